@@ -1,0 +1,2 @@
+// Keeps the game library non-empty while it grows.
+namespace mk::game {}

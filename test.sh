@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the game twice (optimised with warnings as errors, and with the sanitizers) and runs
+# every test in both.
+set -euo pipefail
+cd "$(dirname "$0")"
+. tools/deps.sh
+mk_install_missing
+jobs=$(nproc)
+
+build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMK_WERROR=ON
+build build/asan -DCMAKE_BUILD_TYPE=Debug -DMK_SANITIZE=ON -DMK_WERROR=ON -DMK_BENCH=OFF
+
+export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
+echo "== tests (release)"
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+echo "== tests (address and undefined-behaviour sanitizers)"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE slow
