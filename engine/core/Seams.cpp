@@ -1,0 +1,107 @@
+#include "engine/core/Seams.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+
+namespace mk {
+
+namespace {
+
+// PCG32 (O'Neill): a couple of nanoseconds per number, good enough statistically for draws.
+struct Pcg32 {
+    std::uint64_t state = 0, inc = 0;
+    void seed(std::uint64_t s, std::uint64_t seq) {
+        state = 0;
+        inc = (seq << 1u) | 1u;
+        next();
+        state += s;
+        next();
+    }
+    std::uint32_t next() {
+        std::uint64_t old = state;
+        state = old * 6364136223846793005ULL + inc;
+        auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
+        auto rot = static_cast<std::uint32_t>(old >> 59u);
+        return (xorshifted >> rot) | (xorshifted << ((32 - rot) & 31));
+    }
+};
+
+struct SeededState {
+    Pcg32 random;
+    Pcg32 seeds;
+    std::int64_t startUnix = 0;
+    double elapsed = 0;
+};
+
+SeededState& seeded() {
+    static SeededState s;
+    return s;
+}
+
+std::tm localTm(std::int64_t t) {
+    std::time_t tt = static_cast<std::time_t>(t);
+    std::tm out{};
+    localtime_r(&tt, &out);
+    return out;
+}
+
+std::tm utcTm(std::int64_t t) {
+    std::time_t tt = static_cast<std::time_t>(t);
+    std::tm out{};
+    gmtime_r(&tt, &out);
+    return out;
+}
+
+void installSystem(Seams& s) {
+    s.random32 = [] { return static_cast<std::uint32_t>(arc4random()); };
+    s.seedDevice = [] {
+        static std::random_device device;
+        return static_cast<std::uint32_t>(device());
+    };
+    s.clockNanos = [] {
+        return static_cast<std::int64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now().time_since_epoch())
+                .count());
+    };
+    s.unixSeconds = [] {
+        return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                             std::chrono::system_clock::now().time_since_epoch())
+                                             .count());
+    };
+    s.localCalendar = localTm;
+}
+
+}  // namespace
+
+Seams& seams() {
+    static Seams s = [] {
+        Seams fresh;
+        installSystem(fresh);
+        return fresh;
+    }();
+    return s;
+}
+
+void useSystemSeams() { installSystem(seams()); }
+
+void useSeededSeams(std::uint64_t seed, std::int64_t startUnixSeconds, bool utcCalendar) {
+    SeededState& st = seeded();
+    st.random.seed(seed, 0x4d4b5241ULL);
+    st.seeds.seed(seed ^ 0x9e3779b97f4a7c15ULL, 0x53454544ULL);
+    st.startUnix = startUnixSeconds;
+    st.elapsed = 0;
+    Seams& s = seams();
+    s.random32 = [] { return seeded().random.next(); };
+    s.seedDevice = [] { return seeded().seeds.next(); };
+    s.clockNanos = [] { return static_cast<std::int64_t>(seeded().elapsed * 1e9); };
+    s.unixSeconds = [] {
+        return seeded().startUnix + static_cast<std::int64_t>(seeded().elapsed);
+    };
+    s.localCalendar = utcCalendar ? utcTm : localTm;
+}
+
+void advanceSeededClock(double seconds) { seeded().elapsed += seconds; }
+
+}  // namespace mk

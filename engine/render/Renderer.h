@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/base/Color.h"
+#include "engine/base/Geometry.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
+
+namespace mk {
+
+// What the scene graph asks of a drawing backend. World coordinates are design points of the
+// visible area, origin bottom-left, y up; the backend maps them to its pixels.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // Starts a frame of the given visible size in points, cleared to `clear`.
+    virtual void beginFrame(Size visibleSize, Color4B clear) = 0;
+    // Draws the part `srcPixels` of `texture` (pixel rectangle, origin top-left as in the
+    // image) into the local rectangle `dest` (points), mapped to the world by `toWorld`,
+    // modulated by `color` (its alpha is the displayed opacity). A null texture fills `dest`
+    // with `color`.
+    virtual void drawQuad(const Texture* texture, const Rect& srcPixels, const Rect& dest,
+                          const AffineTransform& toWorld, Color4B color) = 0;
+    virtual void endFrame() = 0;
+
+    // Reads the last frame (or the current target) back as pixels, rows top to bottom.
+    virtual Image readPixels() = 0;
+    // Redirects drawing into an off-screen target of the given size in points until
+    // `endOffscreen`, which returns what was drawn. Used by render textures.
+    virtual void beginOffscreen(Size sizePoints, Color4B clear) = 0;
+    virtual Image endOffscreen() = 0;
+};
+
+// Services that only a media backend can provide; the engine core calls them through these
+// seams and stays free of any media library. Without a backend they answer with nothing, so
+// the core and its tests still run.
+struct MediaServices {
+    // Decodes a PNG or JPEG file's bytes.
+    std::function<bool(const std::string& bytes, Image& out)> decodeImage;
+    // Encodes pixels as PNG bytes.
+    std::function<bool(const Image& image, std::string& out)> encodePng;
+    // Renders text (UTF-8, may hold line feeds) in white with alpha, for tinting at draw time.
+    // `fontFile` is a resolved path or empty for the default font. `alignment` is 0 left,
+    // 1 centre, 2 right for multi-line text. Returns null when nothing can be rendered.
+    std::function<TexturePtr(const std::string& text, const std::string& fontFile, float size,
+                             int alignment)>
+        renderText;
+};
+
+MediaServices& mediaServices();
+
+}  // namespace mk
