@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Value.h"
+
+namespace mk {
+
+// File lookup with ordered search paths, whole-file reading and the writable directory.
+// A bare name resolves to the first search path that holds it; an absolute path or one that
+// exists relative to the resource root is taken as it is.
+class FileUtils {
+public:
+    static FileUtils& getInstance();
+
+    // Folder that relative search paths and names are resolved against (the asset tree).
+    void setResourceRoot(const std::string& dir);
+    const std::string& resourceRoot() const { return resourceRoot_; }
+
+    void addSearchPath(const std::string& path);  // appended at the end
+    void setSearchPaths(const std::vector<std::string>& paths);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+    // Full path of an existing file, or "" when no search path holds it.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+    // Whole file as bytes; "" when missing or unreadable.
+    std::string getStringFromFile(const std::string& name) const;
+    std::string getDataFromFile(const std::string& name) const { return getStringFromFile(name); }
+
+    // Writable directory, ending with '/'; created when missing.
+    std::string getWritablePath() const;
+    void setWritablePath(const std::string& dir);
+
+    // Property lists (XML, version 1.0). A missing, malformed or non-plist file reads as an
+    // empty map. Writing is atomic: the previous file survives any failure.
+    ValueMap getValueMapFromFile(const std::string& path) const;
+    bool writeValueMapToFile(const ValueMap& map, const std::string& path) const;
+
+    // Writes bytes atomically (temporary file in the same folder, flush, rename).
+    static bool writeFileAtomically(const std::string& path, const std::string& bytes);
+
+private:
+    FileUtils() = default;
+    std::string resourceRoot_;
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+};
+
+}  // namespace mk
