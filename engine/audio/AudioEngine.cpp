@@ -1,0 +1,277 @@
+#include "engine/audio/AudioEngine.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/Trace.h"
+#include "engine/io/FileUtils.h"
+
+namespace mk {
+
+namespace {
+
+struct Instance {
+    std::string file;      // as the caller named it
+    std::string fullPath;  // resolved; the cache key
+    bool loop = false;
+    float volume = 1.0f;
+    float duration = AudioEngine::kTimeUnknown;
+    AudioState state = AudioState::Playing;
+    AudioEngine::FinishCallback onFinish;
+};
+
+struct EngineState {
+    std::unique_ptr<AudioBackend> backend;
+    AudioEngine::BackendFactory factory;
+    std::map<int, Instance> instances;
+    int nextId = 0;
+    std::map<int, std::function<void(double)>> listeners;
+    int nextListener = 1;
+
+    // Filled from any thread by postFinished, drained by update on the main thread.
+    std::mutex finishedMutex;
+    std::vector<int> finished;
+};
+
+// Never destroyed: a backend thread may still post while static destructors run.
+EngineState& state() {
+    static EngineState* s = new EngineState;
+    return *s;
+}
+
+float clampVolume(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+Instance* find(int id) {
+    auto& inst = state().instances;
+    auto it = inst.find(id);
+    return it == inst.end() ? nullptr : &it->second;
+}
+
+// Stops and forgets everything without tracing; the callers trace their own operation.
+void closeBackend() {
+    EngineState& s = state();
+    if (s.backend) {
+        for (auto& [id, inst] : s.instances) s.backend->stop(id);
+        s.backend->uncacheAll();
+        s.backend.reset();
+    }
+    s.instances.clear();
+    std::lock_guard lock(s.finishedMutex);
+    s.finished.clear();
+}
+
+}  // namespace
+
+AudioBackend& AudioEngine::backend() {
+    EngineState& s = state();
+    if (!s.backend) {
+        if (s.factory)
+            s.backend = s.factory();
+        if (!s.backend)
+            s.backend = std::make_unique<RecordingAudioBackend>();
+    }
+    return *s.backend;
+}
+
+int AudioEngine::play(const std::string& file, bool loop, float volume) {
+    volume = clampVolume(volume);
+    std::string fullPath = FileUtils::getInstance().fullPathForFilename(file);
+    int id = kInvalidId;
+    if (!fullPath.empty()) {
+        int candidate = state().nextId++;
+        if (backend().play(candidate, fullPath, loop, volume)) {
+            Instance inst;
+            inst.file = file;
+            inst.fullPath = fullPath;
+            inst.loop = loop;
+            inst.volume = volume;
+            inst.duration = backend().duration(fullPath);
+            state().instances[candidate] = std::move(inst);
+            id = candidate;
+        }
+    }
+    trace("audio.play", {{"file", file}, {"id", id}, {"loop", loop}, {"volume", volume}});
+    return id;
+}
+
+void AudioEngine::stop(int id) {
+    Instance* inst = find(id);
+    if (!inst)
+        return;
+    trace("audio.stop", {{"file", inst->file}, {"id", id}});
+    backend().stop(id);
+    state().instances.erase(id);
+}
+
+void AudioEngine::stopAll() {
+    trace("audio.stopAll");
+    EngineState& s = state();
+    if (s.backend)
+        for (auto& [id, inst] : s.instances) s.backend->stop(id);
+    s.instances.clear();
+}
+
+void AudioEngine::pause(int id) {
+    Instance* inst = find(id);
+    if (!inst || inst->state != AudioState::Playing)
+        return;
+    trace("audio.pause", {{"file", inst->file}, {"id", id}});
+    backend().pause(id);
+    inst->state = AudioState::Paused;
+}
+
+void AudioEngine::pauseAll() {
+    trace("audio.pauseAll");
+    for (auto& [id, inst] : state().instances) {
+        if (inst.state != AudioState::Playing)
+            continue;
+        backend().pause(id);
+        inst.state = AudioState::Paused;
+    }
+}
+
+void AudioEngine::resume(int id) {
+    Instance* inst = find(id);
+    if (!inst || inst->state != AudioState::Paused)
+        return;
+    trace("audio.resume", {{"file", inst->file}, {"id", id}});
+    backend().resume(id);
+    inst->state = AudioState::Playing;
+}
+
+void AudioEngine::resumeAll() {
+    trace("audio.resumeAll");
+    for (auto& [id, inst] : state().instances) {
+        if (inst.state != AudioState::Paused)
+            continue;
+        backend().resume(id);
+        inst.state = AudioState::Playing;
+    }
+}
+
+void AudioEngine::setVolume(int id, float volume) {
+    Instance* inst = find(id);
+    if (!inst)
+        return;
+    volume = clampVolume(volume);
+    trace("audio.volume", {{"file", inst->file}, {"id", id}, {"volume", volume}});
+    backend().setVolume(id, volume);
+    inst->volume = volume;
+}
+
+float AudioEngine::getVolume(int id) {
+    Instance* inst = find(id);
+    return inst ? inst->volume : 0.0f;
+}
+
+AudioState AudioEngine::getState(int id) {
+    Instance* inst = find(id);
+    return inst ? inst->state : AudioState::Error;
+}
+
+float AudioEngine::getDuration(int id) {
+    Instance* inst = find(id);
+    return inst ? inst->duration : kTimeUnknown;
+}
+
+void AudioEngine::setFinishCallback(int id, FinishCallback callback) {
+    if (Instance* inst = find(id))
+        inst->onFinish = std::move(callback);
+}
+
+bool AudioEngine::preload(const std::string& file) {
+    std::string fullPath = FileUtils::getInstance().fullPathForFilename(file);
+    bool ok = !fullPath.empty() && backend().preload(fullPath);
+    trace("audio.preload", {{"file", file}, {"ok", ok}});
+    return ok;
+}
+
+void AudioEngine::uncache(const std::string& file) {
+    std::string fullPath = FileUtils::getInstance().fullPathForFilename(file);
+    if (fullPath.empty())
+        return;
+    trace("audio.uncache", {{"file", file}});
+    EngineState& s = state();
+    // The backend may free the decoded sound, so nothing may still be playing it.
+    for (auto it = s.instances.begin(); it != s.instances.end();) {
+        if (it->second.fullPath == fullPath) {
+            backend().stop(it->first);
+            it = s.instances.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    backend().uncache(fullPath);
+}
+
+void AudioEngine::uncacheAll() {
+    trace("audio.uncacheAll");
+    stopAll();
+    backend().uncacheAll();
+}
+
+void AudioEngine::end() {
+    trace("audio.end");
+    closeBackend();
+}
+
+void AudioEngine::update(double dt) {
+    EngineState& s = state();
+    if (s.backend)
+        s.backend->advance(dt);
+
+    std::vector<int> finished;
+    {
+        std::lock_guard lock(s.finishedMutex);
+        finished.swap(s.finished);
+    }
+    for (int id : finished) {
+        auto it = s.instances.find(id);
+        if (it == s.instances.end())
+            continue;  // stopped or uncached before we got here
+        Instance inst = std::move(it->second);
+        s.instances.erase(it);
+        trace("audio.finish", {{"file", inst.file}, {"id", id}});
+        // The callback may start, stop or end anything; nothing of ours is held across it.
+        if (inst.onFinish)
+            inst.onFinish(id, inst.file);
+    }
+
+    std::vector<int> handles;
+    for (auto& [h, fn] : s.listeners) handles.push_back(h);
+    for (int h : handles) {
+        auto it = s.listeners.find(h);
+        if (it == s.listeners.end())
+            continue;
+        auto fn = it->second;  // the listener may remove itself
+        fn(dt);
+    }
+}
+
+int AudioEngine::addFrameListener(std::function<void(double dt)> listener) {
+    int h = state().nextListener++;
+    state().listeners[h] = std::move(listener);
+    return h;
+}
+
+void AudioEngine::removeFrameListener(int handle) {
+    state().listeners.erase(handle);
+}
+
+void AudioEngine::setBackendFactory(BackendFactory factory) {
+    closeBackend();
+    state().factory = std::move(factory);
+}
+
+void AudioEngine::postFinished(int id) {
+    EngineState& s = state();
+    std::lock_guard lock(s.finishedMutex);
+    s.finished.push_back(id);
+}
+
+}  // namespace mk
