@@ -1,0 +1,295 @@
+#include "engine/backend/sdl/SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace mk::sdl {
+
+namespace {
+
+struct Upload {
+    std::shared_ptr<SdlRenderer::Life> life;
+    SDL_Texture* texture = nullptr;
+};
+
+void releaseUpload(void* data) {
+    auto* upload = static_cast<Upload*>(data);
+    if (upload->life && upload->life->renderer && upload->texture)
+        SDL_DestroyTexture(upload->texture);
+    delete upload;
+}
+
+Color4B premultiplied(Color4B c) {
+    auto mul = [&](std::uint8_t v) { return static_cast<std::uint8_t>((v * c.a + 127) / 255); };
+    return {mul(c.r), mul(c.g), mul(c.b), c.a};
+}
+
+void unpremultiply(Image& image) {
+    auto& p = image.rgba;
+    for (size_t i = 0; i + 3 < p.size(); i += 4) {
+        unsigned a = p[i + 3];
+        if (a == 255)
+            continue;
+        if (a == 0) {
+            p[i] = p[i + 1] = p[i + 2] = 0;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            p[i + k] = static_cast<std::uint8_t>(std::min(255u, (p[i + k] * 255u + a / 2) / a));
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createSoftware(int pixelWidth, int pixelHeight) {
+    std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+    r->software_ = true;
+    r->surface_ = SDL_CreateRGBSurfaceWithFormat(
+        0, std::max(1, pixelWidth), std::max(1, pixelHeight), 32, SDL_PIXELFORMAT_RGBA32);
+    if (!r->surface_)
+        return nullptr;
+    r->renderer_ = SDL_CreateSoftwareRenderer(r->surface_);
+    if (!r->renderer_)
+        return nullptr;
+    r->life_ = std::make_shared<Life>(Life{r->renderer_});
+    SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
+    return r;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bool accelerated,
+                                                          bool vsync) {
+    std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+    r->window_ = window;
+    Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (accelerated)
+        r->renderer_ = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
+    if (!r->renderer_)
+        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r->renderer_)
+        return nullptr;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r->renderer_, &info);
+    r->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    r->life_ = std::make_shared<Life>(Life{r->renderer_});
+    SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
+    return r;
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& t : offscreen_)
+        if (t.texture)
+            SDL_DestroyTexture(t.texture);
+    if (life_)
+        life_->renderer = nullptr;
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    if (surface_)
+        SDL_FreeSurface(surface_);
+}
+
+void SdlRenderer::resizeSoftware(int pixelWidth, int pixelHeight) {
+    if (!surface_ || (surface_->w == pixelWidth && surface_->h == pixelHeight))
+        return;
+    // The software renderer is bound to its surface, so both are made anew; uploads of the
+    // old renderer are dropped through the shared life record.
+    flush();
+    life_->renderer = nullptr;
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, pixelWidth), std::max(1, pixelHeight),
+                                              32, SDL_PIXELFORMAT_RGBA32);
+    renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+    life_ = std::make_shared<Life>(Life{renderer_});
+    if (renderer_)
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::outputSize(int& width, int& height) const {
+    width = height = 0;
+    if (surface_) {
+        width = surface_->w;
+        height = surface_->h;
+    } else if (renderer_) {
+        SDL_GetRendererOutputSize(renderer_, &width, &height);
+    }
+}
+
+void SdlRenderer::clearTarget(Color4B clear) {
+    Color4B c = premultiplied(clear);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::beginFrame(Size visibleSize, Color4B clear) {
+    if (!renderer_)
+        return;
+    flush();
+    SDL_SetRenderTarget(renderer_, nullptr);
+    int w = 0, h = 0;
+    outputSize(w, h);
+    targetHeight_ = h;
+    scale_ = visibleSize.height > 0 ? static_cast<float>(h) / visibleSize.height : 1.0f;
+    quads_ = 0;
+    clearTarget(clear);
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Texture* texture) {
+    if (!texture || texture->image().empty())
+        return nullptr;
+    auto* upload = static_cast<Upload*>(texture->backendData());
+    if (upload && upload->life == life_)
+        return upload->texture;
+    const Image& image = texture->image();
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       image.width, image.height);
+    if (!t)
+        return nullptr;
+    SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    // The upload is a cache of the texture's own pixels, so attaching it does not change what
+    // the texture is; the engine hands textures around as const.
+    const_cast<Texture*>(texture)->setBackendData(new Upload{life_, t}, releaseUpload);
+    return t;
+}
+
+void SdlRenderer::flush() {
+    if (indices_.empty() || !renderer_) {
+        vertices_.clear();
+        indices_.clear();
+        return;
+    }
+    static_assert(sizeof(float) * 2 == sizeof(SDL_FPoint));
+    const Vertex* v = vertices_.data();
+    SDL_RenderGeometryRaw(renderer_, batchTexture_, &v->x, sizeof(Vertex),
+                          reinterpret_cast<const SDL_Color*>(&v->r), sizeof(Vertex), &v->u,
+                          sizeof(Vertex), static_cast<int>(vertices_.size()), indices_.data(),
+                          static_cast<int>(indices_.size()), sizeof(int));
+    vertices_.clear();
+    indices_.clear();
+}
+
+void SdlRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, const Rect& dest,
+                           const AffineTransform& toWorld, Color4B color) {
+    if (!renderer_ || color.a == 0 || dest.size.width == 0 || dest.size.height == 0)
+        return;
+    SDL_Texture* t = textureFor(texture);
+    if (texture && !t)
+        return;
+    if (t != batchTexture_) {
+        flush();
+        batchTexture_ = t;
+    }
+    ++quads_;
+
+    float u0 = 0, u1 = 0, vTop = 0, vBottom = 0;
+    if (t) {
+        float tw = static_cast<float>(texture->pixelWidth());
+        float th = static_cast<float>(texture->pixelHeight());
+        u0 = srcPixels.minX() / tw;
+        u1 = srcPixels.maxX() / tw;
+        vTop = srcPixels.minY() / th;
+        vBottom = srcPixels.maxY() / th;
+    }
+    const Vec2 corners[4] = {{dest.minX(), dest.minY()},
+                             {dest.maxX(), dest.minY()},
+                             {dest.maxX(), dest.maxY()},
+                             {dest.minX(), dest.maxY()}};
+    const float us[4] = {u0, u1, u1, u0};
+    const float vs[4] = {vBottom, vBottom, vTop, vTop};
+    int base = static_cast<int>(vertices_.size());
+    for (int i = 0; i < 4; ++i) {
+        Vec2 w = toWorld.apply(corners[i]);
+        vertices_.push_back({w.x * scale_, targetHeight_ - w.y * scale_, color.r, color.g, color.b,
+                             color.a, us[i], vs[i]});
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+}
+
+void SdlRenderer::endFrame() {
+    if (!renderer_)
+        return;
+    flush();
+    quadsLastFrame_ = quads_;
+    if (window_)
+        SDL_RenderPresent(renderer_);
+}
+
+Image SdlRenderer::readTarget(int width, int height) {
+    flush();
+    Image image;
+    if (width <= 0 || height <= 0)
+        return image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<size_t>(width) * height * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
+                             width * 4) != 0)
+        return {};
+    unpremultiply(image);
+    return image;
+}
+
+Image SdlRenderer::readPixels() {
+    if (!renderer_)
+        return {};
+    if (!offscreen_.empty())
+        return readTarget(offscreen_.back().width, offscreen_.back().height);
+    int w = 0, h = 0;
+    outputSize(w, h);
+    return readTarget(w, h);
+}
+
+void SdlRenderer::beginOffscreen(Size sizePoints, Color4B clear) {
+    if (!renderer_)
+        return;
+    flush();
+    // Off-screen pictures keep the output's density, so a render texture of the visible size
+    // holds what the screen shows pixel for pixel.
+    if (scale_ <= 0)
+        scale_ = 1;
+    Target target;
+    target.width = std::max(1, static_cast<int>(std::lround(sizePoints.width * scale_)));
+    target.height = std::max(1, static_cast<int>(std::lround(sizePoints.height * scale_)));
+    target.scale = scale_;
+    target.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                       target.width, target.height);
+    offscreen_.push_back(target);
+    if (!target.texture)
+        return;
+    SDL_SetRenderTarget(renderer_, target.texture);
+    targetHeight_ = target.height;
+    clearTarget(clear);
+}
+
+Image SdlRenderer::endOffscreen() {
+    if (offscreen_.empty())
+        return {};
+    Target target = offscreen_.back();
+    Image image;
+    if (target.texture)
+        image = readTarget(target.width, target.height);
+    offscreen_.pop_back();
+    if (target.texture)
+        SDL_DestroyTexture(target.texture);
+    // Back to the enclosing target with its own scale and height.
+    if (!offscreen_.empty()) {
+        SDL_SetRenderTarget(renderer_, offscreen_.back().texture);
+        targetHeight_ = offscreen_.back().height;
+        scale_ = offscreen_.back().scale;
+    } else {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        int w = 0, h = 0;
+        outputSize(w, h);
+        targetHeight_ = h;
+        scale_ = target.scale;
+    }
+    return image;
+}
+
+}  // namespace mk::sdl

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace mk::sdl {
+
+// Draws the engine's quads with SDL_RenderGeometry, either into a window (accelerated when
+// the machine has it) or into an off-screen software surface for headless runs. Points map to
+// pixels by one uniform scale, the fixed-height policy's: the visible height in points fills
+// the output's height in pixels.
+//
+// Pictures and tints stay in straight alpha and use SDL's ordinary blend mode, which leaves
+// premultiplied colour in the target once the target is cleared with a premultiplied colour.
+// That makes drawing into a transparent off-screen target compose correctly; pixels read back
+// are converted to straight alpha.
+class SdlRenderer : public Renderer {
+public:
+    // Off-screen software rendering into a surface of the given pixel size.
+    static std::unique_ptr<SdlRenderer> createSoftware(int pixelWidth, int pixelHeight);
+    // Rendering into a window; `accelerated` false forces the software renderer.
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, bool accelerated,
+                                                        bool vsync);
+    ~SdlRenderer() override;
+
+    void beginFrame(Size visibleSize, Color4B clear) override;
+    void drawQuad(const Texture* texture, const Rect& srcPixels, const Rect& dest,
+                  const AffineTransform& toWorld, Color4B color) override;
+    void endFrame() override;
+    Image readPixels() override;
+    void beginOffscreen(Size sizePoints, Color4B clear) override;
+    Image endOffscreen() override;
+
+    // Resizes the software surface (headless); windows follow their own size.
+    void resizeSoftware(int pixelWidth, int pixelHeight);
+    // Output size in pixels (the window's drawable size, high-DPI included).
+    void outputSize(int& width, int& height) const;
+    bool isSoftware() const { return software_; }
+    int quadsLastFrame() const { return quadsLastFrame_; }
+
+    // Shared with the textures' uploads so that an upload outliving its renderer does not
+    // destroy an SDL texture that SDL_DestroyRenderer has already freed.
+    struct Life {
+        SDL_Renderer* renderer = nullptr;
+    };
+
+private:
+    SdlRenderer() = default;
+    SDL_Texture* textureFor(const Texture* texture);
+    void flush();
+    Image readTarget(int width, int height);
+    void clearTarget(Color4B clear);
+
+    struct Target {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        float scale = 1;
+    };
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // software output, owned
+    SDL_Window* window_ = nullptr;
+    bool software_ = false;
+    std::shared_ptr<Life> life_;
+    float scale_ = 1;       // pixels per point of the current target
+    int targetHeight_ = 0;  // pixels, for the y flip
+    std::vector<Target> offscreen_;
+    int quads_ = 0, quadsLastFrame_ = 0;
+    // Consecutive quads of one texture go to SDL in one call.
+    struct Vertex {
+        float x, y;
+        std::uint8_t r, g, b, a;
+        float u, v;
+    };
+    std::vector<Vertex> vertices_;
+    std::vector<int> indices_;
+    SDL_Texture* batchTexture_ = nullptr;
+};
+
+}  // namespace mk::sdl
