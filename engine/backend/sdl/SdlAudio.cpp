@@ -1,0 +1,224 @@
+#include "engine/backend/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/audio/RecordingAudioBackend.h"
+
+namespace mk::sdl {
+
+namespace {
+
+constexpr int kFirstChannels = 32;
+constexpr int kMaxChannels = 256;
+
+// The id playing on each channel, shared with SDL_mixer's audio thread. Whoever swaps an id out
+// (the channel-done hook, the per-frame sweep or a stop) owns it, so each end is reported once.
+// SDL_mixer's hook carries no user pointer, hence one table for the one open device.
+std::array<std::atomic<int>, kMaxChannels> g_channelIds;
+
+void onChannelDone(int channel) {
+    if (channel < 0 || channel >= kMaxChannels)
+        return;
+    int id = g_channelIds[channel].exchange(AudioEngine::kInvalidId);
+    if (id != AudioEngine::kInvalidId)
+        AudioEngine::postFinished(id);
+}
+
+class SdlAudioBackend : public AudioBackend {
+public:
+    static std::unique_ptr<AudioBackend> open(std::string& error) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+        Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            error = Mix_GetError();
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return nullptr;
+        }
+        for (auto& c : g_channelIds) c.store(AudioEngine::kInvalidId);
+        Mix_AllocateChannels(kFirstChannels);
+        Mix_ChannelFinished(&onChannelDone);
+        return std::unique_ptr<AudioBackend>(new SdlAudioBackend(kFirstChannels));
+    }
+
+    ~SdlAudioBackend() override {
+        for (auto& c : g_channelIds) c.store(AudioEngine::kInvalidId);
+        Mix_ChannelFinished(nullptr);
+        Mix_HaltChannel(-1);
+        for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    const char* name() const override { return "sdl_mixer"; }
+
+    bool play(int id, const std::string& fullPath, bool loop, float volume) override {
+        Mix_Chunk* chunk = load(fullPath);
+        if (!chunk)
+            return false;
+        int channel = freeChannel();
+        if (channel < 0)
+            return false;
+        // Published before the start so that even a sound shorter than one mixing pass reports
+        // its end to the right id.
+        g_channelIds[channel].store(id);
+        owners_[channel] = id;
+        Mix_Volume(channel, toMixVolume(volume));
+        if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+            g_channelIds[channel].store(AudioEngine::kInvalidId);
+            owners_[channel] = AudioEngine::kInvalidId;
+            return false;
+        }
+        channelOf_[id] = channel;
+        return true;
+    }
+
+    void stop(int id) override {
+        int channel = release(id);
+        if (channel >= 0)
+            Mix_HaltChannel(channel);
+    }
+
+    void pause(int id) override {
+        auto it = channelOf_.find(id);
+        if (it != channelOf_.end())
+            Mix_Pause(it->second);
+    }
+
+    void resume(int id) override {
+        auto it = channelOf_.find(id);
+        if (it != channelOf_.end())
+            Mix_Resume(it->second);
+    }
+
+    void setVolume(int id, float volume) override {
+        auto it = channelOf_.find(id);
+        if (it != channelOf_.end())
+            Mix_Volume(it->second, toMixVolume(volume));
+    }
+
+    float duration(const std::string& fullPath) override {
+        Mix_Chunk* chunk = load(fullPath);
+        int freq = 0, channels = 0;
+        Uint16 format = 0;
+        if (!chunk || !Mix_QuerySpec(&freq, &format, &channels))
+            return AudioEngine::kTimeUnknown;
+        double bytesPerSecond = double(freq) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+        return bytesPerSecond > 0 ? float(chunk->alen / bytesPerSecond) : AudioEngine::kTimeUnknown;
+    }
+
+    bool preload(const std::string& fullPath) override { return load(fullPath) != nullptr; }
+
+    void uncache(const std::string& fullPath) override {
+        auto it = chunks_.find(fullPath);
+        if (it == chunks_.end())
+            return;
+        // The engine stopped its sounds already; make sure no channel still reads the chunk.
+        for (int c = 0; c < int(owners_.size()); ++c)
+            if (Mix_GetChunk(c) == it->second && Mix_Playing(c))
+                haltChannel(c);
+        Mix_FreeChunk(it->second);
+        chunks_.erase(it);
+    }
+
+    void uncacheAll() override {
+        for (int c = 0; c < int(owners_.size()); ++c) haltChannel(c);
+        for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+        chunks_.clear();
+    }
+
+    void advance(double) override {
+        // Frees channels whose sound ended; reports the end if the hook has not done so yet.
+        for (int c = 0; c < int(owners_.size()); ++c) {
+            int id = owners_[c];
+            if (id == AudioEngine::kInvalidId || Mix_Playing(c))
+                continue;
+            owners_[c] = AudioEngine::kInvalidId;
+            channelOf_.erase(id);
+            if (g_channelIds[c].exchange(AudioEngine::kInvalidId) != AudioEngine::kInvalidId)
+                AudioEngine::postFinished(id);
+        }
+    }
+
+private:
+    explicit SdlAudioBackend(int channels) : owners_(channels, AudioEngine::kInvalidId) {}
+
+    static int toMixVolume(float v) { return int(v * MIX_MAX_VOLUME + 0.5f); }
+
+    Mix_Chunk* load(const std::string& fullPath) {
+        auto it = chunks_.find(fullPath);
+        if (it != chunks_.end())
+            return it->second;
+        Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
+        if (chunk)
+            chunks_[fullPath] = chunk;
+        return chunk;
+    }
+
+    int freeChannel() {
+        for (int c = 0; c < int(owners_.size()); ++c)
+            if (owners_[c] == AudioEngine::kInvalidId)
+                return c;
+        int count = int(owners_.size());
+        if (count >= kMaxChannels)
+            return -1;
+        int grown = std::min(count * 2, kMaxChannels);
+        Mix_AllocateChannels(grown);
+        owners_.resize(grown, AudioEngine::kInvalidId);
+        return count;
+    }
+
+    int release(int id) {
+        auto it = channelOf_.find(id);
+        if (it == channelOf_.end())
+            return -1;
+        int channel = it->second;
+        channelOf_.erase(it);
+        owners_[channel] = AudioEngine::kInvalidId;
+        // Taken before the halt, so the hook it triggers reports nothing.
+        g_channelIds[channel].store(AudioEngine::kInvalidId);
+        return channel;
+    }
+
+    void haltChannel(int c) {
+        int id = owners_[c];
+        if (id != AudioEngine::kInvalidId)
+            release(id);
+        g_channelIds[c].store(AudioEngine::kInvalidId);
+        Mix_HaltChannel(c);
+    }
+
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::vector<int> owners_;       // main thread's view: id per channel
+    std::map<int, int> channelOf_;  // id -> channel
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> makeSdlAudioBackend() {
+    std::string error;
+    if (auto backend = SdlAudioBackend::open(error))
+        return backend;
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::fprintf(stderr, "movrik-kota: no audio device (%s); running without sound\n",
+                     error.c_str());
+    }
+    return std::make_unique<RecordingAudioBackend>();
+}
+
+}  // namespace mk::sdl

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/backend/sdl/SdlAudio.h"
+#include "tests/audio/WavFixture.h"
+
+using namespace mk;
+using namespace mk::testing_audio;
+
+namespace {
+
+// With SDL's dummy driver a device always opens and consumes samples in real time, so the
+// whole path (decode, channel, the audio thread's end report, hand-over to the frame step) runs.
+TEST(SdlAudioTest, DummyDeviceOpensPlaysAndReportsTheEnd) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (!driver || std::strcmp(driver, "dummy") != 0)
+        GTEST_SKIP() << "needs SDL_AUDIODRIVER=dummy";
+    TempDir dir;
+    std::string wav = dir.file("beep.wav");
+    writeFile(wav, wavBytes(0.2, 22050, 1));
+
+    AudioEngine::setBackendFactory(&sdl::makeSdlAudioBackend);
+    ASSERT_STREQ(AudioEngine::backend().name(), "sdl_mixer");
+    ASSERT_TRUE(AudioEngine::preload(wav));
+    int id = AudioEngine::play(wav, false, 0.5f);
+    ASSERT_GE(id, 0);
+    EXPECT_NEAR(AudioEngine::getDuration(id), 0.2, 0.01);
+    EXPECT_EQ(AudioEngine::getState(id), AudioState::Playing);
+    AudioEngine::pause(id);
+    EXPECT_EQ(AudioEngine::getState(id), AudioState::Paused);
+    AudioEngine::resume(id);
+
+    bool done = false;
+    AudioEngine::setFinishCallback(id, [&](int, const std::string&) { done = true; });
+    // Looping sounds share the mixer without ending.
+    int loop = AudioEngine::play(wav, true, 0.5f);
+    ASSERT_GE(loop, 0);
+    auto start = std::chrono::steady_clock::now();
+    while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        AudioEngine::update(0.01);
+    }
+    EXPECT_TRUE(done);
+    EXPECT_EQ(AudioEngine::getState(id), AudioState::Error);
+    EXPECT_EQ(AudioEngine::getState(loop), AudioState::Playing);
+
+    AudioEngine::uncache(wav);  // frees the chunk under a playing channel: must stop it first
+    EXPECT_EQ(AudioEngine::getState(loop), AudioState::Error);
+    AudioEngine::setBackendFactory(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SdlAudioTest, NoDeviceRunsSilentAndSaysSoOnce) {
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ::testing::internal::CaptureStderr();
+    auto first = sdl::makeSdlAudioBackend();
+    auto second = sdl::makeSdlAudioBackend();
+    std::string said = ::testing::internal::GetCapturedStderr();
+    if (old)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    EXPECT_STREQ(first->name(), "recording");
+    EXPECT_STREQ(second->name(), "recording");
+    EXPECT_EQ(said.find("no audio device"), said.rfind("no audio device"));
+    EXPECT_NE(said.find("no audio device"), std::string::npos);
+}
+
+}  // namespace
