@@ -42,6 +42,14 @@ void unpremultiply(Image& image) {
     }
 }
 
+// True when the transform keeps right angles (rotation, scale, mirror), so that a quad stays
+// a rectangle that SDL can copy exactly.
+bool isRotatedRect(const AffineTransform& t) {
+    float dot = t.a * t.c + t.b * t.d;
+    float norms = (t.a * t.a + t.b * t.b) * (t.c * t.c + t.d * t.d);
+    return dot * dot <= 1e-8f * norms;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createSoftware(int pixelWidth, int pixelHeight) {
@@ -181,6 +189,13 @@ void SdlRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, const 
     SDL_Texture* t = textureFor(texture);
     if (texture && !t)
         return;
+    // SDL's software triangle filler maps texture coordinates onto one texel too few, which
+    // shifts and crops pictures; quads that are only scaled, flipped and rotated (all but
+    // skewed ones) take the exact rectangle path instead.
+    if (software_ && isRotatedRect(toWorld)) {
+        drawRectQuad(t, srcPixels, dest, toWorld, color);
+        return;
+    }
     if (t != batchTexture_) {
         flush();
         batchTexture_ = t;
@@ -209,6 +224,56 @@ void SdlRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, const 
                              color.a, us[i], vs[i]});
     }
     for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+}
+
+void SdlRenderer::drawRectQuad(SDL_Texture* t, const Rect& srcPixels, const Rect& dest,
+                               const AffineTransform& toWorld, Color4B color) {
+    flush();
+    ++quads_;
+    // The transform is a rotation of scaled axes: find the scales, the angle and any mirror.
+    float sx = std::sqrt(toWorld.a * toWorld.a + toWorld.b * toWorld.b);
+    float sy = std::sqrt(toWorld.c * toWorld.c + toWorld.d * toWorld.d);
+    bool mirrored = toWorld.a * toWorld.d - toWorld.b * toWorld.c < 0;
+    // SDL turns clockwise as seen, the engine's matrix counter-clockwise; a mirror is a
+    // vertical flip of the picture before it is turned.
+    float angle = 0;
+    if (toWorld.b != 0 || toWorld.a < 0)
+        angle = -std::atan2(toWorld.b, toWorld.a) * 57.29578f;
+    Vec2 centre = toWorld.apply({dest.midX(), dest.midY()});
+    float w = dest.size.width * sx * scale_, h = dest.size.height * sy * scale_;
+    SDL_FRect rect{centre.x * scale_ - w / 2, targetHeight_ - centre.y * scale_ - h / 2, w, h};
+    if (!t && angle == 0) {
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(renderer_, &rect);
+        return;
+    }
+    if (!t) {
+        // A rotated colour fill goes through the triangle path, which needs no texels.
+        const Vec2 corners[4] = {{dest.minX(), dest.minY()},
+                                 {dest.maxX(), dest.minY()},
+                                 {dest.maxX(), dest.maxY()},
+                                 {dest.minX(), dest.maxY()}};
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            Vec2 p = toWorld.apply(corners[i]);
+            v[i] = {{p.x * scale_, targetHeight_ - p.y * scale_},
+                    {color.r, color.g, color.b, color.a},
+                    {0, 0}};
+        }
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+        return;
+    }
+    SDL_Rect src{static_cast<int>(std::lround(srcPixels.minX())),
+                 static_cast<int>(std::lround(srcPixels.minY())),
+                 static_cast<int>(std::lround(srcPixels.size.width)),
+                 static_cast<int>(std::lround(srcPixels.size.height))};
+    SDL_SetTextureColorMod(t, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(t, color.a);
+    SDL_RenderCopyExF(renderer_, t, &src, &rect, angle, nullptr,
+                      mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
 }
 
 void SdlRenderer::endFrame() {

@@ -56,6 +56,8 @@ private:
     SdlRenderer() = default;
     SDL_Texture* textureFor(const Texture* texture);
     void flush();
+    void drawRectQuad(SDL_Texture* t, const Rect& srcPixels, const Rect& dest,
+                      const AffineTransform& toWorld, Color4B color);
     Image readTarget(int width, int height);
     void clearTarget(Color4B clear);
 

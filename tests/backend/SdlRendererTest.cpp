@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/backend/sdl/SdlMedia.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/io/FileUtils.h"
+
+using namespace mk;
+
+namespace {
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+Rgba at(const Image& image, int x, int y) {
+    const auto* p = image.pixel(x, y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void expectNear(Rgba got, Rgba want, int tolerance, const char* where) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << where;
+    EXPECT_NEAR(got.g, want.g, tolerance) << where;
+    EXPECT_NEAR(got.b, want.b, tolerance) << where;
+    EXPECT_NEAR(got.a, want.a, tolerance) << where;
+}
+
+TexturePtr solidTexture(int w, int h, Color4B c) {
+    Image image;
+    image.width = w;
+    image.height = h;
+    image.rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        image.rgba[i] = c.r;
+        image.rgba[i + 1] = c.g;
+        image.rgba[i + 2] = c.b;
+        image.rgba[i + 3] = c.a;
+    }
+    return std::make_shared<Texture>(std::move(image), "solid");
+}
+
+class SdlRendererTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        sdl::installMediaServices();
+    }
+};
+
+}  // namespace
+
+// Points map to pixels by the height's scale and y points up: a quad at the bottom-left of a
+// 100 x 200 point frame drawn into 50 x 100 pixels lands at the bottom-left pixels.
+TEST_F(SdlRendererTest, MapsPointsToPixelsWithYUp) {
+    auto r = sdl::SdlRenderer::createSoftware(50, 100);
+    ASSERT_TRUE(r);
+    r->beginFrame({100, 200}, {0, 0, 0, 255});
+    r->drawQuad(nullptr, {}, {0, 0, 20, 40}, AffineTransform::identity(), {255, 0, 0, 255});
+    r->endFrame();
+    Image image = r->readPixels();
+    ASSERT_EQ(image.width, 50);
+    ASSERT_EQ(image.height, 100);
+    expectNear(at(image, 5, 95), {255, 0, 0, 255}, 0, "inside, bottom-left");
+    expectNear(at(image, 5, 75), {0, 0, 0, 255}, 0, "above the quad");
+    expectNear(at(image, 15, 95), {0, 0, 0, 255}, 0, "right of the quad");
+}
+
+// A texture's top row is the top of the quad; a tint multiplies; half opacity blends.
+TEST_F(SdlRendererTest, TexturesAreTintedAndBlended) {
+    Image image;
+    image.width = 1;
+    image.height = 2;
+    image.rgba = {255, 255, 255, 255,   // top row white
+                  0,   0,   255, 255};  // bottom row blue
+    auto tex = std::make_shared<Texture>(std::move(image), "two-rows");
+    auto r = sdl::SdlRenderer::createSoftware(40, 40);
+    r->beginFrame({40, 40}, {0, 0, 0, 255});
+    r->drawQuad(tex.get(), {0, 0, 1, 2}, {0, 0, 20, 40}, AffineTransform::identity(),
+                {255, 255, 0, 255});  // yellow tint: white → yellow, blue → black
+    r->drawQuad(tex.get(), {0, 0, 1, 2}, {20, 0, 20, 40}, AffineTransform::identity(),
+                {255, 255, 255, 128});
+    r->endFrame();
+    Image out = r->readPixels();
+    expectNear(at(out, 10, 3), {255, 255, 0, 255}, 2, "tinted top");
+    expectNear(at(out, 10, 36), {0, 0, 0, 255}, 2, "tinted bottom");
+    expectNear(at(out, 30, 3), {128, 128, 128, 255}, 3, "half-transparent white on black");
+    expectNear(at(out, 30, 36), {0, 0, 128, 255}, 3, "half-transparent blue on black");
+}
+
+// Rotation about the quad's centre, clockwise for positive degrees: a lying bar whose left
+// half is red stands upright with red on top; mirrored as well, red stays on top but the
+// picture's left-right order flips, which a half-coloured texture shows.
+TEST_F(SdlRendererTest, AppliesAffineTransforms) {
+    Image image;
+    image.width = 2;
+    image.height = 1;
+    image.rgba = {255, 0, 0, 255, 0, 255, 0, 255};
+    auto bar = std::make_shared<Texture>(std::move(image), "red-green");
+    auto r = sdl::SdlRenderer::createSoftware(100, 100);
+    AffineTransform upright = AffineTransform::translation(50, 50) * AffineTransform::rotation(90) *
+                              AffineTransform::translation(-40, -5);
+    r->beginFrame({100, 100}, {0, 0, 0, 255});
+    r->drawQuad(bar.get(), {0, 0, 2, 1}, {0, 0, 80, 10}, upright, {255, 255, 255, 255});
+    r->endFrame();
+    Image out = r->readPixels();
+    expectNear(at(out, 50, 15), {255, 0, 0, 255}, 0, "upright bar, top");
+    expectNear(at(out, 50, 85), {0, 255, 0, 255}, 0, "upright bar, bottom");
+    expectNear(at(out, 15, 50), {0, 0, 0, 255}, 0, "no longer lying");
+
+    // Half a turn: red ends up on the right.
+    AffineTransform turned = AffineTransform::translation(50, 50) * AffineTransform::rotation(180) *
+                             AffineTransform::translation(-40, -5);
+    r->beginFrame({100, 100}, {0, 0, 0, 255});
+    r->drawQuad(bar.get(), {0, 0, 2, 1}, {0, 0, 80, 10}, turned, {255, 255, 255, 255});
+    r->endFrame();
+    out = r->readPixels();
+    expectNear(at(out, 80, 50), {255, 0, 0, 255}, 0, "half turn, right");
+    expectNear(at(out, 20, 50), {0, 255, 0, 255}, 0, "half turn, left");
+
+    // A skewed quad goes through the triangle path and still covers its parallelogram.
+    AffineTransform skew{1, 0, 1, 1, 10, 10};
+    r->beginFrame({100, 100}, {0, 0, 0, 255});
+    r->drawQuad(nullptr, {}, {0, 0, 20, 40}, skew, {0, 0, 255, 255});
+    r->endFrame();
+    out = r->readPixels();
+    expectNear(at(out, 15, 85), {0, 0, 255, 255}, 0, "skewed, bottom row");
+    expectNear(at(out, 55, 55), {0, 0, 255, 255}, 0, "skewed, shifted top");
+    expectNear(at(out, 15, 55), {0, 0, 0, 255}, 0, "skewed, left of the top");
+}
+
+// Off-screen targets keep alpha: half-transparent red over a transparent clear reads back as
+// the same straight colour with half alpha, and nesting restores the outer target.
+TEST_F(SdlRendererTest, OffscreenTargetsKeepStraightAlpha) {
+    auto r = sdl::SdlRenderer::createSoftware(64, 64);
+    r->beginFrame({64, 64}, {0, 0, 255, 255});
+    r->beginOffscreen({16, 8}, {0, 0, 0, 0});
+    r->drawQuad(nullptr, {}, {0, 0, 8, 8}, AffineTransform::identity(), {255, 0, 0, 128});
+    r->beginOffscreen({4, 4}, {0, 255, 0, 255});
+    Image inner = r->endOffscreen();
+    r->drawQuad(nullptr, {}, {8, 0, 8, 8}, AffineTransform::identity(), {255, 255, 255, 255});
+    Image image = r->endOffscreen();
+    r->endFrame();
+    ASSERT_EQ(inner.width, 4);
+    expectNear(at(inner, 1, 1), {0, 255, 0, 255}, 0, "inner target");
+    ASSERT_EQ(image.width, 16);
+    ASSERT_EQ(image.height, 8);
+    expectNear(at(image, 2, 2), {255, 0, 0, 128}, 2, "half-transparent red");
+    expectNear(at(image, 12, 2), {255, 255, 255, 255}, 0, "drawn after the nested target");
+    expectNear(at(r->readPixels(), 30, 30), {0, 0, 255, 255}, 0, "screen untouched");
+}
+
+// A texture uploaded by one renderer and drawn by another (and outliving the first) must
+// neither crash nor draw stale pixels.
+TEST_F(SdlRendererTest, TexturesMoveBetweenRenderers) {
+    auto tex = solidTexture(2, 2, {255, 0, 255, 255});
+    {
+        auto first = sdl::SdlRenderer::createSoftware(8, 8);
+        first->beginFrame({8, 8}, {0, 0, 0, 255});
+        first->drawQuad(tex.get(), {0, 0, 2, 2}, {0, 0, 8, 8}, {}, {255, 255, 255, 255});
+        first->endFrame();
+    }
+    auto second = sdl::SdlRenderer::createSoftware(8, 8);
+    second->beginFrame({8, 8}, {0, 0, 0, 255});
+    second->drawQuad(tex.get(), {0, 0, 2, 2}, {0, 0, 8, 8}, {}, {255, 255, 255, 255});
+    second->endFrame();
+    expectNear(at(second->readPixels(), 4, 4), {255, 0, 255, 255}, 0, "second renderer");
+}
+
+TEST_F(SdlRendererTest, PngRoundTripAndTextRendering) {
+    auto& media = mediaServices();
+    Image image;
+    image.width = 3;
+    image.height = 2;
+    image.rgba = {255, 0, 0, 255, 0,   255, 0,   128, 0, 0, 255, 0,
+                  1,   2, 3, 4,   250, 251, 252, 253, 9, 8, 7,   255};
+    std::string png;
+    ASSERT_TRUE(media.encodePng(image, png));
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    Image back;
+    ASSERT_TRUE(media.decodeImage(png, back));
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.height, 2);
+    EXPECT_EQ(back.rgba, image.rgba);
+    EXPECT_FALSE(media.decodeImage("not a picture", back));
+    EXPECT_FALSE(media.decodeImage("", back));
+
+    // Text: the default font from the asset tree, else a system Japanese face through an
+    // absolute path. Two lines are taller than one; glyphs are white with alpha.
+    FileUtils::getInstance().setResourceRoot(MK_ASSETS_DIR);
+    FileUtils::getInstance().setSearchPaths({"fonts"});
+    std::string font;
+    if (!FileUtils::getInstance().isFileExist(sdl::kDefaultFontName)) {
+        font = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+        if (!FileUtils::getInstance().isFileExist(font))
+            GTEST_SKIP() << "no Japanese font";
+    }
+    auto one = media.renderText("フリーズ", font, 20, 0);
+    auto two = media.renderText("フリーズ\n確率", font, 20, 1);
+    ASSERT_TRUE(one);
+    ASSERT_TRUE(two);
+    EXPECT_FLOAT_EQ(one->pointsPerPixel(), 0.5f);
+    EXPECT_GT(one->contentSize().width, 60);  // four full-width glyphs of 20 points
+    EXPECT_GT(two->contentSize().height, one->contentSize().height * 1.6f);
+    int opaque = 0;
+    for (int y = 0; y < one->pixelHeight(); ++y)
+        for (int x = 0; x < one->pixelWidth(); ++x) {
+            const auto* p = one->image().pixel(x, y);
+            if (p[3] == 255) {
+                ++opaque;
+                EXPECT_EQ(p[0] + p[1] + p[2], 3 * 255);
+            }
+        }
+    EXPECT_GT(opaque, 50);
+    EXPECT_FALSE(media.renderText("", font, 20, 0));
+}
