@@ -1,0 +1,158 @@
+#include "engine/testing/Script.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace mk {
+
+namespace {
+
+using Kind = ScriptCommand::Kind;
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// Strict: the whole word must be a finite number, so "10px" or "nan" are errors.
+bool parseNumber(const std::string& word, float& out) {
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(word.c_str(), &end);
+    if (errno != 0 || end != word.c_str() + word.size() || !std::isfinite(v))
+        return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool parseFinger(const std::string& word, int& out) {
+    float v = 0;
+    if (!parseNumber(word, v) || v < 0 || v > 9 || v != std::floor(v))
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+struct Syntax {
+    Kind kind;
+    int numbers;          // required numbers after the word
+    bool optionalFinger;  // a finger may follow the numbers
+    bool argument;        // one word (file or node name) instead of numbers
+    const char* expected;
+};
+
+const std::map<std::string, Syntax>& syntaxTable() {
+    static const std::map<std::string, Syntax> table = {
+        {"wait", {Kind::Wait, 1, false, false, "wait SECONDS"}},
+        {"tap", {Kind::Tap, 2, false, false, "tap X Y"}},
+        {"down", {Kind::Down, 2, true, false, "down X Y [FINGER]"}},
+        {"move", {Kind::Move, 2, true, false, "move X Y [FINGER]"}},
+        {"up", {Kind::Up, 2, true, false, "up X Y [FINGER]"}},
+        {"cancel", {Kind::Cancel, 0, true, false, "cancel [FINGER]"}},
+        {"swipe", {Kind::Swipe, 5, false, false, "swipe X1 Y1 X2 Y2 SECONDS"}},
+        {"tapnode", {Kind::TapNode, 0, false, true, "tapnode NAME or tapnode #TAG"}},
+        {"key", {Kind::KeyBack, 0, false, true, "key back"}},
+        {"background", {Kind::Background, 0, false, false, "background"}},
+        {"foreground", {Kind::Foreground, 0, false, false, "foreground"}},
+        {"shot", {Kind::Shot, 0, false, true, "shot FILE"}},
+        {"dump", {Kind::Dump, 0, false, true, "dump FILE"}},
+        {"quit", {Kind::Quit, 0, false, false, "quit"}},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::optional<Script> parseScript(const std::string& text, const std::string& fileName,
+                                  std::string& error) {
+    Script script;
+    script.file = fileName;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        error = fileName + ":" + std::to_string(lineNo) + ": expected " + what;
+        return std::nullopt;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (auto hash = raw.find('#'); hash != std::string::npos) {
+            // "#" starts a comment, except as the first character of a tapnode tag.
+            auto before = splitWords(raw.substr(0, hash));
+            if (before.size() == 1 && before[0] == "tapnode")
+                hash = raw.find('#', hash + 1);
+            if (hash != std::string::npos)
+                raw.erase(hash);
+        }
+        auto words = splitWords(raw);
+        if (words.empty())
+            continue;
+        auto it = syntaxTable().find(words[0]);
+        if (it == syntaxTable().end())
+            return fail(
+                "a command (wait, tap, down, move, up, cancel, swipe, tapnode, key, "
+                "background, foreground, shot, dump, quit), not '" +
+                words[0] + "'");
+        const Syntax& syntax = it->second;
+        ScriptCommand cmd;
+        cmd.kind = syntax.kind;
+        cmd.line = lineNo;
+        size_t args = words.size() - 1;
+        if (syntax.argument) {
+            if (args != 1)
+                return fail(syntax.expected);
+            const std::string& word = words[1];
+            if (syntax.kind == Kind::KeyBack) {
+                if (word != "back")
+                    return fail(syntax.expected);
+            } else if (syntax.kind == Kind::TapNode && word.size() > 1 && word[0] == '#') {
+                float v = 0;
+                if (!parseNumber(word.substr(1), v) || v != std::floor(v) ||
+                    std::fabs(v) > 2147483647.0f)
+                    return fail("a whole number after '#' in " + std::string(syntax.expected));
+                cmd.tag = static_cast<int>(v);
+            } else if (syntax.kind == Kind::TapNode && word == "#") {
+                return fail(syntax.expected);
+            }
+            cmd.text = word;
+        } else {
+            size_t allowed = syntax.numbers + (syntax.optionalFinger ? 1 : 0);
+            if (args < static_cast<size_t>(syntax.numbers) || args > allowed)
+                return fail(syntax.expected);
+            for (int i = 0; i < syntax.numbers; ++i) {
+                float v = 0;
+                if (!parseNumber(words[1 + i], v))
+                    return fail("a number for '" + words[1 + i] + "' in " + syntax.expected);
+                cmd.numbers.push_back(v);
+            }
+            if (args == allowed && syntax.optionalFinger && !parseFinger(words.back(), cmd.finger))
+                return fail("a finger 0 to 9 for '" + words.back() + "' in " + syntax.expected);
+            bool timed = syntax.kind == Kind::Wait || syntax.kind == Kind::Swipe;
+            if (timed && cmd.numbers.back() < 0)
+                return fail("seconds of at least 0 in " + std::string(syntax.expected));
+        }
+        script.commands.push_back(std::move(cmd));
+    }
+    return script;
+}
+
+std::optional<Script> loadScript(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot read the script";
+        return std::nullopt;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return parseScript(ss.str(), path, error);
+}
+
+}  // namespace mk
