@@ -48,4 +48,9 @@ private:
     std::string writablePath_;
 };
 
+// The property-list text itself, for callers that hold the bytes already (sprite sheets read
+// through a search path, tests). A damaged document reads as an empty map.
+ValueMap plistFromString(const std::string& bytes);
+std::string plistToString(const ValueMap& map);
+
 }  // namespace mk

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/Trace.h"
+#include "engine/io/FileUtils.h"
+
+namespace fs = std::filesystem;
+using mk::Value;
+using mk::ValueMap;
+using mk::ValueVector;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/mk-plist-XXXXXX";
+        path = ::mkdtemp(tmpl);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+void writeBytes(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string readBytes(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// One value of every kind, with the awkward corners of each.
+ValueMap everyKind() {
+    return ValueMap{
+        {"int", 42},
+        {"negative", -7},
+        {"big", Value(static_cast<long long>(4102444800LL))},  // past 2038
+        {"min", Value(static_cast<long long>(INT64_MIN))},
+        {"real", 0.1},
+        {"wholeReal", 3.0},
+        {"yes", true},
+        {"no", false},
+        {"japanese", "現在のモード"},
+        {"markup", "a<b>&c \"q\" 'x'"},
+        {"lines", "one\ntwo\tthree"},
+        {"spaces", "   "},
+        {"empty", ""},
+        {"array", ValueVector{1, "two", 3.5, false, ValueVector{}, ValueMap{}}},
+        {"dict", ValueMap{{"inner", ValueMap{{"deep", 1}}}, {"emptyDict", ValueMap{}}}},
+        {"「1/2~512モード」", 2},
+    };
+}
+
+const char* python() {
+    for (const char* p : {"/usr/bin/python3", "/usr/local/bin/python3"})
+        if (::access(p, X_OK) == 0)
+            return p;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Plist, RoundTripKeepsEveryKind) {
+    TempDir dir;
+    ValueMap m = everyKind();
+    m["carriageReturn"] = "dos\r\nline";  // XML readers turn a raw CR into LF
+    ASSERT_TRUE(mk::FileUtils::getInstance().writeValueMapToFile(m, dir.file("a.plist")));
+    ValueMap back = mk::FileUtils::getInstance().getValueMapFromFile(dir.file("a.plist"));
+    EXPECT_EQ(back, m);
+    EXPECT_EQ(back["int"].type(), Value::Type::Integer);
+    EXPECT_EQ(back["wholeReal"].type(), Value::Type::Float);
+    EXPECT_EQ(back["big"].asInt64(), 4102444800LL);
+    // Same map, same bytes: saving twice must not churn the file.
+    EXPECT_EQ(mk::plistToString(m), mk::plistToString(back));
+}
+
+TEST(Plist, DamagedInputReadsAsEmptyMap) {
+    const std::string good = mk::plistToString(everyKind());
+    std::string deep = "<plist><dict><key>a</key>";
+    for (int i = 0; i < 5000; ++i) deep += "<array>";
+    for (int i = 0; i < 5000; ++i) deep += "</array>";
+    deep += "</dict></plist>";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty file", ""},
+        {"garbage", "\x01\x02not xml at all\xff"},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"truncated at the last byte", good.substr(0, good.size() - 2)},
+        {"other root element", "<?xml version=\"1.0\"?><html><dict/></html>"},
+        {"array at the root", "<plist version=\"1.0\"><array><integer>1</integer></array></plist>"},
+        {"two top values", "<plist><dict/><dict/></plist>"},
+        {"key without value", "<plist><dict><key>a</key></dict></plist>"},
+        {"value without key", "<plist><dict><integer>1</integer></dict></plist>"},
+        {"bad integer", "<plist><dict><key>a</key><integer>12x</integer></dict></plist>"},
+        {"integer overflow",
+         "<plist><dict><key>a</key><integer>99999999999999999999</integer></dict></plist>"},
+        {"bad real", "<plist><dict><key>a</key><real>one</real></dict></plist>"},
+        {"unknown element", "<plist><dict><key>a</key><blob/></dict></plist>"},
+        {"stray text in dict", "<plist><dict>hello<key>a</key><true/></dict></plist>"},
+        {"element inside string", "<plist><dict><key>a</key><string><b/></string></dict></plist>"},
+        {"very deep nesting", deep},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(mk::plistFromString(c.bytes).empty()) << c.what;
+    TempDir dir;
+    writeBytes(dir.file("zero.plist"), "");
+    EXPECT_TRUE(mk::FileUtils::getInstance().getValueMapFromFile(dir.file("zero.plist")).empty());
+    EXPECT_TRUE(mk::FileUtils::getInstance().getValueMapFromFile(dir.file("none.plist")).empty());
+}
+
+TEST(Plist, ReadsWhatOtherWritersProduce) {
+    // Hand-written forms that our writer never emits but other writers do.
+    ValueMap m = mk::plistFromString(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//x//DTD PLIST 1.0//EN\" \"x.dtd\">\n"
+        "<plist version=\"1.0\"><!-- c --><dict>\n"
+        "  <key>cdata</key><string><![CDATA[<raw>&]]></string>\n"
+        "  <key>selfClosed</key><string/>\n"
+        "  <key>padded</key><integer> +12 </integer>\n"
+        "  <key>hex</key><integer>0x10</integer>\n"
+        "  <key>exp</key><real>1e3</real>\n"
+        "  <key>dup</key><integer>1</integer><key>dup</key><integer>2</integer>\n"
+        "  <key>entity</key><string>&#x3042;&amp;</string>\n"
+        "</dict></plist>");
+    EXPECT_EQ(mk::stringAt(m, "cdata"), "<raw>&");
+    EXPECT_EQ(m["selfClosed"], Value(""));
+    EXPECT_EQ(m["padded"], Value(12));
+    EXPECT_EQ(m["hex"], Value(16));
+    EXPECT_EQ(m["exp"], Value(1000.0));
+    EXPECT_EQ(m["dup"], Value(2));
+    EXPECT_EQ(mk::stringAt(m, "entity"), "あ&");
+}
+
+TEST(Plist, FailedWriteKeepsThePreviousFileAndIsTraced) {
+    TempDir dir;
+    const std::string path = dir.file("save.plist");
+    ASSERT_TRUE(mk::FileUtils::getInstance().writeValueMapToFile({{"a", 1}}, path));
+    const std::string before = readBytes(path);
+    // A folder where the temporary file must go makes the write fail even for root.
+    fs::create_directory(path + ".tmp" + std::to_string(::getpid()));
+
+    std::vector<mk::TraceEvent> events;
+    int sink = mk::addTraceSink([&](const mk::TraceEvent& e) { events.push_back(e); });
+    bool ok = mk::FileUtils::getInstance().writeValueMapToFile({{"a", 2}}, path);
+    mk::removeTraceSink(sink);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(readBytes(path), before);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, "save.write");
+    EXPECT_EQ(mk::stringAt(events[0].fields, "file"), path);
+    EXPECT_FALSE(mk::boolAt(events[0].fields, "ok"));
+}
+
+TEST(Plist, InteroperatesWithPythonPlistlib) {
+    const char* py = python();
+    if (!py)
+        GTEST_SKIP() << "python3 not found; plistlib interop not checked";
+    TempDir dir;
+    const std::string ours = dir.file("ours.plist"), theirs = dir.file("theirs.plist");
+    ASSERT_TRUE(mk::FileUtils::getInstance().writeValueMapToFile(everyKind(), ours));
+    // The same content spelled in Python: it must equal what plistlib reads from our file,
+    // and what plistlib writes must read back equal to ours.
+    const std::string script = R"PY(
+import plistlib, sys
+expected = {
+    "int": 42, "negative": -7, "big": 4102444800, "min": -2**63, "real": 0.1,
+    "wholeReal": 3.0, "yes": True, "no": False, "japanese": "現在のモード",
+    "markup": "a<b>&c \"q\" 'x'", "lines": "one\ntwo\tthree", "spaces": "   ",
+    "empty": "", "array": [1, "two", 3.5, False, [], {}],
+    "dict": {"inner": {"deep": 1}, "emptyDict": {}}, "「1/2~512モード」": 2,
+}
+with open(sys.argv[1], "rb") as f:
+    got = plistlib.load(f)
+for k in expected:
+    if got.get(k) != expected[k] or type(got.get(k)) != type(expected[k]):
+        print("mismatch", k, repr(got.get(k)), repr(expected[k]))
+        sys.exit(1)
+if set(got) != set(expected):
+    print("keys differ", sorted(set(got) ^ set(expected)))
+    sys.exit(1)
+with open(sys.argv[2], "wb") as f:
+    plistlib.dump(expected, f)
+)PY";
+    writeBytes(dir.file("check.py"), script);
+    std::string cmd = std::string(py) + " " + dir.file("check.py") + " " + ours + " " + theirs;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "plistlib disagrees with our file";
+    ValueMap back = mk::FileUtils::getInstance().getValueMapFromFile(theirs);
+    EXPECT_EQ(back, everyKind());
+}
