@@ -41,6 +41,8 @@ AudioManager::AudioManager() {
 
 AudioManager::~AudioManager() {
     mk::AudioEngine::removeFrameListener(frameListener);
+    // The track may outlive us; its restart callback must not reach a deleted manager.
+    mk::AudioEngine::setFinishCallback(bgmAudioId, nullptr);
 }
 
 bool AudioManager::readAudioListFile(const std::string& path) {
