@@ -1,0 +1,154 @@
+#include "engine/backend/sdl/RuntimeOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace mk::sdl {
+
+namespace {
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    auto x = s.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 == s.size())
+        return false;
+    auto whole = [](const std::string& part, int& out) {
+        if (part.empty() || part.size() > 5)
+            return false;
+        for (char c : part)
+            if (c < '0' || c > '9')
+                return false;
+        out = std::atoi(part.c_str());
+        return out >= 16 && out <= 16384;
+    };
+    return whole(s.substr(0, x), w) && whole(s.substr(x + 1), h);
+}
+
+bool parseSeed(const std::string& s, std::uint64_t& out) {
+    if (s.empty() || s[0] == '-')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+    if (errno != 0 || end != s.c_str() + s.size())
+        return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
+                         std::string& error) {
+    out = RuntimeOptions{};
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--simulate") {
+            // The odds laboratory reads its own options (--simulate MODE --games N ...).
+            out.simulate = true;
+            for (int k = 1; k < argc; ++k) out.simulateArgs.emplace_back(argv[k]);
+            return true;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        auto eq = arg.find('=');
+        bool inlineValue = arg.rfind("--", 0) == 0 && eq != std::string::npos;
+        if (inlineValue) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        auto needValue = [&]() -> bool {
+            if (inlineValue)
+                return true;
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        if (arg == "--headless") {
+            out.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--version") {
+            out.version = true;
+        } else if (arg == "--data-dir") {
+            if (!needValue())
+                return false;
+            out.dataDir = value;
+        } else if (arg == "--assets") {
+            if (!needValue())
+                return false;
+            out.assetsDir = value;
+        } else if (arg == "--size") {
+            if (!needValue())
+                return false;
+            if (!parseSize(value, out.width, out.height)) {
+                error = "--size expects WIDTHxHEIGHT in pixels (16 to 16384), not '" + value + "'";
+                return false;
+            }
+        } else if (arg == "--seed") {
+            if (!needValue())
+                return false;
+            std::uint64_t seed = 0;
+            if (!parseSeed(value, seed)) {
+                error = "--seed expects a whole number of at least 0, not '" + value + "'";
+                return false;
+            }
+            out.seed = seed;
+        } else if (arg == "--script") {
+            if (!needValue())
+                return false;
+            out.scriptFile = value;
+        } else if (arg == "--trace") {
+            if (!needValue())
+                return false;
+            out.traceFile = value;
+        } else {
+            error = "unknown option '" + arg + "'";
+            return false;
+        }
+        if (inlineValue && value.empty()) {
+            error = arg + " needs a value";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string runtimeUsage(const std::string& program) {
+    return "Usage: " + program +
+           " [options]\n"
+           "\n"
+           "  --headless         no window and no audio device; game time runs as fast as\n"
+           "                     the machine allows (use with --script)\n"
+           "  --script FILE      drive the game with the lines of FILE (below)\n"
+           "  --trace FILE       write every call across the platform edge as JSON lines\n"
+           "  --seed N           seed the random source and clocks (runs repeat exactly)\n"
+           "  --size WxH         window or frame size in pixels (default: the largest 9:16\n"
+           "                     window that fits; 576x1024 headless)\n"
+           "  --data-dir DIR     save data folder (default $XDG_DATA_HOME/movrik-kota)\n"
+           "  --assets DIR       asset folder (default: next to the program's build tree)\n"
+           "  --simulate MODE --games N [--seed S] [--json]\n"
+           "                     play N games of a mode without drawing and report the odds\n"
+           "  --help, --version\n"
+           "\n"
+           "Script lines (# starts a comment; coordinates are design points, y up):\n"
+           "  wait S                      advance game time by S seconds in whole frames\n"
+           "  tap X Y                     touch down, next frame touch up\n"
+           "  down X Y [F], move X Y [F], up X Y [F], cancel [F]\n"
+           "                              one touch event of finger F (default 0)\n"
+           "  swipe X1 Y1 X2 Y2 S         down, moves spread over S seconds, up\n"
+           "  tapnode NAME | tapnode #TAG tap the centre of the first such node\n"
+           "  key back                    the back key\n"
+           "  background, foreground      the app's lifecycle\n"
+           "  shot FILE                   PNG of the current frame\n"
+           "  dump FILE                   JSON tree of the running scene\n"
+           "  quit                        end (the app enters the background first)\n"
+           "\n"
+           "Keys in a window: Escape or Backspace = back, Space held = lever.\n";
+}
+
+}  // namespace mk::sdl
