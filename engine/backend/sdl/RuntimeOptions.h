@@ -18,7 +18,7 @@ struct RuntimeOptions {
     std::optional<std::uint64_t> seed;
     std::string scriptFile;
     std::string traceFile;
-    // --simulate and everything after the program name, for the odds laboratory.
+    // --simulate: the whole argument vector (program name first), for the odds laboratory.
     bool simulate = false;
     std::vector<std::string> simulateArgs;
 };
