@@ -130,8 +130,15 @@ int AudioManager::playBgm(const std::string& name, float fade, bool loop, float 
     std::string file = getFileName(AudioType::BGM, name);
     if (file.empty())
         return mk::AudioEngine::kInvalidId;
-    if (name == currentBgmName && mk::AudioEngine::getState(bgmAudioId) == mk::AudioState::Playing)
+    if (name == currentBgmName &&
+        mk::AudioEngine::getState(bgmAudioId) == mk::AudioState::Playing) {
+        // Asked for again while fading out: it stays, so it must not go on to stop or pause.
+        if (fadeKind == kFadeOutStop || fadeKind == kFadeOutPause) {
+            mk::AudioEngine::setVolume(bgmAudioId, fadeStart);
+            setFade(kFadeNone, 0, 0, 0, true);
+        }
         return bgmAudioId;
+    }
 
     stopBgm(0, true);
     setFade(fade > 0 ? kFadeInPlay : kFadeNone, 0, volume, fade, true);

@@ -347,6 +347,15 @@ TEST_F(AudioManagerTest, TimedFadesFollowGameTime) {
     EXPECT_FALSE(cached("bgm/title_loop.wav"));
     EXPECT_EQ(m.getCurrentBgmName(), "");
 
+    // Asking for the track again while it fades out keeps it, at its level.
+    int kept = m.playBgm("title", 0, true);
+    m.stopBgm(0.5f, true);
+    frames(10);
+    EXPECT_EQ(m.playBgm("title", 0, true), kept);
+    frames(30);
+    EXPECT_TRUE(m.isPlayingBgm());
+    EXPECT_FLOAT_EQ(AudioEngine::getVolume(kept), 0.5f);
+
     // An immediate call cancels a fade in progress.
     int next = m.playBgm("mission01", 1.0f, true);
     frames(10);
