@@ -59,6 +59,10 @@ bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
             arg = arg.substr(0, eq);
         }
         auto needValue = [&]() -> bool {
+            if (inlineValue && value.empty()) {
+                error = arg + " needs a value";
+                return false;
+            }
             if (inlineValue)
                 return true;
             if (i + 1 >= argc) {
