@@ -72,8 +72,14 @@ TEST(SdlAudioTest, NoDeviceRunsSilentAndSaysSoOnce) {
         unsetenv("SDL_AUDIODRIVER");
     EXPECT_STREQ(first->name(), "recording");
     EXPECT_STREQ(second->name(), "recording");
-    EXPECT_EQ(said.find("no audio device"), said.rfind("no audio device"));
-    EXPECT_NE(said.find("no audio device"), std::string::npos);
+    // Once per process: later openings (a repeated test run) stay quiet.
+    static bool firstTime = true;
+    size_t count = 0;
+    for (size_t at = said.find("no audio device"); at != std::string::npos;
+         at = said.find("no audio device", at + 1))
+        ++count;
+    EXPECT_EQ(count, firstTime ? 1u : 0u) << said;
+    firstTime = false;
 }
 
 }  // namespace
