@@ -1,0 +1,189 @@
+#!/usr/bin/python3
+"""Builds the game's asset tree from assets/ (manifest, audio list, font table) and the painters
+and synthesizer beside this file.
+
+    build_assets.py --src assets --out BUILD/assets [--stamp FILE] [--jobs 4] [--only NAME...]
+
+Files are written through a temporary name and renamed, and a file whose bytes did not change
+is left alone, so readers never see half a file and timestamps only move on real changes."""
+
+import argparse
+import inspect
+import json
+import os
+import shutil
+import sys
+import time
+from multiprocessing import Pool
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+# The search paths the game adds at start, in its order; every one exists in the tree.
+SEARCH_PATHS = [
+    "img", "img/AlertView_Parts", "img/Bonus_Parts", "img/Common_Parts", "img/Config_Parts",
+    "img/Game_Parts", "img/Help_Parts", "img/Login_Parts", "img/Modal_Parts", "img/Pause_Parts",
+    "img/Result_Parts", "img/StepMode_Parts", "img/Title_Parts", "img/Anime_Puchuuum", "img/Anime_Stop",
+    "img/Anime_PushWord", "img/Icon", "bgm", "sounds", "data", "fonts", "res", "img/Indicator_Parts",
+]
+
+
+def read_manifest(path):
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for n, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            cols = line.split("\t")
+            if len(cols) != 6:
+                raise SystemExit("%s:%d: expected 6 tab-separated columns" % (path, n))
+            kind, folder, name, w, h, scale = cols
+            rows.append({"kind": kind, "folder": folder, "name": name,
+                         "w": None if w == "-" else int(w), "h": None if h == "-" else int(h), "scale": scale})
+    return rows
+
+
+def read_tsv(path):
+    with open(path, encoding="utf-8") as f:
+        return [l.rstrip("\n").split("\t") for l in f if l.strip() and not l.startswith("#")]
+
+
+def write_bytes(path, data):
+    if os.path.exists(path):
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
+    tmp = path + ".tmp%d" % os.getpid()
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, path)
+
+
+def png_bytes(img):
+    import io
+    buf = io.BytesIO()
+    img.save(buf, "PNG", optimize=False, compress_level=9)
+    return buf.getvalue()
+
+
+def job_picture(args):
+    name, w, h, path = args
+    from pictures import PAINTERS
+    fn = PAINTERS[name]
+    params = inspect.signature(fn).parameters
+    img = fn(w, h, name=name) if "name" in params else fn(w, h)
+    if img.size != (w, h):
+        raise SystemExit("%s: painted %s, manifest says %dx%d" % (name, img.size, w, h))
+    write_bytes(path, png_bytes(img.convert("RGBA")))
+    return name
+
+
+def job_help(args):
+    folder, frames = args
+    import help as helppages
+    from PIL import Image
+    pos, size = helppages.sheet_layout()
+    sheet = Image.new("RGBA", size, (0, 0, 0, 0))
+    entries = []
+    for i, name in enumerate(frames):
+        page = helppages.draw_page(i)
+        sheet.paste(page, pos[i])
+        entries.append((name, (pos[i][0], pos[i][1], page.size[0], page.size[1])))
+    write_bytes(os.path.join(folder, "Help.png"), png_bytes(sheet))
+    write_bytes(os.path.join(folder, "Help.plist"), helppages.plist_text("Help.png", size, entries).encode())
+    return "Help.plist"
+
+
+def job_sound(args):
+    name, path = args
+    import sounds
+    tmp = path + ".tmp%d" % os.getpid()
+    sounds.render(name, tmp)
+    with open(tmp, "rb") as f:
+        data = f.read()
+    os.remove(tmp)
+    write_bytes(path, data)
+    return name
+
+
+def copy_fonts(src, out):
+    fonts_dir = os.path.join(out, "fonts")
+    done = []
+    for name, source, package in read_tsv(os.path.join(src, "fonts.tsv")):
+        with open(source, "rb") as f:
+            write_bytes(os.path.join(fonts_dir, name), f.read())
+        with open("/usr/share/doc/%s/copyright" % package, "rb") as f:
+            note = ("%s is %s from the Debian package %s.\n\n" % (name, os.path.basename(source), package)).encode()
+            write_bytes(os.path.join(fonts_dir, os.path.splitext(name)[0] + "-LICENSE.txt"), note + f.read())
+        done.append(name)
+    return done
+
+
+def check_audio_list(doc, rows):
+    """Every logical name maps to a file the manifest builds; raise otherwise."""
+    files = {r["name"] for r in rows if r["kind"] in ("se", "bgm")}
+    for table in ("BGM", "SE"):
+        for key, val in doc[table].items():
+            f = val[0] if isinstance(val, list) else val
+            if f not in files:
+                raise SystemExit("audio.json: %s %s maps to %s, which the manifest does not build" % (table, key, f))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--src", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--stamp")
+    ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--only", nargs="*", help="build only these names (for working on a picture)")
+    a = ap.parse_args()
+    t0 = time.time()
+    rows = read_manifest(os.path.join(a.src, "manifest.tsv"))
+    for p in SEARCH_PATHS:
+        os.makedirs(os.path.join(a.out, p), exist_ok=True)
+
+    from pictures import PAINTERS
+    import sounds
+    jobs_pic, jobs_snd = [], []
+    for r in rows:
+        if a.only and r["name"] not in a.only:
+            continue
+        path = os.path.join(a.out, r["folder"], r["name"])
+        if r["kind"] in ("picture", "frame") and r["name"] != "Help.png":
+            if r["name"] not in PAINTERS:
+                raise SystemExit("no painter for %s" % r["name"])
+            jobs_pic.append((r["name"], r["w"], r["h"], path))
+        elif r["kind"] in ("se", "bgm"):
+            if r["name"] not in sounds.SE and r["name"] not in sounds.BGM:
+                raise SystemExit("no sound for %s" % r["name"])
+            jobs_snd.append((r["name"], path))
+    help_frames = [r["name"] for r in rows if r["kind"] == "sheetframe" and r["folder"] == "Help.plist"]
+    help_folder = next(os.path.join(a.out, r["folder"]) for r in rows if r["name"] == "Help.plist")
+
+    with open(os.path.join(a.src, "audio.json"), "rb") as f:
+        audio = f.read()
+    check_audio_list(json.loads(audio), rows)
+    write_bytes(os.path.join(a.out, "data", "audio.json"), audio)
+    copy_fonts(a.src, a.out)
+
+    # Longest jobs first so the pool stays busy to the end.
+    order = sorted(jobs_snd, key=lambda j: j[0] in sounds.BGM, reverse=True)
+    with Pool(max(1, a.jobs)) as pool:
+        results = []
+        for j in order:
+            results.append(pool.apply_async(job_sound, (j,)))
+        if not a.only or "Help.plist" in a.only:
+            results.append(pool.apply_async(job_help, ((help_folder, help_frames),)))
+        for j in jobs_pic:
+            results.append(pool.apply_async(job_picture, (j,)))
+        for r in results:
+            r.get()
+    if a.stamp:
+        write_bytes(a.stamp, b"assets built\n")
+    print("assets: %d pictures, %d sounds, help sheet, fonts and audio list in %.1f s"
+          % (len(jobs_pic), len(jobs_snd), time.time() - t0))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,990 @@
+"""One painter per picture name. Each painter gets the size from the manifest and returns an
+RGBA image of exactly that size. Coordinates in comments are the game's (y up) where they come
+from a layout; PIL's y runs down, so y_pil = height - y."""
+
+import math
+import random
+
+from PIL import Image, ImageDraw, ImageFilter
+
+from paint import (BLACK, CABINET, CABINET_HI, CHROME_STOPS, DARK_STOPS, GOLD, GOLD_HI, GOLD_LO,
+                   GOLD_STOPS, NEON_CYAN, NEON_GREEN, NEON_ORANGE, NEON_PINK, RED, RED_HI, RED_LO,
+                   RED_STOPS, WHITE, bevel_panel, button, ellipse_mask, fill, font, glow, hgrad,
+                   label, new, noise, poly_mask, rays, rgrad, rrect_mask, sparkle, text_mask,
+                   vgrad, with_opacity)
+
+PAINTERS = {}
+
+
+def painter(*names):
+    def reg(fn):
+        for n in names:
+            PAINTERS[n] = fn
+        return fn
+
+    return reg
+
+
+# ----------------------------------------------------------------------------------------------
+# Shared motifs
+
+
+def logo_art(w, h, glow_strength=1.0):
+    """The game's logo: MOVRIK in gold over a red KOTA plate, with neon edges."""
+    img = new(w, h)
+    cx = w / 2
+    top = h * 0.36
+    label(img, (cx, top), "MOVRIK", "didot_bold", h * 0.42, [(0, GOLD_HI), (0.5, GOLD), (1, GOLD_LO)],
+          max_w=w * 0.94, max_h=h * 0.5, stroke=max(2, h // 80), stroke_paint=(60, 20, 0),
+          shadow=(0, h // 60, (0, 0, 0, 200)), halo=((255, 180, 40), h // 22))
+    pw, ph = int(w * 0.62), int(h * 0.30)
+    px0, py0 = int(cx - pw / 2), int(h * 0.64)
+    m = Image.new("L", (w, h), 0)
+    m.paste(rrect_mask(pw, ph, ph // 2), (px0, py0))
+    glow(img, m, NEON_PINK, h // 18, glow_strength)
+    bevel_panel(img, (px0, py0, px0 + pw, py0 + ph), ph // 2, RED_STOPS, GOLD_STOPS, shadow=False)
+    label(img, (cx, py0 + ph * 0.52), "K O T A", "techno", ph * 0.72, WHITE, max_w=pw * 0.8,
+          max_h=ph * 0.8, stroke=max(1, h // 120), stroke_paint=(80, 0, 10))
+    for sx, sy, s in ((0.08, 0.16, 0.07), (0.93, 0.10, 0.05), (0.86, 0.62, 0.045), (0.14, 0.70, 0.04)):
+        sparkle(img, int(w * sx), int(h * sy), int(h * s))
+    return img
+
+
+def cabinet_bg(w, h, seed):
+    """Dark lacquered cabinet surface with a faint diagonal sheen and grain."""
+    img = vgrad(w, h, [(0, (34, 24, 44)), (0.5, (18, 12, 24)), (1, (8, 6, 12))])
+    sheen = new(w, h)
+    d = ImageDraw.Draw(sheen)
+    for i in range(-h, w, max(8, w // 24)):
+        d.line([(i, h), (i + h, 0)], fill=(255, 255, 255, 6), width=max(2, w // 160))
+    img.alpha_composite(sheen)
+    img.alpha_composite(noise(w, h, seed, 10))
+    return img
+
+
+def gold_frame(img, box, r, width):
+    x0, y0, x1, y1 = box
+    W, H = img.size
+    outer = Image.new("L", (W, H), 0)
+    outer.paste(rrect_mask(x1 - x0, y1 - y0, r), (x0, y0))
+    inner = Image.new("L", (W, H), 0)
+    inner.paste(rrect_mask(x1 - x0 - 2 * width, y1 - y0 - 2 * width, max(1, r - width)),
+                (x0 + width, y0 + width))
+    ring = Image.composite(Image.new("L", (W, H), 0), outer, inner)
+    g = new(W, H)
+    g.paste(vgrad(x1 - x0, y1 - y0, GOLD_STOPS), (x0, y0))
+    fill(img, ring, g)
+
+
+def neon_rect(img, box, r, color, width, blur):
+    x0, y0, x1, y1 = box
+    W, H = img.size
+    m = Image.new("L", (W, H), 0)
+    ImageDraw.Draw(m).rounded_rectangle(box, radius=r, outline=255, width=width)
+    glow(img, m, color, blur, 1.6)
+    fill(img, m, lerp_white(color, 0.55))
+
+
+def lerp_white(c, t):
+    return tuple(int(c[i] + (255 - c[i]) * t) for i in range(3))
+
+
+def bulbs(img, box, spacing, radius, colors=((255, 220, 120),)):
+    """A row of marquee bulbs around a rectangle."""
+    x0, y0, x1, y1 = box
+    W, H = img.size
+    pts = []
+    x = x0
+    while x <= x1:
+        pts += [(x, y0), (x, y1)]
+        x += spacing
+    y = y0 + spacing
+    while y < y1:
+        pts += [(x0, y), (x1, y)]
+        y += spacing
+    m = Image.new("L", (W, H), 0)
+    d = ImageDraw.Draw(m)
+    for i, (px, py) in enumerate(pts):
+        d.ellipse([px - radius, py - radius, px + radius, py + radius], fill=255)
+    glow(img, m, colors[0], radius * 2, 1.2)
+    fill(img, m, (255, 250, 225))
+
+
+# ----------------------------------------------------------------------------------------------
+# Splash and title
+
+
+@painter("Default-768x1024.png")
+def p_splash(w, h):
+    img = cabinet_bg(w, h, 1)
+    img.alpha_composite(rgrad(w, h, [(0, (120, 20, 40, 200)), (0.6, (40, 0, 20, 60)), (1, (0, 0, 0, 0))],
+                              cy=h * 0.45, radius=h * 0.6))
+    img.alpha_composite(rays(w, h, w / 2, h * 0.45, 36, [(255, 200, 80, 20), (255, 255, 255, 0)], h))
+    logo = logo_art(640, 280)
+    img.alpha_composite(logo, ((w - 640) // 2, int(h * 0.45) - 140))
+    label(img, (w / 2, h * 0.66), "PACHISLOT FREEZE SIMULATOR", "techno", 26, GOLD_HI,
+          halo=((255, 160, 0), 6))
+    neon_rect(img, (60, 60, w - 60, h - 60), 36, NEON_PINK, 4, 10)
+    return img
+
+
+@painter("Title_Image_Bg.png")
+def p_title_bg(w, h):
+    # The title lays this over white at 30..100% and the result view prints black text on it,
+    # so it stays light: champagne gold with soft rays and bokeh.
+    img = vgrad(w, h, [(0, (255, 250, 236)), (0.5, (250, 236, 200)), (1, (238, 210, 150))])
+    img.alpha_composite(rays(w, h, w / 2, h * 0.56, 48, [(255, 255, 255, 90), (255, 220, 140, 40)],
+                             h * 1.2, width_frac=0.5))
+    img.alpha_composite(rgrad(w, h, [(0, (255, 255, 255, 200)), (0.5, (255, 255, 255, 40)),
+                                      (1, (255, 255, 255, 0))], cy=h * 0.56, radius=w * 0.8))
+    rng = random.Random(7)
+    bok = new(w, h)
+    d = ImageDraw.Draw(bok)
+    for _ in range(70):
+        x, y, r = rng.uniform(0, w), rng.uniform(0, h), rng.uniform(6, 40)
+        c = rng.choice([(255, 200, 90), (255, 160, 120), (255, 235, 180)])
+        d.ellipse([x - r, y - r, x + r, y + r], fill=c + (rng.randint(30, 80),))
+    img.alpha_composite(bok.filter(ImageFilter.GaussianBlur(3)))
+    # Art-deco gold bands top and bottom.
+    for yy in (28, h - 28):
+        band = hgrad(w, 6, [(0, (200, 150, 40, 0)), (0.5, (200, 150, 40, 200)), (1, (200, 150, 40, 0))])
+        img.alpha_composite(band, (0, yy - 3))
+    return img
+
+
+@painter("Image_Logo.png")
+def p_logo(w, h):
+    return logo_art(w, h)
+
+
+@painter("Btn_Menu_Start.png")
+def p_btn_start(w, h):
+    img = new(w, h)
+    m = Image.new("L", (w, h), 0)
+    m.paste(rrect_mask(w - 40, h - 40, (h - 40) // 2), (20, 20))
+    glow(img, m, (255, 60, 60), 14, 1.3)
+    b = button(w - 24, h - 24, "START", "ゲームスタート", "red", r=(h - 24) // 2)
+    img.alpha_composite(b, (12, 12))
+    return img
+
+
+def medallion(w, h, title, sub, body, glyph):
+    img = new(w, h)
+    m = ellipse_mask(w, h, (10, 10, w - 10, h - 10))
+    glow(img, m, (0, 0, 0), 8)
+    fill(img, ellipse_mask(w, h, (6, 6, w - 6, h - 6)), vgrad(w, h, GOLD_STOPS))
+    fill(img, ellipse_mask(w, h, (18, 18, w - 18, h - 18)), vgrad(w, h, body))
+    gl = vgrad(w, h, [(0, (255, 255, 255, 120)), (0.5, (255, 255, 255, 0)), (1, (255, 255, 255, 0))])
+    fill(img, ellipse_mask(w, h, (30, 22, w - 30, h * 0.6)), gl)
+    glyph(img, w, h)
+    label(img, (w / 2, h * 0.60), title, "techno", h * 0.2, WHITE, max_w=w * 0.7, stroke=2,
+          stroke_paint=(40, 0, 10), shadow=(0, 2, (0, 0, 0, 160)))
+    label(img, (w / 2, h * 0.76), sub, "gothic", h * 0.09, GOLD_HI, max_w=w * 0.6)
+    return img
+
+
+def glyph_grid(img, w, h):
+    # three reels
+    for i in range(3):
+        x = w * (0.32 + 0.18 * i)
+        fill(img, _box_mask(w, h, x - w * 0.07, h * 0.22, x + w * 0.07, h * 0.44, 4), (255, 240, 200))
+        label(img, (x, h * 0.33), "7", "didot_bold", h * 0.17, RED)
+
+
+def glyph_chart(img, w, h):
+    for i, hh in enumerate((0.10, 0.16, 0.22)):
+        x = w * (0.36 + 0.14 * i)
+        fill(img, _box_mask(w, h, x - w * 0.05, h * (0.46 - hh), x + w * 0.05, h * 0.46, 3),
+             (0, 255, 120) if i < 2 else (255, 240, 120))
+
+
+def _box_mask(w, h, x0, y0, x1, y1, r):
+    m = Image.new("L", (w, h), 0)
+    mw, mh = int(x1 - x0), int(y1 - y0)
+    m.paste(rrect_mask(max(1, mw), max(1, mh), r), (int(x0), int(y0)))
+    return m
+
+
+@painter("Btn_Menu_Mode.png")
+def p_btn_mode(w, h):
+    return medallion(w, h, "MODE", "モード選択", [(0, (255, 110, 60)), (0.5, (200, 20, 40)), (1, (90, 0, 20))],
+                     glyph_grid)
+
+
+@painter("Btn_Menu_Data.png")
+def p_btn_data(w, h):
+    return medallion(w, h, "DATA", "データ", [(0, (110, 120, 255)), (0.5, (40, 30, 160)), (1, (16, 8, 60))],
+                     glyph_chart)
+
+
+def dock(w, h, caption, draw_icon, body=DARK_STOPS):
+    img = new(w, h)
+    inner = bevel_panel(img, (6, 6, w - 6, h - 8), 30, body, GOLD_STOPS)
+    draw_icon(img, w, h)
+    label(img, (w / 2, h * 0.78), caption, "techno", 24, GOLD_HI, max_w=w * 0.8, stroke=1,
+          stroke_paint=(20, 0, 0))
+    return img
+
+
+def icon_bird(img, w, h):
+    # a stylised share arrow out of a box
+    W, H = img.size
+    m = Image.new("L", (W, H), 0)
+    d = ImageDraw.Draw(m)
+    cx, cy = w / 2, h * 0.40
+    d.rounded_rectangle([cx - 30, cy - 10, cx + 30, cy + 30], radius=8, outline=255, width=7)
+    d.polygon([(cx, cy - 40), (cx + 20, cy - 16), (cx + 7, cy - 16), (cx + 7, cy + 12), (cx - 7, cy + 12),
+               (cx - 7, cy - 16), (cx - 20, cy - 16)], fill=255)
+    glow(img, m, NEON_CYAN, 6)
+    fill(img, m, (220, 250, 255))
+
+
+def icon_star(img, w, h):
+    W, H = img.size
+    cx, cy, R, r = w / 2, h * 0.40, 34, 14
+    pts = []
+    for i in range(10):
+        a = -math.pi / 2 + i * math.pi / 5
+        rr = R if i % 2 == 0 else r
+        pts.append((cx + math.cos(a) * rr, cy + math.sin(a) * rr))
+    m = poly_mask(W, H, pts)
+    glow(img, m, (255, 200, 0), 6)
+    fill(img, m, vgrad(W, H, [(0.1, GOLD_HI), (0.5, GOLD)]))
+
+
+def icon_gear(img, w, h):
+    W, H = img.size
+    cx, cy = w / 2, h * 0.40
+    pts = []
+    for i in range(32):
+        a = i * math.pi / 16
+        rr = 36 if (i // 2) % 2 == 0 else 26
+        pts.append((cx + math.cos(a) * rr, cy + math.sin(a) * rr))
+    m = poly_mask(W, H, pts)
+    hole = ellipse_mask(W, H, (cx - 11, cy - 11, cx + 11, cy + 11))
+    from PIL import ImageChops
+    m = ImageChops.subtract(m, hole)
+    glow(img, m, NEON_GREEN, 6)
+    fill(img, m, (210, 255, 220))
+
+
+def icon_globe(img, w, h):
+    W, H = img.size
+    cx, cy, r = w / 2, h * 0.40, 32
+    m = Image.new("L", (W * 4, H * 4), 0)
+    d = ImageDraw.Draw(m)
+    s = 4
+    d.ellipse([(cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s], outline=255, width=6 * s)
+    d.ellipse([(cx - r * 0.45) * s, (cy - r) * s, (cx + r * 0.45) * s, (cy + r) * s], outline=255, width=5 * s)
+    d.line([(cx - r) * s, cy * s, (cx + r) * s, cy * s], fill=255, width=5 * s)
+    d.line([cx * s, (cy - r) * s, cx * s, (cy + r) * s], fill=255, width=5 * s)
+    m = m.resize((W, H), Image.LANCZOS)
+    glow(img, m, NEON_CYAN, 6)
+    fill(img, m, (220, 250, 255))
+
+
+def icon_apps(img, w, h):
+    W, H = img.size
+    cx, cy = w / 2, h * 0.40
+    cols = [NEON_PINK, NEON_GREEN, NEON_ORANGE, NEON_CYAN]
+    for i in range(4):
+        x = cx + (-20 if i % 2 == 0 else 20)
+        y = cy + (-20 if i < 2 else 20)
+        m = _box_mask(W, H, x - 16, y - 16, x + 16, y + 16, 8)
+        glow(img, m, cols[i], 5)
+        fill(img, m, lerp_white(cols[i], 0.3))
+
+
+def icon_help(img, w, h):
+    W, H = img.size
+    cx, cy = w / 2, h * 0.40
+    m = ellipse_mask(W, H, (cx - 34, cy - 34, cx + 34, cy + 34))
+    glow(img, m, (255, 200, 0), 6)
+    fill(img, m, vgrad(W, H, [(0.1, GOLD_HI), (0.5, GOLD)]))
+    label(img, (cx, cy + 2), "?", "didot_bold", 58, (70, 20, 0))
+
+
+@painter("Btn_Dock_Twitter.png")
+def p_dock_tw(w, h):
+    return dock(w, h, "SHARE", icon_bird)
+
+
+@painter("Btn_Dock_Review.png")
+def p_dock_rev(w, h):
+    return dock(w, h, "REVIEW", icon_star)
+
+
+@painter("Btn_Dock_Config.png")
+def p_dock_cfg(w, h):
+    return dock(w, h, "CONFIG", icon_gear)
+
+
+@painter("Btn_Dock_Web.png")
+def p_dock_web(w, h):
+    return dock(w, h, "WEB", icon_globe)
+
+
+@painter("Btn_Dock_App.png")
+def p_dock_app(w, h):
+    return dock(w, h, "APPS", icon_apps)
+
+
+@painter("Btn_Dock_Help.png")
+def p_dock_help(w, h):
+    return dock(w, h, "HELP", icon_help)
+
+
+@painter("Bg_Password.png")
+def p_password(w, h):
+    # Drawn at opacity 0: only its rectangle matters, but keep it a proper picture.
+    img = new(w, h)
+    bevel_panel(img, (0, 0, w, h), 24, [(0, (30, 20, 40, 160)), (1, (10, 6, 14, 160))], GOLD_STOPS,
+                gloss=False, shadow=False)
+    for i in range(4):
+        for j in range(3):
+            cx, cy = w * (0.2 + 0.2 * i), h * (0.3 + 0.2 * j)
+            fill(img, ellipse_mask(w, h, (cx - 8, cy - 8, cx + 8, cy + 8)), GOLD + (120,))
+    return img
+
+
+# ----------------------------------------------------------------------------------------------
+# Machine panel
+
+
+@painter("Image_Bnr_Area.png")
+def p_banner(w, h):
+    img = vgrad(w, h, [(0, (60, 8, 20)), (0.5, (30, 4, 12)), (1, (12, 2, 6))])
+    img.alpha_composite(rgrad(w, h, [(0, (255, 40, 80, 90)), (1, (0, 0, 0, 0))], cy=h * 0.5,
+                              radius=w * 0.5))
+    bulbs(img, (18, 16, w - 18, h - 30), 36, 5)
+    neon_rect(img, (40, 36, w - 40, h - 50), 20, NEON_PINK, 3, 8)
+    label(img, (w / 2, h * 0.40), "MOVRIK  KOTA", "didot_bold", 84, [(0, GOLD_HI), (0.5, GOLD), (1, GOLD_LO)],
+          stroke=2, stroke_paint=(60, 10, 0), halo=((255, 150, 0), 10))
+    band = vgrad(w, 20, GOLD_STOPS)
+    img.alpha_composite(band, (0, h - 20))
+    return img
+
+
+@painter("Image_Swipe_Trigger.png")
+def p_trigger(w, h):
+    img = new(w, h)
+    m = Image.new("L", (w, h), 0)
+    # tab with rounded bottom corners hanging from its top edge
+    m.paste(rrect_mask(w - 8, h + 30, 28), (4, -34))
+    g = vgrad(w, h, GOLD_STOPS)
+    fill(img, m, g)
+    m2 = Image.new("L", (w, h), 0)
+    m2.paste(rrect_mask(w - 20, h + 30, 22), (10, -38))
+    fill(img, m2, vgrad(w, h, [(0, (60, 10, 20)), (1, (20, 4, 8))]))
+    label(img, (w / 2 - 40, h * 0.45), "MENU", "techno", 34, GOLD_HI)
+    pts = [(w / 2 + 50, h * 0.30), (w / 2 + 90, h * 0.30), (w / 2 + 70, h * 0.62)]
+    pm = poly_mask(w, h, pts)
+    glow(img, pm, NEON_PINK, 4)
+    fill(img, pm, (255, 180, 200))
+    return img
+
+
+@painter("Image_Bg_Degital.png")
+def p_bg_digital(w, h):
+    img = cabinet_bg(w, h, 3)
+    # Picture x = panel x + 96 (768 wide, centred on the 576 column); y_pil = 1024 - panel y.
+    # Glass window behind the two counters (panel x 120..440, y 720..880).
+    win = (96 + 112, 1024 - 888, 96 + 452, 1024 - 712)
+    fill(img, _box_mask(w, h, win[0] - 14, win[1] - 14, win[2] + 14, win[3] + 14, 26),
+         vgrad(w, h, GOLD_STOPS))
+    fill(img, _box_mask(w, h, win[0] - 6, win[1] - 6, win[2] + 6, win[3] + 6, 20), (20, 10, 10))
+    glass = vgrad(win[2] - win[0], win[3] - win[1], [(0, (16, 22, 20)), (1, (4, 6, 6))])
+    gm = _box_mask(w, h, *win, 16)
+    g = new(w, h)
+    g.paste(glass, (win[0], win[1]))
+    fill(img, gm, g)
+    # faint scan lines on the glass
+    sl = new(w, h)
+    d = ImageDraw.Draw(sl)
+    for y in range(win[1], win[3], 4):
+        d.line([(win[0], y), (win[2], y)], fill=(0, 0, 0, 60))
+    fill(img, gm, sl)
+    # small captions beside the read-outs
+    label(img, (96 + 440 + 28, 1024 - 840), "TURBO\nLEFT", "techno", 15, (0, 200, 60))
+    label(img, (96 + 440 + 28, 1024 - 782), "GAME", "techno", 18, (255, 60, 120))
+    # mode plate under the window (mode label at panel (288, 678))
+    plate = (96 + 120, 1024 - 700, 96 + 456, 1024 - 656)
+    bevel_panel(img, plate, 22, [(0, (40, 20, 10)), (1, (10, 4, 2))], GOLD_STOPS, gloss=False, shadow=False)
+    # red and gold side pillars with bulbs
+    for x in (40, w - 40):
+        fill(img, _box_mask(w, h, x - 14, 20, x + 14, h - 10, 14), vgrad(w, h, RED_STOPS))
+        for y in range(50, h - 20, 44):
+            bm = ellipse_mask(w, h, (x - 7, y - 7, x + 7, y + 7))
+            glow(img, bm, (255, 210, 120), 8)
+            fill(img, bm, (255, 248, 220))
+    img.alpha_composite(vgrad(w, 14, GOLD_STOPS), (0, h - 14))
+    return img
+
+
+@painter("Image_Lever.png")
+def p_lever(w, h):
+    img = new(w, h)
+    cx = w / 2
+    # shaft
+    shaft = _box_mask(w, h, cx - 22, h * 0.30, cx + 22, h - 20, 20)
+    glow(img, shaft, (0, 0, 0), 8)
+    fill(img, shaft, hgrad(w, h, [(0.0, (80, 84, 96)), (0.40, (250, 250, 255)), (0.50, (170, 175, 190)),
+                                 (0.60, (90, 94, 110)), (1.0, (60, 62, 70))]))
+    # base collar
+    collar = _box_mask(w, h, cx - 60, h - 70, cx + 60, h - 6, 24)
+    fill(img, collar, vgrad(w, h, [(0.85, (230, 230, 240)), (0.93, (120, 122, 136)), (1.0, (60, 60, 70))]))
+    fill(img, collar, hgrad(w, h, [(0.3, (0, 0, 0, 0)), (0.5, (255, 255, 255, 60)), (0.7, (0, 0, 0, 0))]))
+    # ball knob
+    r = w * 0.42
+    cy = h * 0.26
+    ball = ellipse_mask(w, h, (cx - r, cy - r, cx + r, cy + r))
+    glow(img, ball, (255, 30, 60), 18, 1.2)
+    fill(img, ball, rgrad(w, h, [(0, (255, 160, 170)), (0.35, (230, 20, 50)), (0.8, (110, 0, 20)),
+                                 (1, (60, 0, 10))], cx=cx - r * 0.35, cy=cy - r * 0.4, radius=r * 1.5))
+    hl = ellipse_mask(w, h, (cx - r * 0.55, cy - r * 0.75, cx + r * 0.1, cy - r * 0.3))
+    fill(img, hl, (255, 255, 255, 170))
+    label(img, (cx, cy + r * 0.15), "PUSH", "techno", r * 0.42, WHITE, stroke=2, stroke_paint=(90, 0, 10))
+    return img
+
+
+@painter("Lever_Area.png")
+def p_lever_area(w, h):
+    # The game draws this button at opacity 0; it only marks the touch area of the lever.
+    img = new(w, h)
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([4, 4, w - 5, h - 5], radius=40, outline=NEON_GREEN + (160,), width=6)
+    return img
+
+
+@painter("Image_Bg_Lever.png")
+def p_bg_lever(w, h):
+    img = cabinet_bg(w, h, 5)
+    cx = w / 2
+    # Picture x = 2 * (panel x + 96); y_pil = h - 2 * panel y. The lever runs panel y 82..510.
+    # Chrome-rimmed track plate.
+    plate = (int(cx - 250), h - 2 * 560, int(cx + 250), h - 2 * 60)
+    bevel_panel(img, plate, 120, [(0, (40, 28, 50)), (1, (14, 10, 18))], CHROME_STOPS, rim=14)
+    slot = _box_mask(w, h, cx - 34, h - 2 * 520, cx + 34, h - 2 * 90, 34)
+    fill(img, slot, hgrad(w, h, [(0.45, (0, 0, 0)), (0.5, (30, 30, 36)), (0.55, (0, 0, 0))]))
+    fill(img, slot, (0, 0, 0, 200))
+    # neon arrows and PULL captions beside the track
+    for side in (-1, 1):
+        x = cx + side * 330
+        for k in range(3):
+            y = h - 2 * (470 - k * 60)
+            pts = [(x - 34, y), (x + 34, y), (x, y + 40)]
+            m = poly_mask(w, h, pts)
+            glow(img, m, NEON_ORANGE, 10, 1.4)
+            fill(img, m, (255, 210, 160, 255 - k * 50))
+        label(img, (x, h - 2 * 250), "LEVER", "techno", 44, GOLD_HI, halo=((255, 140, 0), 8))
+    # side pillars carried on from the display
+    for x in (80, w - 80):
+        fill(img, _box_mask(w, h, x - 28, 0, x + 28, h - 40, 28), vgrad(w, h, RED_STOPS))
+        for y in range(40, h - 60, 88):
+            bm = ellipse_mask(w, h, (x - 14, y - 14, x + 14, y + 14))
+            glow(img, bm, (255, 210, 120), 14)
+            fill(img, bm, (255, 248, 220))
+    # gold trim at the top edge, where the display background meets it
+    img.alpha_composite(vgrad(w, 24, GOLD_STOPS), (0, 0))
+    # tray at the bottom
+    bevel_panel(img, (int(cx - 520), h - 150, int(cx + 520), h - 30), 40, [(0, (70, 70, 84)), (1, (20, 20, 26))],
+                CHROME_STOPS, rim=10)
+    label(img, (cx, h - 90), "FREEZE  CHALLENGE", "techno", 48, [(0, GOLD_HI), (1, GOLD)],
+          halo=((255, 120, 0), 6))
+    return img
+
+
+@painter("SwipeWin_Btn_Config.png")
+def p_swipe_cfg(w, h):
+    return button(w, h, "SET", "設定", "dark")
+
+
+@painter("SwipeWin_Btn_Exit.png")
+def p_swipe_exit(w, h):
+    return button(w, h, "EXIT", "やめる", "red")
+
+
+@painter("Swipe_Turbo_Switch_ON.png")
+def p_turbo_on(w, h):
+    return toggle(w, h, "TURBO", True, NEON_GREEN)
+
+
+@painter("Swipe_Turbo_Switch_OFF.png")
+def p_turbo_off(w, h):
+    return toggle(w, h, "TURBO", False, NEON_GREEN)
+
+
+def toggle(w, h, caption, on, color):
+    img = new(w, h)
+    inner = bevel_panel(img, (4, 4, w - 4, h - 6), (h - 10) // 2, DARK_STOPS, GOLD_STOPS)
+    ih = inner[3] - inner[1]
+    # lamp
+    lr = ih * 0.32
+    lx = inner[2] - ih * 0.55 if on else inner[0] + ih * 0.55
+    ly = (inner[1] + inner[3]) / 2
+    lm = ellipse_mask(w, h, (lx - lr, ly - lr, lx + lr, ly + lr))
+    if on:
+        glow(img, lm, color, int(lr), 1.6)
+        fill(img, lm, rgrad(w, h, [(0, (240, 255, 240)), (0.5, color), (1, (0, 90, 20))], cx=lx, cy=ly,
+                            radius=lr * 1.2))
+    else:
+        fill(img, lm, rgrad(w, h, [(0, (90, 90, 96)), (1, (30, 30, 34))], cx=lx, cy=ly, radius=lr * 1.2))
+    tx = (inner[0] + lx - lr) / 2 if on else (lx + lr + inner[2]) / 2
+    label(img, (tx, ly - ih * 0.14), caption, "techno", ih * 0.36, WHITE if on else (150, 150, 160),
+          max_w=(inner[2] - inner[0]) * 0.55)
+    label(img, (tx, ly + ih * 0.24), "ON" if on else "OFF", "techno", ih * 0.3,
+          color if on else (120, 120, 130), max_w=(inner[2] - inner[0]) * 0.5)
+    return img
+
+
+# ----------------------------------------------------------------------------------------------
+# Panels, frames and overlays
+
+
+@painter("icon_ads_Bg.png")
+def p_ads_bg(w, h):
+    img = new(w, h)
+    bevel_panel(img, (0, 0, w, h), h // 2, [(0, (70, 10, 24)), (1, (30, 2, 10))], GOLD_STOPS, rim=4,
+                shadow=False)
+    label(img, (w / 2, h * 0.52), "おすすめアプリ  ·  OTHER APPS", "gothic", h * 0.5, GOLD_HI,
+          max_w=w * 0.9)
+    return img
+
+
+@painter("Icon_App_01.png", "Icon_App_02.png", "Icon_App_03.png", "Icon_App_04.png")
+def p_app_icon(w, h, name=""):
+    idx = int(name[9:11]) - 1 if name else 0
+    bodies = [[(0, (255, 90, 90)), (1, (120, 0, 20))], [(0, (90, 200, 255)), (1, (10, 40, 120))],
+              [(0, (140, 255, 140)), (1, (0, 90, 30))], [(0, (255, 220, 110)), (1, (150, 80, 0))]]
+    glyphs = ["7", "BAR", "♣", "DEV"]
+    img = new(w, h)
+    bevel_panel(img, (6, 6, w - 6, h - 6), 44, bodies[idx], GOLD_STOPS)
+    label(img, (w / 2, h * 0.46), glyphs[idx], "didot_bold" if idx != 2 else "sans_bold", h * 0.42,
+          WHITE, max_w=w * 0.7, stroke=3, stroke_paint=(40, 0, 0), shadow=(0, 3, (0, 0, 0, 150)))
+    label(img, (w / 2, h * 0.80), ["SLOT 7", "BAR RUSH", "CLUB", "MORE"][idx], "techno", 22, WHITE,
+          max_w=w * 0.8)
+    return img
+
+
+@painter("Btn_Close.png")
+def p_btn_close(w, h):
+    return button(w, h, "CLOSE", "とじる", "dark")
+
+
+@painter("Line_Border.png")
+def p_line_border(w, h):
+    # Caption bar of the statistics panels: the game centres a 22-point caption on it.
+    img = new(w, h)
+    fill(img, rrect_mask(w, h, h // 2), hgrad(w, h, [(0, (120, 10, 30, 0)), (0.12, (120, 10, 30, 230)),
+                                                    (0.88, (120, 10, 30, 230)), (1, (120, 10, 30, 0))]))
+    line = hgrad(w, 2, [(0, (255, 220, 120, 0)), (0.2, (255, 220, 120, 255)), (0.8, (255, 220, 120, 255)),
+                        (1, (255, 220, 120, 0))])
+    img.alpha_composite(line, (0, 0))
+    img.alpha_composite(line, (0, h - 2))
+    return img
+
+
+@painter("Image_Modal_Bg.png")
+def p_modal_bg(w, h):
+    img = new(w, h)
+    inner = bevel_panel(img, (0, 0, w, h), 36, [(0, (30, 20, 40, 245)), (0.5, (16, 10, 22, 245)),
+                                                (1, (8, 4, 12, 245))], GOLD_STOPS, rim=8, shadow=False)
+    neon_rect(img, (inner[0] + 10, inner[1] + 10, inner[2] - 10, inner[3] - 10), 26, NEON_PINK, 2, 6)
+    img.alpha_composite(with_opacity(noise(w, h, 11, 8), 1.0))
+    # Top crest above the heading (backdrop y 726 -> y_pil 194), well clear of the content.
+    for x in (60, w - 60):
+        sparkle(img, x, 120, 14, (255, 230, 160))
+    return img
+
+
+def border_button(w, h, body, rim):
+    # Nine-slice source: corners and edges live in the outer third, the middle third is uniform
+    # horizontally, so any stretch stays clean.
+    img = new(w, h)
+    fill(img, rrect_mask(w, h, 14), vgrad(w, h, rim))
+    inner = new(w, h)
+    inner.paste(vgrad(w - 6, h - 6, body), (3, 3))
+    m = Image.new("L", (w, h), 0)
+    m.paste(rrect_mask(w - 6, h - 6, 11), (3, 3))
+    fill(img, m, inner)
+    gl = new(w, h)
+    gl.paste(vgrad(w - 10, (h - 10) // 2, [(0, (255, 255, 255, 70)), (1, (255, 255, 255, 0))]), (5, 5))
+    m2 = Image.new("L", (w, h), 0)
+    m2.paste(rrect_mask(w - 10, (h - 10) // 2, 8), (5, 5))
+    fill(img, m2, gl)
+    return img
+
+
+@painter("Bg_Boder_01.png")
+def p_border_locked(w, h):
+    return border_button(w, h, [(0, (70, 70, 80)), (1, (30, 30, 36))], [(0, (130, 130, 140)), (1, (60, 60, 70))])
+
+
+@painter("Bg_Boder_02.png")
+def p_border_open(w, h):
+    return border_button(w, h, [(0, (60, 30, 70)), (0.5, (30, 14, 40)), (1, (14, 6, 20))], GOLD_STOPS)
+
+
+@painter("Bg_Boder_03.png")
+def p_border_cleared(w, h):
+    return border_button(w, h, [(0, (255, 90, 90)), (0.5, (200, 10, 40)), (1, (110, 0, 20))], GOLD_STOPS)
+
+
+@painter("Review_Bg.png")
+def p_review_bg(w, h):
+    img = new(w, h)
+    inner = bevel_panel(img, (12, 10, w - 12, h - 10), 30, [(0, (40, 26, 50)), (1, (12, 8, 16))], GOLD_STOPS,
+                        rim=7)
+    label(img, (w / 2, 48), "REVIEW", "didot_bold", 40, [(0, GOLD_HI), (1, GOLD)], halo=((255, 150, 0), 6))
+    for i in range(5):
+        cx = w / 2 - 100 + 50 * i
+        pts = []
+        for k in range(10):
+            a = -math.pi / 2 + k * math.pi / 5
+            rr = 16 if k % 2 == 0 else 7
+            pts.append((cx + math.cos(a) * rr, 92 + math.sin(a) * rr))
+        m = poly_mask(w, h, pts)
+        glow(img, m, (255, 190, 0), 4)
+        fill(img, m, GOLD_HI)
+    return img
+
+
+@painter("Review_Btn_YES.png")
+def p_rev_yes(w, h):
+    return button(w, h, "YES", "レビューする", "red")
+
+
+@painter("Review_Btn_NO.png")
+def p_rev_no(w, h):
+    return button(w, h, "NO", "あとで", "steel")
+
+
+def words(w, h, lines, accent=None):
+    img = new(w, h)
+    n = len(lines)
+    for i, ln in enumerate(lines):
+        col = GOLD_HI if (accent is not None and i == accent) else WHITE
+        label(img, (w / 2, h * (i + 0.5) / n), ln, "gothic", h / n * 0.56, col, max_w=w * 0.96,
+              stroke=2, stroke_paint=(0, 0, 0), halo=((255, 120, 0), 6) if col == GOLD_HI else None)
+    return img
+
+
+@painter("Review_Words_Normal.png")
+def p_words_normal(w, h):
+    return words(w, h, ["いつも遊んでくれてありがとう！", "ストアでレビューを", "書いてもらえませんか？"], accent=1)
+
+
+@painter("Review_Words_Special.png")
+def p_words_special(w, h):
+    return words(w, h, ["レビューを書くと", "「オートレバー10」", "が解放されます！"], accent=1)
+
+
+@painter("Pause_ToTitle_Btn.png")
+def p_pause_title(w, h):
+    return button(w, h, "TITLE", "タイトルへもどる", "red")
+
+
+@painter("Pause_Exit_Btn.png")
+def p_pause_exit(w, h):
+    return button(w, h, "EXIT", "アプリを終了する", "red")
+
+
+@painter("Pause_Cansel_Btn.png")
+def p_pause_cancel(w, h):
+    return button(w, h, "CANCEL", "ゲームにもどる", "steel")
+
+
+@painter("Result_Btn_toTitle.png")
+def p_result_back(w, h):
+    return button(w, h, "BACK", "もどる", "red")
+
+
+@painter("Radiation800.png")
+def p_radiation(w, h):
+    img = rays(w, h, w / 2, h / 2, 28, [(255, 190, 40, 200), (255, 90, 30, 0)], w * 0.72, width_frac=0.55)
+    img = img.filter(ImageFilter.GaussianBlur(2))
+    fade = rgrad(w, h, [(0, (255, 255, 255, 255)), (0.55, (255, 255, 255, 200)), (1, (255, 255, 255, 0))],
+                 radius=w / 2)
+    a = Image.new("L", (w, h))
+    from PIL import ImageChops
+    a = ImageChops.multiply(img.getchannel("A"), fade.getchannel("A"))
+    img.putalpha(a)
+    core = rgrad(w, h, [(0, (255, 250, 210, 230)), (0.35, (255, 210, 120, 120)), (1, (255, 200, 100, 0))],
+                 radius=w * 0.36)
+    img.alpha_composite(core)
+    return img
+
+
+@painter("Close_Btn_Bonus.png")
+def p_close_bonus(w, h):
+    return button(w, h, "CLOSE", "とじる", "dark")
+
+
+@painter("Uketoru_Btn.png")
+def p_uketoru(w, h):
+    return button(w, h, "受け取る", "GET BONUS", "gold", title_kind="gothic", sub_kind="techno")
+
+
+@painter("OK_Btn.png")
+def p_ok(w, h):
+    return button(w, h, "OK", "ミッション開始", "red")
+
+
+# ----------------------------------------------------------------------------------------------
+# Settings
+
+
+@painter("Config_Parts_BGM_Bg.png")
+def p_cfg_sound(w, h):
+    # Buttons at panel (74|474|678|1078, 60); pips at y 61, x 148.. and 752.. (28 apart).
+    img = new(w, h)
+    bevel_panel(img, (0, 0, w, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS, rim=6,
+                shadow=False)
+    for x0, cap in ((0, "SE  効果音"), (604, "BGM  音楽")):
+        label(img, (x0 + 274, 34), cap, "gothic", 28, GOLD_HI)
+        # pip wells
+        for k in range(10):
+            px = x0 + 148 + 28 * k
+            fill(img, _box_mask(w, h, px - 12, h - 61 - 25, px + 12, h - 61 + 25, 6), (0, 0, 0, 220))
+    ImageDraw.Draw(img).line([(576, 20), (576, h - 20)], fill=GOLD + (160,), width=3)
+    return img
+
+
+@painter("Config_Parts_Bg.png")
+def p_cfg_play(w, h):
+    # Lever buttons at (146 + 172 i, 296), vibration at (1006, 120), close at (576, 120).
+    img = new(w, h)
+    bevel_panel(img, (0, 0, w, h), 34, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS, rim=6,
+                shadow=False)
+    label(img, (w / 2, 52), "LEVER SETTING  ·  レバー設定", "gothic", 30, GOLD_HI)
+    label(img, (840, h - 120), "VIBRATION\nバイブ", "techno_medium", 24, (220, 220, 230))
+    ImageDraw.Draw(img).line([(40, h - 214), (w - 40, h - 214)], fill=GOLD + (120,), width=2)
+    return img
+
+
+@painter("Vol_Btn_MINUS.png")
+def p_vol_minus(w, h):
+    return round_symbol(w, h, "−")
+
+
+@painter("Vol_Btn_PLUS.png")
+def p_vol_plus(w, h):
+    return round_symbol(w, h, "+")
+
+
+def round_symbol(w, h, sym):
+    img = new(w, h)
+    fill(img, ellipse_mask(w, h, (2, 2, w - 2, h - 2)), vgrad(w, h, GOLD_STOPS))
+    fill(img, ellipse_mask(w, h, (8, 8, w - 8, h - 8)), vgrad(w, h, RED_STOPS))
+    m = Image.new("L", (w, h), 0)
+    d = ImageDraw.Draw(m)
+    d.rectangle([w * 0.28, h * 0.45, w * 0.72, h * 0.55], fill=255)
+    if sym == "+":
+        d.rectangle([w * 0.45, h * 0.28, w * 0.55, h * 0.72], fill=255)
+    fill(img, m, WHITE)
+    return img
+
+
+@painter("Vol_Tip_ON.png")
+def p_vol_tip(w, h):
+    img = new(w, h)
+    m = _box_mask(w, h, 2, 2, w - 2, h - 2, 5)
+    glow(img, m, NEON_GREEN, 3, 1.5)
+    fill(img, m, vgrad(w, h, [(0, (200, 255, 210)), (0.5, NEON_GREEN), (1, (0, 150, 30))]))
+    return img
+
+
+@painter("Btn_Vive_ON.png")
+def p_vive_on(w, h):
+    return toggle(w, h, "VIB", True, NEON_ORANGE)
+
+
+@painter("Btn_Vive_OFF.png")
+def p_vive_off(w, h):
+    return toggle(w, h, "VIB", False, NEON_ORANGE)
+
+
+@painter("Btn_Close_Config.png")
+def p_close_cfg(w, h):
+    return button(w, h, "CLOSE", "とじる", "dark")
+
+
+LEVER_LABELS = [("1", "1 GAME"), ("5", "5 GAMES"), ("10", "10 GAMES"), ("100", "100 GAMES"),
+                ("∞", "AUTO"), ("∞", "TURBO")]
+
+
+def lever_button(w, h, idx, state):
+    big, small = LEVER_LABELS[idx]
+    kind = "sans_bold" if big == "∞" else "techno"
+    if state == "on":
+        img = new(w, h)
+        m = _box_mask(w, h, 8, 8, w - 8, h - 8, 20)
+        glow(img, m, (255, 60, 60), 8, 1.5)
+        b = button(w, h, big, small, "red", r=22, title_kind=kind, sub_kind="techno")
+        img.alpha_composite(b)
+        return img
+    if state == "off":
+        return button(w, h, big, small, "dark", r=22, title_kind=kind, sub_kind="techno")
+    img = button(w, h, big, small, "steel", r=22, title_kind=kind, sub_kind="techno")
+    img = with_opacity(img, 0.55)
+    # padlock
+    cx, cy = w * 0.80, h * 0.30
+    m = Image.new("L", (w, h), 0)
+    d = ImageDraw.Draw(m)
+    d.rounded_rectangle([cx - 14, cy - 2, cx + 14, cy + 20], radius=4, fill=255)
+    d.arc([cx - 10, cy - 16, cx + 10, cy + 6], 180, 360, fill=255, width=5)
+    glow(img, m, (0, 0, 0), 3)
+    fill(img, m, GOLD_HI)
+    return img
+
+
+def _lever_painter(idx, state):
+    return lambda w, h: lever_button(w, h, idx, state)
+
+
+for _i in range(6):
+    PAINTERS["Config_Btn_Lever_%02d.png" % (_i + 1)] = _lever_painter(_i, "on")
+    PAINTERS["Config_Btn_Lever_%02d_OFF.png" % (_i + 1)] = _lever_painter(_i, "off")
+    PAINTERS["Config_Btn_Lever_%02d_Dis.png" % (_i + 1)] = _lever_painter(_i, "dis")
+
+
+# ----------------------------------------------------------------------------------------------
+# Help link areas
+
+
+@painter("Area_twitter.png")
+def p_area_tw(w, h):
+    img = new(w, h)
+    bevel_panel(img, (4, 4, w - 4, h - 6), h // 2 - 4, [(0, (40, 150, 230)), (1, (10, 60, 130))], GOLD_STOPS)
+    label(img, (w / 2, h * 0.48), "公式アカウントをフォロー", "gothic", h * 0.34, WHITE, max_w=w * 0.86, stroke=1,
+          stroke_paint=(0, 30, 80))
+    return img
+
+
+@painter("Area_twitter_Name.png")
+def p_area_name(w, h):
+    img = new(w, h)
+    bevel_panel(img, (4, 4, w - 4, h - 6), h // 2 - 4, [(0, (40, 150, 230)), (1, (10, 60, 130))], GOLD_STOPS)
+    label(img, (w / 2, h * 0.48), "@movrik_dev", "techno", h * 0.44, WHITE, max_w=w * 0.86)
+    return img
+
+
+# ----------------------------------------------------------------------------------------------
+# Telops
+
+
+TELOPS = {
+    "Telop_12.png": ("1/2", "まさかの1/2フリーズ！", RED_STOPS),
+    "Telop_128.png": ("1/128", "ワンツーエイト！", RED_STOPS),
+    "Telop_16384.png": ("1/16384", "超レア確率を撃破！", [(0, (255, 120, 255)), (0.5, (170, 0, 200)), (1, (60, 0, 90))]),
+    "Telop_98304.png": ("1/98304", "伝説のプレミアムフリーズ", [(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
+    "Telop_0.png": ("FREEZE!!", "フリーズ発生！", RED_STOPS),
+    "Telop_1.png": ("激アツ!!", "GEKI-ATSU", RED_STOPS),
+    "Telop_2.png": ("PREMIUM", "プレミアム確定", [(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
+    "Telop_3.png": ("奇跡!!", "MIRACLE", [(0, (140, 230, 255)), (0.5, (0, 120, 230)), (1, (0, 30, 90))]),
+    "Telop_4.png": ("神引き", "GOD HAND", [(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
+    "Telop_5.png": ("JACKPOT", "大当たり確定", [(0, (160, 255, 160)), (0.5, (0, 180, 60)), (1, (0, 60, 20))]),
+    "Telop_6.png": ("超激レア", "SUPER RARE", [(0, (255, 120, 255)), (0.5, (170, 0, 200)), (1, (60, 0, 90))]),
+    "Telop_7.png": ("おめでとう!", "CONGRATULATIONS", [(0, (255, 180, 120)), (0.5, NEON_ORANGE), (1, (120, 40, 0))]),
+}
+
+
+@painter(*TELOPS.keys())
+def p_telop(w, h, name=""):
+    main, sub, body = TELOPS[name]
+    img = new(w, h)
+    # slanted plate
+    sk = h * 0.18
+    pts = [(sk + 10, 20), (w - 10, 20), (w - sk - 10, h - 20), (10, h - 20)]
+    m = poly_mask(w, h, pts)
+    glow(img, m, (255, 255, 255), 16, 1.0)
+    fill(img, m, vgrad(w, h, GOLD_STOPS))
+    pts2 = [(sk + 26, 32), (w - 26, 32), (w - sk - 26, h - 32), (26, h - 32)]
+    m2 = poly_mask(w, h, pts2)
+    fill(img, m2, vgrad(w, h, body))
+    gl = vgrad(w, h, [(0, (255, 255, 255, 120)), (0.45, (255, 255, 255, 0))])
+    fill(img, m2, gl)
+    jp = any(ord(c) > 0x3000 for c in main)
+    kind = "gothic" if jp else "didot_bold"
+    dark = body[1][1] == GOLD
+    label(img, (w / 2, h * 0.43), main, kind, h * 0.52, WHITE if not dark else (90, 20, 0), max_w=w * 0.78,
+          max_h=h * 0.56, stroke=6, stroke_paint=(40, 0, 0) if not dark else (255, 250, 220),
+          shadow=(6, 8, (0, 0, 0, 160)))
+    label(img, (w / 2, h * 0.80), sub, "gothic" if any(ord(c) > 0x3000 for c in sub) else "techno", h * 0.14,
+          GOLD_HI if not dark else (90, 20, 0), max_w=w * 0.7)
+    for sx, sy in ((0.08, 0.2), (0.93, 0.25), (0.88, 0.85)):
+        sparkle(img, int(w * sx), int(h * sy), int(h * 0.09))
+    return img
+
+
+# ----------------------------------------------------------------------------------------------
+# Frame animations (768 x 1024, transparent where the black base layer should show)
+
+
+def movrik_frame(w, h, i):
+    """A burst that grows and flashes: 7 frames."""
+    img = new(w, h)
+    t = i / 6.0
+    cx, cy = w / 2, h / 2
+    r = 60 + t * 900
+    alpha = int(255 * (1 - t) ** 0.6)
+    img.alpha_composite(rays(w, h, cx, cy, 24, [(255, 220, 120, alpha), (255, 60, 90, alpha // 2)], r,
+                             start=t * 0.6, width_frac=0.5))
+    core_r = 40 + 260 * math.sin(min(1.0, t * 1.4) * math.pi / 2)
+    img.alpha_composite(rgrad(w, h, [(0, (255, 255, 255, 255)), (0.5, (255, 240, 180, 200)),
+                                     (1, (255, 80, 60, 0))], cx=cx, cy=cy, radius=core_r * 1.6))
+    # expanding shock ring
+    ring = Image.new("L", (w, h), 0)
+    rr = 30 + t * 700
+    ImageDraw.Draw(ring).ellipse([cx - rr, cy - rr, cx + rr, cy + rr], outline=255, width=int(6 + 20 * t))
+    glow(img, ring, (255, 120, 180), 12, 1.2)
+    fill(img, ring, (255, 255, 255, alpha))
+    if i in (2, 4):  # flash frames
+        img.alpha_composite(Image.new("RGBA", (w, h), (255, 255, 255, 150)))
+    label(img, (cx, cy), "プチュン", "gothic", 40 + 80 * t, (60, 0, 20, max(0, alpha)), stroke=0) if i in (3, 4) else None
+    return img
+
+
+def stop_frame(w, h, i):
+    """A slam-in STOP: huge and faint, slamming to size, shaking, then glowing."""
+    img = new(w, h)
+    cx, cy = w / 2, h / 2
+    scales = [4.0, 2.6, 1.6, 0.92, 1.06, 1.0, 1.0, 1.0]
+    alphas = [60, 120, 200, 255, 255, 255, 255, 230]
+    shake = [(0, 0), (0, 0), (0, 0), (-14, 8), (10, -6), (-4, 3), (0, 0), (0, 0)]
+    s = scales[i]
+    if i >= 3:  # impact lines
+        ln = new(w, h)
+        d = ImageDraw.Draw(ln)
+        for k in range(40):
+            a = k * math.pi * 2 / 40 + 0.07 * i
+            r0, r1 = 260 + (k % 3) * 30, 700
+            d.line([(cx + math.cos(a) * r0, cy + math.sin(a) * r0), (cx + math.cos(a) * r1, cy + math.sin(a) * r1)],
+                   fill=(255, 255, 255, 180 - 20 * (i - 3)), width=3 + (k % 2) * 3)
+        img.alpha_composite(ln)
+    word = new(w * 2, h)
+    wx, wy = w, h // 2
+    plate_w, plate_h = 620, 220
+    pm = _box_mask(w * 2, h, wx - plate_w / 2, wy - plate_h / 2, wx + plate_w / 2, wy + plate_h / 2, 30)
+    glow(word, pm, (255, 40, 60), 24, 1.4)
+    fill(word, pm, vgrad(w * 2, h, GOLD_STOPS))
+    pm2 = _box_mask(w * 2, h, wx - plate_w / 2 + 14, wy - plate_h / 2 + 14, wx + plate_w / 2 - 14,
+                    wy + plate_h / 2 - 14, 22)
+    fill(word, pm2, vgrad(w * 2, h, RED_STOPS))
+    label(word, (wx, wy + 4), "STOP", "didot_bold", 190, WHITE, stroke=6, stroke_paint=(60, 0, 10),
+          shadow=(6, 8, (0, 0, 0, 160)))
+    ww, wh = int(w * 2 * s), int(h * s)
+    ws = word.resize((ww, wh), Image.LANCZOS)
+    ws = with_opacity(ws, alphas[i] / 255)
+    out = new(w, h)
+    out.paste(ws, (int(cx - ww / 2 + shake[i][0]), int(cy - wh / 2 + shake[i][1])), ws)
+    img.alpha_composite(out)
+    if i == 3:
+        img.alpha_composite(Image.new("RGBA", (w, h), (255, 255, 255, 110)))
+    return img
+
+
+for _i in range(7):
+    PAINTERS["MovrikAnime%03d.png" % _i] = (lambda k: lambda w, h: movrik_frame(w, h, k))(_i)
+for _i in range(8):
+    PAINTERS["StopAnime%03d.png" % _i] = (lambda k: lambda w, h: stop_frame(w, h, k))(_i)
