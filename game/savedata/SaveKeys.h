@@ -1,0 +1,58 @@
+#pragma once
+
+// Record numbers and key names of the save file. The keys are the game's own Japanese phrases
+// and must stay byte for byte as they are: they are what older save files hold.
+namespace savekey {
+
+inline constexpr int kRecordCount = 21;
+inline constexpr int kFreeRecord = 0;
+inline constexpr int kStepUpRecord = 18;
+inline constexpr int kSettingsRecord = 19;
+inline constexpr int kItemsRecord = 20;
+
+// Every mode record (data_0 to data_18).
+inline constexpr const char* kUnlocked = "解放";
+inline constexpr const char* kTotalGames = "総回転数";
+inline constexpr const char* kFreezeCount = "フリーズ回数";
+inline constexpr const char* kShortest = "最短";
+inline constexpr const char* kLongest = "最長";
+inline constexpr const char* kGameCount = "ゲーム数";
+
+// data_0 "現在のモード" is a string ("FREE" / "STEP-UP"); data_18 "現在のモード" is the step.
+inline constexpr const char* kCurrentMode = "現在のモード";
+inline constexpr const char* kFreeModeNormal = "FREE";
+inline constexpr const char* kFreeModeStepUp = "STEP-UP";
+inline constexpr const char* kFreeClassCounters[5] = {"1/8192", "1/16384", "1/32768", "1/65536",
+                                                      "1/98304"};
+
+// data_18.
+inline constexpr const char* kChallengeRunning = "遊戯中かどうか";
+inline constexpr const char* kChallengeCount = "チャレンジ回数";
+
+// data_19, in the order the defaults are created.
+inline constexpr const char* kGameMode = "ゲームモード";
+inline constexpr const char* kAllGames = "総回転数";
+inline constexpr const char* kAllFreezes = "総フリーズ回数";
+inline constexpr const char* kPlaysStarted = "総遊戯開始回数";
+inline constexpr const char* kVibration = "バイブ設定";
+inline constexpr const char* kBgmVolume = "BGMボリューム";
+inline constexpr const char* kSeVolume = "SEボリューム";
+inline constexpr const char* kLeverSetting = "現在のレバー設定";
+inline constexpr const char* kAutoTurbo = "オートターボBOOL";
+inline constexpr const char* kAutoTurboStock = "オートレバーターボ残量";
+inline constexpr const char* kLastLogin = "最終ログイン時間";  // Unix seconds, 64-bit
+inline constexpr const char* kDrawnOddsId = "引いた確率の一時保存場所";
+inline constexpr const char* kDrawnGames = "引いたゲーム数の一時保存場所";
+inline constexpr const char* kBackKeyEnabled = "Androidバックボタン";
+inline constexpr const char* kTricks[5] = {"Tricks_00", "Tricks_01", "Tricks_02", "Tricks_03",
+                                           "Tricks_04"};
+
+// data_20, the unlock items, in creation order.
+inline constexpr const char* kItems[13] = {
+    "「オートレバー5」", "「オートレバー10」", "「オートレバー100」", "「オートレバー∞」",
+    "「オートターボ∞」", "「STEP-UPモード」",  "「1/2~512モード」",   "「1/1024~4096モード」",
+    "「1/8192モード」",  "「1/16384モード」",  "「1/32768モード」",   "「1/65536モード」",
+    "「1/98304モード」",
+};
+
+}  // namespace savekey
