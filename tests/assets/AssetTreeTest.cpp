@@ -1,0 +1,234 @@
+// Checks the generated asset tree against the manifest, the audio list and the names that the
+// game's sources spell out, so a typo in a picture name or a forgotten file fails here and not
+// as a blank sprite on screen.
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kAssets = MK_ASSETS_DIR;
+const fs::path kSource = MK_SOURCE_DIR;
+
+// The search paths the game adds at start, in its order.
+const std::vector<std::string> kSearchPaths = {"img",
+                                               "img/AlertView_Parts",
+                                               "img/Bonus_Parts",
+                                               "img/Common_Parts",
+                                               "img/Config_Parts",
+                                               "img/Game_Parts",
+                                               "img/Help_Parts",
+                                               "img/Login_Parts",
+                                               "img/Modal_Parts",
+                                               "img/Pause_Parts",
+                                               "img/Result_Parts",
+                                               "img/StepMode_Parts",
+                                               "img/Title_Parts",
+                                               "img/Anime_Puchuuum",
+                                               "img/Anime_Stop",
+                                               "img/Anime_PushWord",
+                                               "img/Icon",
+                                               "bgm",
+                                               "sounds",
+                                               "data",
+                                               "fonts",
+                                               "res",
+                                               "img/Indicator_Parts"};
+
+struct Row {
+    std::string kind, folder, name;
+    int width = 0, height = 0;
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<Row> readManifest() {
+    std::vector<Row> rows;
+    std::istringstream in(readFile(kSource / "assets" / "manifest.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> cols;
+        std::stringstream ls(line);
+        std::string col;
+        while (std::getline(ls, col, '\t')) cols.push_back(col);
+        if (cols.size() != 6) {
+            ADD_FAILURE() << "manifest line without 6 columns: " << line;
+            continue;
+        }
+        Row r{cols[0], cols[1], cols[2]};
+        if (cols[3] != "-")
+            r.width = std::stoi(cols[3]);
+        if (cols[4] != "-")
+            r.height = std::stoi(cols[4]);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// A bare name resolves as the game's file lookup does: the first search path that holds it.
+bool resolves(const std::string& name) {
+    for (const auto& p : kSearchPaths)
+        if (fs::is_regular_file(kAssets / p / name))
+            return true;
+    return false;
+}
+
+std::set<std::string> framesOfBuiltSheets() {
+    std::set<std::string> frames;
+    const std::regex key("<key>([^<]+\\.png)</key>");
+    for (const auto& p : kSearchPaths) {
+        if (!fs::is_directory(kAssets / p))
+            continue;
+        for (const auto& e : fs::directory_iterator(kAssets / p)) {
+            if (e.path().extension() != ".plist")
+                continue;
+            const std::string text = readFile(e.path());
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), key);
+                 it != std::sregex_iterator(); ++it)
+                frames.insert((*it)[1]);
+        }
+    }
+    return frames;
+}
+
+// Width and height from a PNG's header, or {0, 0} when the file is not a PNG.
+std::pair<int, int> pngSize(const fs::path& p) {
+    const std::string b = readFile(p);
+    if (b.size() < 24 || b.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto be32 = [&](size_t o) {
+        return int((uint8_t(b[o]) << 24) | (uint8_t(b[o + 1]) << 16) | (uint8_t(b[o + 2]) << 8) |
+                   uint8_t(b[o + 3]));
+    };
+    return {be32(16), be32(20)};
+}
+
+TEST(AssetTree, EveryManifestEntryIsBuiltWithItsSize) {
+    const auto rows = readManifest();
+    ASSERT_FALSE(rows.empty());
+    const auto frames = framesOfBuiltSheets();
+    for (const auto& r : rows) {
+        if (r.kind == "sheetframe") {
+            EXPECT_TRUE(frames.count(r.name)) << r.name << " is not a frame of " << r.folder;
+            continue;
+        }
+        const fs::path file = kAssets / r.folder / r.name;
+        ASSERT_TRUE(fs::is_regular_file(file)) << "missing " << file;
+        EXPECT_GT(fs::file_size(file), 0u) << file;
+        if ((r.kind == "picture" || r.kind == "frame") && r.width > 0) {
+            EXPECT_EQ(pngSize(file), std::make_pair(r.width, r.height)) << file;
+        }
+        if (r.kind == "font") {
+            const fs::path licence = kAssets / r.folder / (file.stem().string() + "-LICENSE.txt");
+            EXPECT_TRUE(fs::is_regular_file(licence)) << "no licence beside " << file;
+        }
+    }
+}
+
+TEST(AssetTree, AudioListMapsEveryLogicalNameToAFile) {
+    rapidjson::Document doc;
+    const std::string text = readFile(kAssets / "data" / "audio.json");
+    doc.Parse(text.c_str());
+    ASSERT_FALSE(doc.HasParseError());
+    ASSERT_TRUE(doc.IsObject());
+    ASSERT_TRUE(doc.HasMember("BGM") && doc["BGM"].IsObject());
+    ASSERT_TRUE(doc.HasMember("SE") && doc["SE"].IsObject());
+
+    const std::vector<std::string> bgm = {"title",     "mission01", "mission02",
+                                          "mission03", "result01",  "result02"};
+    const std::vector<std::string> se = {
+        "Movrik_SE_000", "Movrik_SE_001", "Movrik_SE_002", "SE_Puchu_000", "SE_Puchu_001",
+        "SE_Puchu_002",  "SE_Puchu_003",  "SE_Puchu_004",  "Swipe_OPEN",   "Swipe_CLOSE",
+        "Btn01_ON",      "Btn01_OFF",     "Btn02_ON",      "Btn02_OFF",    "Mode_OPEN",
+        "Mode_CLOSE",    "Attention",     "Turbo_ON",      "Turbo_OFF"};
+    for (const auto& n : bgm) EXPECT_TRUE(doc["BGM"].HasMember(n.c_str())) << "BGM " << n;
+    for (const auto& n : se) EXPECT_TRUE(doc["SE"].HasMember(n.c_str())) << "SE " << n;
+
+    auto check = [](const rapidjson::Value& table, const char* kind) {
+        for (auto m = table.MemberBegin(); m != table.MemberEnd(); ++m) {
+            const rapidjson::Value& v = m->value;
+            const bool arrayForm = v.IsArray() && !v.Empty() && v[0].IsString();
+            ASSERT_TRUE(v.IsString() || arrayForm) << kind << " " << m->name.GetString();
+            const std::string file = arrayForm ? v[0].GetString() : v.GetString();
+            // Names carry their extension, so the lookup never has to guess one.
+            EXPECT_NE(file.find('.'), std::string::npos) << file;
+            EXPECT_TRUE(resolves(file)) << kind << " " << m->name.GetString() << " -> " << file;
+        }
+    };
+    check(doc["BGM"], "BGM");
+    check(doc["SE"], "SE");
+}
+
+// A looping track's array entry gives the loop's start and end in seconds; the end must be the
+// file's length, or the restart would cut the bar short or leave a gap.
+TEST(AssetTree, LoopEntriesMatchTheirTrackLength) {
+    rapidjson::Document doc;
+    const std::string text = readFile(kAssets / "data" / "audio.json");
+    doc.Parse(text.c_str());
+    ASSERT_TRUE(doc.IsObject() && doc.HasMember("BGM"));
+    for (auto m = doc["BGM"].MemberBegin(); m != doc["BGM"].MemberEnd(); ++m) {
+        const rapidjson::Value& v = m->value;
+        if (!v.IsArray() || v.Size() < 3)
+            continue;
+        const std::string wav = readFile(kAssets / "bgm" / v[0].GetString());
+        ASSERT_GE(wav.size(), 44u) << v[0].GetString();
+        auto le32 = [&](size_t o) {
+            return uint32_t(uint8_t(wav[o])) | uint32_t(uint8_t(wav[o + 1])) << 8 |
+                   uint32_t(uint8_t(wav[o + 2])) << 16 | uint32_t(uint8_t(wav[o + 3])) << 24;
+        };
+        const uint32_t rate = le32(24);
+        const uint32_t bytesPerFrame = uint8_t(wav[32]);
+        const uint32_t dataBytes = le32(40);
+        ASSERT_GT(rate * bytesPerFrame, 0u);
+        const double seconds = double(dataBytes) / bytesPerFrame / rate;
+        EXPECT_NEAR(v[2].GetDouble(), seconds, 1.0 / rate) << m->name.GetString();
+    }
+}
+
+// Asset names the game's code spells out must exist in the tree. Formats ("%03d") are built at
+// run time and are covered by the manifest; files the game writes itself are not assets.
+TEST(AssetTree, NamesInGameSourcesExist) {
+    const std::set<std::string> writtenAtRunTime = {"screenshot.png", "Data_Mode.plist"};
+    const auto frames = framesOfBuiltSheets();
+    const std::regex literal("\"([^\"\\\\%]+\\.(png|plist|ttf))\"");
+    int seen = 0;
+    for (const auto& e : fs::recursive_directory_iterator(kSource / "game")) {
+        const auto ext = e.path().extension();
+        if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+            continue;
+        const std::string text = readFile(e.path());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), literal);
+             it != std::sregex_iterator(); ++it) {
+            std::string name = (*it)[1];
+            if (writtenAtRunTime.count(name))
+                continue;
+            ++seen;
+            // A name with a folder ("data/audio.json" style) resolves from the tree's root too.
+            const bool found =
+                resolves(name) || fs::is_regular_file(kAssets / name) || frames.count(name);
+            EXPECT_TRUE(found) << name << " used in " << e.path().lexically_relative(kSource)
+                               << " has no file in the asset tree";
+        }
+    }
+    RecordProperty("asset_names_in_sources", seen);
+}
+
+}  // namespace
