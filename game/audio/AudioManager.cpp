@@ -7,6 +7,8 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
 
 namespace {
 
@@ -14,8 +16,7 @@ AudioManager* g_instance = nullptr;
 
 // The settings record keeps each volume as a level 0..10.
 float settingsVolume(const char* key) {
-    (void)key;
-    return 5 * 0.1f;
+    return Singleton::getInstance()->getInt(savekey::kSettingsRecord, key) * 0.1f;
 }
 
 }  // namespace
@@ -33,8 +34,8 @@ void AudioManager::deleteInstance() {
 
 AudioManager::AudioManager() {
     std::fill(std::begin(seChannelIds), std::end(seChannelIds), mk::AudioEngine::kInvalidId);
-    bgmVolume = settingsVolume("BGMボリューム");
-    seVolume = settingsVolume("SEボリューム");
+    bgmVolume = settingsVolume(savekey::kBgmVolume);
+    seVolume = settingsVolume(savekey::kSeVolume);
     frameListener =
         mk::AudioEngine::addFrameListener([this](double dt) { update(static_cast<float>(dt)); });
 }

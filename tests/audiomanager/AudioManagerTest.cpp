@@ -7,6 +7,8 @@
 #include "engine/core/Trace.h"
 #include "engine/io/FileUtils.h"
 #include "game/audio/AudioManager.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
 #include "tests/audio/WavFixture.h"
 
 using namespace mk::testing_audio;
@@ -46,6 +48,8 @@ protected:
         writeFile(dir.file("bgm/result02.wav"), wavBytes(0.5));
         writeFile(dir.file("se/btn.wav"), wavBytes(0.3));
         writeFile(dir.file("audio.json"), kList);
+        files.setWritablePath(dir.file("data"));
+        Singleton::resetForTests();  // a new save file in the temporary folder
         AudioEngine::setBackendFactory(nullptr);
         AudioManager::deleteInstance();
         traceSink = mk::addTraceSink([this](const mk::TraceEvent& e) { events.push_back(e); });
@@ -257,7 +261,7 @@ TEST_F(AudioManagerTest, EffectChannels) {
 }
 
 TEST_F(AudioManagerTest, Volumes) {
-    AudioManager& m = manager();
+    AudioManager& m = manager();  // on a new save file: level 5 each
     EXPECT_FLOAT_EQ(m.getBgmVolume(), 0.5f);
     EXPECT_FLOAT_EQ(m.getSeVolume(), 0.5f);
 
@@ -281,6 +285,13 @@ TEST_F(AudioManagerTest, Volumes) {
     EXPECT_FLOAT_EQ(AudioEngine::getVolume(m.getBgmAudioId()), 0.3f);  // touches no sound
     EXPECT_FLOAT_EQ(m.getBgmVolume(), 0.1f);
     EXPECT_FLOAT_EQ(m.getSeVolume(), 0.2f);
+}
+
+TEST_F(AudioManagerTest, VolumesStartFromTheSettingsLevels) {
+    Singleton::getInstance()->setInt(savekey::kSettingsRecord, savekey::kBgmVolume, 3);
+    Singleton::getInstance()->setInt(savekey::kSettingsRecord, savekey::kSeVolume, 10);
+    EXPECT_FLOAT_EQ(AudioManager::getInstance()->getBgmVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(AudioManager::getInstance()->getSeVolume(), 1.0f);
 }
 
 TEST_F(AudioManagerTest, StopKeepsOrUnloadsTheFile) {
