@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/scene/Layer.h"
+#include "game/views/ViewCommon.h"
+
+class Singleton;
+
+// The banner that announces the current STEP-UP mission: plain at the start of a play, over a
+// short burst when the play goes on to the next step. Reports 6 when its OK button is touched.
+class MissionView : public mk::Layer {
+public:
+    static MissionView* create();
+    bool init() override;
+    std::string typeName() const override { return "MissionView"; }
+
+    // 0 plain form, 1 animated form; other values start nothing.
+    void createView(int form);
+    void setCallback(const ViewCallback& callback) { callback_ = callback; }
+
+    void Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType type);
+
+    // The mission of a step, with N filled in twice.
+    static std::string missionText(int step);
+
+private:
+    ViewCallback callback_;
+    Singleton* store_ = nullptr;
+    mk::Size screenSize_;
+    mk::LayerColor* panelLayer_ = nullptr;
+    mk::LayerColor* screenLayer_ = nullptr;
+    mk::Sprite* banner_ = nullptr;
+    mk::Button* okButton_ = nullptr;
+};

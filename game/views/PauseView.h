@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/scene/Layer.h"
+#include "game/views/ViewCommon.h"
+
+// The two-button leave dialog. Variant 0 leaves play for the title, variant 1 quits the app;
+// cancel reports 2 in both. Leaving reports nothing: it fades to black and moves on.
+class PauseView : public mk::Layer {
+public:
+    static PauseView* create();
+    bool init() override;
+    std::string typeName() const override { return "PauseView"; }
+
+    // 0 back to title, 1 exit the app; any other value builds nothing and the view stays inert.
+    void createView(int variant);
+    void setCallback(const ViewCallback& callback) { callback_ = callback; }
+
+    void Event_Cancel(mk::Ref* sender, mk::Button::TouchEventType type);
+    void Event_Title(mk::Ref* sender, mk::Button::TouchEventType type);
+    void Event_Exit(mk::Ref* sender, mk::Button::TouchEventType type);
+    void EndView(float dt);
+    void ExitView(float dt);
+
+private:
+    void switchButtonsOff();
+    void addFadeCover();
+
+    ViewCallback callback_;
+    mk::Size windowSize_;
+    mk::LayerColor* container_ = nullptr;
+    mk::Button* leaveButton_ = nullptr;
+    mk::Button* cancelButton_ = nullptr;
+};
