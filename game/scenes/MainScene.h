@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/scene/Layer.h"
+
+namespace mk {
+class Scene;
+}
+
+// The first scene: the splash picture and the version for 1.5 s while the frames of the two
+// full-screen animations load into the texture cache, then the title.
+class MainScene : public mk::Layer {
+public:
+    static mk::Scene* createScene();
+    static MainScene* create();
+    bool init() override;
+    std::string typeName() const override { return "MainScene"; }
+
+    // The text of the version label: "ver." and the version name, nothing added.
+    static std::string versionText();
+
+private:
+    mk::Size visibleSize;
+};
