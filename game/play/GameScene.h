@@ -1,0 +1,142 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/KeyCode.h"
+#include "engine/scene/Layer.h"
+#include "engine/ui/Button.h"
+#include "game/play/FlagDraw.h"
+
+namespace mk {
+class Action;
+class Event;
+class Label;
+class LayerColor;
+class Scene;
+class Sprite;
+}  // namespace mk
+
+class Singleton;
+class FreezeView;
+class ResultView;
+class ReleaseView;
+class MissionView;
+class GameOverView;
+class PauseView;
+class ReviewView;
+
+// The play screen: the machine's panel with its counters and the lever. Lever input becomes
+// games on timers, one game per tick; a hit becomes the freeze presentation and the result;
+// a STEP-UP step that runs out of games becomes the game over. Play ends by replacing the
+// scene with a new title scene.
+class GameScene : public mk::Layer {
+public:
+    static mk::Scene* createScene();
+    static GameScene* create();
+
+    GameScene();
+    ~GameScene() override;
+    bool init() override;
+    std::string typeName() const override { return "GameScene"; }
+
+    // Lever input and its timers.
+    void Event_Lever(mk::Ref* sender, mk::Button::TouchEventType type);
+    void LeverOn(float dt);
+    void LeverOn2(float dt);
+    void Lever_ON();
+    void Lever_OFF();
+    void Label_Autoturbo(float dt);
+
+    // The draw of the mode in play (the rule itself is FlagDraw).
+    void CreateFlag(int modeId);
+    void ChoiceFlag();
+
+    // A hit's bookkeeping, then the presentation and the result view.
+    void Freeze(float dt);
+    void Create_FreezeView();
+    // End of a failed STEP-UP step.
+    void GameOver(float dt);
+    // Back to the title.
+    void EndView(float dt);
+
+    // Unlock announcements; the two Root2_ calls come from the app's return to the
+    // foreground.
+    void Show_ReleaseView(int form);
+    void Root2_Show_ReleaseView();
+    void Root2_Twitter();
+
+    void onEnter() override;
+    void onExit() override;
+
+    // --- state, readable by tests and the app -------------------------------------------------
+    int getRecordIndex() const { return draw.recordIndex; }
+    bool isFreezeRunning() const { return freezeRunning; }
+    bool isLeverHeld() const { return leverHeld; }
+    bool isSwipeEnabled() const { return swipeEnabled; }
+    bool isReviewAllowed() const { return reviewAllowed; }
+    int getLeverPullCount() const { return leverPullCount; }
+    const FlagDraw& getDraw() const { return draw; }
+    FlagDraw& getDraw() { return draw; }
+    mk::Label* getGameCountLabel() const { return gameCountLabel; }
+    mk::Label* getModeLabel() const { return modeLabel; }
+    mk::Label* getTurboLabel() const { return turboLabel; }
+    mk::Label* getTurboLeftLabel() const { return turboLeftLabel; }
+    mk::Button* getLeverArea() const { return leverArea; }
+    mk::Sprite* getLever() const { return lever; }
+    FreezeView* getFreezeView() const { return freezeView; }
+    ResultView* getResultView() const { return resultView; }
+    ReleaseView* getReleaseView() const { return releaseView; }
+    MissionView* getMissionView() const { return missionView; }
+    GameOverView* getGameOverView() const { return gameOverView; }
+    PauseView* getPauseView() const { return pauseView; }
+    ReviewView* getReviewView() const { return reviewView; }
+
+    // Lever timer keys.
+    static constexpr const char* kLeverTimer = "LeverOn";
+    static constexpr const char* kTurboTimer = "LeverOn2";
+
+private:
+    void buildScreen();
+    void startMusic();
+    void onKeyReleased(mk::KeyCode key);
+    void openPauseView();
+    void openMissionView(int form);
+    void continueAfterResult();
+    void fadeToTitle(float fadeSeconds, float endAfter);
+    void afterReleaseView();
+    std::string currentPlayLabel() const;
+    void stopLeverTimers();
+
+    Singleton* store = nullptr;
+    mk::Size visibleSize;
+    FlagDraw draw;  // flagTable, thirdTable, seTable4, seTable5, stepLimits, recordIndex
+    bool reviewAllowed = true;
+    mk::Action* leverDownAction = nullptr;  // retained
+    mk::Action* leverUpAction = nullptr;    // retained
+    bool swipeEnabled = true;
+    int blankMeterValue = 88888888;
+    int autoTurboLeft = 0;
+    int blankCounterValue = 188888;
+    int leverPullCount = 0;
+    bool leverHeld = false;
+    mk::LayerColor* machinePanel = nullptr;
+    mk::Label* turboLabel = nullptr;
+    mk::Label* blankMeterLabel = nullptr;
+    mk::Label* turboLeftLabel = nullptr;
+    mk::Label* blankCounterLabel = nullptr;
+    mk::Label* gameCountLabel = nullptr;
+    mk::Label* modeLabel = nullptr;
+    mk::Sprite* lever = nullptr;
+    mk::Button* leverArea = nullptr;
+    mk::Sprite* swipeTrigger = nullptr;
+    mk::Sprite* dimSprite = nullptr;
+    FreezeView* freezeView = nullptr;
+    ResultView* resultView = nullptr;
+    GameOverView* gameOverView = nullptr;
+    MissionView* missionView = nullptr;
+    PauseView* pauseView = nullptr;
+    ReleaseView* releaseView = nullptr;
+    ReviewView* reviewView = nullptr;
+    mk::Sprite* pauseDim = nullptr;
+    bool freezeRunning = false;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "engine/scene/Layer.h"
+#include "engine/ui/Button.h"
+#include "game/views/ViewCommon.h"
+
+namespace mk {
+class LayerColor;
+class Sprite;
+}  // namespace mk
+
+class Singleton;
+
+// Announces one newly obtained unlock item, the front entry of the store's releaseList, and
+// holds the rules that decide which items are obtained (Check).
+class ReleaseView : public mk::Layer {
+public:
+    static ReleaseView* create();
+    bool init() override;
+    std::string typeName() const override { return "ReleaseView"; }
+
+    // 0: evaluate every unlock rule and queue newly obtained items; any other value: only
+    // report. True while releaseList holds entries.
+    static bool Check(int request);
+
+    // Builds the banner and starts the entrance: 0 the delayed form, any other value the
+    // immediate one.
+    void createView(int form);
+    void setCallback(const ViewCallback& callback) { this->callback = callback; }
+    void Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType type);
+
+    static constexpr int kResultClosed = 7;
+
+private:
+    void closeEmpty();
+
+    ViewCallback callback;
+    Singleton* store = nullptr;
+    mk::Size screenSize;
+    mk::LayerColor* panelLayer = nullptr;
+    mk::LayerColor* screenLayer = nullptr;
+    bool closed = false;
+};
