@@ -1,0 +1,78 @@
+#include "game/play/FlagDraw.h"
+
+#include <algorithm>
+
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
+
+namespace {
+
+// The save records as the rule sees them. Every access finds its key afresh: other code may
+// add or replace keys between two games, and a read must never insert one.
+struct StoreRecords {
+    Singleton& store;
+    int recordIndex;
+
+    std::int64_t bump(mk::ValueMap& r, const char* key) {
+        mk::Value& v = r[key];
+        const std::int64_t next = v.asInt64() + 1;
+        v = mk::Value(static_cast<long long>(next));
+        return next;
+    }
+    std::int64_t addGame() {
+        mk::ValueMap& r = store.record(recordIndex);
+        const std::int64_t games = bump(r, savekey::kGameCount);
+        bump(r, savekey::kTotalGames);
+        return games;
+    }
+    int gameMode() const { return store.getInt(savekey::kSettingsRecord, savekey::kGameMode); }
+    int step() const { return store.getInt(savekey::kStepUpRecord, savekey::kCurrentMode); }
+    void hit(int oddsId) {
+        store.setInt(savekey::kSettingsRecord, savekey::kDrawnOddsId, oddsId);
+        store.setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, false);
+    }
+};
+
+struct SeamRandom {
+    std::uint32_t operator()() const { return mk::seams().random32(); }
+};
+
+}  // namespace
+
+void FlagDraw::fillTable(int modeId, int step) {
+    flagTable.clear();
+    flagTable.reserve(kTableSize);
+    auto append = [this](int count, std::int32_t value) {
+        flagTable.insert(flagTable.end(), static_cast<size_t>(count), value);
+    };
+    if (modeId == catalog::kStepUpMode) {
+        const int d = catalog::stepOdds(step);
+        append(kTableSize / d, d);
+    } else if (modeId == catalog::kFreeMode) {
+        append(8, 8192);
+        append(4, 16384);
+        append(2, 32768);
+        append(1, 65536);
+    } else if (modeId == catalog::kMode98304) {
+        append(2, 98304);  // 65536 / 32768 entries; the second draw makes it 1/98304
+    } else if (modeId >= 1 && modeId <= 16) {
+        const int d = 1 << modeId;
+        append(kTableSize / d, d);
+    }
+    // No other mode id reaches here; should one, its table never hits.
+    flagTable.resize(kTableSize, 0);
+}
+
+void FlagDraw::createFlag(int modeId, int step) {
+    createFlagWith(modeId, step, [] { return mk::seams().seedDevice(); });
+}
+
+void FlagDraw::createFlag(int modeId, const Singleton& store) {
+    createFlag(modeId, store.getInt(savekey::kStepUpRecord, savekey::kCurrentMode));
+}
+
+DrawOutcome FlagDraw::choiceFlag(Singleton& store) const {
+    StoreRecords records{store, recordIndex};
+    SeamRandom random;
+    return play(records, random);
+}

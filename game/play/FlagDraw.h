@@ -1,0 +1,152 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/core/Seams.h"
+#include "game/savedata/ModeCatalog.h"
+
+class Singleton;
+
+// What one game came to. The game scene applies the effects: it shows `gameCount` on the
+// counter label on every game; on a hit it stops the lever and schedules the freeze after
+// `freezeDelay`; on a failed STEP-UP step it stops the lever and schedules the game over.
+struct DrawOutcome {
+    enum class Kind { Plain, Hit, StepFailed };
+    Kind kind = Kind::Plain;
+    int oddsId = 0;              // on a hit: the value stored in data_19 (18 for STEP-UP)
+    float freezeDelay = 0;       // 0 or 2.5 s, drawn on every game
+    std::int64_t gameCount = 0;  // the record's "ゲーム数" after this game
+};
+
+// The flag table and the draw of one game, apart from any scene so that it can be run and
+// tested on its own.
+class FlagDraw {
+public:
+    static constexpr int kTableSize = 65536;
+    static constexpr float kFreezeDelay = 2.5f;
+
+    std::vector<std::int32_t> flagTable;
+    std::array<std::int32_t, 3> thirdTable{0, 0, 1};   // a draw from it passes one time in three
+    std::array<std::int32_t, 4> seTable4{0, 1, 2, 3};  // read by the freeze
+    std::array<std::int32_t, 5> seTable5{0, 1, 2, 3, 4};
+    std::array<float, 9> stepLimits{512, 256, 128, 64, 32, 16, 8, 4, 2};
+    int recordIndex = 0;  // the mode in play; the scene keeps it equal to "ゲームモード"
+
+    // Builds the table for `modeId` (for STEP-UP at `step`, data_18 "現在のモード") and
+    // reshuffles the small tables, each shuffle with a fresh engine seeded from the device.
+    void createFlag(int modeId, int step);
+    // The same, reading the step from the store.
+    void createFlag(int modeId, const Singleton& store);
+    // The same with another seeding source (the odds laboratory's seeded runs).
+    template <class SeedSource>
+    void createFlagWith(int modeId, int step, SeedSource&& nextSeed);
+
+    // Plays one game on the save records of `store` with the engine's random source.
+    DrawOutcome choiceFlag(Singleton& store) const;
+
+    // The rule itself, on any records and any 32-bit random source. Records provide:
+    //   std::int64_t addGame()      "ゲーム数" += 1 and "総回転数" += 1, returns "ゲーム数"
+    //   int gameMode()              data_19 "ゲームモード"
+    //   int step()                  data_18 "現在のモード"
+    //   void hit(int oddsId)        data_19 "引いた確率の一時保存場所" := oddsId,
+    //                               "Androidバックボタン" := false
+    template <class Records, class Random>
+    DrawOutcome play(Records& records, Random& random) const;
+
+private:
+    template <class T, size_t N, class SeedSource>
+    static void shuffleFresh(std::array<T, N>& a, SeedSource& nextSeed) {
+        shuffleFresh(a.data(), N, nextSeed);
+    }
+    template <class T, class SeedSource>
+    static void shuffleFresh(T* data, size_t n, SeedSource& nextSeed);
+    void fillTable(int modeId, int step);
+};
+
+// Fisher-Yates with an unbiased bounded draw (multiply and reject), so every permutation is
+// equally likely; each shuffle gets its own engine with a fresh seed.
+template <class T, class SeedSource>
+void FlagDraw::shuffleFresh(T* data, size_t n, SeedSource& nextSeed) {
+    std::mt19937 engine(static_cast<std::uint32_t>(nextSeed()));
+    for (size_t i = n; i > 1; --i) {
+        const auto bound = static_cast<std::uint32_t>(i);
+        std::uint64_t m = static_cast<std::uint64_t>(engine()) * bound;
+        auto low = static_cast<std::uint32_t>(m);
+        if (low < bound) {
+            const std::uint32_t threshold = (0u - bound) % bound;
+            while (low < threshold) {
+                m = static_cast<std::uint64_t>(engine()) * bound;
+                low = static_cast<std::uint32_t>(m);
+            }
+        }
+        std::swap(data[i - 1], data[m >> 32]);
+    }
+}
+
+template <class SeedSource>
+void FlagDraw::createFlagWith(int modeId, int step, SeedSource&& nextSeed) {
+    fillTable(modeId, step);
+    shuffleFresh(flagTable.data(), flagTable.size(), nextSeed);
+    shuffleFresh(thirdTable, nextSeed);
+    shuffleFresh(seTable4, nextSeed);
+    shuffleFresh(seTable5, nextSeed);
+}
+
+template <class Records, class Random>
+DrawOutcome FlagDraw::play(Records& records, Random& random) const {
+    DrawOutcome out;
+    out.gameCount = records.addGame();
+    // Before the first table is built every game is plain.
+    const std::uint32_t index = random() & 0xFFFFu;
+    const std::int32_t entry =
+        flagTable.size() == static_cast<size_t>(kTableSize) ? flagTable[index] : 0;
+    const int mode = records.gameMode();
+
+    int oddsId = 0;
+    if (entry != 0) {
+        if (mode == catalog::kMode98304) {
+            // 2/65536 from the table, then 1/3: the 1/98304 that a power of two cannot make.
+            if (thirdTable[random() % 3u] != 0)
+                oddsId = 17;
+        } else if ((mode >= 1 && mode <= 16) || mode == catalog::kStepUpMode) {
+            oddsId = mode;  // for STEP-UP the freeze replaces it with the step's id
+        } else if (mode == catalog::kFreeMode) {
+            switch (entry) {
+                case 8192:
+                    oddsId = 13;
+                    break;
+                case 16384:
+                    oddsId = 14;
+                    break;
+                case 32768:
+                    oddsId = thirdTable[random() % 3u] != 0 ? 17 : 15;
+                    break;
+                case 65536:
+                    oddsId = 16;
+                    break;
+                default:
+                    break;  // a table of another mode: not a Free-mode class
+            }
+        }
+    } else if (mode == catalog::kStepUpMode) {
+        // The game that reaches the limit without a hit fails the step; a hit on that same game
+        // is a freeze instead.
+        const int step = records.step();
+        if (catalog::isStep(step) &&
+            static_cast<float>(out.gameCount) >= stepLimits[static_cast<size_t>(step)])
+            out.kind = DrawOutcome::Kind::StepFailed;
+    }
+    // Drawn on every game, hit or not, so the sequence of random numbers does not depend on
+    // the outcome.
+    out.freezeDelay = (random() & 3u) == 0 ? kFreezeDelay : 0.0f;
+
+    if (oddsId != 0) {
+        records.hit(oddsId);
+        out.kind = DrawOutcome::Kind::Hit;
+        out.oddsId = oddsId;
+    }
+    return out;
+}

@@ -1,0 +1,421 @@
+#include "game/play/OddsLab.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <ostream>
+#include <random>
+
+#include "game/play/FlagDraw.h"
+#include "game/savedata/ModeCatalog.h"
+
+namespace {
+
+// PCG32: a couple of nanoseconds a number. The game's own source makes a system call per
+// number, which would make the laboratory a thousand times slower without changing the odds.
+struct Pcg32 {
+    std::uint64_t state = 0, inc = 1;
+    Pcg32(std::uint64_t seed, std::uint64_t stream) : inc((stream << 1u) | 1u) {
+        (*this)();
+        state += seed;
+        (*this)();
+    }
+    std::uint32_t operator()() {
+        const std::uint64_t old = state;
+        state = old * 6364136223846793005ULL + inc;
+        auto x = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
+        auto rot = static_cast<std::uint32_t>(old >> 59u);
+        return (x >> rot) | (x << ((32u - rot) & 31u));
+    }
+};
+
+// The records the rule touches, as plain numbers: what a fresh save would hold.
+struct ScratchRecords {
+    std::int64_t gameCount = 0, totalGames = 0;
+    int mode = 0, stepIndex = 0, drawnOddsId = 0;
+    bool backKey = true;
+    std::int64_t addGame() {
+        ++totalGames;
+        return ++gameCount;
+    }
+    int gameMode() const { return mode; }
+    int step() const { return stepIndex; }
+    void hit(int id) {
+        drawnOddsId = id;
+        backKey = false;
+    }
+};
+
+constexpr double kEulerGamma = 0.5772156649015329;
+
+OddsRow makeRow(int oddsId, std::uint64_t games, std::uint64_t hits, double p, double level) {
+    OddsRow r;
+    r.oddsId = oddsId;
+    r.games = games;
+    r.hits = hits;
+    r.expectedOdds = 1.0 / p;
+    r.observedOdds = hits ? static_cast<double>(games) / static_cast<double>(hits) : 0.0;
+    binomialInterval(games, p, level, r.hitsLow, r.hitsHigh);
+    const double n = static_cast<double>(games);
+    r.oddsLow = r.hitsHigh ? n / static_cast<double>(r.hitsHigh) : 0.0;
+    r.oddsHigh = r.hitsLow ? n / static_cast<double>(r.hitsLow) : 0.0;
+    r.inside = hits >= r.hitsLow && hits <= r.hitsHigh;
+    return r;
+}
+
+// Longest run of failures in n games with hit probability p: the Gumbel approximation
+// P(run < x) ~ exp(-n p q^x) gives the mean and the quantiles.
+void longestRunExpectation(OddsLabReport& rep, double p) {
+    const double n = static_cast<double>(rep.games);
+    const double lq = -std::log1p(-p);  // ln(1/q)
+    auto clamp = [n](double x) { return std::clamp(x, 0.0, n); };
+    const double alpha = 1.0 - rep.level;
+    rep.expectedLongestRun = clamp(std::log(n * p) / lq + kEulerGamma / lq - 0.5);
+    auto quantile = [&](double u) { return clamp(std::log(n * p / -std::log(u)) / lq); };
+    rep.longestRunLow = quantile(alpha / 2);
+    rep.longestRunHigh = quantile(1 - alpha / 2);
+    const double run = static_cast<double>(rep.longestRun);
+    rep.longestRunInside =
+        run >= std::floor(rep.longestRunLow) && run <= std::ceil(rep.longestRunHigh) + 1;
+}
+
+void simulateFixed(OddsLabReport& rep, Pcg32& rng, Pcg32& seeds) {
+    FlagDraw draw;
+    draw.createFlagWith(rep.mode, 0, seeds);
+    draw.recordIndex = rep.mode;
+    ScratchRecords rec;
+    rec.mode = rep.mode;
+    std::uint64_t hits[catalog::kOddsIdMax + 1] = {};
+    std::uint64_t delays = 0, longest = 0;
+    for (std::uint64_t g = 0; g < rep.games; ++g) {
+        const DrawOutcome out = draw.play(rec, rng);
+        delays += out.freezeDelay > 0 ? 1 : 0;
+        if (out.kind == DrawOutcome::Kind::Hit) [[unlikely]] {
+            ++hits[out.oddsId];
+            longest = std::max(longest, static_cast<std::uint64_t>(rec.gameCount - 1));
+            rec.gameCount = 0;  // the freeze starts the count again
+        }
+    }
+    longest = std::max(longest, static_cast<std::uint64_t>(rec.gameCount));
+    rep.longestRun = longest;
+    rep.delayShare = rep.games ? static_cast<double>(delays) / static_cast<double>(rep.games) : 0;
+
+    const double t = 1.0 / FlagDraw::kTableSize;
+    double all = 0;
+    auto row = [&](int id, double p) {
+        rep.rows.push_back(makeRow(id, rep.games, hits[id], p, rep.level));
+        all += p;
+    };
+    if (rep.mode == catalog::kFreeMode) {
+        row(13, 8 * t);
+        row(14, 4 * t);
+        row(15, 2 * t * 2.0 / 3.0);
+        row(16, 1 * t);
+        row(17, 2 * t / 3.0);
+        std::uint64_t total = hits[13] + hits[14] + hits[15] + hits[16] + hits[17];
+        rep.rows.push_back(makeRow(0, rep.games, total, all, rep.level));
+    } else if (rep.mode == catalog::kMode98304) {
+        row(17, 1.0 / 98304.0);
+    } else {
+        row(rep.mode, 1.0 / catalog::modeOddsDenominator(rep.mode));
+    }
+    longestRunExpectation(rep, all);
+}
+
+void simulateStepUp(OddsLabReport& rep, Pcg32& rng, Pcg32& seeds) {
+    // One table per step, built the way the game builds it when the step starts; where the
+    // hits lie in a table does not change the odds of a uniform index.
+    FlagDraw draws[catalog::kStepCount];
+    for (int s = 0; s < catalog::kStepCount; ++s) {
+        draws[s].createFlagWith(catalog::kStepUpMode, s, seeds);
+        draws[s].recordIndex = catalog::kStepUpMode;
+    }
+    ScratchRecords rec;
+    rec.mode = catalog::kStepUpMode;
+    std::uint64_t gamesAt[catalog::kStepCount] = {}, clearsAt[catalog::kStepCount] = {};
+    std::uint64_t clearedFinished[catalog::kStepCount] = {};
+    std::uint64_t delays = 0;
+    int step = 0;
+    auto finish = [&](int stepsCleared) {
+        ++rep.challengesFinished;
+        for (int s = 0; s < stepsCleared; ++s) ++clearedFinished[s];
+        rec.gameCount = 0;
+        step = 0;
+    };
+    for (std::uint64_t g = 0; g < rep.games; ++g) {
+        rec.stepIndex = step;
+        const DrawOutcome out = draws[step].play(rec, rng);
+        ++gamesAt[step];
+        delays += out.freezeDelay > 0 ? 1 : 0;
+        if (out.kind == DrawOutcome::Kind::Hit) {
+            ++clearsAt[step];
+            rec.gameCount = 0;
+            if (++step == catalog::kStepCount) {
+                ++rep.challengesCompleted;
+                finish(catalog::kStepCount);
+            }
+        } else if (out.kind == DrawOutcome::Kind::StepFailed) {
+            finish(step);
+        }
+    }
+    rep.delayShare = rep.games ? static_cast<double>(delays) / static_cast<double>(rep.games) : 0;
+    for (int s = 0; s < catalog::kStepCount; ++s)
+        rep.rows.push_back(makeRow(catalog::stepOddsId(s), gamesAt[s], clearsAt[s],
+                                   1.0 / catalog::stepOdds(s), rep.level));
+    double reach = 1;
+    for (int s = 0; s < catalog::kStepCount; ++s) {
+        const double d = catalog::stepOdds(s);
+        reach *= 1 - std::pow(1 - 1 / d, catalog::stepLimit(s));
+        StepRow r;
+        r.step = s;
+        r.expected = reach;
+        const double n = static_cast<double>(rep.challengesFinished);
+        r.share = n > 0 ? static_cast<double>(clearedFinished[s]) / n : 0;
+        std::uint64_t lo = 0, hi = 0;
+        binomialInterval(rep.challengesFinished, reach, rep.level, lo, hi);
+        r.low = n > 0 ? static_cast<double>(lo) / n : 0;
+        r.high = n > 0 ? static_cast<double>(hi) / n : 0;
+        r.inside = clearedFinished[s] >= lo && clearedFinished[s] <= hi;
+        rep.steps.push_back(r);
+    }
+}
+
+std::string fmt(const char* f, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, v);
+    return buf;
+}
+
+std::string oddsText(double x) {
+    return x > 0 ? "1/" + fmt("%.1f", x) : "-";
+}
+
+}  // namespace
+
+void binomialInterval(std::uint64_t n, double p, double level, std::uint64_t& low,
+                      std::uint64_t& high) {
+    if (n == 0 || p <= 0) {
+        low = high = 0;
+        return;
+    }
+    if (p >= 1) {
+        low = high = n;
+        return;
+    }
+    const double nd = static_cast<double>(n), q = 1 - p;
+    const double sd = std::sqrt(nd * p * q);
+    const auto mode = std::min<std::uint64_t>(n, static_cast<std::uint64_t>((nd + 1) * p));
+    const auto half = static_cast<std::uint64_t>(std::ceil(12 * sd + 30));
+    const std::uint64_t first = mode > half ? mode - half : 0;
+    const std::uint64_t last = std::min(n, mode + half);
+    // Weights relative to the mode, by the ratio of neighbouring terms; beyond 12 standard
+    // deviations the mass is far below anything a double can show.
+    std::vector<double> w(static_cast<size_t>(last - first + 1));
+    const size_t m = static_cast<size_t>(mode - first);
+    w[m] = 1;
+    for (std::uint64_t k = mode; k < last; ++k) {
+        const size_t i = static_cast<size_t>(k - first);
+        w[i + 1] = w[i] * (nd - static_cast<double>(k)) / static_cast<double>(k + 1) * p / q;
+    }
+    for (std::uint64_t k = mode; k > first; --k) {
+        const size_t i = static_cast<size_t>(k - first);
+        w[i - 1] = w[i] * static_cast<double>(k) / (nd - static_cast<double>(k) + 1) * q / p;
+    }
+    double total = 0;
+    for (double x : w) total += x;
+    const double tail = (1 - level) / 2 * total;
+    double cum = 0;
+    low = first;
+    for (size_t i = 0; i < w.size(); ++i) {
+        cum += w[i];
+        if (cum > tail) {
+            low = first + i;
+            break;
+        }
+    }
+    cum = 0;
+    high = last;
+    for (size_t i = w.size(); i-- > 0;) {
+        cum += w[i];
+        if (cum > tail) {
+            high = first + i;
+            break;
+        }
+    }
+}
+
+OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t seed, double level) {
+    OddsLabReport rep;
+    rep.mode = mode;
+    rep.games = games;
+    rep.seed = seed;
+    rep.level = level;
+    Pcg32 rng(seed, 0x6f646473ULL);
+    Pcg32 seeds(seed ^ 0x9e3779b97f4a7c15ULL, 0x73656564ULL);
+    const auto start = std::chrono::steady_clock::now();
+    if (mode == catalog::kStepUpMode)
+        simulateStepUp(rep, rng, seeds);
+    else
+        simulateFixed(rep, rng, seeds);
+    rep.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return rep;
+}
+
+void printOddsReport(const OddsLabReport& rep, std::ostream& out) {
+    const std::string pct = fmt("%g%%", rep.level * 100);
+    const auto& info = catalog::mode(rep.mode);
+    out << "Odds laboratory: mode " << rep.mode << " (" << info.panelTitle << "), " << rep.games
+        << " games, seed " << rep.seed << ", " << pct << " intervals\n";
+    char line[256];
+    std::snprintf(line, sizeof line, "%-8s %12s %10s %12s %12s   %-26s %s\n", "odds id", "games",
+                  "hits", "observed", "expected", ("interval (" + pct + ")").c_str(), "inside");
+    out << line;
+    for (const OddsRow& r : rep.rows) {
+        std::string id = r.oddsId ? std::to_string(r.oddsId) : "all";
+        std::string range = oddsText(r.oddsLow) + " .. " + oddsText(r.oddsHigh);
+        std::snprintf(line, sizeof line, "%-8s %12llu %10llu %12s %12s   %-26s %s\n", id.c_str(),
+                      static_cast<unsigned long long>(r.games),
+                      static_cast<unsigned long long>(r.hits), oddsText(r.observedOdds).c_str(),
+                      oddsText(r.expectedOdds).c_str(), range.c_str(), r.inside ? "yes" : "NO");
+        out << line;
+    }
+    if (rep.mode != catalog::kStepUpMode) {
+        out << "longest run without a hit: " << rep.longestRun << " games (expected "
+            << fmt("%.0f", rep.expectedLongestRun) << ", " << pct << " range "
+            << fmt("%.0f", rep.longestRunLow) << " .. " << fmt("%.0f", rep.longestRunHigh) << ") "
+            << (rep.longestRunInside ? "yes" : "NO") << "\n";
+    } else {
+        out << "challenges finished: " << rep.challengesFinished
+            << ", ladder completed: " << rep.challengesCompleted << "\n";
+        for (const StepRow& s : rep.steps) {
+            std::snprintf(line, sizeof line,
+                          "  cleared step %d (1/%d)%s: %8.4f%%  expected %8.4f%%  "
+                          "interval %8.4f%% .. %8.4f%%  %s\n",
+                          s.step, catalog::stepOdds(s.step),
+                          s.step == catalog::kStepCount - 1 ? ", whole ladder" : "", s.share * 100,
+                          s.expected * 100, s.low * 100, s.high * 100, s.inside ? "yes" : "NO");
+            out << line;
+        }
+    }
+    out << "freeze delay drawn on " << fmt("%.3f", rep.delayShare * 100)
+        << "% of games (expected 25%)\n";
+    out << fmt("%.3f", rep.seconds) << " s, "
+        << fmt("%.1f", rep.seconds > 0 ? static_cast<double>(rep.games) / rep.seconds / 1e6 : 0)
+        << " million games per second\n";
+}
+
+void printOddsReportJson(const OddsLabReport& rep, std::ostream& out) {
+    auto num = [](double v) { return std::isfinite(v) ? fmt("%.17g", v) : std::string("null"); };
+    auto b = [](bool v) { return v ? "true" : "false"; };
+    out << "{\"mode\":" << rep.mode << ",\"games\":" << rep.games << ",\"seed\":" << rep.seed
+        << ",\"level\":" << num(rep.level) << ",\"odds\":[";
+    for (size_t i = 0; i < rep.rows.size(); ++i) {
+        const OddsRow& r = rep.rows[i];
+        out << (i ? "," : "") << "{\"oddsId\":" << r.oddsId << ",\"games\":" << r.games
+            << ",\"hits\":" << r.hits << ",\"observedOdds\":" << num(r.observedOdds)
+            << ",\"expectedOdds\":" << num(r.expectedOdds) << ",\"hitsLow\":" << r.hitsLow
+            << ",\"hitsHigh\":" << r.hitsHigh << ",\"oddsLow\":" << num(r.oddsLow)
+            << ",\"oddsHigh\":" << num(r.oddsHigh) << ",\"inside\":" << b(r.inside) << "}";
+    }
+    out << "]";
+    if (rep.mode != catalog::kStepUpMode) {
+        out << ",\"longestRun\":{\"games\":" << rep.longestRun
+            << ",\"expected\":" << num(rep.expectedLongestRun)
+            << ",\"low\":" << num(rep.longestRunLow) << ",\"high\":" << num(rep.longestRunHigh)
+            << ",\"inside\":" << b(rep.longestRunInside) << "}";
+    } else {
+        out << ",\"challengesFinished\":" << rep.challengesFinished
+            << ",\"challengesCompleted\":" << rep.challengesCompleted << ",\"steps\":[";
+        for (size_t i = 0; i < rep.steps.size(); ++i) {
+            const StepRow& s = rep.steps[i];
+            out << (i ? "," : "") << "{\"step\":" << s.step << ",\"share\":" << num(s.share)
+                << ",\"expected\":" << num(s.expected) << ",\"low\":" << num(s.low)
+                << ",\"high\":" << num(s.high) << ",\"inside\":" << b(s.inside) << "}";
+        }
+        out << "]";
+    }
+    out << ",\"delayShare\":" << num(rep.delayShare) << ",\"seconds\":" << num(rep.seconds)
+        << "}\n";
+}
+
+bool wantsOddsLab(const std::vector<std::string>& args) {
+    return std::find(args.begin(), args.end(), "--simulate") != args.end();
+}
+
+namespace {
+
+bool parseUnsigned(const std::string& s, std::uint64_t& out) {
+    if (s.empty() || s.size() > 20)
+        return false;
+    std::uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+        if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10)
+            return false;
+        v = v * 10 + d;
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const char* usage = "usage: movrik-kota --simulate MODE --games N [--seed S] [--json]\n";
+    std::uint64_t mode = 0, games = 0, seed = 0;
+    bool haveMode = false, haveGames = false, haveSeed = false, json = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::uint64_t& into, const char* what) {
+            if (i + 1 >= args.size() || !parseUnsigned(args[i + 1], into)) {
+                err << "movrik-kota: " << a << " needs " << what << "\n" << usage;
+                return false;
+            }
+            ++i;
+            return true;
+        };
+        if (a == "--simulate") {
+            if (!value(mode, "a mode id 0 to 18"))
+                return 2;
+            haveMode = true;
+        } else if (a == "--games") {
+            if (!value(games, "a number of games"))
+                return 2;
+            haveGames = true;
+        } else if (a == "--seed") {
+            if (!value(seed, "an unsigned number"))
+                return 2;
+            haveSeed = true;
+        } else if (a == "--json") {
+            json = true;
+        } else if (a == "--headless") {
+            // runtime options mean nothing to the laboratory
+        } else if (a == "--data-dir" || a == "--assets" || a == "--size" || a == "--script" ||
+                   a == "--trace") {
+            ++i;
+        } else {
+            err << "movrik-kota: unknown argument \"" << a << "\"\n" << usage;
+            return 2;
+        }
+    }
+    if (!haveMode || mode >= static_cast<std::uint64_t>(catalog::kModeCount)) {
+        err << "movrik-kota: --simulate needs a mode id 0 to 18\n" << usage;
+        return 2;
+    }
+    if (!haveGames || games == 0) {
+        err << "movrik-kota: --games needs a number of games of at least 1\n" << usage;
+        return 2;
+    }
+    if (!haveSeed)
+        seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+    const OddsLabReport rep = runOddsSimulation(static_cast<int>(mode), games, seed);
+    if (json)
+        printOddsReportJson(rep, out);
+    else
+        printOddsReport(rep, out);
+    return 0;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// The odds laboratory: plays many games of one mode through the same draw rule as the game,
+// on scratch records with a fast seeded generator (never the player's save), and compares
+// what it sees with the odds the mode promises.
+
+struct OddsRow {
+    int oddsId = 0;
+    std::uint64_t games = 0;  // games in which this odds id could be drawn
+    std::uint64_t hits = 0;
+    double expectedOdds = 0;  // x of 1/x
+    double observedOdds = 0;  // games / hits; 0 while there is no hit
+    // Interval of the hit count that the expected odds give at the chosen level, and the same
+    // as odds (oddsLow is the shorter odds; oddsHigh is 0 when no hit is possible).
+    std::uint64_t hitsLow = 0, hitsHigh = 0;
+    double oddsLow = 0, oddsHigh = 0;
+    bool inside = false;
+};
+
+struct StepRow {
+    int step = 0;
+    double share = 0;     // finished challenges that cleared this step
+    double expected = 0;  // exact probability of clearing steps 0 .. step
+    double low = 0, high = 0;
+    bool inside = false;
+};
+
+struct OddsLabReport {
+    int mode = 0;
+    std::uint64_t games = 0;
+    std::uint64_t seed = 0;
+    double level = 0.99;
+    std::vector<OddsRow> rows;  // per odds id; Free mode adds an "all classes" row with id 0
+    // Longest run of games without a hit, against the expectation (modes 0 to 17).
+    std::uint64_t longestRun = 0;
+    double expectedLongestRun = 0, longestRunLow = 0, longestRunHigh = 0;
+    bool longestRunInside = false;
+    // STEP-UP only.
+    std::uint64_t challengesFinished = 0, challengesCompleted = 0;
+    std::vector<StepRow> steps;  // steps[8] is the whole ladder
+    // Share of games that drew the 2.5 s freeze delay (expected 1/4).
+    double delayShare = 0;
+    double seconds = 0;
+};
+
+// Runs `games` games of `mode` (0 to 18; 18 plays STEP-UP challenges with their game limits).
+OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t seed,
+                                double level = 0.99);
+
+void printOddsReport(const OddsLabReport& report, std::ostream& out);
+void printOddsReportJson(const OddsLabReport& report, std::ostream& out);
+
+// True when the command line asks for the laboratory ("--simulate").
+bool wantsOddsLab(const std::vector<std::string>& args);
+// The whole "--simulate MODE --games N [--seed S] [--json]" command: `args` are the program's
+// arguments without the program name (other runtime options are accepted and ignored).
+// Returns the exit status: 0, or 2 with a message on `err` for a bad command line.
+int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Interval [low, high] of a binomial(n, p) count holding at least `level` of the mass, with
+// at most (1 - level) / 2 on each side.
+void binomialInterval(std::uint64_t n, double p, double level, std::uint64_t& low,
+                      std::uint64_t& high);
