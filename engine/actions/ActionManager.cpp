@@ -1,0 +1,201 @@
+#include "engine/actions/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/scene/Node.h"
+
+namespace mk {
+
+ActionManager::~ActionManager() {
+    removeAll();
+}
+
+ActionManager::Entry* ActionManager::find(const Node* target) {
+    for (Entry* e : entries_)
+        if (e->target == target)
+            return e;
+    return nullptr;
+}
+
+const ActionManager::Entry* ActionManager::find(const Node* target) const {
+    for (const Entry* e : entries_)
+        if (e->target == target)
+            return e;
+    return nullptr;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target)
+        return;
+    // Running an action again restarts it; it runs on one target at a time.
+    if (action->isRunning())
+        removeAction(action);
+    Entry* e = find(target);
+    if (!e) {
+        e = new Entry();
+        e->target = target;
+        e->paused = paused;
+        target->retain();
+        entries_.push_back(e);
+    }
+    action->retain();
+    e->actions.push_back(action);
+    e->addedIn.push_back(updating_ ? serial_ : 0);
+    action->startWithTarget(target);
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action)
+        return;
+    for (Entry* e : entries_) {
+        for (auto& a : e->actions) {
+            if (a != action)
+                continue;
+            a = nullptr;
+            if (action->isRunning())
+                action->stop();
+            action->release();
+            if (!updating_)
+                compact();
+            return;
+        }
+    }
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    Entry* e = find(target);
+    if (!e)
+        return;
+    for (auto& a : e->actions) {
+        if (!a)
+            continue;
+        Action* action = a;
+        a = nullptr;
+        if (action->isRunning())
+            action->stop();
+        action->release();
+    }
+    if (!updating_)
+        compact();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    Entry* e = find(target);
+    if (!e)
+        return;
+    for (auto* a : e->actions) {
+        if (a && a->getTag() == tag) {
+            removeAction(a);
+            return;
+        }
+    }
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    const Entry* e = find(target);
+    if (!e)
+        return nullptr;
+    for (auto* a : e->actions)
+        if (a && a->getTag() == tag)
+            return a;
+    return nullptr;
+}
+
+int ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    const Entry* e = find(target);
+    if (!e)
+        return 0;
+    return static_cast<int>(std::count_if(e->actions.begin(), e->actions.end(),
+                                          [](const Action* a) { return a != nullptr; }));
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (Entry* e = find(target))
+        e->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (Entry* e = find(target))
+        e->paused = false;
+}
+
+void ActionManager::removeAll() {
+    std::vector<Entry*> all;
+    all.swap(entries_);
+    for (Entry* e : all) {
+        for (auto* a : e->actions) {
+            if (!a)
+                continue;
+            if (a->isRunning())
+                a->stop();
+            a->release();
+        }
+        e->actions.clear();
+        Node* target = e->target;
+        delete e;
+        target->release();
+    }
+}
+
+void ActionManager::compact() {
+    std::vector<Entry*> keep;
+    std::vector<Node*> done;
+    for (Entry* e : entries_) {
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < e->actions.size(); ++r) {
+            if (!e->actions[r])
+                continue;
+            e->actions[w] = e->actions[r];
+            e->addedIn[w] = e->addedIn[r];
+            ++w;
+        }
+        e->actions.resize(w);
+        e->addedIn.resize(w);
+        if (w == 0) {
+            done.push_back(e->target);
+            delete e;
+        } else {
+            keep.push_back(e);
+        }
+    }
+    entries_.swap(keep);
+    // Released last: freeing a target may remove actions of its children from this manager.
+    for (Node* n : done) n->release();
+}
+
+void ActionManager::update(float dt) {
+    ++serial_;
+    updating_ = true;
+    // New entries may be appended while stepping; index so that they are seen but skipped.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry* e = entries_[i];
+        if (e->paused)
+            continue;
+        RefPtr<Node> keepTarget(e->target);
+        for (std::size_t k = 0; k < e->actions.size(); ++k) {
+            Action* a = e->actions[k];
+            if (!a || e->addedIn[k] == serial_)
+                continue;
+            RefPtr<Action> keep(a);
+            a->step(dt);
+            if (e->actions[k] == a && a->isDone()) {
+                e->actions[k] = nullptr;
+                if (a->isRunning())
+                    a->stop();
+                a->release();
+            }
+            if (e->paused)
+                break;
+        }
+    }
+    updating_ = false;
+    compact();
+}
+
+int ActionManager::actionCount() const {
+    int n = 0;
+    for (const Entry* e : entries_) n += getNumberOfRunningActionsInTarget(e->target);
+    return n;
+}
+
+}  // namespace mk

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/actions/Action.h"
+#include "engine/render/SpriteFrame.h"
+
+namespace mk {
+
+// Frames shown one after another, `delayPerUnit` seconds each.
+class Animation : public Ref {
+public:
+    static Animation* create();
+    static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames,
+                                             float delayPerUnit = 0, unsigned loops = 1);
+    ~Animation() override;
+
+    void addSpriteFrame(SpriteFrame* frame);
+    // A whole picture found through the search paths; false when it cannot be loaded.
+    bool addSpriteFrameWithFile(const std::string& file);
+    const std::vector<SpriteFrame*>& getFrames() const { return frames_; }
+    void setDelayPerUnit(float delay) { delay_ = delay; }
+    float getDelayPerUnit() const { return delay_; }
+    void setLoops(unsigned loops) { loops_ = loops; }
+    unsigned getLoops() const { return loops_; }
+    // When set, the sprite shows its frame from before the animation once it ends or stops.
+    void setRestoreOriginalFrame(bool restore) { restore_ = restore; }
+    bool getRestoreOriginalFrame() const { return restore_; }
+    float getDuration() const { return delay_ * static_cast<float>(frames_.size()); }
+
+private:
+    std::vector<SpriteFrame*> frames_;  // retained
+    float delay_ = 0;
+    unsigned loops_ = 1;
+    bool restore_ = false;
+};
+
+// Plays an animation on a sprite.
+class Animate : public ActionInterval {
+public:
+    static Animate* create(Animation* animation);
+    explicit Animate(Animation* animation);
+    ~Animate() override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    void stop() override;
+    Animate* clone() const override;
+    Animation* getAnimation() const { return animation_; }
+
+private:
+    Animation* animation_;             // retained
+    SpriteFrame* original_ = nullptr;  // retained while running
+    int shown_ = -1;
+};
+
+}  // namespace mk

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace mk {
+
+// The one application object; the runtime (window or harness) calls its lifecycle methods.
+class Application {
+public:
+    enum class Platform { Desktop, Windows, Mac, Android, IOS };
+
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The most recently constructed application still alive, or null.
+    static Application* getInstance();
+
+    // Asked before the view is made (context attributes).
+    virtual void initGLContextAttrs() {}
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() {}
+    virtual void applicationWillEnterForeground() {}
+
+    Platform getTargetPlatform() const { return Platform::Desktop; }
+    // The game's version string.
+    std::string getVersion() const;
+    // Opens a link through the installed handler (the desktop runtime opens the browser);
+    // reported as an "openLink" trace. False when no handler could open it.
+    bool openURL(const std::string& url);
+
+    using OpenUrlHandler = std::function<bool(const std::string&)>;
+    static void setOpenUrlHandler(OpenUrlHandler handler);
+};
+
+}  // namespace mk

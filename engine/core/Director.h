@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "engine/base/Color.h"
+#include "engine/base/Geometry.h"
+#include "engine/core/KeyCode.h"
+
+namespace mk {
+
+class ActionManager;
+class EventDispatcher;
+class Node;
+class Renderer;
+class Scene;
+class Scheduler;
+class TransitionFade;
+
+// The process-wide runner of scenes. One frame (mainLoop) is: functions queued for the main
+// thread, input already delivered to the event dispatcher, then actions and timers, then the
+// scene change asked for during the frame, then drawing into the renderer if one is set.
+//
+// Sizes follow the fixed-height policy: a frame of W x H pixels shows a visible area (and a
+// window) of (designHeight * W / H, designHeight) points.
+class Director {
+public:
+    static Director* getInstance();
+
+    // --- scenes --------------------------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    // Takes effect at the end of the current frame (a transition starts then).
+    void replaceScene(Scene* scene);
+    // The scene that runs now; during a transition, the transition itself.
+    Scene* getRunningScene() const { return running_; }
+    // The scene whose content the player sees as current: the incoming scene of a running
+    // transition, the scene waiting to replace the running one, or the running one.
+    Scene* getCurrentScene() const;
+    bool isInTransition() const;
+
+    // --- view ----------------------------------------------------------------------------------
+    void setDesignResolution(float width, float height);
+    Size getDesignResolution() const { return design_; }
+    void setFrameSize(float pixelWidth, float pixelHeight);
+    Size getFrameSize() const { return frame_; }
+    Size getVisibleSize() const;
+    Size getWinSize() const { return getVisibleSize(); }
+    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    // Pixels per point.
+    float getContentScale() const;
+    void setDisplayStats(bool) {}
+    void setClearColor(Color4B color) { clear_ = color; }
+
+    // --- time ----------------------------------------------------------------------------------
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    // While stopped, frames run no timers or actions and draw nothing.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    // Asks the runtime to end the application (it reads isEnding()).
+    void end();
+    bool isEnding() const { return ending_; }
+    // Game time: the sum of every delta handed to mainLoop.
+    double getTotalTime() const { return totalTime_; }
+    std::uint64_t getTotalFrames() const { return frames_; }
+    float getDeltaTime() const { return delta_; }
+
+    // One frame of `dt` seconds.
+    void mainLoop(float dt);
+
+    // Thread-safe; runs at the start of the next frame on the main thread.
+    void performFunctionInMainThread(std::function<void()> fn);
+
+    // --- services ------------------------------------------------------------------------------
+    Scheduler* getScheduler() const { return scheduler_; }
+    ActionManager* getActionManager() const { return actions_; }
+    EventDispatcher* getEventDispatcher() const { return dispatcher_; }
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    Renderer* getRenderer() const { return renderer_; }
+    // Draws the running scene into the renderer now (also used for screenshots).
+    void drawScene();
+
+    // --- keys held as touches ------------------------------------------------------------------
+    // While `key` is held, a touch is held at the centre of `node` (the lever under Space).
+    void bindKeyToTouch(KeyCode key, Node* node);
+    void unbindKeyToTouch(KeyCode key);
+    void unbindKeysOf(const Node* node);
+    // Keyboard input from the platform: a bound key becomes a touch, others go to listeners.
+    void keyPressed(KeyCode key);
+    void keyReleased(KeyCode key);
+
+    // Ends every scene, timer, action and listener and frees what the pool holds; back to a
+    // fresh director (the harness does this between tests).
+    void reset();
+
+private:
+    Director();
+    ~Director();
+    void setRunning(Scene* scene);
+    void applyPendingScene();
+
+    Scheduler* scheduler_;
+    ActionManager* actions_;
+    EventDispatcher* dispatcher_;
+    Renderer* renderer_ = nullptr;
+    Scene* running_ = nullptr;  // retained
+    Scene* next_ = nullptr;     // retained
+    Size design_{768, 1024};
+    Size frame_{576, 1024};
+    Color4B clear_{0, 0, 0, 255};
+    double interval_ = 1.0 / 60;
+    bool animating_ = true;
+    bool ending_ = false;
+    double totalTime_ = 0;
+    std::uint64_t frames_ = 0;
+    float delta_ = 0;
+    std::mutex queueMutex_;
+    std::vector<std::function<void()>> queue_;
+    struct KeyBinding {
+        Node* node = nullptr;
+        bool held = false;
+        int touchId = 0;
+    };
+    std::map<KeyCode, KeyBinding> keyBindings_;
+};
+
+}  // namespace mk

@@ -1,0 +1,199 @@
+#include "engine/core/Scheduler.h"
+
+#include <algorithm>
+
+#include "engine/actions/Action.h"
+#include "engine/base/Ref.h"
+#include "engine/scene/Node.h"
+
+namespace mk {
+
+Scheduler::~Scheduler() {
+    unscheduleAll();
+}
+
+Scheduler::Entry* Scheduler::find(const Node* target) {
+    for (Entry* e : entries_)
+        if (e->target == target)
+            return e;
+    return nullptr;
+}
+
+const Scheduler::Entry* Scheduler::find(const Node* target) const {
+    for (const Entry* e : entries_)
+        if (e->target == target)
+            return e;
+    return nullptr;
+}
+
+Scheduler::Entry& Scheduler::entryFor(const Node* target, bool paused) {
+    if (Entry* e = find(target))
+        return *e;
+    auto* e = new Entry();
+    e->target = target;
+    e->paused = paused;
+    entries_.push_back(e);
+    return *e;
+}
+
+void Scheduler::schedule(Callback callback, Node* target, float interval, unsigned repeat,
+                         float delay, bool paused, const std::string& key) {
+    Entry& e = entryFor(target, paused);
+    for (Timer* t : e.timers)
+        if (!t->cancelled && t->key == key)
+            t->cancelled = true;
+    auto* t = new Timer();
+    t->key = key;
+    t->callback = std::move(callback);
+    t->interval = std::max(0.0f, interval);
+    t->delay = std::max(0.0f, delay);
+    t->repeat = repeat;
+    t->delayDone = delay <= 0;
+    // A timer made while timers run starts counting with the next update.
+    t->addedIn = updating_ ? serial_ : 0;
+    e.timers.push_back(t);
+    if (!updating_)
+        compact();
+}
+
+void Scheduler::unschedule(const std::string& key, const Node* target) {
+    Entry* e = find(target);
+    if (!e)
+        return;
+    for (Timer* t : e->timers)
+        if (t->key == key)
+            t->cancelled = true;
+    if (!updating_)
+        compact();
+}
+
+void Scheduler::unscheduleAllForTarget(const Node* target) {
+    Entry* e = find(target);
+    if (!e)
+        return;
+    for (Timer* t : e->timers) t->cancelled = true;
+    if (!updating_)
+        compact();
+}
+
+void Scheduler::unscheduleAll() {
+    for (Entry* e : entries_)
+        for (Timer* t : e->timers) t->cancelled = true;
+    if (!updating_)
+        compact();
+}
+
+bool Scheduler::isScheduled(const std::string& key, const Node* target) const {
+    const Entry* e = find(target);
+    if (!e)
+        return false;
+    return std::any_of(e->timers.begin(), e->timers.end(),
+                       [&](const Timer* t) { return !t->cancelled && t->key == key; });
+}
+
+void Scheduler::pauseTarget(const Node* target) {
+    if (Entry* e = find(target))
+        e->paused = true;
+}
+
+void Scheduler::resumeTarget(const Node* target) {
+    if (Entry* e = find(target))
+        e->paused = false;
+}
+
+bool Scheduler::isTargetPaused(const Node* target) const {
+    const Entry* e = find(target);
+    return e && e->paused;
+}
+
+void Scheduler::compact() {
+    std::vector<Entry*> keep;
+    for (Entry* e : entries_) {
+        auto& ts = e->timers;
+        for (Timer*& t : ts) {
+            if (t->cancelled) {
+                delete t;
+                t = nullptr;
+            }
+        }
+        ts.erase(std::remove(ts.begin(), ts.end(), nullptr), ts.end());
+        if (ts.empty())
+            delete e;
+        else
+            keep.push_back(e);
+    }
+    entries_.swap(keep);
+}
+
+bool Scheduler::tick(Timer& t, Node* target, double dt) {
+    (void)target;
+    t.elapsed += dt;
+    if (!t.delayDone) {
+        if (t.elapsed + kTimeEpsilon < t.delay)
+            return true;
+        t.elapsed -= t.delay;
+        t.delayDone = true;
+        t.callback(static_cast<float>(t.delay));
+        if (t.cancelled)
+            return false;
+        if (t.repeat != kRepeatForever && ++t.fired > t.repeat)
+            return false;
+        if (t.interval <= 0) {
+            // Every-frame timers count the frame that finished the delay as their first.
+            t.elapsed = 0;
+            return true;
+        }
+    }
+    if (t.interval <= 0) {
+        t.elapsed = 0;
+        t.callback(static_cast<float>(dt));
+        if (t.cancelled)
+            return false;
+        if (t.repeat != kRepeatForever && ++t.fired > t.repeat)
+            return false;
+        return true;
+    }
+    // Catch up: one call per whole interval held; unscheduling inside a call stops at once.
+    while (t.elapsed + kTimeEpsilon >= t.interval) {
+        t.elapsed -= t.interval;
+        t.callback(static_cast<float>(t.interval));
+        if (t.cancelled)
+            return false;
+        if (t.repeat != kRepeatForever && ++t.fired > t.repeat)
+            return false;
+    }
+    return true;
+}
+
+void Scheduler::update(float dt) {
+    double scaled = static_cast<double>(dt) * timeScale_;
+    ++serial_;
+    updating_ = true;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry* e = entries_[i];
+        if (e->paused)
+            continue;
+        // Keep the node alive through its own timers, even if one removes it.
+        RefPtr<Node> keep(const_cast<Node*>(e->target));
+        for (std::size_t k = 0; k < e->timers.size(); ++k) {
+            Timer* t = e->timers[k];
+            if (t->cancelled || t->addedIn == serial_)
+                continue;
+            if (!tick(*t, const_cast<Node*>(e->target), scaled))
+                t->cancelled = true;
+            if (e->paused)
+                break;
+        }
+    }
+    updating_ = false;
+    compact();
+}
+
+int Scheduler::timerCount() const {
+    int n = 0;
+    for (const Entry* e : entries_)
+        for (const Timer* t : e->timers) n += t->cancelled ? 0 : 1;
+    return n;
+}
+
+}  // namespace mk

@@ -1,0 +1,115 @@
+#include "engine/io/SpriteFrameCache.h"
+
+#include <cstdio>
+
+#include "engine/io/FileUtils.h"
+#include "engine/io/TextureCache.h"
+
+namespace mk {
+
+SpriteFrameCache& SpriteFrameCache::getInstance() {
+    static SpriteFrameCache cache;
+    return cache;
+}
+
+SpriteFrameCache::~SpriteFrameCache() {
+    removeSpriteFrames();
+}
+
+bool parseRectString(const std::string& text, Rect& out) {
+    float x = 0, y = 0, w = 0, h = 0;
+    if (std::sscanf(text.c_str(), " { { %f , %f } , { %f , %f } }", &x, &y, &w, &h) == 4) {
+        out = Rect(x, y, w, h);
+        return true;
+    }
+    if (std::sscanf(text.c_str(), " { %f , %f }", &x, &y) == 2) {
+        out = Rect(x, y, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
+                                               const std::string& textureFile) {
+    if (loadedSheets_.count(plist))
+        return true;
+    FileUtils& files = FileUtils::getInstance();
+    std::string path = files.fullPathForFilename(plist);
+    if (path.empty())
+        return false;
+    ValueMap sheet = files.getValueMapFromFile(path);
+    const ValueMap& frames = valueAt(sheet, "frames").asValueMap();
+    if (frames.empty())
+        return false;
+
+    std::string texName = textureFile;
+    if (texName.empty()) {
+        const ValueMap& meta = valueAt(sheet, "metadata").asValueMap();
+        texName = stringAt(meta, "textureFileName");
+        if (texName.empty())
+            texName = stringAt(meta, "realTextureFileName");
+    }
+    if (texName.empty()) {
+        auto dot = plist.find_last_of('.');
+        texName = (dot == std::string::npos ? plist : plist.substr(0, dot)) + ".png";
+    }
+    TexturePtr texture = TextureCache::getInstance().addImage(texName);
+    if (!texture)
+        return false;
+
+    for (const auto& [name, value] : frames) {
+        const ValueMap& entry = value.asValueMap();
+        std::string rectText = stringAt(entry, "frame");
+        if (rectText.empty())
+            rectText = stringAt(entry, "textureRect");
+        Rect r;
+        if (rectText.empty() || !parseRectString(rectText, r)) {
+            // The oldest sheets list the rectangle as numbers.
+            if (!entry.count("width"))
+                continue;
+            r = Rect(floatAt(entry, "x"), floatAt(entry, "y"), floatAt(entry, "width"),
+                     floatAt(entry, "height"));
+        }
+        addSpriteFrame(SpriteFrame::create(texture, r, name), name);
+    }
+    loadedSheets_[plist] = true;
+    return true;
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+    if (!frame)
+        return;
+    frame->retain();
+    auto it = frames_.find(name);
+    if (it != frames_.end()) {
+        it->second->release();
+        it->second = frame;
+    } else {
+        frames_[name] = frame;
+    }
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+    auto it = frames_.find(name);
+    return it == frames_.end() ? nullptr : it->second;
+}
+
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+    auto it = frames_.find(name);
+    if (it == frames_.end())
+        return;
+    it->second->release();
+    frames_.erase(it);
+}
+
+void SpriteFrameCache::removeSpriteFrames() {
+    for (auto& [name, f] : frames_) f->release();
+    frames_.clear();
+    loadedSheets_.clear();
+}
+
+bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {
+    return loadedSheets_.count(plist) != 0;
+}
+
+}  // namespace mk

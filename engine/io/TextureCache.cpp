@@ -1,0 +1,63 @@
+#include "engine/io/TextureCache.h"
+
+#include "engine/io/FileUtils.h"
+#include "engine/render/Renderer.h"
+
+namespace mk {
+
+TextureCache& TextureCache::getInstance() {
+    static TextureCache cache;
+    return cache;
+}
+
+TexturePtr TextureCache::addImage(const std::string& file) {
+    if (file.empty())
+        return nullptr;
+    if (auto it = textures_.find(file); it != textures_.end())
+        return it->second;
+    std::string path = FileUtils::getInstance().fullPathForFilename(file);
+    if (path.empty())
+        return nullptr;
+    if (auto it = textures_.find(path); it != textures_.end()) {
+        textures_[file] = it->second;
+        return it->second;
+    }
+    auto& decode = mediaServices().decodeImage;
+    if (!decode)
+        return nullptr;
+    std::string bytes = FileUtils::getInstance().getDataFromFile(path);
+    Image image;
+    if (bytes.empty() || !decode(bytes, image) || image.empty())
+        return nullptr;
+    auto texture = std::make_shared<Texture>(std::move(image), path);
+    textures_[path] = texture;
+    textures_[file] = texture;
+    return texture;
+}
+
+TexturePtr TextureCache::addImage(const Image& image, const std::string& key) {
+    if (image.empty())
+        return nullptr;
+    auto texture = std::make_shared<Texture>(image, key);
+    textures_[key] = texture;
+    return texture;
+}
+
+TexturePtr TextureCache::getTextureForKey(const std::string& file) const {
+    auto it = textures_.find(file);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeTextureForKey(const std::string& file) {
+    TexturePtr t = getTextureForKey(file);
+    if (!t)
+        return;
+    for (auto it = textures_.begin(); it != textures_.end();)
+        it = it->second == t ? textures_.erase(it) : std::next(it);
+}
+
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
+
+}  // namespace mk

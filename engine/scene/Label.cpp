@@ -1,0 +1,139 @@
+#include "engine/scene/Label.h"
+
+#include <algorithm>
+
+#include "engine/io/FileUtils.h"
+#include "engine/render/Renderer.h"
+
+namespace mk {
+
+Label* Label::create() {
+    return createNode<Label>();
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+    Label* label = create();
+    label->fontFile_ = fontFile;
+    label->fontSize_ = fontSize;
+    label->dimensions_ = dimensions;
+    label->hAlign_ = hAlign;
+    label->vAlign_ = vAlign;
+    label->text_ = text;
+    label->refresh();
+    return label;
+}
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& /*font*/,
+                                   float fontSize) {
+    return createWithTTF(text, "", fontSize);
+}
+
+bool Label::init() {
+    anchor_ = {0.5f, 0.5f};
+    return true;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    refresh();
+}
+
+void Label::setFontFile(const std::string& fontFile) {
+    fontFile_ = fontFile;
+    refresh();
+}
+
+void Label::setFontSize(float size) {
+    fontSize_ = size;
+    refresh();
+}
+
+void Label::setAlignment(TextHAlignment h) {
+    setAlignment(h, vAlign_);
+}
+
+void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
+    bool rerender = h != hAlign_;
+    hAlign_ = h;
+    vAlign_ = v;
+    if (rerender)
+        refresh();
+}
+
+void Label::setDimensions(float width, float height) {
+    dimensions_ = {width, height};
+    refresh();
+}
+
+Size Label::estimateTextSize(const std::string& text, float fontSize) {
+    if (text.empty())
+        return {0, 0};
+    float widest = 0, line = 0;
+    int lines = 1;
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (c == '\n') {
+            widest = std::max(widest, line);
+            line = 0;
+            ++lines;
+        } else {
+            // Three- and four-byte sequences are CJK and symbols here: a full em wide.
+            line += fontSize * (len >= 3 ? 1.0f : 0.6f);
+        }
+        i += len;
+    }
+    widest = std::max(widest, line);
+    return {widest, fontSize * 1.2f * static_cast<float>(lines)};
+}
+
+void Label::refresh() {
+    texture_.reset();
+    auto& media = mediaServices();
+    if (media.renderText && !text_.empty()) {
+        std::string font = fontFile_.empty()
+                               ? std::string()
+                               : FileUtils::getInstance().fullPathForFilename(fontFile_);
+        texture_ = media.renderText(text_, font, fontSize_, static_cast<int>(hAlign_));
+    }
+    textSize_ = texture_ ? texture_->contentSize() : estimateTextSize(text_, fontSize_);
+    Size size = textSize_;
+    if (dimensions_.width > 0)
+        size.width = dimensions_.width;
+    if (dimensions_.height > 0)
+        size.height = dimensions_.height;
+    setContentSize(size);
+}
+
+void Label::describe(ValueMap& out) const {
+    out["text"] = text_;
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B color) {
+    if (!texture_ || color.a == 0)
+        return;
+    Color4B c(static_cast<std::uint8_t>(color.r * textColor_.r / 255),
+              static_cast<std::uint8_t>(color.g * textColor_.g / 255),
+              static_cast<std::uint8_t>(color.b * textColor_.b / 255),
+              static_cast<std::uint8_t>(color.a * textColor_.a / 255));
+    float x = 0, y = 0;
+    float freeW = contentSize_.width - textSize_.width;
+    float freeH = contentSize_.height - textSize_.height;
+    if (hAlign_ == TextHAlignment::Center)
+        x = freeW / 2;
+    if (hAlign_ == TextHAlignment::Right)
+        x = freeW;
+    if (vAlign_ == TextVAlignment::Top)
+        y = freeH;
+    if (vAlign_ == TextVAlignment::Center)
+        y = freeH / 2;
+    Rect src(0, 0, static_cast<float>(texture_->pixelWidth()),
+             static_cast<float>(texture_->pixelHeight()));
+    renderer.drawQuad(texture_.get(), src, Rect(x, y, textSize_.width, textSize_.height), toWorld,
+                      c);
+}
+
+}  // namespace mk

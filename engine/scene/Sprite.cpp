@@ -1,0 +1,171 @@
+#include "engine/scene/Sprite.h"
+
+#include "engine/io/SpriteFrameCache.h"
+#include "engine/io/TextureCache.h"
+#include "engine/render/Renderer.h"
+
+namespace mk {
+
+Sprite* Sprite::create() {
+    return createNode<Sprite>();
+}
+
+Sprite* Sprite::create(const std::string& file) {
+    auto* s = new Sprite();
+    if (!s->initWithFile(file)) {
+        delete s;
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+    return createWithSpriteFrame(SpriteFrameCache::getInstance().getSpriteFrameByName(name));
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame)
+        return nullptr;
+    auto* s = new Sprite();
+    if (!s->initWithSpriteFrame(frame)) {
+        delete s;
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+Sprite* Sprite::createWithTexture(TexturePtr texture) {
+    if (!texture)
+        return nullptr;
+    Sprite* s = create();
+    s->setTexture(std::move(texture));
+    return s;
+}
+
+Sprite::~Sprite() {
+    if (frame_)
+        frame_->release();
+}
+
+bool Sprite::init() {
+    anchor_ = {0.5f, 0.5f};
+    return true;
+}
+
+bool Sprite::initWithFile(const std::string& file) {
+    init();
+    TexturePtr t = TextureCache::getInstance().addImage(file);
+    if (!t)
+        return false;
+    setTexture(t);
+    auto slash = file.find_last_of('/');
+    imageName_ = slash == std::string::npos ? file : file.substr(slash + 1);
+    return true;
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+    init();
+    if (!frame)
+        return false;
+    setSpriteFrame(frame);
+    return true;
+}
+
+void Sprite::setTexture(TexturePtr texture) {
+    if (frame_) {
+        frame_->release();
+        frame_ = nullptr;
+    }
+    texture_ = std::move(texture);
+    filled_ = false;
+    if (texture_) {
+        sourcePixels_ = Rect(0, 0, static_cast<float>(texture_->pixelWidth()),
+                             static_cast<float>(texture_->pixelHeight()));
+        Size s = texture_->contentSize();
+        textureRect_ = Rect(0, 0, s.width, s.height);
+        setContentSize(s);
+        auto slash = texture_->path().find_last_of('/');
+        imageName_ =
+            slash == std::string::npos ? texture_->path() : texture_->path().substr(slash + 1);
+    } else {
+        sourcePixels_ = Rect();
+        textureRect_ = Rect();
+        imageName_.clear();
+    }
+}
+
+bool Sprite::setTexture(const std::string& file) {
+    TexturePtr t = TextureCache::getInstance().addImage(file);
+    if (!t)
+        return false;
+    setTexture(t);
+    return true;
+}
+
+void Sprite::setTextureRect(const Rect& rect) {
+    textureRect_ = rect;
+    if (texture_) {
+        float ppp = texture_->pointsPerPixel();
+        sourcePixels_ = Rect(rect.origin.x / ppp, rect.origin.y / ppp, rect.size.width / ppp,
+                             rect.size.height / ppp);
+    } else {
+        filled_ = true;
+    }
+    setContentSize(rect.size);
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (frame == frame_)
+        return;
+    if (frame)
+        frame->retain();
+    if (frame_)
+        frame_->release();
+    frame_ = frame;
+    if (!frame) {
+        // Back to an empty sprite; the content size stays as laid out.
+        texture_.reset();
+        sourcePixels_ = Rect();
+        textureRect_ = Rect();
+        filled_ = false;
+        imageName_.clear();
+        return;
+    }
+    texture_ = frame->getTexture();
+    filled_ = false;
+    sourcePixels_ = frame->getRectInPixels();
+    Size s = frame->getOriginalSize();
+    textureRect_ = Rect(0, 0, s.width, s.height);
+    setContentSize(s);
+    imageName_ = frame->getName();
+}
+
+void Sprite::setSpriteFrame(const std::string& frameName) {
+    if (SpriteFrame* f = SpriteFrameCache::getInstance().getSpriteFrameByName(frameName))
+        setSpriteFrame(f);
+}
+
+void Sprite::describe(ValueMap& out) const {
+    if (!imageName_.empty())
+        out["image"] = imageName_;
+}
+
+void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B color) {
+    if (color.a == 0)
+        return;
+    if (!texture_ && !filled_)
+        return;
+    Rect dest(0, 0, contentSize_.width, contentSize_.height);
+    AffineTransform t = toWorld;
+    if (flipX_ || flipY_) {
+        t = t *
+            AffineTransform::translation(flipX_ ? dest.size.width : 0,
+                                         flipY_ ? dest.size.height : 0) *
+            AffineTransform::scale(flipX_ ? -1.0f : 1.0f, flipY_ ? -1.0f : 1.0f);
+    }
+    renderer.drawQuad(texture_.get(), sourcePixels_, dest, t, color);
+}
+
+}  // namespace mk
