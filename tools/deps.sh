@@ -8,7 +8,7 @@ mk_packages=(
   libpugixml-dev rapidjson-dev
   python3 python3-pil librsvg2-bin
   fonts-gfs-didot fonts-ebgaramond fonts-ipafont-mincho fonts-ipafont-gothic fonts-dseg
-  fonts-dejavu-core fonts-jura
+  fonts-dejavu-core fonts-jura python3-fonttools
 )
 
 mk_install_missing() {

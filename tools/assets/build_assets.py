@@ -110,11 +110,22 @@ def job_sound(args):
 def copy_fonts(src, out):
     fonts_dir = os.path.join(out, "fonts")
     done = []
-    for name, source, package in read_tsv(os.path.join(src, "fonts.tsv")):
-        with open(source, "rb") as f:
-            write_bytes(os.path.join(fonts_dir, name), f.read())
+    for cols in read_tsv(os.path.join(src, "fonts.tsv")):
+        name, source, package = cols[:3]
+        how = ""
+        if len(cols) > 3 and cols[3].startswith("condense="):
+            # The counters need narrow digits: six of them at 92 points fit the display window.
+            import condense
+            factor = float(cols[3].split("=")[1])
+            data = condense.condense(source, factor, "Movrik Counter")
+            how = ", condensed to %d%% width and renamed Movrik Counter" % round(factor * 100)
+        else:
+            with open(source, "rb") as f:
+                data = f.read()
+        write_bytes(os.path.join(fonts_dir, name), data)
         with open("/usr/share/doc/%s/copyright" % package, "rb") as f:
-            note = ("%s is %s from the Debian package %s.\n\n" % (name, os.path.basename(source), package)).encode()
+            note = ("%s is %s from the Debian package %s%s.\n\n"
+                    % (name, os.path.basename(source), package, how)).encode()
             write_bytes(os.path.join(fonts_dir, os.path.splitext(name)[0] + "-LICENSE.txt"), note + f.read())
         done.append(name)
     return done

@@ -101,7 +101,7 @@ def draw_page(idx):
     # Dark card in the readable column; the help curtain darkens what lies outside it.
     inner = bevel_panel(img, (X0 - 16, 40, X1 + 16, 820), 34,
                         [(0, (34, 22, 44, 250)), (0.5, (18, 12, 24, 250)), (1, (10, 6, 14, 250))],
-                        GOLD_STOPS, rim=7)
+                        GOLD_STOPS, rim=7, gloss=False)
     label(img, (PAGE_W / 2, 100), p["title"], "didot_bold", 52, [(0, GOLD_HI), (1, GOLD)],
           max_w=X1 - X0 - 40, halo=((255, 150, 0), 6))
     label(img, (PAGE_W / 2, 150), p["jp"], "gothic", 28, p["accent"], halo=(p["accent"], 4))
@@ -196,7 +196,7 @@ def diagram_credits(img):
     label(img, (cx, 340), "PROGRAM · ART · SOUND", "techno", 24, GOLD_HI)
     label(img, (cx, 376), "Movrik KOTA development team", "garamond", 28, WHITE)
     label(img, (cx, 436), "開発者のアカウント", "gothic", 24, NEON_CYAN)
-    label(img, (X0 + 70, 516), "DEV ▶", "techno", 28, GOLD_HI)
+    label(img, (X0 + 70, 516), "DEV ▶", "gothic", 28, GOLD_HI)
     # Link area 2 sits at (450, y_pil 516).
     label(img, (cx, 600), "FONTS", "techno", 22, GOLD_HI)
     for i, t in enumerate(("GFS Didot · EB Garamond · IPA fonts", "Jura · DSEG (SIL OFL)",

@@ -588,7 +588,8 @@ def p_line_border(w, h):
 def p_modal_bg(w, h):
     img = new(w, h)
     inner = bevel_panel(img, (0, 0, w, h), 36, [(0, (30, 20, 40, 245)), (0.5, (16, 10, 22, 245)),
-                                                (1, (8, 4, 12, 245))], GOLD_STOPS, rim=8, shadow=False)
+                                                (1, (8, 4, 12, 245))], GOLD_STOPS, rim=8, shadow=False,
+                        gloss=False)
     neon_rect(img, (inner[0] + 10, inner[1] + 10, inner[2] - 10, inner[3] - 10), 26, NEON_PINK, 2, 6)
     img.alpha_composite(with_opacity(noise(w, h, 11, 8), 1.0))
     # Top crest above the heading (backdrop y 726 -> y_pil 194), well clear of the content.
@@ -634,7 +635,7 @@ def p_border_cleared(w, h):
 def p_review_bg(w, h):
     img = new(w, h)
     inner = bevel_panel(img, (12, 10, w - 12, h - 10), 30, [(0, (40, 26, 50)), (1, (12, 8, 16))], GOLD_STOPS,
-                        rim=7)
+                        rim=7, gloss=False)
     label(img, (w / 2, 48), "REVIEW", "didot_bold", 40, [(0, GOLD_HI), (1, GOLD)], halo=((255, 150, 0), 6))
     for i in range(5):
         cx = w / 2 - 100 + 50 * i
@@ -739,7 +740,7 @@ def p_cfg_sound(w, h):
     # Buttons at panel (74|474|678|1078, 60); pips at y 61, x 148.. and 752.. (28 apart).
     img = new(w, h)
     bevel_panel(img, (0, 0, w, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS, rim=6,
-                shadow=False)
+                shadow=False, gloss=False)
     for x0, cap in ((0, "SE  効果音"), (604, "BGM  音楽")):
         label(img, (x0 + 274, 34), cap, "gothic", 28, GOLD_HI)
         # pip wells
@@ -755,9 +756,10 @@ def p_cfg_play(w, h):
     # Lever buttons at (146 + 172 i, 296), vibration at (1006, 120), close at (576, 120).
     img = new(w, h)
     bevel_panel(img, (0, 0, w, h), 34, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS, rim=6,
-                shadow=False)
+                shadow=False, gloss=False)
     label(img, (w / 2, 52), "LEVER SETTING  ·  レバー設定", "gothic", 30, GOLD_HI)
-    label(img, (840, h - 120), "VIBRATION\nバイブ", "techno_medium", 24, (220, 220, 230))
+    label(img, (840, h - 134), "VIBRATION", "techno_medium", 26, (220, 220, 230))
+    label(img, (840, h - 104), "バイブ", "gothic", 24, (220, 220, 230))
     ImageDraw.Draw(img).line([(40, h - 214), (w - 40, h - 214)], fill=GOLD + (120,), width=2)
     return img
 

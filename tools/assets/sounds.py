@@ -102,6 +102,13 @@ def hat(buf, t0, vol=0.07, seed=5):
 
 
 def save(buf, path, peak=0.89):
+    if not buf.loop:
+        # A one-shot starts and ends at silence: 2 ms in, 30 ms out, so neither edge pops.
+        fin, fout = int(0.002 * RATE), int(0.03 * RATE)
+        for k in range(min(fin, buf.n)):
+            buf.s[k] *= k / fin
+        for k in range(min(fout, buf.n)):
+            buf.s[buf.n - 1 - k] *= k / fout
     m = max(1e-9, max(abs(v) for v in buf.s))
     g = peak / m
     out = array.array("h", (int(max(-32767, min(32767, round(v * g * 32767)))) for v in buf.s))
@@ -153,7 +160,7 @@ def se_whoosh(up):
 
 
 def se_attention():
-    b = Buffer(1.3)
+    b = Buffer(1.5)
     for i, (t, m) in enumerate(((0.0, 88), (0.16, 95), (0.5, 88), (0.66, 95))):
         bell(b, t, midi(m), 0.25 if i < 2 else 0.18, 0.7)
     return b
@@ -196,7 +203,7 @@ def se_freeze1():
 
 def se_freeze2():
     # The big one (a mode's first freeze): a rising whine, a dead stop, then an impact and rumble.
-    b = Buffer(2.6)
+    b = Buffer(2.9)
     note(b, 0.0, 0.9, 200, "saw", 0.25, a=0.3, d=0.1, s=1.0, r=0.01, freq_end=3000, vibrato=0.01)
     note(b, 0.0, 0.9, 201, "square", 0.12, a=0.3, d=0.1, s=1.0, r=0.01, freq_end=3010)
     t = 1.05
@@ -352,7 +359,7 @@ def music_result1():
 
 def music_result2():
     # A cheeky little tag for a 1/2 freeze.
-    b = Buffer(2.6)
+    b = Buffer(3.2)
     beat = 60.0 / 160
     for pos, ln, m in mel("79:0.5 78:0.5 79:0.5 r:0.5 71:0.5 r:0.5 72:2"):
         note(b, pos * beat, ln * beat * 0.8, midi(m), "pulse", 0.16, a=0.003, d=0.05, s=0.6, r=0.1)
