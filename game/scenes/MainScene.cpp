@@ -1,0 +1,77 @@
+#include "game/scenes/MainScene.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/io/TextureCache.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "game/savedata/Singleton.h"
+#include "game/scenes/TitleScene.h"
+
+namespace {
+
+constexpr float kSplashSeconds = 1.5f;
+
+// The frames of the freeze animation, then those of the stop animation: loaded here, before
+// the title, so that neither presentation stutters on its first frame.
+void preloadAnimationFrames() {
+    mk::TextureCache& cache = mk::TextureCache::getInstance();
+    char name[32];
+    for (int i = 0; i <= 6; ++i) {
+        std::snprintf(name, sizeof name, "MovrikAnime%03d.png", i);
+        cache.addImage(name);
+    }
+    for (int i = 0; i <= 7; ++i) {
+        std::snprintf(name, sizeof name, "StopAnime%03d.png", i);
+        cache.addImage(name);
+    }
+}
+
+}  // namespace
+
+mk::Scene* MainScene::createScene() {
+    mk::Scene* scene = mk::Scene::create();
+    if (MainScene* layer = MainScene::create())
+        scene->addChild(layer);
+    return scene;
+}
+
+MainScene* MainScene::create() {
+    return mk::createNode<MainScene>();
+}
+
+std::string MainScene::versionText() {
+    mk::Application* app = mk::Application::getInstance();
+    return std::string("ver.") + (app ? app->getVersion() : std::string(MK_VERSION));
+}
+
+bool MainScene::init() {
+    if (!mk::Layer::init())
+        return false;
+
+    Singleton::getInstance();
+    visibleSize = mk::Director::getInstance()->getVisibleSize();
+
+    if (mk::Sprite* splash = mk::Sprite::create("Default-768x1024.png")) {
+        splash->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+        addChild(splash, 0);
+    }
+
+    mk::Label* version = mk::Label::createWithTTF(versionText(), "Bodoni72-Book.ttf", 24);
+    version->setTextColor(mk::Color4B(255, 255, 255, 255));
+    version->setOpacity(204);
+    version->setPosition(getContentSize().width / 2 - 2, 48);
+    version->setName("LABEL_VERSION");
+    addChild(version, 1);
+
+    preloadAnimationFrames();
+
+    scheduleOnce(
+        [](float) { mk::Director::getInstance()->replaceScene(TitleScene::createScene()); },
+        kSplashSeconds, "MainScene.title");
+    return true;
+}

@@ -1,0 +1,434 @@
+#include "game/scenes/TitleScene.h"
+
+#include <functional>
+#include <tuple>
+
+#include "engine/actions/EaseActions.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/IntervalActions.h"
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListener.h"
+#include "engine/core/Seams.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionFade.h"
+#include "game/app/Links.h"
+#include "game/audio/AudioManager.h"
+#include "game/platform/SocialShare.h"
+#include "game/play/GameScene.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
+#include "game/views/LoginView.h"
+#include "game/views/PauseView.h"
+#include "game/views/ReleaseView.h"
+#include "game/views/ReviewView.h"
+#include "game/views/ViewCommon.h"
+
+namespace {
+
+using savekey::kItemsRecord;
+using savekey::kSettingsRecord;
+
+constexpr int kTagMode = 7;
+constexpr int kTagData = 8;
+enum DockTag { kDockShare = 1, kDockReview, kDockConfig, kDockWeb, kDockApps, kDockHelp };
+constexpr const char* kDockPictures[6] = {"Btn_Dock_Twitter.png", "Btn_Dock_Review.png",
+                                          "Btn_Dock_Config.png",  "Btn_Dock_Web.png",
+                                          "Btn_Dock_App.png",     "Btn_Dock_Help.png"};
+
+constexpr int kLoginBonusGames = 2000;
+constexpr const char* kStartTimer = "TitleScene.start";
+
+constexpr const char* kFreeStepUpCaptions[9] = {
+    "Mode : Free 1/512", "Mode : Free 1/256", "Mode : Free 1/128",
+    "Mode : Free 1/64",  "Mode : Free 1/32",  "Mode : Free 1/16",
+    "Mode : Free 1/8",   "Mode : Free 1/4",   "Mode : Free 1/2"};
+constexpr const char* kStepUpCaptions[9] = {
+    "Mode : STEP-UP 1/512", "Mode : STEP-UP 1/256", "Mode : STEP-UP 1/128",
+    "Mode : STEP-UP 1/64",  "Mode : STEP-UP 1/32",  "Mode : STEP-UP 1/16",
+    "Mode : STEP-UP 1/8",   "Mode : STEP-UP 1/4",   "Mode : STEP-UP 1/2"};
+constexpr const char* kModeCaptions[18] = {
+    "Mode : Free",    "Mode : 1/2",     "Mode : 1/4",    "Mode : 1/8",    "Mode : 1/16",
+    "Mode : 1/32",    "Mode : 1/64",    "Mode : 1/128",  "Mode : 1/256",  "Mode : 1/512",
+    "Mode : 1/1024",  "Mode : 1/2048",  "Mode : 1/4096", "Mode : 1/8192", "Mode : 1/16384",
+    "Mode : 1/32768", "Mode : 1/65536", "Mode : 1/98304"};
+
+// Runs `fn` on `owner` after `seconds` of game time; stops with the owner.
+void later(mk::Node* owner, float seconds, std::function<void()> fn) {
+    owner->runAction(
+        mk::Sequence::create(mk::DelayTime::create(seconds), mk::CallFunc::create(std::move(fn))));
+}
+
+mk::LayerColor* centredWhiteLayer(mk::Size visible, std::uint8_t alpha) {
+    mk::LayerColor* layer = mk::LayerColor::create(mk::Color4B(255, 255, 255, alpha),
+                                                   view::kDesignWidth, view::kDesignHeight);
+    layer->setIgnoreAnchorPointForPosition(false);
+    layer->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
+    layer->setPosition(visible.width / 2, visible.height / 2);
+    return layer;
+}
+
+}  // namespace
+
+mk::Scene* TitleScene::createScene() {
+    mk::Scene* scene = mk::Scene::create();
+    if (TitleScene* layer = TitleScene::create())
+        scene->addChild(layer);
+    return scene;
+}
+
+TitleScene* TitleScene::create() {
+    return mk::createNode<TitleScene>();
+}
+
+bool TitleScene::init() {
+    if (!mk::Layer::init())
+        return false;
+
+    store = Singleton::getInstance();
+    auto* keys = mk::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](mk::KeyCode key, mk::Event*) {
+        if (key == mk::KeyCode::Back)
+            onBackKey();
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    setBackKey(true);
+
+    // A STEP-UP challenge offered from Free mode leaves the mode at 18 with the free record
+    // marked; the title shows that as Free mode again.
+    if (store->getInt(kSettingsRecord, savekey::kGameMode) == savekey::kStepUpRecord &&
+        store->getString(savekey::kFreeRecord, savekey::kCurrentMode) == savekey::kFreeModeStepUp)
+        store->setInt(kSettingsRecord, savekey::kGameMode, 0);
+
+    visibleSize = mk::Director::getInstance()->getVisibleSize();
+
+    mk::LayerColor* flash = centredWhiteLayer(visibleSize, 255);
+    addChild(flash, 999);
+    flash->runAction(mk::Sequence::create(mk::DelayTime::create(0.5f),
+                                          mk::EaseIn::create(mk::FadeTo::create(1.0f, 0), 1.0f),
+                                          mk::RemoveSelf::create()));
+
+    addChild(centredWhiteLayer(visibleSize, 255), 0);
+
+    background = mk::Sprite::create("Title_Image_Bg.png");
+    if (background) {
+        background->setScale(0.5f);
+        background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+        background->setOpacity(76);
+        addChild(background, 0);
+        auto* drift = mk::Sequence::create(
+            mk::EaseInOut::create(mk::MoveBy::create(4.0f, mk::Vec2(0, -24)), 1.5f),
+            mk::EaseInOut::create(mk::MoveBy::create(4.0f, mk::Vec2(0, 24)), 1.5f));
+        auto* breathe =
+            mk::Sequence::create(mk::FadeTo::create(4.0f, 255), mk::FadeTo::create(4.0f, 76));
+        background->runAction(mk::RepeatForever::create(mk::Spawn::create(drift, breathe)));
+    }
+
+    menuPanel = mk::LayerColor::create(mk::Color4B(255, 255, 255, 0), view::kColumnWidth,
+                                       view::kDesignHeight);
+    menuPanel->setIgnoreAnchorPointForPosition(false);
+    menuPanel->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
+    menuPanel->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+    addChild(menuPanel, 0);
+
+    if (mk::Sprite* logo = mk::Sprite::create("Image_Logo.png")) {
+        logo->setScale(0.5f);
+        logo->setPosition(288, 600);
+        menuPanel->addChild(logo, 1);
+    }
+
+    modeLabel = mk::Label::createWithTTF("", "Bodoni72-Book.ttf", 28);
+    modeLabel->setTextColor(mk::Color4B(0, 0, 0, 255));
+    modeLabel->setOpacity(229);
+    modeLabel->setPosition(288, 362);
+    menuPanel->addChild(modeLabel, 2, "LABEL_MODE_TS");
+    refreshModeLabel();
+
+    auto addButton = [this](const char* picture, mk::Vec2 position, int tag,
+                            void (TitleScene::*handler)(mk::Ref*, mk::Button::TouchEventType)) {
+        mk::Button* button = view::makeHalfButton(picture);
+        if (!button)
+            return button;
+        button->setPosition(position);
+        if (tag != mk::Node::kInvalidTag)
+            button->setTag(tag);
+        button->addTouchEventListener(
+            [this, handler](mk::Ref* sender, mk::Button::TouchEventType type) {
+                (this->*handler)(sender, type);
+            });
+        menuPanel->addChild(button, 1);
+        return button;
+    };
+    startButton = addButton("Btn_Menu_Start.png", mk::Vec2(288, 440), mk::Node::kInvalidTag,
+                            &TitleScene::Event_Btn_Start);
+    addButton("Btn_Menu_Mode.png", mk::Vec2(144, 296), kTagMode, &TitleScene::Event_List_Open);
+    addButton("Btn_Menu_Data.png", mk::Vec2(288, 260), kTagData, &TitleScene::Event_List_Open);
+    for (int i = 0; i < 6; ++i)
+        addButton(kDockPictures[i], mk::Vec2(60 + 91.2f * i, 168), i + 1,
+                  &TitleScene::Event_Btn_Sub);
+
+    if (isOneDayCourse(store->getInt64(kSettingsRecord, savekey::kLastLogin))) {
+        setBackKey(false);
+        store->setInt(kSettingsRecord, savekey::kAutoTurboStock,
+                      store->getInt(kSettingsRecord, savekey::kAutoTurboStock) + kLoginBonusGames);
+        store->setInt64(kSettingsRecord, savekey::kLastLogin, mk::seams().unixSeconds());
+        Login_Bonus();
+    } else if (ReleaseView::Check(0)) {
+        Show_ReleaseView(0);
+    }
+
+    AudioManager::getInstance()->playBgm("title", 0, true);
+    return true;
+}
+
+// --- the mode caption ----------------------------------------------------------------------
+
+std::string TitleScene::modeCaption(int g, const std::string& s, int k) {
+    auto pick = [](const char* const* table, int size, int index) {
+        return (index >= 0 && index < size) ? std::string(table[index]) : std::string();
+    };
+    if (g == 0 && s == savekey::kFreeModeStepUp)
+        return pick(kFreeStepUpCaptions, 9, k);
+    if (g == savekey::kStepUpRecord)
+        return pick(kStepUpCaptions, 9, k);
+    return pick(kModeCaptions, 18, g);
+}
+
+void TitleScene::refreshModeLabel() {
+    modeLabel->setString(modeCaption(store->getInt(kSettingsRecord, savekey::kGameMode),
+                                     store->getString(savekey::kFreeRecord, savekey::kCurrentMode),
+                                     store->getInt(savekey::kStepUpRecord, savekey::kCurrentMode)));
+}
+
+// --- the day rule ----------------------------------------------------------------------------
+
+bool TitleScene::isNewCalendarDay(std::int64_t last, std::int64_t now) {
+    const std::tm today = mk::seams().localCalendar(now);
+    const std::tm then = mk::seams().localCalendar(last);
+    auto key = [](const std::tm& t) { return std::tuple(t.tm_year, t.tm_mon, t.tm_mday); };
+    return key(today) > key(then);
+}
+
+bool TitleScene::isOneDayCourse(std::int64_t last) const {
+    return isNewCalendarDay(last, mk::seams().unixSeconds());
+}
+
+// --- helpers -----------------------------------------------------------------------------------
+
+void TitleScene::setBackKey(bool enabled) {
+    store->setBool(kSettingsRecord, savekey::kBackKeyEnabled, enabled);
+}
+
+void TitleScene::setBackKeyAfter(float seconds) {
+    later(this, seconds, [this] { setBackKey(true); });
+}
+
+mk::Sprite* TitleScene::addDimSprite(int z, std::uint8_t opacity, float seconds) {
+    mk::Sprite* dim = view::makeDimSprite();
+    addChild(dim, z);
+    dim->runAction(mk::FadeTo::create(seconds, opacity));
+    return dim;
+}
+
+// --- buttons -----------------------------------------------------------------------------------
+
+void TitleScene::Event_Btn_Start(mk::Ref* sender, mk::Button::TouchEventType type) {
+    view::tintForTouch(sender, type);
+    if (!view::pressLock(this, sender, type) || type != mk::Button::TouchEventType::Ended)
+        return;
+
+    scheduleOnce(
+        [](float) {
+            mk::Director::getInstance()->replaceScene(
+                mk::TransitionFade::create(0.5f, GameScene::createScene()));
+        },
+        0, kStartTimer);
+    AudioManager::getInstance()->pauseBgm(0);
+}
+
+void TitleScene::Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType type) {
+    view::tintForTouch(sender, type);
+    // The mode list and the statistics open here once their views exist; until then the
+    // buttons press and release like every other.
+    view::pressLock(this, sender, type);
+}
+
+void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type) {
+    view::tintForTouch(sender, type);
+    if (!view::pressLock(this, sender, type) || type != mk::Button::TouchEventType::Ended)
+        return;
+    auto* button = dynamic_cast<mk::Button*>(sender);
+    if (!button)
+        return;
+
+    AudioManager* audio = AudioManager::getInstance();
+    switch (button->getTag()) {
+        case kDockShare:
+            audio->playSe("Btn02_ON", false);
+            button->setTouchEnabled(false);
+            later(button, 1.0f, [button] { button->setTouchEnabled(true); });
+            shareScreenshot();
+            break;
+        case kDockReview: {
+            setBackKey(false);
+            audio->playSe("Btn02_ON", false);
+            showReviewPrompt(0);
+            break;
+        }
+        case kDockWeb:
+            openLink(kDockWeb, Links::kWebPage);
+            break;
+        case kDockApps:
+            openLink(kDockApps, Links::kOtherApps);
+            break;
+        // Settings and help open their views here once those exist.
+        default:
+            break;
+    }
+}
+
+void TitleScene::openLink(int dockTag, const std::string& url) {
+    AudioManager::getInstance()->playSe("Btn02_ON", false);
+    if (auto* button = menuPanel->getChildByTag<mk::Button>(dockTag)) {
+        button->setTouchEnabled(false);
+        later(button, 1.0f, [button] { button->setTouchEnabled(true); });
+    }
+    if (mk::Application* app = mk::Application::getInstance())
+        app->openURL(url);
+}
+
+void TitleScene::shareScreenshot() {
+    if (!SocialShare::isAvailable(SocialShare::kTwitter))
+        return;
+
+    mk::Director* director = mk::Director::getInstance();
+    const mk::Size win = director->getWinSize();
+    mk::RenderTexture* target =
+        mk::RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+    if (!target)
+        return;
+    target->setPosition(win.width / 2, win.height / 2);
+    target->begin();
+    if (mk::Scene* scene = director->getRunningScene())
+        scene->visit();
+    target->end();
+    // Neither the post nor its result may reach back into this title: the player can start a
+    // game while the composer is open, and the result may come long after the title is gone.
+    target->saveToFile("screenshot.png", true, [](mk::RenderTexture*, const std::string& path) {
+        if (path.empty())
+            return;
+        SocialShare::postMessage(
+            SocialShare::kTwitter, Links::shareMessage(), path, [](int result) {
+                Singleton* store = Singleton::getInstance();
+                if (result == 0 && store->getInt(kItemsRecord, savekey::kItems[0]) == 0)
+                    store->setInt(kItemsRecord, savekey::kItems[0], 1);
+            });
+    });
+}
+
+void TitleScene::showReviewPrompt(int form) {
+    dimSprite = addDimSprite(9, 229, 0.4f);
+    reviewView = ReviewView::create();
+    if (!reviewView)
+        return;
+    addChild(reviewView, 10);
+    reviewView->createText(form);
+    reviewView->setCallback([this](int code) {
+        if (code != 3)
+            return;
+        view::fadeOutAndRemove(dimSprite, 0.3f);
+        dimSprite = nullptr;
+        setBackKeyAfter(0.3f);
+        reviewView = nullptr;
+    });
+}
+
+// --- back key ----------------------------------------------------------------------------------
+
+void TitleScene::onBackKey() {
+    if (!store->getBool(kSettingsRecord, savekey::kBackKeyEnabled))
+        return;
+    setBackKey(false);
+    AudioManager::getInstance()->playSe("Btn02_ON", false);
+    pauseDim = addDimSprite(999, 178, 0.3f);
+    pauseView = PauseView::create();
+    if (!pauseView)
+        return;
+    addChild(pauseView, 9999);
+    pauseView->createView(1);
+    pauseView->setCallback([this](int code) {
+        if (code != 2)
+            return;
+        view::fadeOutAndRemove(pauseDim, 0.2f);
+        pauseDim = nullptr;
+        setBackKeyAfter(0.2f);
+        pauseView = nullptr;
+    });
+}
+
+// --- login bonus -------------------------------------------------------------------------------
+
+void TitleScene::Login_Bonus() {
+    loginView = LoginView::create();
+    if (!loginView)
+        return;
+    addChild(loginView, 10);
+    loginView->setCallback([this](int code) {
+        if (code != LoginView::kResultTaken)
+            return;
+        loginView = nullptr;
+        later(this, 0.2f, [this] {
+            if (ReleaseView::Check(0))
+                Show_ReleaseView(1);
+            else
+                setBackKeyAfter(0.3f);
+        });
+    });
+}
+
+// --- announcements -----------------------------------------------------------------------------
+
+void TitleScene::Show_ReleaseView(int form) {
+    setBackKey(false);
+    releaseView = ReleaseView::create();
+    if (!releaseView)
+        return;
+    addChild(releaseView, 30);
+    releaseView->createView(form ? 1 : 0);
+    releaseView->setCallback([this](int code) {
+        if (code != ReleaseView::kResultClosed)
+            return;
+        releaseView = nullptr;
+        later(this, 0.2f, [this] { releaseChainStep(); });
+    });
+}
+
+void TitleScene::releaseChainStep() {
+    if (!store->releaseList.empty())
+        store->releaseList.erase(store->releaseList.begin());
+    if (ReleaseView::Check(1)) {
+        Show_ReleaseView(1);
+    } else if (store->getInt(kItemsRecord, savekey::kItems[1]) == 0 && reviewAllowed) {
+        setBackKey(false);
+        showReviewPrompt(1);
+    } else {
+        reviewAllowed = true;
+        // Without the prompt nothing else would give the back key back to the player.
+        setBackKeyAfter(0.3f);
+    }
+}
+
+void TitleScene::Root_Show_ReleaseView() {
+    if (ReleaseView::Check(0))
+        Show_ReleaseView(0);
+}
+
+void TitleScene::Root_Twitter() {
+    reviewAllowed = false;
+}
