@@ -1,0 +1,108 @@
+// The draw of one game against a bare table read, and the table build at the start of a play.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/core/Seams.h"
+#include "engine/io/FileUtils.h"
+#include "game/play/FlagDraw.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
+
+namespace {
+
+struct Pcg32 {
+    std::uint64_t state = 0x853c49e6748fea9bULL, inc = 0xda3e39cb94b95bdbULL;
+    std::uint32_t operator()() {
+        const std::uint64_t old = state;
+        state = old * 6364136223846793005ULL + inc;
+        auto x = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
+        auto rot = static_cast<std::uint32_t>(old >> 59u);
+        return (x >> rot) | (x << ((32u - rot) & 31u));
+    }
+};
+
+struct ScratchRecords {
+    std::int64_t gameCount = 0, totalGames = 0;
+    int mode = 0, stepIndex = 0, drawnOddsId = 0;
+    bool backKey = true;
+    std::int64_t addGame() {
+        ++totalGames;
+        return ++gameCount;
+    }
+    int gameMode() const { return mode; }
+    int step() const { return stepIndex; }
+    void hit(int id) {
+        drawnOddsId = id;
+        backKey = false;
+    }
+};
+
+void BM_CreateFlag(benchmark::State& state) {
+    mk::useSeededSeams(1, 0);
+    const int mode = static_cast<int>(state.range(0));
+    FlagDraw d;
+    for (auto _ : state) {
+        d.createFlag(mode, 0);
+        benchmark::DoNotOptimize(d.flagTable.data());
+    }
+}
+// 18 is STEP-UP at step 0.
+BENCHMARK(BM_CreateFlag)->Arg(0)->Arg(1)->Arg(16)->Arg(18)->Unit(benchmark::kMicrosecond);
+
+// The same random generator and the same table read as the rule, and nothing else.
+void BM_BareLoop(benchmark::State& state) {
+    mk::useSeededSeams(1, 0);
+    FlagDraw d;
+    d.createFlag(static_cast<int>(state.range(0)), 0);
+    Pcg32 rng;
+    for (auto _ : state) {
+        std::int32_t e = d.flagTable[rng() & 0xFFFFu];
+        benchmark::DoNotOptimize(e);
+    }
+}
+BENCHMARK(BM_BareLoop)->Arg(16);
+
+// The whole rule of one game on scratch records (what the odds laboratory runs).
+void BM_ChoiceFlagRule(benchmark::State& state) {
+    mk::useSeededSeams(1, 0);
+    const int mode = static_cast<int>(state.range(0));
+    FlagDraw d;
+    d.createFlag(mode, 0);
+    d.recordIndex = mode;
+    ScratchRecords rec;
+    rec.mode = mode;
+    Pcg32 rng;
+    for (auto _ : state) {
+        DrawOutcome out = d.play(rec, rng);
+        benchmark::DoNotOptimize(out);
+        if (out.kind == DrawOutcome::Kind::Hit)
+            rec.gameCount = 0;
+    }
+}
+BENCHMARK(BM_ChoiceFlagRule)->Arg(16)->Arg(0)->Arg(1);
+
+// The game's path: the rule on the save records, through the engine's random seam (seeded
+// here; the system source adds about a microsecond per number).
+void BM_ChoiceFlagOnSaveRecords(benchmark::State& state) {
+    char tmpl[] = "/tmp/mk-bench-XXXXXX";
+    std::filesystem::path dir = ::mkdtemp(tmpl);
+    mk::FileUtils::getInstance().setWritablePath(dir.string());
+    Singleton::resetForTests();
+    Singleton* store = Singleton::getInstance();
+    mk::useSeededSeams(1, 0);
+    store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 16);
+    FlagDraw d;
+    d.recordIndex = 16;
+    d.createFlag(16, *store);
+    for (auto _ : state) {
+        DrawOutcome out = d.choiceFlag(*store);
+        benchmark::DoNotOptimize(out);
+    }
+    Singleton::resetForTests();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ChoiceFlagOnSaveRecords);
+
+}  // namespace
