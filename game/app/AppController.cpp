@@ -1,0 +1,91 @@
+#include "game/app/AppController.h"
+
+#include "engine/core/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/Scene.h"
+#include "game/app/SearchPaths.h"
+#include "game/audio/AudioManager.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
+#include "game/scenes/MainScene.h"
+#include "game/scenes/TitleScene.h"
+
+namespace {
+constexpr float kFrameInterval = 1.0f / 45;
+constexpr const char* kItemPost = "「オートレバー5」";
+constexpr const char* kItemReview = "「オートレバー10」";
+}  // namespace
+
+const char* const AppController::kPreloadedSe[19] = {
+    "Movrik_SE_000", "Movrik_SE_001", "Movrik_SE_002", "SE_Puchu_000", "SE_Puchu_001",
+    "SE_Puchu_002",  "SE_Puchu_003",  "SE_Puchu_004",  "Swipe_OPEN",   "Swipe_CLOSE",
+    "Btn01_ON",      "Btn01_OFF",     "Btn02_ON",      "Btn02_OFF",    "Mode_OPEN",
+    "Mode_CLOSE",    "Attention",     "Turbo_ON",      "Turbo_OFF",
+};
+
+AppController::AppController() = default;
+AppController::~AppController() = default;
+
+// The desktop runtime's renderer needs no context attributes (RGBA8, depth 24, stencil 8 on
+// a device): nothing to request here.
+void AppController::initGLContextAttrs() {}
+
+bool AppController::applicationDidFinishLaunching() {
+    // The runtime has made the view (window or harness) before it calls us.
+    mk::Director* director = mk::Director::getInstance();
+    director->setDesignResolution(768, 1024);
+    director->setDisplayStats(false);
+    director->setAnimationInterval(kFrameInterval);
+
+    // The first access loads "Data_Mode.plist" or writes a fresh one, before any scene runs.
+    Singleton::getInstance();
+
+    auto& files = mk::FileUtils::getInstance();
+    for (const char* path : kAssetSearchPaths) files.addSearchPath(path);
+
+    AudioManager* audio = AudioManager::getInstance();
+    audio->readAudioListFile("data/audio.json");
+    for (const char* name : kPreloadedSe) audio->preloadSe(name);
+
+    director->runWithScene(createFirstScene());
+    return true;
+}
+
+mk::Scene* AppController::createFirstScene() {
+    return MainScene::createScene();
+}
+
+void AppController::applicationDidEnterBackground() {
+    mk::Director::getInstance()->stopAnimation();
+    AudioManager::getInstance()->pauseBgm(0);
+    // A process killed in the background must lose nothing that was in memory.
+    Singleton::getInstance()->Savedata();
+}
+
+void AppController::applicationWillEnterForeground() {
+    mk::Director::getInstance()->startAnimation();
+    AudioManager::getInstance()->resumeBgm(0);
+    pickUpOutsideUnlocks();
+}
+
+void AppController::pickUpOutsideUnlocks() {
+    Singleton* store = Singleton::getInstance();
+    const bool posted = store->getInt(savekey::kItemsRecord, kItemPost) == 1;
+    const bool reviewed = store->getInt(savekey::kItemsRecord, kItemReview) == 1;
+    if (!posted && !reviewed)
+        return;
+    mk::Scene* scene = mk::Director::getInstance()->getCurrentScene();
+    if (!scene)
+        return;
+    // The content layer is the one the scene was created with; overlays sit inside it.
+    for (mk::Node* child : scene->getChildren()) {
+        if (auto* title = dynamic_cast<TitleScene*>(child)) {
+            if (posted)
+                title->Root_Twitter();
+            title->Root_Show_ReleaseView();
+            return;
+        }
+        // The game scene's pick-up (Root2_Twitter, Root2_Show_ReleaseView) joins here once
+        // the game scene exists; until then the items stay at 1 for the next check.
+    }
+}
