@@ -1,19 +1,242 @@
 #include "game/views/ReleaseView.h"
 
+#include "engine/actions/EaseActions.h"
+#include "engine/scene/Label.h"
+#include "game/audio/AudioManager.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
+
+namespace {
+
+using savekey::kItems;
+using savekey::kItemsRecord;
+using savekey::kUnlocked;
+
+const char* const kFont = "FGGenrokuMinchoKagerou2-Regular.ttf";
+
+// Item indices into savekey::kItems, in announcement order.
+enum Item {
+    kLever5,
+    kLever10,
+    kLever100,
+    kLeverInfinite,
+    kTurboInfinite,
+    kStepUp,
+    kModes2To512,
+    kModes1024To4096,
+    kMode8192,
+    kMode16384,
+    kMode32768,
+    kMode65536,
+    kMode98304,
+};
+
+}  // namespace
+
 ReleaseView* ReleaseView::create() {
     return mk::createNode<ReleaseView>();
 }
 
 bool ReleaseView::init() {
-    return mk::Layer::init();
+    if (!mk::Layer::init())
+        return false;
+    store = Singleton::getInstance();
+    screenSize = mk::Director::getInstance()->getWinSize();
+    panelLayer = view::makeColumn();
+    addChild(panelLayer, 2);
+    touchBlocker = view::swallowAllTouches(this);
+    return true;
 }
 
-bool ReleaseView::Check(int) {
-    return false;
+bool ReleaseView::Check(int request) {
+    Singleton& s = *Singleton::getInstance();
+    if (request == 0) {
+        auto unlocked = [&](int mode) { return s.getInt(mode, kUnlocked) == 1; };
+        auto froze = [&](int mode) { return s.getInt64(mode, savekey::kFreezeCount) >= 1; };
+        auto missing = [&](Item item) { return s.getInt(kItemsRecord, kItems[item]) == 0; };
+        auto grant = [&](Item item) { s.setInt(kItemsRecord, kItems[item], 1); };
+        auto unlock = [&](int mode) { s.setInt(mode, kUnlocked, 1); };
+        auto cleared = [&] { return s.getInt64(savekey::kStepUpRecord, "1/2クリア回数") >= 1; };
+        auto freeClass = [&](int i) {
+            return s.getInt64(savekey::kFreeRecord, savekey::kFreeClassCounters[i]) >= 1;
+        };
+
+        // A: runs before the rules that open modes, so the call that opens the last locked
+        // mode grants it only on the next call.
+        bool all = true;
+        for (int m = 1; m <= 18 && all; ++m) all = unlocked(m);
+        if (all && missing(kLever100))
+            grant(kLever100);
+        // B
+        if (froze(17) && missing(kLeverInfinite))
+            grant(kLeverInfinite);
+        // C
+        bool every = true;
+        for (int m = 0; m <= 17 && every; ++m) every = froze(m);
+        if (every && cleared() && missing(kTurboInfinite))
+            grant(kTurboInfinite);
+        // D
+        if (cleared() && missing(kStepUp)) {
+            unlock(18);
+            grant(kStepUp);
+        }
+        // E
+        if (cleared() && missing(kModes2To512)) {
+            for (int m = 1; m <= 9; ++m) unlock(m);
+            grant(kModes2To512);
+        }
+        // F: the four rarest fixed modes, without 1/98304.
+        if (froze(13) && froze(14) && froze(15) && froze(16) && missing(kModes1024To4096)) {
+            for (int m = 10; m <= 12; ++m) unlock(m);
+            grant(kModes1024To4096);
+        }
+        // G to K: a Free-mode freeze of a class opens the mode of that class.
+        for (int i = 0; i < 5; ++i) {
+            const Item item = static_cast<Item>(kMode8192 + i);
+            if (freeClass(i) && missing(item)) {
+                unlock(13 + i);
+                grant(item);
+            }
+        }
+        // Queue every obtained item in the fixed order, also those granted elsewhere.
+        for (const char* key : kItems) {
+            if (s.getInt(kItemsRecord, key) == 1) {
+                s.setInt(kItemsRecord, key, 2);
+                s.releaseList.emplace_back(key);
+            }
+        }
+    }
+    return !s.releaseList.empty();
 }
 
-void ReleaseView::createView(int) {}
+void ReleaseView::createView(int form) {
+    if (built)
+        return;
+    built = true;
+    if (store->releaseList.empty()) {
+        // Nothing to announce: show nothing, block nothing, and report the close so that the
+        // owner's chain ends as after any announcement.
+        closeEmpty();
+        return;
+    }
+    const float shift = form == 0 ? 1.2f : 0.0f;
+    const float width = screenSize.width;
 
-void ReleaseView::Event_Btn_Close(mk::Ref*, mk::Button::TouchEventType) {}
+    screenLayer =
+        mk::LayerColor::create(mk::Color4B(0, 0, 0, 0), view::kDesignWidth, view::kDesignHeight);
+    screenLayer->setIgnoreAnchorPointForPosition(false);
+    screenLayer->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
+    screenLayer->setPosition(width / 2, 0);
+    addChild(screenLayer, 1);
 
-void ReleaseView::closeEmpty() {}
+    auto makeLabel = [](const std::string& text, const char* font, float size,
+                        const mk::Color3B& color) {
+        mk::Label* label = mk::Label::createWithTTF(text, font, size);
+        label->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
+        label->setColor(color);
+        label->setOpacity(0);
+        return label;
+    };
+    mk::Label* headline1 = makeLabel("新着情報", kFont, 18, mk::Color3B::white());
+    headline1->setPosition(288, 576);
+    panelLayer->addChild(headline1, 2, "Label1_RV");
+    mk::Label* headline2 = makeLabel("NEWS", "Hoefler Text.ttf", 36, mk::Color3B::white());
+    headline2->setPosition(288, 544);
+    panelLayer->addChild(headline2, 2, "Label2_RV");
+
+    mk::Sprite* banner = mk::Sprite::create();
+    banner->setTextureRect(mk::Rect(0, 0, 768, 156));
+    banner->setColor(mk::Color3B::white());
+    banner->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
+    banner->setPosition(288, 512);
+    banner->setScaleX(0);
+    panelLayer->addChild(banner, 2, "BG_RV");
+
+    mk::Label* item = makeLabel(store->releaseList.front(), kFont, 27, mk::Color3B::black());
+    item->setPosition(384, 98);
+    banner->addChild(item, 2, "LABEL_Release_RV");
+    mk::Label* sentence =
+        makeLabel("上記の項目が解放されました。", kFont, 23, mk::Color3B::black());
+    sentence->setPosition(384, 58);
+    banner->addChild(sentence, 2, "LABEL_Release2_RV");
+
+    closeButton = mk::Button::create("Close_Btn_Bonus.png");
+    if (!closeButton)
+        closeButton = mk::Button::create();
+    closeButton->setScale(0.5f);
+    closeButton->setOpacity(0);
+    closeButton->setPressedActionEnabled(false);
+    closeButton->setTouchEnabled(false);
+    closeButton->setPosition(288, 373);
+    closeButton->addTouchEventListener([this](mk::Ref* sender, mk::Button::TouchEventType type) {
+        Event_Btn_Close(sender, type);
+    });
+    panelLayer->addChild(closeButton, 4, "BTN_CLOSE_RV");
+
+    using namespace mk;
+    auto after = [](float delay, FiniteTimeAction* action) {
+        return Sequence::create(DelayTime::create(delay), action);
+    };
+    screenLayer->runAction(after(shift, FadeTo::create(0.4f, 204)));
+    item->runAction(after(shift, FadeTo::create(0.2f, 255)));
+    sentence->runAction(after(shift, FadeTo::create(0.2f, 255)));
+    banner->runAction(after(shift, EaseSineIn::create(ScaleTo::create(0.2f, 1.0f))));
+    headline1->runAction(
+        after(shift + 0.3f,
+              Spawn::create(FadeTo::create(0.02f, 255),
+                            EaseElasticOut::create(MoveTo::create(0.2f, {288, 632}), 0.5f))));
+    headline2->runAction(
+        after(shift + 0.3f,
+              Spawn::create(FadeTo::create(0.02f, 255),
+                            EaseElasticOut::create(MoveTo::create(0.2f, {288, 600}), 0.5f))));
+    closeButton->runAction(after(shift + 0.7f, FadeTo::create(0.2f, 255)));
+    Button* button = closeButton;
+    closeButton->runAction(after(
+        shift + 0.7f, Sequence::create(MoveTo::create(0.2f, {288, 433}), CallFunc::create([button] {
+                                           button->setTouchEnabled(true);
+                                       }))));
+    for (Node* node :
+         {static_cast<Node*>(banner), static_cast<Node*>(headline1), static_cast<Node*>(headline2)})
+        node->runAction(after(shift + 0.7f, FadeTo::create(0.2f, 204)));
+
+    if (shift == 0)
+        AudioManager::getInstance()->playSe("Attention", false);
+    else
+        scheduleOnce([](float) { AudioManager::getInstance()->playSe("Attention", false); }, shift,
+                     "Attention");
+}
+
+void ReleaseView::Event_Btn_Close(mk::Ref*, mk::Button::TouchEventType type) {
+    if (type != mk::Button::TouchEventType::Began || closed)
+        return;
+    closed = true;
+    closeButton->setTouchEnabled(false);
+    if (callback)
+        callback(kResultClosed);
+    mk::Node* banner = panelLayer->getChildByName("BG_RV");
+    for (mk::Node* node :
+         {static_cast<mk::Node*>(screenLayer), banner->getChildByName("LABEL_Release_RV"),
+          banner->getChildByName("LABEL_Release2_RV"), banner,
+          panelLayer->getChildByName("Label1_RV"), panelLayer->getChildByName("Label2_RV"),
+          static_cast<mk::Node*>(closeButton)}) {
+        if (!node)
+            continue;
+        node->stopAllActions();
+        node->runAction(mk::FadeTo::create(0.3f, 0));
+    }
+    runAction(mk::Sequence::create(mk::DelayTime::create(0.3f), mk::RemoveSelf::create()));
+}
+
+void ReleaseView::closeEmpty() {
+    closed = true;
+    if (touchBlocker)
+        touchBlocker->setEnabled(false);
+    // On the next frame: the owner sets its callback only after createView returns.
+    scheduleOnce(
+        [this](float) {
+            if (callback)
+                callback(kResultClosed);
+            removeFromParent();
+        },
+        0, "closeEmpty");
+}

@@ -41,5 +41,8 @@ private:
     mk::Size screenSize;
     mk::LayerColor* panelLayer = nullptr;
     mk::LayerColor* screenLayer = nullptr;
+    mk::Button* closeButton = nullptr;
+    mk::EventListenerTouchOneByOne* touchBlocker = nullptr;
+    bool built = false;
     bool closed = false;
 };
