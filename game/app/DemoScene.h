@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/core/Application.h"
+#include "engine/scene/Scene.h"
+
+namespace mk {
+class Label;
+class LayerColor;
+}  // namespace mk
+
+// A stand-in first screen until the game's own start sequence runs: a picture, a Japanese
+// label and a button that flashes a layer and counts its taps; the back key shows on the label.
+class DemoScene : public mk::Scene {
+public:
+    static DemoScene* create();
+    bool init() override;
+    std::string typeName() const override { return "DemoScene"; }
+
+private:
+    void onButton();
+
+    mk::Label* caption_ = nullptr;
+    mk::LayerColor* flash_ = nullptr;
+    int taps_ = 0;
+};
+
+// The application object behind the demo.
+class DemoApplication : public mk::Application {
+public:
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};
