@@ -93,7 +93,8 @@ TEST_F(Store, FirstStartWritesTheDefaultRecords) {
     // In memory the records are what the file holds, and a restart reads the same.
     ASSERT_EQ(s->records.size(), 21u);
     for (int i = 0; i < 21; ++i) EXPECT_EQ(s->records[i], rec(i)) << i;
-    EXPECT_EQ(restart()->records, s->records);
+    const std::vector<ValueMap> loaded = s->records;
+    EXPECT_EQ(restart()->records, loaded);
 }
 
 TEST_F(Store, SavingKeepsKindsAndIsRepeatable) {
