@@ -1,0 +1,118 @@
+#include "game/views/GameOverView.h"
+
+#include "engine/scene/Label.h"
+#include "game/savedata/Singleton.h"
+#include "game/views/ReleaseView.h"
+#include "game/views/ReviewView.h"
+
+using namespace mk;
+
+GameOverView* GameOverView::create() {
+    return createNode<GameOverView>();
+}
+
+bool GameOverView::init() {
+    if (!Layer::init())
+        return false;
+    store_ = Singleton::getInstance();
+    visibleSize_ = Director::getInstance()->getVisibleSize();
+    windowSize_ = Director::getInstance()->getWinSize();
+
+    background_ =
+        LayerColor::create(Color4B(100, 0, 0, 204), view::kDesignWidth, view::kDesignHeight);
+    background_->setIgnoreAnchorPointForPosition(false);
+    background_->setAnchorPoint(Vec2(0.5f, 0));
+    background_->setPosition(windowSize_.width / 2, 0);
+    background_->setOpacity(0);
+    addChild(background_, 0, "LAYER_BG_GOV");
+
+    view::swallowAllTouches(this);
+
+    Label* label = Label::createWithTTF("GAME OVER", "FGGenrokuMinchoKagerou2-Regular.ttf", 92);
+    label->setColor(Color3B::white());
+    label->setOpacity(0);
+    label->setPosition(384, 574);
+    background_->addChild(label, 1, "LABEL_CLEAR_GOV");
+
+    Button* button = view::makeHalfButton("Result_Btn_toTitle.png");
+    if (!button)
+        button = Button::create();
+    button->setOpacity(0);
+    button->setTouchEnabled(false);
+    button->setPosition(Vec2(384, 451));
+    button->addTouchEventListener(
+        [this](Ref* sender, Button::TouchEventType t) { Btn_Title_Callback(sender, t); });
+    background_->addChild(button, 1, "BTN_TITLE_GOV");
+
+    background_->runAction(FadeTo::create(1.0f, 204));
+    label->runAction(Sequence::create(DelayTime::create(0.85f), FadeTo::create(0.2f, 255)));
+    button->runAction(Sequence::create(DelayTime::create(0.85f), FadeTo::create(0.2f, 255),
+                                       CallFunc::create([this] { entranceEnd(); })));
+    return true;
+}
+
+void GameOverView::entranceEnd() {
+    // Three failed challenges open the STEP-UP mode for good; the announcement that follows
+    // is queued by the check below.
+    if (store_->getInt(18, "チャレンジ回数") > 2 && store_->getInt(20, "「STEP-UPモード」") == 0) {
+        store_->setInt(18, "解放", 1);
+        store_->setInt(20, "「STEP-UPモード」", 1);
+    }
+    if (ReleaseView::Check(0))
+        Show_ReleaseView(1);
+    if (auto* button = background_->getChildByName<Button>("BTN_TITLE_GOV"))
+        button->setTouchEnabled(true);
+}
+
+void GameOverView::Show_ReleaseView(int form) {
+    releaseView_ = ReleaseView::create();
+    if (!releaseView_)
+        return;
+    addChild(releaseView_, 30);
+    releaseView_->createView(form != 0 ? 1 : 0);
+    releaseView_->setCallback([this](int code) { onReleaseClosed(code); });
+}
+
+void GameOverView::onReleaseClosed(int code) {
+    if (code != ReleaseView::kResultClosed)
+        return;
+    releaseView_ = nullptr;
+    runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] {
+                                   auto& pending = store_->releaseList;
+                                   if (!pending.empty())
+                                       pending.erase(pending.begin());
+                                   if (ReleaseView::Check(1)) {
+                                       Show_ReleaseView(1);
+                                       return;
+                                   }
+                                   if (store_->getInt(20, "「オートレバー10」") != 0)
+                                       return;
+                                   reviewDim_ = view::makeDimSprite();
+                                   reviewDim_->setPosition(visibleSize_.width / 2, 0);
+                                   addChild(reviewDim_, 9);
+                                   reviewDim_->runAction(FadeTo::create(0.4f, 229));
+                                   reviewView_ = ReviewView::create();
+                                   if (!reviewView_)
+                                       return;
+                                   addChild(reviewView_, 10);
+                                   reviewView_->createText(1);
+                                   reviewView_->setCallback([this](int reviewCode) {
+                                       if (reviewCode != 3)
+                                           return;
+                                       view::fadeOutAndRemove(reviewDim_, 0.3f);
+                                       reviewDim_ = nullptr;
+                                       reviewView_ = nullptr;
+                                   });
+                               })));
+}
+
+void GameOverView::Btn_Title_Callback(Ref*, Button::TouchEventType type) {
+    // Acts the moment the finger goes down, without sound or tint.
+    if (type != Button::TouchEventType::Began)
+        return;
+    if (auto* button = background_->getChildByName<Button>("BTN_TITLE_GOV"))
+        button->setTouchEnabled(false);
+    if (callback_)
+        callback_(5);
+    removeFromParent();
+}

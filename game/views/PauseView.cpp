@@ -1,0 +1,114 @@
+#include "game/views/PauseView.h"
+
+#include "engine/actions/EaseActions.h"
+#include "game/audio/AudioManager.h"
+#include "game/savedata/Singleton.h"
+#include "game/scenes/TitleScene.h"
+
+using namespace mk;
+
+PauseView* PauseView::create() {
+    return createNode<PauseView>();
+}
+
+bool PauseView::init() {
+    if (!Layer::init())
+        return false;
+    windowSize_ = Director::getInstance()->getWinSize();
+    container_ = view::makeColumn();
+    addChild(container_);
+    view::swallowAllTouches(this);
+    return true;
+}
+
+void PauseView::createView(int variant) {
+    // Only the two variants build buttons; any other value leaves an inert dialog rather than
+    // handlers that reach for buttons that were never made.
+    if ((variant != 0 && variant != 1) || leaveButton_)
+        return;
+    const bool toTitle = variant == 0;
+
+    leaveButton_ = view::makeHalfButton(toTitle ? "Pause_ToTitle_Btn.png" : "Pause_Exit_Btn.png");
+    cancelButton_ = view::makeHalfButton("Pause_Cansel_Btn.png");
+    if (!leaveButton_ || !cancelButton_) {
+        leaveButton_ = cancelButton_ = nullptr;
+        return;
+    }
+    leaveButton_->setOpacity(0);
+    leaveButton_->setPosition(Vec2(488, 512));
+    leaveButton_->addTouchEventListener([this, toTitle](Ref* sender, Button::TouchEventType t) {
+        if (toTitle)
+            Event_Title(sender, t);
+        else
+            Event_Exit(sender, t);
+    });
+    container_->addChild(leaveButton_, 3, "Btn_Pause_Title");
+
+    cancelButton_->setOpacity(0);
+    cancelButton_->setPosition(Vec2(88, 512));
+    cancelButton_->addTouchEventListener(
+        [this](Ref* sender, Button::TouchEventType t) { Event_Cancel(sender, t); });
+    container_->addChild(cancelButton_, 3, "Btn_Pause_Cancel");
+
+    // The buttons slide in from either side into a column, leave above cancel.
+    leaveButton_->runAction(EaseElasticOut::create(MoveTo::create(0.6f, Vec2(288, 611)), 0.4f));
+    leaveButton_->runAction(FadeTo::create(0.3f, 255));
+    cancelButton_->runAction(EaseElasticOut::create(MoveTo::create(0.6f, Vec2(288, 414)), 0.4f));
+    cancelButton_->runAction(FadeTo::create(0.3f, 255));
+}
+
+void PauseView::switchButtonsOff() {
+    leaveButton_->setTouchEnabled(false);
+    cancelButton_->setTouchEnabled(false);
+}
+
+void PauseView::addFadeCover() {
+    LayerColor* cover = view::makeBlackCover(0);
+    cover->setPosition(windowSize_.width / 2, 0);
+    addChild(cover, 999);
+    cover->runAction(FadeTo::create(1.2f, 255));
+}
+
+void PauseView::Event_Cancel(Ref* sender, Button::TouchEventType type) {
+    view::tintForTouch(sender, type);
+    if (type != Button::TouchEventType::Ended)
+        return;
+    AudioManager::getInstance()->playSe("Btn02_OFF", false);
+    switchButtonsOff();
+    if (callback_)
+        callback_(2);
+    if (Node* n = container_->getChildByName("Btn_Pause_Title"))
+        n->runAction(FadeTo::create(0.2f, 0));
+    if (Node* n = container_->getChildByName("Btn_Pause_Cancel"))
+        n->runAction(FadeTo::create(0.2f, 0));
+    runAction(Sequence::create(DelayTime::create(0.2f), RemoveSelf::create()));
+}
+
+void PauseView::Event_Title(Ref* sender, Button::TouchEventType type) {
+    view::tintForTouch(sender, type);
+    if (type != Button::TouchEventType::Ended)
+        return;
+    switchButtonsOff();
+    addFadeCover();
+    // Nothing is saved on the way back to the title: the records in memory carry over.
+    scheduleOnce([](float) { AudioManager::getInstance()->pauseBgm(0); }, 1.1f, "pause_bgm");
+    scheduleOnce([this](float dt) { EndView(dt); }, 1.2f, "EndView");
+}
+
+void PauseView::Event_Exit(Ref* sender, Button::TouchEventType type) {
+    view::tintForTouch(sender, type);
+    if (type != Button::TouchEventType::Ended)
+        return;
+    switchButtonsOff();
+    addFadeCover();
+    Singleton::getInstance()->Savedata();
+    scheduleOnce([this](float dt) { ExitView(dt); }, 1.2f, "ExitView");
+}
+
+void PauseView::EndView(float) {
+    Director::getInstance()->replaceScene(TitleScene::createScene());
+}
+
+void PauseView::ExitView(float) {
+    Director::getInstance()->end();
+}

@@ -1,0 +1,110 @@
+#include "game/views/ReviewView.h"
+
+#include "engine/actions/EaseActions.h"
+#include "engine/core/Application.h"
+#include "game/app/Links.h"
+#include "game/savedata/Singleton.h"
+
+using namespace mk;
+
+ReviewView* ReviewView::create() {
+    return createNode<ReviewView>();
+}
+
+bool ReviewView::init() {
+    if (!Layer::init())
+        return false;
+    windowSize_ = Director::getInstance()->getWinSize();
+    panelLayer_ = view::makeColumn();
+    addChild(panelLayer_);
+    view::swallowAllTouches(this);
+
+    dialog_ = Sprite::create("Review_Bg.png");
+    if (!dialog_)
+        dialog_ = Sprite::create();
+    dialog_->setPosition(288, 512);
+    dialog_->setCascadeOpacityEnabled(true);
+    dialog_->setScale(0);
+    panelLayer_->addChild(dialog_, 1);
+
+    yesButton_ = Button::create("Review_Btn_YES.png");
+    noButton_ = Button::create("Review_Btn_NO.png");
+    if (!yesButton_)
+        yesButton_ = Button::create();
+    if (!noButton_)
+        noButton_ = Button::create();
+    yesButton_->setPressedActionEnabled(false);
+    noButton_->setPressedActionEnabled(false);
+    yesButton_->setPosition(Vec2(173, 89));
+    noButton_->setPosition(Vec2(419, 89));
+    yesButton_->setName("Btn_Review_Yes");
+    noButton_->setName("Btn_Review_No");
+    noButton_->addTouchEventListener(
+        [this](Ref* sender, Button::TouchEventType t) { Btn_Review_No(sender, t); });
+    // Yes only tints until createText gives it its handler.
+    yesButton_->addTouchEventListener(view::tintForTouch);
+    dialog_->addChild(yesButton_, 2);
+    dialog_->addChild(noButton_, 2);
+
+    dialog_->runAction(EaseElasticOut::create(ScaleTo::create(0.5f, 1.0f), 0.5f));
+    return true;
+}
+
+void ReviewView::createText(int form) {
+    if (form != 0 && form != 1)
+        return;
+    Sprite* words =
+        Sprite::create(form == 0 ? "Review_Words_Normal.png" : "Review_Words_Special.png");
+    if (words) {
+        words->setPosition(296, 275);
+        dialog_->addChild(words, 2, "Review_Words");
+    }
+    if (form == 0)
+        yesButton_->addTouchEventListener(
+            [this](Ref* sender, Button::TouchEventType t) { Btn_Review_Yes(sender, t); });
+    else
+        yesButton_->addTouchEventListener(
+            [this](Ref* sender, Button::TouchEventType t) { Btn_Review_Yes_Kaihou(sender, t); });
+}
+
+void ReviewView::Btn_Review_No(Ref* sender, Button::TouchEventType type) {
+    view::tintForTouch(sender, type);
+    if (type == Button::TouchEventType::Ended)
+        close(false, false);
+}
+
+void ReviewView::Btn_Review_Yes(Ref* sender, Button::TouchEventType type) {
+    view::tintForTouch(sender, type);
+    if (type == Button::TouchEventType::Ended)
+        close(true, false);
+}
+
+void ReviewView::Btn_Review_Yes_Kaihou(Ref* sender, Button::TouchEventType type) {
+    view::tintForTouch(sender, type);
+    if (type == Button::TouchEventType::Ended)
+        close(true, true);
+}
+
+void ReviewView::close(bool openStore, bool grant) {
+    // Both buttons go dead with the first release, so the owner hears exactly one code even
+    // when two fingers let go in the same frame.
+    if (closing_)
+        return;
+    closing_ = true;
+    yesButton_->setTouchEnabled(false);
+    noButton_->setTouchEnabled(false);
+    if (openStore) {
+        if (auto* app = Application::getInstance())
+            app->openURL(Links::kStorePage);
+    }
+    if (grant) {
+        Singleton* store = Singleton::getInstance();
+        if (store->getInt(20, "「オートレバー10」") == 0)
+            store->setInt(20, "「オートレバー10」", 1);
+    }
+    if (callback_)
+        callback_(3);
+    dialog_->runAction(EaseBackIn::create(ScaleTo::create(0.3f, 0)));
+    dialog_->runAction(FadeTo::create(0.3f, 0));
+    runAction(Sequence::create(DelayTime::create(0.3f), RemoveSelf::create()));
+}

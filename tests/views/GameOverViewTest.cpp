@@ -1,0 +1,55 @@
+#include "game/views/GameOverView.h"
+
+#include "ViewFixture.h"
+#include "game/views/ReleaseView.h"
+
+using mk::Vec2;
+
+namespace {
+
+class GameOverViewTest : public ViewTest {
+protected:
+    void open() {
+        view = GameOverView::create();
+        owner->addChild(view, 20);
+        view->setCallback([this](int code) { codes.push_back(code); });
+    }
+    GameOverView* view = nullptr;
+    std::vector<int> codes;
+};
+
+TEST_F(GameOverViewTest, TheBackButtonWakesAfterTheEntranceAndActsOnTouchDown) {
+    store->setInt(20, "「オートレバー10」", 2);  // no review prompt in the way
+    open();
+    Vec2 button = mk::Harness::centreOf(harness->find("BTN_TITLE_GOV"));
+    harness->advance(0.9);
+    harness->tap(button);
+    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(touchesBelow, 0);
+    harness->advance(0.3);
+    harness->touchDown(button);
+    EXPECT_EQ(codes, std::vector<int>{5});
+    harness->touchUp(button);
+    harness->step();
+    EXPECT_EQ(harness->find("LAYER_BG_GOV"), nullptr);
+}
+
+TEST_F(GameOverViewTest, StepUpIsGrantedAfterTheThirdChallengeAndAnnounced) {
+    for (int challenges : {2, 3}) {
+        SCOPED_TRACE(challenges);
+        store->setInt(18, "チャレンジ回数", challenges);
+        store->setInt(18, "解放", 0);
+        store->setInt(20, "「STEP-UPモード」", 0);
+        store->releaseList.clear();
+        open();
+        harness->advance(1.2);
+        const bool granted = challenges == 3;
+        EXPECT_EQ(store->getInt(18, "解放"), granted ? 1 : 0);
+        EXPECT_EQ(store->getInt(20, "「STEP-UPモード」"), granted ? 2 : 0);
+        EXPECT_EQ(!store->releaseList.empty(), granted);
+        view->removeFromParent();
+        harness->step();
+    }
+}
+
+}  // namespace

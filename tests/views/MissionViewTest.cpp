@@ -1,0 +1,76 @@
+#include "game/views/MissionView.h"
+
+#include "ViewFixture.h"
+#include "engine/scene/Label.h"
+
+using mk::Vec2;
+
+namespace {
+
+class MissionViewTest : public ViewTest {
+protected:
+    MissionView* open(int form) {
+        view = MissionView::create();
+        owner->addChild(view, 30);
+        view->createView(form);
+        view->setCallback([this](int code) { codes.push_back(code); });
+        return view;
+    }
+    MissionView* view = nullptr;
+    std::vector<int> codes;
+};
+
+TEST_F(MissionViewTest, TextRepeatsTheStepsNumberInBothPlaces) {
+    EXPECT_EQ(MissionView::missionText(0), "1/512を512Ｇ以内に引くのです");
+    EXPECT_EQ(MissionView::missionText(8), "1/2を2Ｇ以内に引くのです");
+    store->setInt(18, "現在のモード", 3);
+    open(0);
+    auto* label = dynamic_cast<mk::Label*>(harness->find("LABEL_MISSION_MV"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), "1/64を64Ｇ以内に引くのです");
+}
+
+// The OK button wakes at 1.3 s in the plain form and 1.0 s in the animated form; before that a
+// touch on it reports nothing and reaches nothing below; after it the touch-down reports once.
+TEST_F(MissionViewTest, OkActsOnTouchDownOnlyOnceItIsActive) {
+    struct Case {
+        int form;
+        double activeAt;
+    };
+    for (Case c : {Case{0, 1.3}, Case{1, 1.0}}) {
+        SCOPED_TRACE(c.form);
+        codes.clear();
+        touchesBelow = 0;
+        open(c.form);
+        Vec2 ok = mk::Harness::centreOf(harness->find("BTN_CLOSE_MV"));
+
+        harness->advance(c.activeAt - 0.1);
+        harness->tap(ok);
+        EXPECT_TRUE(codes.empty());
+        EXPECT_EQ(touchesBelow, 0);
+
+        harness->advance(0.2);
+        harness->touchDown(ok);
+        EXPECT_EQ(codes, std::vector<int>{6});  // at the moment the finger goes down
+        harness->touchUp(ok);
+        harness->tap(ok);
+        EXPECT_EQ(codes, std::vector<int>{6});
+        harness->advance(0.2);
+        EXPECT_EQ(harness->find("BTN_CLOSE_MV"), nullptr);
+        EXPECT_EQ(touchesBelow, 0);
+    }
+}
+
+TEST_F(MissionViewTest, OnlyThePlainFormDarkensTheScreen) {
+    open(1);
+    harness->advance(1.5);
+    // The animated form relies on its owner's black sheet; its own screen layer stays clear.
+    auto* screenLayer = view->getChildren().front();
+    EXPECT_EQ(screenLayer->getOpacity(), 0);
+    view->removeFromParent();
+    open(0);
+    harness->advance(1.5);
+    EXPECT_EQ(view->getChildren().front()->getOpacity(), 204);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "game/views/PauseView.h"
+
+#include "ViewFixture.h"
+#include "engine/scene/Scene.h"
+
+using mk::Vec2;
+
+namespace {
+
+class PauseViewTest : public ViewTest {
+protected:
+    PauseView* open(int variant) {
+        view = PauseView::create();
+        owner->addChild(view, 9999);
+        view->createView(variant);
+        view->setCallback([this](int code) { codes.push_back(code); });
+        harness->advance(0.7);  // the entrance
+        return view;
+    }
+    Vec2 centre(const std::string& name) { return mk::Harness::centreOf(harness->find(name)); }
+    std::string imageOf(const std::string& name) {
+        return mk::stringAt(mk::Harness::dumpNode(harness->find(name)), "image");
+    }
+
+    PauseView* view = nullptr;
+    std::vector<int> codes;
+};
+
+TEST_F(PauseViewTest, BackToTitleLeavesWithoutWritingTheSaveFile) {
+    store->Savedata();
+    const std::string before = saveFileBytes();
+    store->setInt(19, "総遊戯開始回数", 42);  // an unsaved change in memory
+    mk::Scene* playScene = harness->scene();
+    open(0);
+    EXPECT_EQ(imageOf("Btn_Pause_Title"), "Pause_ToTitle_Btn.png");
+    harness->tapNode("Btn_Pause_Title");
+    harness->advance(1.3);
+    EXPECT_NE(harness->scene(), playScene);
+    EXPECT_EQ(saveFileBytes(), before);
+    EXPECT_EQ(store->getInt(19, "総遊戯開始回数"), 42);
+    EXPECT_TRUE(codes.empty());
+}
+
+TEST_F(PauseViewTest, ExitWritesAtOnceAndEndsTheAppAfterTheFade) {
+    open(1);
+    EXPECT_EQ(imageOf("Btn_Pause_Title"), "Pause_Exit_Btn.png");
+    const int savesBefore = countEvents("save.write");
+    harness->tapNode("Btn_Pause_Title");
+    EXPECT_EQ(countEvents("save.write"), savesBefore + 1);
+    harness->advance(1.1);
+    EXPECT_EQ(countEvents("app.end"), 0);
+    harness->advance(0.2);
+    EXPECT_EQ(countEvents("app.end"), 1);
+}
+
+TEST_F(PauseViewTest, CancelReportsTwoAndTheViewGoesAfterItsFade) {
+    open(0);
+    harness->tapNode("Btn_Pause_Cancel");
+    EXPECT_EQ(codes, std::vector<int>{2});
+    EXPECT_NE(harness->find("Btn_Pause_Cancel"), nullptr);
+    harness->advance(0.25);
+    EXPECT_EQ(harness->find("Btn_Pause_Cancel"), nullptr);
+}
+
+TEST_F(PauseViewTest, WithAFingerOnEachButtonOnlyTheFirstReleaseActs) {
+    open(0);
+    mk::Scene* playScene = harness->scene();
+    Vec2 leave = centre("Btn_Pause_Title"), cancel = centre("Btn_Pause_Cancel");
+    harness->touchDown(leave, 0);
+    harness->touchDown(cancel, 1);
+    harness->step();
+    harness->touchUp(cancel, 1);
+    harness->touchUp(leave, 0);
+    harness->advance(1.5);
+    EXPECT_EQ(codes, std::vector<int>{2});
+    EXPECT_EQ(harness->scene(), playScene);  // the leave release came second and did nothing
+}
+
+TEST_F(PauseViewTest, EveryTouchDuringTheFadeIsSwallowed) {
+    open(0);
+    harness->tapNode("Btn_Pause_Title");
+    harness->advance(0.3);
+    harness->tap(Vec2(288, 100));
+    harness->tap(centre("Btn_Pause_Cancel"));
+    EXPECT_EQ(touchesBelow, 0);
+    EXPECT_TRUE(codes.empty());
+}
+
+TEST_F(PauseViewTest, AnUnknownVariantBuildsNothingAndStaysHarmless) {
+    open(5);
+    EXPECT_EQ(harness->find("Btn_Pause_Title"), nullptr);
+    EXPECT_EQ(harness->find("Btn_Pause_Cancel"), nullptr);
+    harness->tap(Vec2(288, 512));
+    harness->advance(0.5);
+    EXPECT_TRUE(codes.empty());
+}
+
+}  // namespace

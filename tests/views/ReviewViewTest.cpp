@@ -1,0 +1,71 @@
+#include "game/views/ReviewView.h"
+
+#include "ViewFixture.h"
+
+using mk::Vec2;
+
+namespace {
+
+class ReviewViewTest : public ViewTest {
+protected:
+    void open(int form) {
+        view = ReviewView::create();
+        owner->addChild(view, 10);
+        view->createText(form);
+        view->setCallback([this](int code) { codes.push_back(code); });
+        harness->advance(0.6);  // the dialog springs open
+    }
+    int item() { return store->getInt(20, "「オートレバー10」"); }
+
+    ReviewView* view = nullptr;
+    std::vector<int> codes;
+};
+
+TEST_F(ReviewViewTest, RewardedYesGrantsOnlyAnItemNotYetOwned) {
+    for (int before : {0, 1, 2}) {
+        SCOPED_TRACE(before);
+        codes.clear();
+        events.clear();
+        store->setInt(20, "「オートレバー10」", before);
+        open(1);
+        harness->tapNode("Btn_Review_Yes");
+        EXPECT_EQ(item(), before == 0 ? 1 : before);
+        EXPECT_EQ(countEvents("openLink"), 1);
+        EXPECT_EQ(codes, std::vector<int>{3});
+        harness->advance(0.4);
+        EXPECT_EQ(harness->find("Btn_Review_Yes"), nullptr);
+    }
+}
+
+TEST_F(ReviewViewTest, NoNeverGrantsNorOpensTheStoreAndPlainYesOnlyOpensIt) {
+    for (int form : {0, 1}) {
+        SCOPED_TRACE(form);
+        events.clear();
+        open(form);
+        harness->tapNode("Btn_Review_No");
+        EXPECT_EQ(countEvents("openLink"), 0);
+        harness->advance(0.4);
+    }
+    open(0);
+    harness->tapNode("Btn_Review_Yes");
+    EXPECT_EQ(countEvents("openLink"), 1);
+    EXPECT_EQ(item(), 0);
+    EXPECT_EQ(codes, (std::vector<int>{3, 3, 3}));
+}
+
+TEST_F(ReviewViewTest, AfterOneReleaseTheOtherButtonIsDead) {
+    open(1);
+    Vec2 yes = mk::Harness::centreOf(harness->find("Btn_Review_Yes"));
+    Vec2 no = mk::Harness::centreOf(harness->find("Btn_Review_No"));
+    harness->touchDown(yes, 0);
+    harness->touchDown(no, 1);
+    harness->step();
+    harness->touchUp(no, 1);
+    harness->touchUp(yes, 0);
+    harness->advance(0.4);
+    EXPECT_EQ(codes, std::vector<int>{3});
+    EXPECT_EQ(item(), 0);
+    EXPECT_EQ(touchesBelow, 0);
+}
+
+}  // namespace
