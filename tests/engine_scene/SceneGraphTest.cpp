@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SpriteFrameCache.h"
+#include "engine/io/TextureCache.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/testing/Harness.h"
+#include "engine/testing/RecordingRenderer.h"
+#include "engine/ui/Button.h"
+
+using namespace mk;
+
+TEST(Director, VisibleSizeFollowsTheFixedHeightPolicy) {
+    struct Case {
+        int w, h;
+        float visibleW;
+    };
+    for (const Case& c : {Case{576, 1024, 576}, Case{1080, 1920, 576}, Case{768, 1024, 768},
+                          Case{1536, 2048, 768}, Case{1024, 768, 1365.3334f}}) {
+        Harness h({c.w, c.h});
+        Size v = Director::getInstance()->getVisibleSize();
+        EXPECT_NEAR(v.width, c.visibleW, 1e-3) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(v.height, 1024);
+        EXPECT_EQ(Director::getInstance()->getWinSize(), v);
+    }
+}
+
+TEST(SceneGraph, TransformsAnchorsAndLayersThatHonourAnAnchorOnceSet) {
+    Harness h;
+    Node* parent = Node::create();
+    parent->setPosition(100, 50);
+    parent->setScale(2);
+    Node* child = Node::create();
+    child->setContentSize({10, 20});
+    child->setAnchorPoint({0.5f, 0.5f});
+    child->setPosition(5, 5);
+    parent->addChild(child);
+    EXPECT_EQ(child->getWorldBoundingBox(), Rect(100, 40, 20, 40));
+    EXPECT_EQ(child->convertToNodeSpace({110, 60}), Vec2(5, 10));
+
+    Layer* layer = Layer::create();
+    layer->setContentSize({538, 152});
+    layer->setPosition(288, 500);
+    EXPECT_EQ(layer->getBoundingBox().origin, Vec2(288, 500));  // corner at the position
+    layer->setAnchorPoint({0.5f, 0.5f});
+    EXPECT_EQ(layer->getBoundingBox().origin, Vec2(19, 424));  // centre at the position
+
+    Node* rotated = Node::create();
+    rotated->setContentSize({10, 0});
+    rotated->setRotation(90);  // clockwise: +x turns to -y
+    EXPECT_NEAR(rotated->convertToWorldSpace({10, 0}).y, -10, 1e-4);
+}
+
+TEST(SceneGraph, ChildOrderLookupAndCascadingOpacity) {
+    Harness h;
+    Node* root = Node::create();
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    root->addChild(a, 2, "a");
+    root->addChild(b, -1, 7);
+    root->addChild(c, 2, "c");  // ties keep insertion order
+    EXPECT_EQ(root->getChildren(), (std::vector<Node*>{b, a, c}));
+    EXPECT_EQ(root->getChildByName("c"), c);
+    EXPECT_EQ(root->getChildByTag(7), b);
+    EXPECT_EQ(root->getChildByName("nope"), nullptr);
+
+    root->setOpacity(128);
+    a->setOpacity(128);
+    EXPECT_EQ(a->getDisplayedOpacity(), 128);  // no cascade by default
+    root->setCascadeOpacityEnabled(true);
+    EXPECT_EQ(a->getDisplayedOpacity(), 64);
+    root->setColor({128, 128, 128});
+    EXPECT_EQ(a->getDisplayedColor(), Color3B::white());
+    root->setCascadeColorEnabled(true);
+    EXPECT_EQ(a->getDisplayedColor(), (Color3B{128, 128, 128}));
+}
+
+TEST(SceneGraph, DrawsInZOrderWithDisplayedColours) {
+    Harness h;
+    RecordingRenderer r;
+    h.setRenderer(&r);
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    LayerColor* back = LayerColor::create({0, 0, 0, 102}, 768, 1024);
+    LayerColor* front = LayerColor::create({255, 0, 0, 255}, 100, 100);
+    Sprite* dim = Sprite::create();
+    dim->setTextureRect(Rect(0, 0, 50, 50));
+    dim->setColor(Color3B::black());
+    dim->setOpacity(229);
+    Sprite* empty = Sprite::create();
+    empty->setContentSize({768, 1024});
+    scene->addChild(front, 2);
+    scene->addChild(back, 1);
+    back->addChild(dim, -1);
+    scene->addChild(empty, 3);
+    front->setCascadeOpacityEnabled(true);
+    h.step();
+    ASSERT_EQ(r.quads.size(), 3u);                         // the empty sprite draws nothing
+    EXPECT_EQ(r.quads[0].color, (Color4B{0, 0, 0, 229}));  // z -1 under its parent
+    EXPECT_EQ(r.quads[1].color.a, 102);
+    EXPECT_EQ(r.quads[2].world, Rect(0, 0, 100, 100));
+    EXPECT_EQ(r.quads[2].texture, nullptr);
+    h.setRenderer(nullptr);
+}
+
+TEST(SceneGraph, SpritesFromMissingFilesAndFramesAreNull) {
+    Harness h;
+    EXPECT_EQ(Sprite::create("no_such_picture.png"), nullptr);
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("no_such_frame.png"), nullptr);
+    EXPECT_EQ(Button::create("no_such_button.png"), nullptr);
+}
+
+TEST(SceneGraph, SpriteSheetRectanglesParse) {
+    struct Case {
+        const char* text;
+        bool ok;
+        Rect rect;
+    };
+    for (const Case& c : {Case{"{{2,4},{100,50}}", true, Rect(2, 4, 100, 50)},
+                          Case{" { { 0 , 0 } , { 768 , 1024 } } ", true, Rect(0, 0, 768, 1024)},
+                          Case{"{1.5,2}", true, Rect(1.5f, 2, 0, 0)},
+                          Case{"{{1,2},{3}}", false, Rect()}, Case{"", false, Rect()}}) {
+        Rect r;
+        EXPECT_EQ(parseRectString(c.text, r), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(r, c.rect) << c.text;
+        }
+    }
+}
+
+TEST(SceneGraph, LabelMeasuresWithoutABackendAndRendersWithOne) {
+    Harness h;
+    Label* l = Label::createWithTTF("GAME OVER", "missing.ttf", 92);
+    EXPECT_NEAR(l->getContentSize().width, 9 * 0.6f * 92, 1e-3);
+    EXPECT_NEAR(l->getContentSize().height, 1.2f * 92, 1e-3);
+    l->setString("ab\n上記");
+    EXPECT_NEAR(l->getContentSize().width, 2 * 92.0f, 1e-3);  // the wider, CJK line
+    EXPECT_NEAR(l->getContentSize().height, 2 * 1.2f * 92, 1e-3);
+
+    auto saved = mediaServices().renderText;
+    std::string asked;
+    mediaServices().renderText = [&](const std::string& text, const std::string&, float,
+                                     int) -> TexturePtr {
+        asked = text;
+        Image img;
+        img.width = 40;
+        img.height = 10;
+        img.rgba.assign(40 * 10 * 4, 255);
+        return std::make_shared<Texture>(img, "text", 0.5f);
+    };
+    l->setString("1/5");
+    EXPECT_EQ(asked, "1/5");
+    EXPECT_EQ(l->getContentSize(), Size(20, 5));
+    mediaServices().renderText = saved;
+}
+
+TEST(SceneGraph, RenderTextureWithoutARendererSavesThroughTheEncoder) {
+    Harness h;
+    auto savedEncoder = mediaServices().encodePng;
+    mediaServices().encodePng = [](const Image& img, std::string& out) {
+        out = "PNG" + std::to_string(img.width) + "x" + std::to_string(img.height);
+        return true;
+    };
+    std::string dir = ::testing::TempDir() + "rt_test/";
+    FileUtils::getInstance().setWritablePath(dir);
+    RenderTexture* rt = RenderTexture::create(576, 1024);
+    rt->retain();  // kept past the frame, which would otherwise free it
+    rt->begin();
+    rt->end();
+    std::string reported = "not called";
+    EXPECT_TRUE(rt->saveToFile("screenshot.png", true,
+                               [&](RenderTexture*, const std::string& p) { reported = p; }));
+    EXPECT_EQ(reported, "not called");  // reported on the next frame
+    h.step();
+    EXPECT_EQ(reported, dir + "screenshot.png");
+    EXPECT_EQ(FileUtils::getInstance().getStringFromFile(reported), "PNG576x1024");
+    mediaServices().encodePng = nullptr;
+    EXPECT_FALSE(rt->saveToFile("fail.png"));
+    mediaServices().encodePng = savedEncoder;
+    rt->release();
+}
