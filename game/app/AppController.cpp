@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "game/app/SearchPaths.h"
 #include "game/audio/AudioManager.h"
+#include "game/play/GameScene.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
 #include "game/scenes/MainScene.h"
@@ -85,7 +86,12 @@ void AppController::pickUpOutsideUnlocks() {
             title->Root_Show_ReleaseView();
             return;
         }
-        // The game scene's pick-up (Root2_Twitter, Root2_Show_ReleaseView) joins here once
-        // the game scene exists; until then the items stay at 1 for the next check.
+        if (auto* game = dynamic_cast<GameScene*>(child)) {
+            if (posted)
+                game->Root2_Twitter();
+            game->Root2_Show_ReleaseView();
+            return;
+        }
     }
+    // Any other scene: the items stay at 1 and the next check announces them.
 }
