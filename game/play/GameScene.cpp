@@ -1,7 +1,69 @@
 #include "game/play/GameScene.h"
 
-#include "engine/actions/Action.h"
+#include "engine/actions/EaseActions.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/IntervalActions.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListener.h"
+#include "engine/core/Seams.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "game/audio/AudioManager.h"
+#include "game/platform/EventListenerGesture.h"
+#include "game/platform/NativeCodeLauncher.h"
+#include "game/play/FreezeView.h"
+#include "game/savedata/ModeCatalog.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
+#include "game/scenes/TitleScene.h"
+#include "game/views/GameOverView.h"
+#include "game/views/MissionView.h"
+#include "game/views/PauseView.h"
+#include "game/views/ReleaseView.h"
+#include "game/views/ResultView.h"
+#include "game/views/ReviewView.h"
+#include "game/views/ViewCommon.h"
+
+using namespace savekey;
+
+namespace {
+
+constexpr int S = kSettingsRecord;
+const mk::Vec2 kLeverUp{288, 360.5f};
+const mk::Vec2 kLeverDown{288, 232};
+constexpr std::uint8_t kDimmed = 51;
+
+// Games per press of lever settings 0 to 3; 4 and 5 run while the lever is held.
+constexpr int kGamesPerPress[4] = {1, 5, 10, 100};
+
+AudioManager& audio() {
+    return *AudioManager::getInstance();
+}
+
+mk::Label* makeLabel(const std::string& text, const char* font, float size, mk::Color3B color,
+                     mk::Vec2 anchor, mk::Vec2 position, std::uint8_t opacity = 255) {
+    mk::Label* label = mk::Label::createWithTTF(text, font, size);
+    label->setColor(color);
+    label->setAnchorPoint(anchor);
+    label->setPosition(position);
+    label->setOpacity(opacity);
+    return label;
+}
+
+mk::Sprite* halfSprite(const std::string& file, mk::Vec2 anchor, mk::Vec2 position) {
+    mk::Sprite* sprite = mk::Sprite::create(file);
+    if (!sprite)
+        sprite = mk::Sprite::create();  // a missing picture leaves an empty sprite
+    sprite->setScale(0.5f);
+    sprite->setAnchorPoint(anchor);
+    sprite->setPosition(position);
+    return sprite;
+}
+
+}  // namespace
 
 mk::Scene* GameScene::createScene() {
     mk::Scene* scene = mk::Scene::create();
@@ -24,29 +86,550 @@ GameScene::~GameScene() {
 }
 
 bool GameScene::init() {
-    return mk::Layer::init();
+    if (!mk::Layer::init())
+        return false;
+    visibleSize = mk::Director::getInstance()->getVisibleSize();
+
+    // 1. The store and the device keys.
+    store = Singleton::getInstance();
+    auto* keys = mk::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](mk::KeyCode key, mk::Event*) { onKeyReleased(key); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    // 2. to 6. The mode in play and its table.
+    store->setBool(S, kBackKeyEnabled, true);
+    if (store->getInt(S, kGameMode) == catalog::kFreeMode &&
+        store->getString(kFreeRecord, kCurrentMode) == kFreeModeStepUp)
+        store->setInt(S, kGameMode, catalog::kStepUpMode);  // the challenge offered in Free
+    draw.recordIndex = store->getInt(S, kGameMode);
+    CreateFlag(draw.recordIndex);
+    store->setInt64(S, kPlaysStarted, store->getInt64(S, kPlaysStarted) + 1);
+    if (draw.recordIndex == catalog::kStepUpMode &&
+        store->getInt(kStepUpRecord, kChallengeRunning) == 0) {
+        store->setInt(kStepUpRecord, kChallengeRunning, 1);
+        store->setInt64(kStepUpRecord, kChallengeCount,
+                        store->getInt64(kStepUpRecord, kChallengeCount) + 1);
+    }
+
+    // 7. A STEP-UP play opens on its mission.
+    if (draw.recordIndex == catalog::kStepUpMode) {
+        store->setBool(S, kBackKeyEnabled, false);
+        missionView = MissionView::create();
+        if (missionView) {
+            addChild(missionView, 30);
+            missionView->createView(0);
+            missionView->setCallback([this](int code) {
+                if (code != 6)
+                    return;
+                scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.1f,
+                             "BackKeyAfterMission");
+                missionView = nullptr;
+            });
+        }
+    }
+
+    // 8. to 10.
+    buildScreen();
+    startMusic();
+    using namespace mk;
+    leverDownAction = EaseElasticOut::create(MoveTo::create(0.2f, kLeverDown), 0.4f);
+    leverDownAction->retain();
+    leverUpAction = EaseElasticOut::create(MoveTo::create(0.3f, kLeverUp), 0.6f);
+    leverUpAction->retain();
+    return true;
 }
 
-void GameScene::Event_Lever(mk::Ref*, mk::Button::TouchEventType) {}
-void GameScene::LeverOn(float) {}
-void GameScene::LeverOn2(float) {}
-void GameScene::Lever_ON() {}
-void GameScene::Lever_OFF() {}
-void GameScene::Label_Autoturbo(float) {}
-void GameScene::CreateFlag(int) {}
-void GameScene::ChoiceFlag() {}
-void GameScene::Freeze(float) {}
-void GameScene::Create_FreezeView() {}
-void GameScene::GameOver(float) {}
-void GameScene::EndView(float) {}
-void GameScene::Show_ReleaseView(int) {}
-void GameScene::Root2_Show_ReleaseView() {}
+void GameScene::buildScreen() {
+    autoTurboLeft = store->getInt(S, kAutoTurboStock);
+    const bool turboOn = store->getInt(S, kAutoTurbo) == 1;
+    const std::uint8_t turboOpacity = turboOn ? 255 : kDimmed;
+
+    machinePanel = view::makeColumn();
+    addChild(machinePanel);
+    machinePanel->addChild(halfSprite("Image_Bnr_Area.png", {0.5f, 1}, {288, 1024}), 4);
+    swipeTrigger = halfSprite("Image_Swipe_Trigger.png", {0.5f, 1}, {288, 932});
+    machinePanel->addChild(swipeTrigger, 2);
+    mk::Sprite* display = mk::Sprite::create("Image_Bg_Degital.png");
+    if (!display)
+        display = mk::Sprite::create();
+    display->setAnchorPoint({0.5f, 1});
+    display->setPosition(288, 1024);
+    machinePanel->addChild(display, 1);
+
+    const mk::Color3B green{0, 255, 51};
+    const mk::Color3B red{255, 0, 88};
+    const mk::Vec2 right{1, 0.5f};
+    const mk::Vec2 centre{0.5f, 0.5f};
+    turboLabel =
+        makeLabel("TURBO ON", "Virgo-Regular.ttf", 28.4f, green, centre, {214, 846}, turboOpacity);
+    machinePanel->addChild(turboLabel, 2);
+    blankMeterLabel = makeLabel(std::to_string(blankMeterValue), "DigitalCNT-Regular.ttf", 22,
+                                green, right, {411, 840}, 25);
+    machinePanel->addChild(blankMeterLabel, 2);
+    turboLeftLabel = makeLabel(std::to_string(autoTurboLeft), "DigitalCNT-Regular.ttf", 22, green,
+                               right, {411, 840}, turboOpacity);
+    machinePanel->addChild(turboLeftLabel, 3);
+    blankCounterLabel = makeLabel(std::to_string(blankCounterValue), "DigitalCNT-Regular.ttf", 92,
+                                  red, right, {412, 780}, kDimmed);
+    machinePanel->addChild(blankCounterLabel, 2);
+    gameCountLabel = makeLabel(std::to_string(store->getInt64(draw.recordIndex, kGameCount)),
+                               "DigitalCNT-Regular.ttf", 92, red, right, {412, 780});
+    machinePanel->addChild(gameCountLabel, 3);
+    modeLabel = makeLabel(currentPlayLabel(), "Bodoni72-Book.ttf", 25.5f, {255, 119, 0}, centre,
+                          {288, 678}, 229);
+    machinePanel->addChild(modeLabel, 2);
+
+    lever = halfSprite("Image_Lever.png", centre, kLeverUp);
+    lever->setName("Lever");
+    machinePanel->addChild(lever, 2);
+
+    leverArea = mk::Button::create("Lever_Area.png");
+    if (!leverArea)
+        leverArea = mk::Button::create();
+    leverArea->setPressedActionEnabled(false);
+    leverArea->setOpacity(0);
+    leverArea->setAnchorPoint({0.5f, 0});
+    leverArea->setPosition(288, 104);
+    leverArea->setName("LeverArea");
+    leverArea->addTouchEventListener(
+        [this](mk::Ref* sender, mk::Button::TouchEventType type) { Event_Lever(sender, type); });
+    machinePanel->addChild(leverArea, 3);
+
+    machinePanel->addChild(halfSprite("Image_Bg_Lever.png", {0.5f, 0}, {288, 0}), 1);
+
+    // The swipe trigger's gesture: only a downward swipe would act (the swipe menu).
+    auto* gesture = EventListenerGesture::create();
+    gesture->setLongTapThreshouldSeconds(0.5f);
+    gesture->setSwipeThreshouldDistance(40.0f);
+    gesture->setTargetSprite(swipeTrigger);
+    gesture->onTap = [](mk::Vec2) {};
+    gesture->onLongTapBegan = [](mk::Vec2) {};
+    gesture->onLongTapEnded = [](mk::Vec2) {};
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(gesture, swipeTrigger);
+}
+
+void GameScene::onEnter() {
+    mk::Layer::onEnter();
+    // Space held is a finger on the lever, so the game plays from the keyboard.
+    if (leverArea)
+        mk::Director::getInstance()->bindKeyToTouch(mk::KeyCode::Space, leverArea);
+}
+
+void GameScene::onExit() {
+    mk::Director::getInstance()->unbindKeysOf(leverArea);
+    mk::Layer::onExit();
+}
+
+std::string GameScene::currentPlayLabel() const {
+    const bool fromFree = store->getString(kFreeRecord, kCurrentMode) == kFreeModeStepUp;
+    return std::string(
+        catalog::playLabel(draw.recordIndex, store->getInt(kStepUpRecord, kCurrentMode), fromFree));
+}
+
+void GameScene::startMusic() {
+    if (draw.recordIndex == catalog::kStepUpMode)
+        audio().playBgm(
+            std::string(catalog::step(store->getInt(kStepUpRecord, kCurrentMode)).music), 0, true);
+    else
+        audio().stopBgm(0, true);
+}
+
+// --- the lever ------------------------------------------------------------------------------
+
+void GameScene::Event_Lever(mk::Ref*, mk::Button::TouchEventType type) {
+    using T = mk::Button::TouchEventType;
+    if (type == T::Began) {
+        leverPullCount = 0;
+        leverHeld = true;
+        Lever_ON();
+        if (freezeRunning)
+            return;  // the lever moves but plays nothing
+        if (store->getInt(S, kAutoTurbo) == 1 && store->getInt(S, kAutoTurboStock) <= 0) {
+            // Out of turbo: the switch goes off and the lever setting serves this press.
+            store->setInt(S, kAutoTurbo, 0);
+            scheduleOnce([this](float dt) { Label_Autoturbo(dt); }, 0, "Label_Autoturbo");
+        } else if (store->getInt(S, kAutoTurbo) == 1) {
+            schedule([this](float dt) { LeverOn2(dt); }, 0.01f, kTurboTimer);
+            return;
+        }
+        const float pace = store->getInt(S, kLeverSetting) == 4 ? 0.03f : 0.01f;
+        schedule([this](float dt) { LeverOn(dt); }, pace, kLeverTimer);
+    } else if (type == T::Ended || type == T::Canceled) {
+        leverHeld = false;
+        stopLeverTimers();
+        Lever_OFF();
+    }
+}
+
+void GameScene::stopLeverTimers() {
+    unschedule(kLeverTimer);
+    unschedule(kTurboTimer);
+}
+
+void GameScene::LeverOn(float) {
+    if (!leverHeld)
+        return;
+    ChoiceFlag();
+    ++leverPullCount;
+    const int setting = store->getInt(S, kLeverSetting);
+    if (setting >= 0 && setting <= 3 && leverPullCount >= kGamesPerPress[setting]) {
+        leverHeld = false;
+        unschedule(kLeverTimer);
+    }
+}
+
+void GameScene::LeverOn2(float) {
+    if (!leverHeld)
+        return;
+    ChoiceFlag();
+    // A hit on this game still spends it.
+    const int left = store->getInt(S, kAutoTurboStock) - 1;
+    store->setInt(S, kAutoTurboStock, left);
+    autoTurboLeft = left;
+    turboLeftLabel->setString(std::to_string(left));
+    if (left <= 0) {
+        leverHeld = false;
+        unschedule(kTurboTimer);
+        turboLabel->setOpacity(kDimmed);
+        turboLeftLabel->setOpacity(kDimmed);
+        store->setInt(S, kAutoTurbo, 0);
+    }
+}
+
+void GameScene::Lever_ON() {
+    swipeEnabled = false;
+    lever->stopAction(leverUpAction);
+    lever->setPosition(kLeverUp);
+    lever->runAction(leverDownAction);
+}
+
+void GameScene::Lever_OFF() {
+    lever->stopAction(leverDownAction);
+    lever->setPosition(kLeverDown);
+    lever->runAction(leverUpAction);
+    if (!freezeRunning)
+        swipeEnabled = true;
+}
+
+void GameScene::Label_Autoturbo(float) {
+    const std::uint8_t opacity = store->getInt(S, kAutoTurbo) == 0 ? kDimmed : 255;
+    turboLabel->setOpacity(opacity);
+    turboLeftLabel->setOpacity(opacity);
+}
+
+// --- the draw -------------------------------------------------------------------------------
+
+void GameScene::CreateFlag(int modeId) {
+    draw.createFlag(modeId, *store);
+}
+
+void GameScene::ChoiceFlag() {
+    const DrawOutcome out = draw.choiceFlag(*store);
+    if (gameCountLabel)
+        gameCountLabel->setString(std::to_string(out.gameCount));
+    if (out.kind == DrawOutcome::Kind::StepFailed) {
+        leverHeld = false;
+        stopLeverTimers();
+        scheduleOnce([this](float dt) { GameOver(dt); }, 0, "GameOver");
+    } else if (out.kind == DrawOutcome::Kind::Hit) {
+        // The draw has already closed the back key and stored the odds id.
+        freezeRunning = true;
+        swipeEnabled = false;
+        leverHeld = false;
+        stopLeverTimers();
+        scheduleOnce([this](float dt) { Freeze(dt); }, out.freezeDelay, "Freeze");
+    }
+}
+
+// --- the freeze -----------------------------------------------------------------------------
+
+void GameScene::Freeze(float) {
+    const int r = draw.recordIndex;
+    auto bump = [this](int record, const std::string& key) {
+        store->setInt64(record, key, store->getInt64(record, key) + 1);
+    };
+    // 1. The mission music makes way for the freeze.
+    if (r == catalog::kStepUpMode) {
+        audio().pauseBgm(0);
+        scheduleOnce([](float) { audio().stopBgm(0, true); }, 1.0f, "StopMissionMusic");
+    }
+    // 2. The freeze sound: always the big one on a mode's first freeze.
+    std::string sound = "Movrik_SE_002";
+    if (store->getInt64(r, kFreezeCount) != 0) {
+        const int k = draw.seTable4[mk::seams().random32() & 3u];
+        if (k < 3)
+            sound = "Movrik_SE_00" + std::to_string(k);
+        else
+            sound = "SE_Puchu_00" + std::to_string(draw.seTable5[mk::seams().random32() % 5u]);
+    }
+    audio().playSe(sound, false);
+    // 3.
+    if (store->getInt(S, kVibration) == 1)
+        NativeCodeLauncher::Vibrate(400);
+    // 4.
+    bump(r, kFreezeCount);
+    // 5. Odds bookkeeping.
+    const int step = store->getInt(kStepUpRecord, kCurrentMode);
+    if (r == catalog::kFreeMode) {
+        const int c = store->getInt(S, kDrawnOddsId);
+        if (c >= 13 && c <= 17)
+            bump(kFreeRecord, kFreeClassCounters[c - 13]);
+    } else if (r == catalog::kStepUpMode && catalog::isStep(step)) {
+        bump(kStepUpRecord, std::string(catalog::stepClearCounter(step)));
+        store->setInt(S, kDrawnOddsId, catalog::stepOddsId(step));
+    }
+    // 6. and 7. Shortest, longest, and the games this freeze took.
+    const std::int64_t g = store->getInt64(r, kGameCount);
+    const std::int64_t shortest = store->getInt64(r, kShortest);
+    const std::int64_t longest = store->getInt64(r, kLongest);
+    if (shortest == 0 || g < shortest)
+        store->setInt64(r, kShortest, g);
+    if (longest == 0 || g > longest)
+        store->setInt64(r, kLongest, g);
+    store->setInt64(S, kDrawnGames, g);
+    store->setInt64(r, kGameCount, 0);
+    // 8. Mode progress.
+    if (r == catalog::kStepUpMode) {
+        if (step >= 0 && step <= 7) {
+            store->setInt(kStepUpRecord, kCurrentMode, step + 1);
+        } else if (step == 8) {  // the ladder is complete
+            store->setInt(kStepUpRecord, kChallengeRunning, 0);
+            store->setString(kFreeRecord, kCurrentMode, kFreeModeNormal);
+            store->setInt(kStepUpRecord, kCurrentMode, 0);
+        }
+    } else if (r == catalog::kFreeMode && store->getInt(kStepUpRecord, kUnlocked) == 0) {
+        // The next play from Free mode runs the STEP-UP challenge.
+        store->setString(kFreeRecord, kCurrentMode, kFreeModeStepUp);
+    }
+    // 9. The records are on disk before the presentation opens.
+    store->Savedata();
+    // 10.
+    Create_FreezeView();
+}
+
+void GameScene::Create_FreezeView() {
+    freezeView = FreezeView::create();
+    resultView = ResultView::create();
+    if (freezeView) {
+        addChild(freezeView, 30);
+        freezeView->setCallback([this](int code) {
+            if (code != FreezeView::kResultDone)
+                return;
+            if (resultView)
+                resultView->ResultView_Start();
+            freezeView = nullptr;
+        });
+    }
+    if (resultView) {
+        addChild(resultView, 20);
+        resultView->setCallback([this](int code) {
+            if (code != ResultView::kResultBack)
+                return;
+            resultView = nullptr;
+            continueAfterResult();
+        });
+    }
+}
+
+void GameScene::continueAfterResult() {
+    freezeView = nullptr;
+    freezeRunning = false;
+    swipeEnabled = true;
+    const int mode = store->getInt(S, kGameMode);
+    const bool offeredFromFree = mode == catalog::kFreeMode &&
+                                 store->getString(kFreeRecord, kCurrentMode) == kFreeModeStepUp;
+    const bool stepsLeft =
+        mode == catalog::kStepUpMode && store->getInt(kStepUpRecord, kChallengeRunning) == 1;
+    if (!offeredFromFree && !stepsLeft) {
+        fadeToTitle(1.1f, 1.1f);
+        return;
+    }
+    if (offeredFromFree)
+        store->setInt(S, kGameMode, catalog::kStepUpMode);
+    draw.recordIndex = store->getInt(S, kGameMode);
+    CreateFlag(draw.recordIndex);
+    store->setInt64(S, kPlaysStarted, store->getInt64(S, kPlaysStarted) + 1);
+    if (draw.recordIndex == catalog::kStepUpMode &&
+        store->getInt(kStepUpRecord, kChallengeRunning) == 0) {
+        store->setInt(kStepUpRecord, kChallengeRunning, 1);
+        store->setInt64(kStepUpRecord, kChallengeCount,
+                        store->getInt64(kStepUpRecord, kChallengeCount) + 1);
+    }
+    gameCountLabel->setString("0");
+    modeLabel->setString(currentPlayLabel());
+    const std::string music(catalog::step(store->getInt(kStepUpRecord, kCurrentMode)).music);
+    scheduleOnce([music](float) { audio().playBgm(music, 0, true); }, 0.5f, "MissionMusic");
+    audio().playSe("Movrik_SE_001", false);
+
+    if (dimSprite)
+        dimSprite->removeFromParent();
+    dimSprite = view::makeDimSprite();
+    addChild(dimSprite, 9);
+    dimSprite->runAction(mk::FadeTo::create(0.05f, 255));
+    missionView = MissionView::create();
+    if (!missionView)
+        return;
+    addChild(missionView, 30);
+    missionView->createView(1);
+    missionView->setCallback([this](int code) {
+        if (code != 6)
+            return;
+        view::fadeOutAndRemove(dimSprite, 0.5f);
+        dimSprite = nullptr;
+        scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.5f,
+                     "BackKeyAfterMission");
+        missionView = nullptr;
+    });
+}
+
+void GameScene::fadeToTitle(float fadeSeconds, float endAfter) {
+    mk::LayerColor* cover = view::makeBlackCover(0);
+    addChild(cover, 999);
+    cover->runAction(mk::FadeTo::create(fadeSeconds, 255));
+    scheduleOnce([this](float dt) { EndView(dt); }, endAfter, "EndView");
+}
+
+// --- game over ------------------------------------------------------------------------------
+
+void GameScene::GameOver(float) {
+    store->setBool(S, kBackKeyEnabled, false);
+    leverHeld = false;
+    stopLeverTimers();
+    store->setInt(kStepUpRecord, kChallengeRunning, 0);
+    store->setInt(kStepUpRecord, kCurrentMode, 0);
+    store->setInt64(kStepUpRecord, kGameCount, 0);
+    if (store->getString(kFreeRecord, kCurrentMode) == kFreeModeStepUp) {
+        // The challenge offered from Free mode is over; the next play is Free mode again.
+        store->setInt(S, kGameMode, catalog::kFreeMode);
+        store->setString(kFreeRecord, kCurrentMode, kFreeModeNormal);
+    }
+    store->Savedata();
+    gameOverView = GameOverView::create();
+    if (!gameOverView)
+        return;
+    addChild(gameOverView, 20);
+    gameOverView->setCallback([this](int code) {
+        if (code != 5)
+            return;
+        gameOverView = nullptr;
+        // The play shrinks into the middle of the screen as it goes dark.
+        setAnchorPoint({0.5f, 0.5f});
+        setPosition(visibleSize.width / 2, visibleSize.height / 2);
+        runAction(mk::ScaleTo::create(0.3f, 0.2f));
+        machinePanel->setOpacity(255);
+        mk::LayerColor* cover = view::makeBlackCover(0);
+        if (mk::Node* parent = getParent())
+            parent->addChild(cover, 999);
+        else
+            addChild(cover, 999);
+        cover->runAction(mk::FadeTo::create(0.3f, 255));
+        scheduleOnce([](float) { audio().pauseBgm(0); }, 1.0f, "PauseMusic");
+        scheduleOnce([this](float dt) { EndView(dt); }, 1.1f, "EndView");
+    });
+}
+
+void GameScene::EndView(float) {
+    mk::Director::getInstance()->replaceScene(TitleScene::createScene());
+}
+
+// --- device keys ----------------------------------------------------------------------------
+
+void GameScene::onKeyReleased(mk::KeyCode key) {
+    if (key != mk::KeyCode::Back || !store->getBool(S, kBackKeyEnabled))
+        return;
+    openPauseView();
+}
+
+void GameScene::openPauseView() {
+    store->setBool(S, kBackKeyEnabled, false);
+    audio().playSe("Btn02_ON", false);
+    pauseDim = view::makeDimSprite();
+    addChild(pauseDim, 999);
+    pauseDim->runAction(mk::FadeTo::create(0.3f, 178));
+    pauseView = PauseView::create();
+    if (!pauseView)
+        return;
+    addChild(pauseView, 9999);
+    pauseView->createView(0);
+    pauseView->setCallback([this](int code) {
+        if (code != 2)
+            return;
+        scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.2f,
+                     "BackKeyAfterPause");
+        view::fadeOutAndRemove(pauseDim, 0.2f);
+        pauseDim = nullptr;
+        pauseView = nullptr;
+    });
+}
+
+// --- unlock announcements -------------------------------------------------------------------
+
 void GameScene::Root2_Twitter() {
     reviewAllowed = false;
 }
-void GameScene::onEnter() {
-    mk::Layer::onEnter();
+
+void GameScene::Root2_Show_ReleaseView() {
+    if (ReleaseView::Check(0))
+        Show_ReleaseView(0);
 }
-void GameScene::onExit() {
-    mk::Layer::onExit();
+
+void GameScene::Show_ReleaseView(int form) {
+    store->setBool(S, kBackKeyEnabled, false);
+    releaseView = ReleaseView::create();
+    if (!releaseView)
+        return;
+    addChild(releaseView, 40);
+    releaseView->createView(form != 0 ? 1 : 0);
+    releaseView->setCallback([this](int code) {
+        if (code != ReleaseView::kResultClosed)
+            return;
+        releaseView = nullptr;
+        scheduleOnce([this](float) { afterReleaseView(); }, 0.2f, "AfterReleaseView");
+    });
+}
+
+void GameScene::afterReleaseView() {
+    if (!store->releaseList.empty())
+        store->releaseList.erase(store->releaseList.begin());
+    if (ReleaseView::Check(1)) {
+        Show_ReleaseView(1);
+        return;
+    }
+    if (store->getInt(kItemsRecord, kItems[1]) == 0 && reviewAllowed) {
+        store->setBool(S, kBackKeyEnabled, false);
+        if (dimSprite)
+            dimSprite->removeFromParent();
+        dimSprite = view::makeDimSprite();
+        addChild(dimSprite, 35);
+        dimSprite->runAction(mk::FadeTo::create(0.4f, 229));
+        reviewView = ReviewView::create();
+        if (!reviewView)
+            return;
+        addChild(reviewView, 50);
+        reviewView->createText(1);
+        reviewView->setCallback([this](int code) {
+            if (code != 3)
+                return;
+            view::fadeOutAndRemove(dimSprite, 0.3f);
+            dimSprite = nullptr;
+            reviewView = nullptr;
+            restoreBackKeyAfterChain();
+        });
+        return;
+    }
+    reviewAllowed = true;
+    restoreBackKeyAfterChain();
+}
+
+// The chain closed the back key; it opens again unless something else that keeps it closed is
+// still up (a freeze, a mission, the pause view, a game over), which reopens it itself.
+void GameScene::restoreBackKeyAfterChain() {
+    scheduleOnce(
+        [this](float) {
+            if (freezeRunning || missionView || pauseView || gameOverView || releaseView ||
+                reviewView)
+                return;
+            store->setBool(S, kBackKeyEnabled, true);
+        },
+        0.2f, "BackKeyAfterChain");
 }

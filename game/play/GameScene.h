@@ -100,10 +100,10 @@ private:
     void startMusic();
     void onKeyReleased(mk::KeyCode key);
     void openPauseView();
-    void openMissionView(int form);
     void continueAfterResult();
     void fadeToTitle(float fadeSeconds, float endAfter);
     void afterReleaseView();
+    void restoreBackKeyAfterChain();
     std::string currentPlayLabel() const;
     void stopLeverTimers();
 

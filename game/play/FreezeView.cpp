@@ -1,0 +1,151 @@
+#include "game/play/FreezeView.h"
+
+#include <algorithm>
+#include <random>
+
+#include "engine/actions/Animate.h"
+#include "engine/actions/EaseActions.h"
+#include "engine/core/Seams.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
+#include "game/audio/AudioManager.h"
+#include "game/savedata/ModeCatalog.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
+
+namespace {
+
+// A fresh engine with a fresh seed for every shuffle, like the flag table's.
+template <class Table>
+void shuffleFresh(Table& table) {
+    std::mt19937 engine(mk::seams().seedDevice());
+    std::shuffle(table.begin(), table.end(), engine);
+}
+
+mk::LayerColor* fullScreenLayer(const mk::Color4B& color, mk::Vec2 anchor, mk::Vec2 position) {
+    mk::LayerColor* layer = mk::LayerColor::create(color, view::kDesignWidth, view::kDesignHeight);
+    layer->setIgnoreAnchorPointForPosition(false);
+    layer->setAnchorPoint(anchor);
+    layer->setPosition(position);
+    return layer;
+}
+
+mk::Animate* frames(const char* prefix, int count, float perFrame) {
+    mk::Animation* animation = mk::Animation::create();
+    for (int i = 0; i < count; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "%s%03d.png", prefix, i);
+        animation->addSpriteFrameWithFile(name);
+    }
+    animation->setDelayPerUnit(perFrame);
+    animation->setRestoreOriginalFrame(true);  // back to the empty frame afterwards
+    return mk::Animate::create(animation);
+}
+
+}  // namespace
+
+FreezeView* FreezeView::create() {
+    return mk::createNode<FreezeView>();
+}
+
+bool FreezeView::init() {
+    if (!mk::Layer::init())
+        return false;
+    store = Singleton::getInstance();
+    screenSize = mk::Director::getInstance()->getWinSize();
+
+    baseLayer = fullScreenLayer(mk::Color4B(0, 0, 0, 255), {0.5f, 0}, {screenSize.width / 2, 0});
+    addChild(baseLayer);
+    view::swallowAllTouches(this);
+
+    shuffleFresh(telopTable4);
+    shuffleFresh(telopTable8);
+    Animation();
+    return true;
+}
+
+void FreezeView::Animation() {
+    using namespace mk;
+    const Vec2 centre(screenSize.width / 2, screenSize.height / 2);
+    Sprite* stage = Sprite::create();
+    stage->setContentSize(Size(view::kDesignWidth, view::kDesignHeight));
+    stage->setAnchorPoint({0.5f, 0.5f});
+    stage->setPosition(centre);
+    addChild(stage, 1);
+
+    flashLayer = fullScreenLayer(Color4B(255, 255, 255, 255), {0.5f, 0.5f}, centre);
+    addChild(flashLayer, 2);
+    flashLayer->runAction(Sequence::create(DelayTime::create(0.05f),
+                                           EaseIn::create(FadeTo::create(0.1f, 0), 0.5f),
+                                           EaseIn::create(FadeTo::create(0.1f, 255), 0.5f),
+                                           EaseIn::create(FadeTo::create(0.1f, 0), 0.5f)));
+
+    stage->runAction(Sequence::create(DelayTime::create(0.4f), frames("MovrikAnime", 7, 0.043f)));
+    stage->runAction(Sequence::create(DelayTime::create(2.5f), frames("StopAnime", 8, 0.056f),
+                                      CallFunc::create([this] { showTelop(); })));
+}
+
+std::string FreezeView::chooseTelop(int oddsId) {
+    switch (oddsId) {
+        case 1:
+        case 7:
+        case 14:
+        case 17:
+            return std::string(catalog::oddsId(oddsId).telop);
+        default:
+            break;
+    }
+    // Three chances in four for the plain telop, else one of the eight.
+    if (telopTable4[mk::seams().random32() & 3u] != 0)
+        return "Telop_0.png";
+    return "Telop_" + std::to_string(telopTable8[mk::seams().random32() & 7u]) + ".png";
+}
+
+void FreezeView::showTelop() {
+    const int c = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
+    telop = mk::Sprite::create(chooseTelop(c));
+    if (!telop)
+        telop = mk::Sprite::create();
+    telop->setScale(0.5f);
+    telop->setAnchorPoint({0.5f, 0.5f});
+    telop->setPosition(screenSize.width / 2, screenSize.height / 2);
+    telop->setName("Telop");
+    addChild(telop, 1);
+    schedule([this](float dt) { Telop(dt); }, 0.05f, "Telop");
+
+    // The tap is taken only from here on: a tap before the telop does nothing.
+    auto* tap = mk::EventListenerTouchOneByOne::create();
+    tap->setSwallowTouches(true);
+    tap->onTouchBegan = [](mk::Touch*, mk::Event*) { return true; };
+    tap->onTouchEnded = [this](mk::Touch*, mk::Event*) { onTap(); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(tap, baseLayer);
+}
+
+void FreezeView::Telop(float) {
+    if (!telop)
+        return;
+    const bool wasSet = blinkState;
+    blinkState = !blinkState;
+    telop->runAction(mk::FadeTo::create(0.05f, wasSet ? 178 : 255));
+}
+
+void FreezeView::onTap() {
+    if (!tapAllowed)
+        return;
+    tapAllowed = false;
+    const int c = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
+    AudioManager::getInstance()->playBgm(c == 1 ? "result02" : "result01", 0, false);
+    scheduleOnce([this](float dt) { Freeze_End(dt); }, 0, "Freeze_End");
+}
+
+void FreezeView::Freeze_End(float) {
+    flashLayer->stopAllActions();
+    flashLayer->runAction(mk::EaseIn::create(mk::FadeTo::create(0.5f, 255), 3.0f));
+    scheduleOnce([this](float dt) { Freeze_End2(dt); }, 1.0f, "Freeze_End2");
+}
+
+void FreezeView::Freeze_End2(float) {
+    if (callback)
+        callback(kResultDone);
+    removeFromParent();
+}

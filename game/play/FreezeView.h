@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/scene/Layer.h"
+#include "game/views/ViewCommon.h"
+
+namespace mk {
+class LayerColor;
+class Sprite;
+}  // namespace mk
+
+class Singleton;
+
+// The freeze presentation: a white flash, two frame animations, a blinking telop naming the
+// odds, and on the player's tap the result music and a fade to white. Reports 3 at the end and
+// removes itself; the records are final before it opens.
+class FreezeView : public mk::Layer {
+public:
+    static FreezeView* create();
+    bool init() override;
+    std::string typeName() const override { return "FreezeView"; }
+
+    void setCallback(const ViewCallback& callback) { this->callback = callback; }
+
+    void Animation();
+    void Telop(float dt);
+    void Freeze_End(float dt);
+    void Freeze_End2(float dt);
+
+    // The telop picture for an odds id, drawing from the shuffled tables where the id has no
+    // telop of its own.
+    std::string chooseTelop(int oddsId);
+    mk::Sprite* getTelop() const { return telop; }
+    bool isTapAllowed() const { return tapAllowed; }
+
+    static constexpr int kResultDone = 3;
+
+private:
+    void showTelop();
+    void onTap();
+
+    ViewCallback callback;
+    Singleton* store = nullptr;
+    mk::Size screenSize;
+    mk::LayerColor* baseLayer = nullptr;
+    mk::LayerColor* flashLayer = nullptr;
+    mk::Sprite* telop = nullptr;
+    bool tapAllowed = true;
+    std::array<std::int32_t, 4> telopTable4{0, 1, 2, 3};
+    std::array<std::int32_t, 8> telopTable8{0, 1, 2, 3, 4, 5, 6, 7};
+    bool blinkState = true;
+};

@@ -1,0 +1,268 @@
+#include "game/views/ResultView.h"
+
+#include <cstdio>
+
+#include "engine/actions/EaseActions.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
+#include "game/app/Links.h"
+#include "game/audio/AudioManager.h"
+#include "game/platform/SocialShare.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
+#include "game/views/ReleaseView.h"
+#include "game/views/ReviewView.h"
+
+namespace {
+
+constexpr const char* kOddsNames[19] = {
+    "FREE MODE", "1/2",     "1/4",     "1/8",     "1/16",         "1/32",   "1/64",
+    "1/128",     "1/256",   "1/512",   "1/1024",  "1/2048",       "1/4096", "1/8192",
+    "1/16384",   "1/32768", "1/65536", "1/98304", "STEP-UP MODE",
+};
+
+const char* const kLever5 = savekey::kItems[0];
+const char* const kLever10 = savekey::kItems[1];
+
+mk::Label* blackText(const std::string& text, const char* font, float size, mk::Vec2 at) {
+    mk::Label* label = mk::Label::createWithTTF(text, font, size);
+    label->setColor(mk::Color3B::black());
+    label->setAnchorPoint({0.5f, 0.5f});
+    label->setPosition(at);
+    return label;
+}
+
+// A button that grows in from nothing; its touch stays off until the owner switches it on.
+mk::Button* growingButton(const std::string& picture, mk::Vec2 at) {
+    using namespace mk;
+    Button* button = Button::create(picture);
+    if (!button)
+        button = Button::create();
+    button->setScale(0);
+    button->setOpacity(0);
+    button->setPressedActionEnabled(false);
+    button->setTouchEnabled(false);
+    button->setPosition(at);
+    button->runAction(Spawn::create(EaseElasticOut::create(ScaleTo::create(0.5f, 0.5f), 0.5f),
+                                    FadeTo::create(0.5f, 255)));
+    return button;
+}
+
+}  // namespace
+
+const char* ResultView::oddsName(int index) {
+    return index >= 0 && index < 19 ? kOddsNames[index] : "";
+}
+
+ResultView* ResultView::create() {
+    return mk::createNode<ResultView>();
+}
+
+ResultView::~ResultView() = default;
+
+bool ResultView::init() {
+    using namespace mk;
+    if (!Layer::init())
+        return false;
+    store = Singleton::getInstance();
+    visibleSize = Director::getInstance()->getVisibleSize();
+    windowSize = Director::getInstance()->getWinSize();
+
+    if (Sprite* background = Sprite::create("Title_Image_Bg.png")) {
+        background->setAnchorPoint({0.5f, 0.5f});
+        background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+        addChild(background, 0);
+    }
+    container = LayerColor::create(Color4B(0, 0, 0, 0), view::kColumnWidth, view::kDesignHeight);
+    container->setIgnoreAnchorPointForPosition(false);
+    container->setAnchorPoint({0.5f, 0});
+    container->setPosition(windowSize.width / 2, 0);
+    addChild(container);
+    view::swallowAllTouches(this);
+
+    whiteCover =
+        LayerColor::create(Color4B(255, 255, 255, 255), view::kDesignWidth, view::kDesignHeight);
+    whiteCover->setIgnoreAnchorPointForPosition(false);
+    whiteCover->setAnchorPoint({0.5f, 0.5f});
+    whiteCover->setPosition(288, visibleSize.height / 2);
+    container->addChild(whiteCover, 999);
+
+    const int odds = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
+    char games[48];
+    std::snprintf(
+        games, sizeof games, "in %lld times",
+        static_cast<long long>(store->getInt64(savekey::kSettingsRecord, savekey::kDrawnGames)));
+    container->addChild(blackText("CLEAR", "Hoefler Text.ttf", 74, {288, 640}), 1);
+    container->addChild(blackText("Congratulations!", "Hoefler Text.ttf", 43, {288, 472}), 1);
+    Label* oddsLabel = blackText(oddsName(odds), "Bodoni72-Book.ttf", 114, {288, 553});
+    oddsLabel->setName("OddsName");
+    container->addChild(oddsLabel, 1);
+    container->addChild(blackText(games, "Bodoni72-Book.ttf", 37, {432, 411}), 1);
+
+    if (Sprite* radiation = Sprite::create("Radiation800.png")) {
+        radiation->setAnchorPoint({0.5f, 0.5f});
+        radiation->setPosition(288, 572);
+        container->addChild(radiation, 2);
+        radiation->runAction(RepeatForever::create(
+            Sequence::create(FadeTo::create(1.0f, 76), FadeTo::create(1.0f, 255))));
+        radiation->runAction(RepeatForever::create(RotateBy::create(28.8f, 360)));
+    }
+    return true;
+}
+
+void ResultView::ResultView_Start() {
+    using namespace mk;
+    if (whiteCover) {
+        whiteCover->runAction(
+            Sequence::create(EaseIn::create(FadeTo::create(1.0f, 0), 1.0f), RemoveSelf::create()));
+        whiteCover = nullptr;
+    }
+    scheduleOnce([this](float dt) { Btn_Twitter_Create(dt); }, 2.0f, "Btn_Twitter_Create");
+    scheduleOnce([this](float dt) { Btn_Create(dt); }, 2.5f, "Btn_Create");
+}
+
+void ResultView::Btn_Twitter_Create(float) {
+    shareButton = growingButton("Btn_Dock_Twitter.png", {288, 200});
+    shareButton->setName("ShareButton");
+    shareButton->addTouchEventListener([this](mk::Ref* sender, mk::Button::TouchEventType type) {
+        Btn_Twitter_Callback(sender, type);
+    });
+    container->addChild(shareButton, 3);
+}
+
+void ResultView::Btn_Create(float) {
+    if (ReleaseView::Check(0))
+        Show_ReleaseView(1);
+    backButton = growingButton("Result_Btn_toTitle.png", {288, 300});
+    backButton->setName("BackButton");
+    backButton->addTouchEventListener([this](mk::Ref* sender, mk::Button::TouchEventType type) {
+        Btn_Title_Callback(sender, type);
+    });
+    container->addChild(backButton, 3);
+    scheduleOnce(
+        [this](float) {
+            if (shareButton)
+                shareButton->setTouchEnabled(true);
+            backButton->setTouchEnabled(true);
+        },
+        0.5f, "ButtonsOn");
+}
+
+void ResultView::Btn_Title_Callback(mk::Ref* sender, mk::Button::TouchEventType type) {
+    using T = mk::Button::TouchEventType;
+    auto* button = static_cast<mk::Button*>(sender);
+    if (type == T::Began) {
+        if (leaving)
+            return;
+        leaving = true;
+        button->setColor(view::kPressedTint);
+        AudioManager::getInstance()->pauseBgm(0);
+        if (callback)
+            callback(kResultBack);
+        removeFromParent();
+    } else if (type == T::Ended || type == T::Canceled) {
+        button->setColor(view::kReleasedTint);
+    }
+}
+
+void ResultView::Btn_Twitter_Callback(mk::Ref*, mk::Button::TouchEventType type) {
+    using namespace mk;
+    using T = Button::TouchEventType;
+    if (!shareButton || !backButton)
+        return;
+    switch (type) {
+        case T::Began:
+            // Out of the picture before the screenshot is taken.
+            shareButton->setOpacity(0);
+            backButton->setOpacity(0);
+            break;
+        case T::Canceled:
+            shareButton->setOpacity(255);
+            backButton->setOpacity(255);
+            break;
+        case T::Ended: {
+            Button* share = shareButton;
+            Button* back = backButton;
+            auto touch = [share, back](bool on) {
+                share->setTouchEnabled(on);
+                back->setTouchEnabled(on);
+            };
+            back->runAction(Sequence::create(CallFunc::create([touch] { touch(false); }),
+                                             DelayTime::create(1.5f), FadeTo::create(0.3f, 255),
+                                             CallFunc::create([touch] { touch(true); })));
+            share->runAction(Sequence::create(DelayTime::create(1.5f), FadeTo::create(0.3f, 255)));
+            AudioManager::getInstance()->playSe("Btn02_ON", false);
+            if (SocialShare::isAvailable(SocialShare::kTwitter))
+                takeScreenshotAndPost();
+            break;
+        }
+        case T::Moved:
+            break;
+    }
+}
+
+void ResultView::takeScreenshotAndPost() {
+    using namespace mk;
+    RenderTexture* target = RenderTexture::create(static_cast<int>(windowSize.width),
+                                                  static_cast<int>(windowSize.height));
+    if (!target)
+        return;
+    target->setPosition(windowSize.width / 2, windowSize.height / 2);
+    target->begin();
+    if (Scene* scene = Director::getInstance()->getRunningScene())
+        scene->visit();
+    target->end();
+    // The completions outlive this view if the player leaves meanwhile: they touch only the
+    // item record.
+    target->saveToFile(kScreenshotFile, true, [](RenderTexture*, const std::string& path) {
+        if (path.empty())
+            return;  // nothing was saved, nothing to post
+        SocialShare::postMessage(
+            SocialShare::kTwitter, Links::shareMessage(), path, [](int result) {
+                Singleton* s = Singleton::getInstance();
+                if (result == 0 && s->getInt(savekey::kItemsRecord, kLever5) == 0)
+                    s->setInt(savekey::kItemsRecord, kLever5, 1);
+            });
+    });
+}
+
+void ResultView::Show_ReleaseView(int form) {
+    releaseView = ReleaseView::create();
+    if (!releaseView)
+        return;
+    addChild(releaseView, 30);
+    releaseView->createView(form != 0 ? 1 : 0);
+    releaseView->setCallback([this](int code) {
+        if (code != ReleaseView::kResultClosed)
+            return;
+        releaseView = nullptr;
+        scheduleOnce([this](float) { onReleaseClosed(); }, 0.2f, "AfterReleaseView");
+    });
+}
+
+void ResultView::onReleaseClosed() {
+    if (!store->releaseList.empty())
+        store->releaseList.erase(store->releaseList.begin());
+    if (ReleaseView::Check(1)) {
+        Show_ReleaseView(1);
+        return;
+    }
+    if (store->getInt(savekey::kItemsRecord, kLever10) != 0)
+        return;
+    reviewDim = view::makeDimSprite();
+    addChild(reviewDim, 9);
+    reviewDim->runAction(mk::FadeTo::create(0.4f, 229));
+    reviewView = ReviewView::create();
+    if (!reviewView)
+        return;
+    addChild(reviewView, 10);
+    reviewView->createText(1);
+    reviewView->setCallback([this](int code) {
+        if (code != 3)
+            return;
+        view::fadeOutAndRemove(reviewDim, 0.3f);
+        reviewDim = nullptr;
+        reviewView = nullptr;
+    });
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+
+#include "engine/scene/Layer.h"
+#include "engine/ui/Button.h"
+#include "game/views/ViewCommon.h"
+
+namespace mk {
+class LayerColor;
+class Sprite;
+}  // namespace mk
+
+class Singleton;
+class ReleaseView;
+class ReviewView;
+
+// The result screen after a freeze: the odds drawn and the games it took, sharing with a
+// screenshot, and the way back (code 4). Built under a white cover that ResultView_Start fades
+// away once the presentation above it has ended.
+class ResultView : public mk::Layer {
+public:
+    static ResultView* create();
+    ~ResultView() override;
+    bool init() override;
+    std::string typeName() const override { return "ResultView"; }
+
+    void setCallback(const ViewCallback& callback) { this->callback = callback; }
+    void ResultView_Start();
+    void Btn_Twitter_Create(float dt);
+    void Btn_Create(float dt);
+    void Btn_Title_Callback(mk::Ref* sender, mk::Button::TouchEventType type);
+    void Btn_Twitter_Callback(mk::Ref* sender, mk::Button::TouchEventType type);
+    void Show_ReleaseView(int form);
+
+    // Index = odds id; the first and last entries are never shown, a freeze stores 1 to 17.
+    static const char* oddsName(int index);
+
+    mk::Button* getShareButton() const { return shareButton; }
+    mk::Button* getBackButton() const { return backButton; }
+    ReleaseView* getReleaseView() const { return releaseView; }
+    ReviewView* getReviewView() const { return reviewView; }
+
+    static constexpr int kResultBack = 4;
+    static constexpr const char* kScreenshotFile = "screenshot.png";
+
+private:
+    void onReleaseClosed();
+    void takeScreenshotAndPost();
+
+    ViewCallback callback;
+    Singleton* store = nullptr;
+    mk::Size visibleSize;
+    mk::Size windowSize;
+    mk::LayerColor* container = nullptr;
+    mk::LayerColor* whiteCover = nullptr;
+    mk::Sprite* reviewDim = nullptr;
+    mk::Button* shareButton = nullptr;
+    mk::Button* backButton = nullptr;
+    ReleaseView* releaseView = nullptr;
+    ReviewView* reviewView = nullptr;
+    bool leaving = false;
+};
