@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/io/TextureCache.h"
+#include "engine/scene/Label.h"
+#include "game/play/GameScene.h"
+#include "game/scenes/MainScene.h"
+#include "game/views/LoginView.h"
+#include "game/views/ReleaseView.h"
+#include "tests/title/TitleFixture.h"
+
+using mk::Vec2;
+
+namespace {
+
+const char* kItem5 = savekey::kItems[0];
+
+std::string caption(const mk::Harness& h) {
+    return static_cast<mk::Label*>(h.find("LABEL_MODE_TS"))->getString();
+}
+
+}  // namespace
+
+// --- login bonus and the first announcements ------------------------------------------------
+
+TEST_F(TitleTest, FirstTitleGrantsTheBonusAndHoldsAnnouncementsUntilItIsTaken) {
+    store->setInt(20, kItem5, 1);  // an item waiting for its announcement
+    runTitle();
+
+    EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), 2000);
+    EXPECT_EQ(store->getInt64(19, savekey::kLastLogin), mk::seams().unixSeconds());
+    EXPECT_FALSE(backKeyFlag());
+    ASSERT_NE(findType("LoginView"), nullptr);
+    harness->advance(3.0);
+    EXPECT_EQ(findType("ReleaseView"), nullptr);
+
+    // The take button is the only button of the login view.
+    mk::Node* login = findType("LoginView");
+    mk::Node* button = findTypeBelow(login, "Button");
+    ASSERT_NE(button, nullptr);
+    harness->tap(centre(button));
+    harness->advance(0.25);
+    EXPECT_NE(findType("ReleaseView"), nullptr) << "the announcement follows 0.2 s after";
+    EXPECT_EQ(store->releaseList.size(), 1u);
+    EXPECT_FALSE(backKeyFlag());
+    harness->advance(0.5);
+    EXPECT_EQ(findType("LoginView"), nullptr);
+}
+
+TEST_F(TitleTest, SecondTitleOnTheSameDayGrantsNothingAndShowsDelayedAnnouncement) {
+    runTitle();
+    ASSERT_EQ(store->getInt(19, savekey::kAutoTurboStock), 2000);
+
+    store->setInt(20, kItem5, 1);
+    harness->advance(3600);  // an hour later, same calendar day (UTC 23:13)
+    events.clear();
+    runTitle();
+
+    EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), 2000);
+    EXPECT_EQ(findType("LoginView"), nullptr);
+    ASSERT_NE(findType("ReleaseView"), nullptr);
+    EXPECT_FALSE(backKeyFlag());
+    // The delayed form stays silent for its first 1.2 s.
+    harness->advance(1.0);
+    EXPECT_EQ(countEvents("audio.play", "Attention"), 0);
+    harness->advance(0.4);
+    EXPECT_EQ(countEvents("audio.play", "Attention"), 1);
+}
+
+TEST_F(TitleTest, TakingTheBonusWithNothingPendingGivesTheBackKeyBackHalfASecondLater) {
+    runTitle();
+    mk::Node* button = findTypeBelow(findType("LoginView"), "Button");
+    harness->advance(2.5);
+    harness->tap(centre(button));
+    harness->advance(0.4);
+    EXPECT_FALSE(backKeyFlag());
+    harness->advance(0.2);
+    EXPECT_TRUE(backKeyFlag());
+    EXPECT_EQ(findType("ReleaseView"), nullptr);
+}
+
+// --- the day rule ---------------------------------------------------------------------------
+
+TEST(DayRule, ComparesCalendarDatesOnly) {
+    mk::useSeededSeams(1, 0, /*utcCalendar=*/true);
+    struct Case {
+        const char* what;
+        std::int64_t last, now;
+        bool granted;
+    };
+    // 2023-11-14 00:00:00 UTC and 2023-12-31 00:00:00 UTC.
+    const std::int64_t nov14 = 1699920000, dec31 = 1703980800, day = 86400;
+    const Case cases[] = {
+        {"23:59 then 00:01 the next day", nov14 + day - 60, nov14 + day + 60, true},
+        {"00:01 then 23:00 the same day", nov14 + 60, nov14 + 23 * 3600, false},
+        {"31 December then 1 January", dec31 + 12 * 3600, dec31 + day + 3600, true},
+        {"a last login later than the clock", nov14 + 3 * day, nov14 + day, false},
+        {"a new save file", 0, nov14, true},
+        {"the same second", nov14, nov14, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TitleScene::isNewCalendarDay(c.last, c.now), c.granted) << c.what;
+    mk::useSystemSeams();
+}
+
+// --- the mode caption -------------------------------------------------------------------------
+
+TEST(ModeCaption, EveryModeAndStep) {
+    const char* fixed[18] = {"Mode : Free",    "Mode : 1/2",    "Mode : 1/4",     "Mode : 1/8",
+                             "Mode : 1/16",    "Mode : 1/32",   "Mode : 1/64",    "Mode : 1/128",
+                             "Mode : 1/256",   "Mode : 1/512",  "Mode : 1/1024",  "Mode : 1/2048",
+                             "Mode : 1/4096",  "Mode : 1/8192", "Mode : 1/16384", "Mode : 1/32768",
+                             "Mode : 1/65536", "Mode : 1/98304"};
+    for (int g = 0; g < 18; ++g) EXPECT_EQ(TitleScene::modeCaption(g, "FREE", 4), fixed[g]);
+    const char* odds[9] = {"512", "256", "128", "64", "32", "16", "8", "4", "2"};
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(TitleScene::modeCaption(18, "FREE", k),
+                  std::string("Mode : STEP-UP 1/") + odds[k]);
+        EXPECT_EQ(TitleScene::modeCaption(0, "STEP-UP", k),
+                  std::string("Mode : Free 1/") + odds[k]);
+    }
+    // Out-of-range indexes read as no caption rather than past the tables.
+    EXPECT_EQ(TitleScene::modeCaption(19, "FREE", 0), "");
+    EXPECT_EQ(TitleScene::modeCaption(18, "FREE", 9), "");
+    EXPECT_EQ(TitleScene::modeCaption(-1, "FREE", 0), "");
+}
+
+TEST_F(TitleTest, StepUpOfferedFromFreeModeIsShownAsFreeMode) {
+    store->setInt(19, savekey::kGameMode, 18);
+    store->setString(0, savekey::kCurrentMode, "STEP-UP");
+    store->setInt(18, savekey::kCurrentMode, 0);
+    bonusTakenToday();
+    runTitle();
+    EXPECT_EQ(store->getInt(19, savekey::kGameMode), 0);
+    EXPECT_EQ(caption(*harness), "Mode : Free 1/512");
+}
+
+TEST_F(TitleTest, StepUpChosenByThePlayerStaysStepUp) {
+    store->setInt(19, savekey::kGameMode, 18);
+    store->setInt(18, savekey::kCurrentMode, 3);
+    bonusTakenToday();
+    runTitle();
+    EXPECT_EQ(store->getInt(19, savekey::kGameMode), 18);
+    EXPECT_EQ(caption(*harness), "Mode : STEP-UP 1/64");
+}
+
+// --- the press lock ---------------------------------------------------------------------------
+
+TEST_F(TitleTest, SlidingOffTheStartButtonStartsNothingAndFreesTheLock) {
+    bonusTakenToday();
+    TitleScene* t = runTitle();
+    mk::Button* start = startButton();
+    ASSERT_NE(start, nullptr);
+    harness->touchDown(centre(start));
+    harness->step();
+    EXPECT_EQ(t->getUserObject(), start);
+    EXPECT_EQ(start->getColor(), (mk::Color3B{128, 128, 128}));
+    harness->touchMove(Vec2(40, 900));
+    harness->touchUp(Vec2(40, 900));
+    harness->advance(1.0);
+    EXPECT_EQ(t->getUserObject(), nullptr);
+    EXPECT_EQ(start->getColor(), (mk::Color3B{255, 255, 255}));
+    EXPECT_EQ(title(), t) << "still on the title";
+
+    // The lock is free: a plain tap now starts the game with a 0.5 s cross-fade.
+    harness->tap(centre(start));
+    harness->advance(0.7);
+    EXPECT_NE(contentOf<GameScene>(), nullptr);
+}
+
+TEST_F(TitleTest, ASecondFingerCannotPressAnotherButtonWhileOneIsHeld) {
+    bonusTakenToday();
+    TitleScene* t = runTitle();
+    mk::Button* web = dockButton(4);
+    mk::Button* start = startButton();
+    harness->touchDown(centre(web), 0);
+    harness->step();
+    harness->touchDown(centre(start), 1);
+    harness->step();
+    EXPECT_EQ(start->getColor(), (mk::Color3B{128, 128, 128})) << "tinted, but not holding";
+    harness->touchUp(centre(start), 1);
+    harness->advance(0.2);
+    EXPECT_EQ(title(), t);
+    EXPECT_EQ(t->getUserObject(), web);
+    harness->touchUp(centre(web), 0);
+    harness->step();
+    EXPECT_EQ(countEvents("openLink"), 1);
+    EXPECT_EQ(t->getUserObject(), nullptr);
+    harness->advance(1.0);
+    EXPECT_EQ(title(), t) << "the start button's release acted on nothing";
+}
+
+// --- the dock -----------------------------------------------------------------------------------
+
+TEST_F(TitleTest, ShareTouchedTwiceWithinASecondActsOnce) {
+    bonusTakenToday();
+    runTitle();
+    mk::Button* share = dockButton(1);
+    harness->tap(centre(share));
+    harness->advance(0.5);
+    harness->tap(centre(share));
+    harness->advance(0.2);
+    EXPECT_EQ(countEvents("audio.play", "Btn02_ON"), 1);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(posts[0]));
+    EXPECT_EQ(std::filesystem::path(posts[0]).filename(), "screenshot.png");
+
+    harness->advance(0.5);  // the block has ended
+    harness->tap(centre(share));
+    harness->advance(0.1);
+    EXPECT_EQ(posts.size(), 2u);
+}
+
+TEST_F(TitleTest, OnlyASuccessfulShareEarnsTheItemAndOnlyFromZero) {
+    struct Case {
+        int before, result, after;
+    } cases[] = {{0, 0, 1}, {0, 1, 0}, {0, -3, 0}, {1, 0, 1}, {2, 0, 2}};
+    bonusTakenToday();
+    runTitle();
+    for (const Case& c : cases) {
+        store->setInt(20, kItem5, c.before);
+        harness->advance(1.1);
+        harness->tap(centre(dockButton(1)));
+        harness->advance(0.1);
+        SocialShare::reportResult(c.result);
+        harness->step();
+        EXPECT_EQ(store->getInt(20, kItem5), c.after)
+            << "before " << c.before << ", result " << c.result;
+    }
+}
+
+TEST_F(TitleTest, ShareResultArrivingAfterTheTitleIsGoneStillCounts) {
+    bonusTakenToday();
+    runTitle();
+    harness->tap(centre(dockButton(1)));
+    harness->advance(0.1);
+    harness->tap(centre(startButton()));
+    harness->advance(1.0);
+    ASSERT_NE(contentOf<GameScene>(), nullptr);
+    SocialShare::reportResult(0);
+    harness->step();
+    EXPECT_EQ(store->getInt(20, kItem5), 1);
+}
+
+TEST_F(TitleTest, WebAndOtherAppsOpenTheirLinksAndBlockForASecond) {
+    bonusTakenToday();
+    runTitle();
+    for (int tag : {4, 5}) {
+        events.clear();
+        mk::Button* b = dockButton(tag);
+        harness->tap(centre(b));
+        harness->step();
+        EXPECT_FALSE(b->isTouchEnabled());
+        harness->tap(centre(b));
+        harness->advance(1.0);
+        EXPECT_TRUE(b->isTouchEnabled());
+        ASSERT_EQ(countEvents("openLink"), 1) << "dock " << tag;
+    }
+}
+
+TEST_F(TitleTest, ReviewDockOpensThePlainPromptOverADimmer) {
+    bonusTakenToday();
+    runTitle();
+    harness->tap(centre(dockButton(2)));
+    harness->advance(0.5);
+    EXPECT_FALSE(backKeyFlag());
+    EXPECT_NE(findType("ReviewView"), nullptr);
+}
+
+// --- the back key -------------------------------------------------------------------------------
+
+TEST_F(TitleTest, BackKeyIsIgnoredWhileAViewIsOpen) {
+    runTitle();  // the login view is open
+    harness->keyBack();
+    harness->step();
+    EXPECT_EQ(findType("PauseView"), nullptr);
+}
+
+TEST_F(TitleTest, BackKeyOpensTheExitDialogWhichSavesAndEnds) {
+    bonusTakenToday();
+    runTitle();
+    store->setInt(19, savekey::kAutoTurboStock, 777);
+    harness->keyBack();
+    harness->step();
+    mk::Node* pause = findType("PauseView");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_FALSE(backKeyFlag());
+    harness->keyBack();  // a second press while the dialog is up opens nothing more
+    harness->step();
+    int dialogs = 0;
+    for (mk::Node* child : title()->getChildren()) dialogs += child->typeName() == "PauseView";
+    EXPECT_EQ(dialogs, 1);
+
+    harness->advance(1.0);
+    // The exit dialog's leave button: the first button whose picture is not the cancel one.
+    mk::Node* leave = nullptr;
+    std::function<void(mk::Node*)> walk = [&](mk::Node* n) {
+        if (auto* b = dynamic_cast<mk::Button*>(n))
+            if (!leave && b->getNormalImageName().find("Exit") != std::string::npos)
+                leave = b;
+        for (mk::Node* c : n->getChildren()) walk(c);
+    };
+    walk(pause);
+    ASSERT_NE(leave, nullptr);
+    harness->tap(centre(leave));
+    harness->advance(2.0);
+    EXPECT_TRUE(mk::Director::getInstance()->isEnding());
+    Singleton::resetForTests();
+    EXPECT_EQ(Singleton::getInstance()->getInt(19, savekey::kAutoTurboStock), 777);
+    store = Singleton::getInstance();
+}
+
+// --- the announcement chain --------------------------------------------------------------------
+
+TEST_F(TitleTest, TwoAnnouncementsThenTheRewardedReviewPrompt) {
+    bonusTakenToday();
+    store->setInt(20, kItem5, 1);
+    store->setInt(20, savekey::kItems[2], 1);
+    runTitle();
+    ASSERT_EQ(store->releaseList.size(), 2u);
+    auto closeAnnouncement = [&] {
+        mk::Node* view = findType("ReleaseView");
+        ASSERT_NE(view, nullptr);
+        harness->advance(2.5);
+        harness->tap(centre(harness->find("BTN_CLOSE_RV")));
+        harness->advance(0.25);
+    };
+    closeAnnouncement();
+    EXPECT_EQ(store->releaseList.size(), 1u);
+    closeAnnouncement();
+    EXPECT_TRUE(store->releaseList.empty());
+    EXPECT_NE(findType("ReviewView"), nullptr);
+    EXPECT_FALSE(backKeyFlag());
+}
+
+TEST_F(TitleTest, AfterASharePickUpTheChainEndsWithoutPromptAndTheBackKeyReturns) {
+    bonusTakenToday();
+    TitleScene* t = runTitle();
+    store->setInt(20, kItem5, 1);
+    t->Root_Twitter();
+    t->Root_Show_ReleaseView();
+    mk::Node* view = findType("ReleaseView");
+    ASSERT_NE(view, nullptr);
+    harness->advance(2.5);
+    harness->tap(centre(harness->find("BTN_CLOSE_RV")));
+    harness->advance(1.0);
+    EXPECT_EQ(findType("ReviewView"), nullptr);
+    EXPECT_TRUE(t->isReviewAllowed());
+    EXPECT_TRUE(backKeyFlag());
+}
+
+TEST_F(TitleTest, TitleMusicPlaysLooping) {
+    bonusTakenToday();
+    runTitle();
+    EXPECT_EQ(AudioManager::getInstance()->getCurrentBgmName(), "title");
+}
+
+// --- the startup scene --------------------------------------------------------------------------
+
+TEST_F(TitleTest, SplashShowsTheVersionLoadsTheFramesAndHandsOverAfterOneAndAHalfSeconds) {
+    mk::TextureCache::getInstance().removeAllTextures();
+    mk::Director::getInstance()->runWithScene(MainScene::createScene());
+    for (const char* frame :
+         {"MovrikAnime000.png", "MovrikAnime006.png", "StopAnime000.png", "StopAnime007.png"})
+        EXPECT_NE(mk::TextureCache::getInstance().getTextureForKey(frame), nullptr) << frame;
+    auto* version = static_cast<mk::Label*>(harness->find("LABEL_VERSION"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->getString(), std::string("ver.") + MK_VERSION);
+    harness->advance(1.45);
+    EXPECT_NE(contentOf<MainScene>(), nullptr);
+    harness->advance(0.1);
+    EXPECT_NE(title(), nullptr) << "replaced at once, without a transition";
+}
