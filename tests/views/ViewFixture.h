@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/SdlMedia.h"
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
@@ -26,6 +27,11 @@
 // tests can see links opened, saves written and the app ending.
 class ViewTest : public ::testing::Test {
 protected:
+    // The views open links through the application object, as the game does.
+    struct TestApp : mk::Application {
+        bool applicationDidFinishLaunching() override { return true; }
+    };
+
     void SetUp() override {
         dataDir_ = std::filesystem::temp_directory_path() /
                    ("mk-views-" + std::to_string(::getpid()) + "-" +
@@ -76,6 +82,7 @@ protected:
         return ss.str();
     }
 
+    TestApp app;
     std::unique_ptr<mk::Harness> harness;
     Singleton* store = nullptr;
     mk::Layer* owner = nullptr;
