@@ -4,6 +4,7 @@
 
 #include "engine/io/TextureCache.h"
 #include "engine/scene/Label.h"
+#include "game/app/AppController.h"
 #include "game/play/GameScene.h"
 #include "game/scenes/MainScene.h"
 #include "game/views/LoginView.h"
@@ -371,4 +372,33 @@ TEST_F(TitleTest, SplashShowsTheVersionLoadsTheFramesAndHandsOverAfterOneAndAHal
     EXPECT_NE(contentOf<MainScene>(), nullptr);
     harness->advance(0.1);
     EXPECT_NE(title(), nullptr) << "replaced at once, without a transition";
+}
+
+// --- coming back to the foreground on the title -------------------------------------------------
+
+TEST_F(TitleTest, ForegroundPicksUpItemsEarnedOutsideTheApp) {
+    struct Case {
+        int item5, item10;
+        bool announced, reviewAllowed;
+    } cases[] = {{1, 0, true, false}, {0, 1, true, true},  {1, 1, true, false},
+                 {0, 0, false, true}, {2, 2, false, true}, {2, 0, false, true}};
+    for (const Case& c : cases) {
+        bonusTakenToday();
+        store->releaseList.clear();
+        store->setInt(20, kItem5, 0);
+        store->setInt(20, savekey::kItems[1], 0);
+        TitleScene* t = runTitle();
+        ASSERT_EQ(findType("ReleaseView"), nullptr);
+        // Earned while the player was in the browser or the store.
+        store->setInt(20, kItem5, c.item5);
+        store->setInt(20, savekey::kItems[1], c.item10);
+        AppController controller;
+        harness->setApplication(&controller);
+        harness->enterBackground();
+        harness->enterForeground();
+        harness->setApplication(nullptr);
+        harness->step();
+        EXPECT_EQ(findType("ReleaseView") != nullptr, c.announced) << c.item5 << c.item10;
+        EXPECT_EQ(t->isReviewAllowed(), c.reviewAllowed) << c.item5 << c.item10;
+    }
 }
