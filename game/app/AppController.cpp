@@ -12,7 +12,7 @@
 #include "game/scenes/TitleScene.h"
 
 namespace {
-constexpr float kFrameInterval = 1.0f / 45;
+constexpr double kFrameInterval = 1.0 / 45;
 constexpr const char* kItemPost = "「オートレバー5」";
 constexpr const char* kItemReview = "「オートレバー10」";
 }  // namespace

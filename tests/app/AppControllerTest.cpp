@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/backend/sdl/SdlMedia.h"
+#include "engine/core/Director.h"
+#include "engine/core/Trace.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/Scene.h"
+#include "engine/testing/Harness.h"
+#include "game/app/AppController.h"
+#include "game/app/SearchPaths.h"
+#include "game/audio/AudioManager.h"
+#include "game/play/GameScene.h"
+#include "game/savedata/Singleton.h"
+#include "game/scenes/MainScene.h"
+#include "game/scenes/TitleScene.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kPost = "「オートレバー5」";
+const char* kReview = "「オートレバー10」";
+
+// An AppController whose first scene is chosen by the test, which also sees what holds at the
+// moment the first scene is made.
+class TestApp : public AppController {
+public:
+    std::function<mk::Scene*()> firstScene;
+
+protected:
+    mk::Scene* createFirstScene() override {
+        return firstScene ? firstScene() : AppController::createFirstScene();
+    }
+};
+
+// The real asset tree, no search paths (the start sequence adds them), an empty data folder,
+// a fresh store and audio manager on the recording backend.
+class AppControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataDir = fs::temp_directory_path() /
+                  ("mk-app-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mk::sdl::installMediaServices();
+        sink = mk::addTraceSink([this](const mk::TraceEvent& e) { events.push_back(e); });
+        fresh();
+    }
+    void TearDown() override {
+        mk::removeTraceSink(sink);
+        app.reset();
+        harness.reset();
+        AudioManager::deleteInstance();
+        Singleton::resetForTests();
+        fs::remove_all(dataDir);
+    }
+    // Back to a first start: no save file, nothing loaded.
+    void fresh() {
+        app.reset();
+        harness.reset();
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        auto& files = mk::FileUtils::getInstance();
+        files.setWritablePath(dataDir.string());
+        files.setResourceRoot(MK_ASSETS_DIR);
+        files.setSearchPaths({});
+        Singleton::resetForTests();
+        mk::AudioEngine::setBackendFactory(nullptr);
+        AudioManager::deleteInstance();
+        harness = std::make_unique<mk::Harness>();
+        app = std::make_unique<TestApp>();
+        events.clear();
+    }
+    bool launch() {
+        bool ok = harness->launch(*app);
+        harness->step();
+        return ok;
+    }
+    std::vector<std::string> kinds(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& e : events)
+            if (e.kind.rfind(prefix, 0) == 0)
+                out.push_back(e.kind);
+        return out;
+    }
+    static mk::Node* content() {
+        mk::Scene* scene = mk::Director::getInstance()->getCurrentScene();
+        return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
+    }
+
+    fs::path dataDir;
+    std::unique_ptr<mk::Harness> harness;
+    std::unique_ptr<TestApp> app;
+    std::vector<mk::TraceEvent> events;
+    int sink = 0;
+};
+
+TEST_F(AppControllerTest, FirstStartWritesAFreshSaveFileBeforeTheFirstSceneRuns) {
+    bool fileAtFirstScene = false;
+    std::vector<std::string> pathsAtFirstScene;
+    app->firstScene = [&] {
+        fileAtFirstScene =
+            fs::exists(Singleton::filePath()) && mk::FileUtils::getInstance()
+                                                         .getValueMapFromFile(Singleton::filePath())
+                                                         .count("data_0") == 1;
+        pathsAtFirstScene = mk::FileUtils::getInstance().getSearchPaths();
+        return mk::Scene::create();
+    };
+    ASSERT_FALSE(fs::exists(Singleton::filePath()));
+    EXPECT_TRUE(launch());
+    EXPECT_TRUE(fileAtFirstScene);
+
+    ASSERT_EQ(pathsAtFirstScene.size(), kAssetSearchPaths.size());
+    for (size_t i = 0; i < kAssetSearchPaths.size(); ++i)
+        EXPECT_NE(pathsAtFirstScene[i].find(kAssetSearchPaths[i]), std::string::npos) << i;
+
+    auto* director = mk::Director::getInstance();
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 45);
+    EXPECT_EQ(director->getDesignResolution().width, 768);
+    EXPECT_EQ(director->getDesignResolution().height, 1024);
+
+    // The 19 effects are preloaded in order, by the files the audio list names for them.
+    std::vector<std::string> preloaded, expected;
+    for (const auto& e : events)
+        if (e.kind == "audio.preload")
+            preloaded.push_back(mk::stringAt(e.fields, "file"));
+    for (const char* name : AppController::kPreloadedSe)
+        expected.push_back(AudioManager::getInstance()->getFileName(AudioType::SE, name));
+    EXPECT_EQ(preloaded, expected);
+}
+
+TEST_F(AppControllerTest, TheStartupSceneRunsFirstAndHandsOverToTheTitle) {
+    ASSERT_TRUE(launch());
+    EXPECT_NE(dynamic_cast<MainScene*>(content()), nullptr);
+    harness->advance(2.5);
+    EXPECT_NE(dynamic_cast<TitleScene*>(content()), nullptr);
+}
+
+TEST_F(AppControllerTest, BackgroundStopsTheGameAndWritesTheRecordsAsTheyStand) {
+    app->firstScene = [] { return mk::Scene::create(); };
+    ASSERT_TRUE(launch());
+    Singleton* store = Singleton::getInstance();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        store->setInt(3, "総回転数", 1000 * round);
+        harness->enterBackground();
+        EXPECT_FALSE(mk::Director::getInstance()->isAnimating());
+        mk::ValueMap file = mk::FileUtils::getInstance().getValueMapFromFile(Singleton::filePath());
+        ASSERT_TRUE(file.count("data_3"));
+        EXPECT_EQ(mk::intAt(file.at("data_3").asValueMap(), "総回転数"), 1000 * round);
+        harness->enterForeground();
+        EXPECT_TRUE(mk::Director::getInstance()->isAnimating());
+    }
+}
+
+TEST_F(AppControllerTest, ReturningPicksUpUnlocksEarnedOutsideOnTheTitleAndGameScenesOnly) {
+    enum SceneKind { kTitle, kGame, kOther };
+    struct Case {
+        SceneKind scene;
+        int post, review;
+        bool announced;     // the waiting items were queued and shown
+        bool reviewBarred;  // the post call ran
+    } cases[] = {
+        {kTitle, 1, 0, true, true},   {kTitle, 0, 1, true, false},  {kTitle, 1, 1, true, true},
+        {kTitle, 2, 2, false, false}, {kTitle, 0, 0, false, false}, {kGame, 1, 0, true, true},
+        {kGame, 0, 1, true, false},   {kGame, 2, 0, false, false},  {kOther, 1, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "scene " << c.scene << " items " << c.post << "," << c.review);
+        fresh();
+        app->firstScene = [&] {
+            switch (c.scene) {
+                case kTitle:
+                    return TitleScene::createScene();
+                case kGame:
+                    return GameScene::createScene();
+                default:
+                    return mk::Scene::create();
+            }
+        };
+        ASSERT_TRUE(launch());
+        Singleton* store = Singleton::getInstance();
+        store->releaseList.clear();
+        store->setInt(20, kPost, c.post);
+        store->setInt(20, kReview, c.review);
+        harness->enterBackground();
+        harness->enterForeground();
+        harness->step();
+
+        const bool anyWaiting = c.post == 1 || c.review == 1;
+        const int left = c.announced ? 2 : 1;
+        if (c.post == 1) {
+            EXPECT_EQ(store->getInt(20, kPost), left);
+        }
+        if (c.review == 1) {
+            EXPECT_EQ(store->getInt(20, kReview), left);
+        }
+        bool reviewAllowed = true;
+        if (auto* title = dynamic_cast<TitleScene*>(content()))
+            reviewAllowed = title->isReviewAllowed();
+        if (auto* game = dynamic_cast<GameScene*>(content()))
+            reviewAllowed = game->isReviewAllowed();
+        EXPECT_EQ(!reviewAllowed, c.reviewBarred);
+        EXPECT_EQ(anyWaiting && c.scene != kOther, c.announced);
+    }
+}
+
+}  // namespace
