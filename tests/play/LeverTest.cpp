@@ -1,0 +1,149 @@
+#include "PlayFixture.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+
+namespace {
+
+using LeverTest = PlayTest;
+
+TEST_F(LeverTest, EachLeverSettingPlaysItsGamesAtItsPace) {
+    struct Case {
+        int setting;
+        double holdSeconds;
+        std::int64_t expectedGames;
+    };
+    // One second is 45 frames exactly; settings 0 to 3 stop by themselves, 4 and 5 run on.
+    const Case cases[] = {{0, 2.0, 1},   {1, 2.0, 5},  {2, 2.0, 10},
+                          {3, 2.0, 100}, {4, 1.0, 33}, {5, 1.0, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        store->setInt(19, "現在のレバー設定", c.setting);
+        GameScene* game = startGame(1);
+        fixTable(game, 0);
+        const std::int64_t before = games(1);
+        hold(c.holdSeconds);
+        EXPECT_EQ(games(1) - before, c.expectedGames);
+        release();
+        harness->advance(0.5);
+        EXPECT_EQ(games(1) - before, c.expectedGames) << "a game after the release";
+        EXPECT_EQ(game->getGameCountLabel()->getString(), std::to_string(games(1)));
+    }
+}
+
+TEST_F(LeverTest, ReleasingStopsTheRunAtOnce) {
+    store->setInt(19, "現在のレバー設定", 3);
+    GameScene* game = startGame(1);
+    fixTable(game, 0);
+    hold(10 * mk::Harness::kFrameSeconds);
+    const std::int64_t atRelease = games(1);
+    EXPECT_GT(atRelease, 0);
+    EXPECT_LT(atRelease, 100);
+    release();
+    harness->advance(1.0);
+    EXPECT_EQ(games(1), atRelease);
+    EXPECT_FALSE(game->isLeverHeld());
+}
+
+TEST_F(LeverTest, AutoTurboSpendsItsStockAndSwitchesOffWhenEmpty) {
+    // One game left: that game is played, the meter shows 0, both labels dim, the switch is off.
+    store->setInt(19, "現在のレバー設定", 5);
+    store->setInt(19, "オートターボBOOL", 1);
+    store->setInt(19, "オートレバーターボ残量", 1);
+    GameScene* game = startGame(1);
+    fixTable(game, 0);
+    EXPECT_EQ(game->getTurboLabel()->getOpacity(), 255);
+    hold(1.0);
+    EXPECT_EQ(games(1), 1);
+    EXPECT_EQ(game->getTurboLeftLabel()->getString(), "0");
+    EXPECT_EQ(game->getTurboLabel()->getOpacity(), 51);
+    EXPECT_EQ(game->getTurboLeftLabel()->getOpacity(), 51);
+    EXPECT_EQ(store->getInt(19, "オートターボBOOL"), 0);
+    release();
+    harness->step();
+
+    // Nothing left at the press: the switch goes off and the lever setting serves the press.
+    store->setInt(19, "現在のレバー設定", 0);
+    store->setInt(19, "オートターボBOOL", 1);
+    hold(1.0);
+    EXPECT_EQ(games(1), 2);
+    EXPECT_EQ(store->getInt(19, "オートターボBOOL"), 0);
+    EXPECT_EQ(store->getInt(19, "オートレバーターボ残量"), 0);
+    release();
+}
+
+TEST_F(LeverTest, AHitDuringAutoTurboStillSpendsItsGame) {
+    store->setInt(19, "オートターボBOOL", 1);
+    store->setInt(19, "オートレバーターボ残量", 10);
+    GameScene* game = startGame(1);
+    fixTable(game, 2);  // every game of mode 1 hits
+    hold(0.5);
+    EXPECT_EQ(games(1), 1);
+    EXPECT_EQ(store->getInt(19, "オートレバーターボ残量"), 9);
+    EXPECT_EQ(game->getTurboLeftLabel()->getString(), "9");
+    EXPECT_TRUE(game->isFreezeRunning());
+    EXPECT_FALSE(store->getBool(19, "Androidバックボタン"));
+}
+
+TEST_F(LeverTest, APressDuringAFreezeMovesTheLeverWithoutAGame) {
+    store->setInt(19, "現在のレバー設定", 5);
+    GameScene* game = startGame(1);
+    fixTable(game, 2);
+    hold(0.1);
+    release();
+    ASSERT_TRUE(game->isFreezeRunning());
+    const std::int64_t played = games(1);
+    // Inside the presentation nothing gets below it; call the lever as the area would.
+    game->Event_Lever(game->getLeverArea(), mk::Button::TouchEventType::Began);
+    EXPECT_FLOAT_EQ(game->getLever()->getPositionY(), 360.5f);
+    harness->advance(0.5);
+    EXPECT_LT(game->getLever()->getPositionY(), 300.0f);
+    EXPECT_EQ(games(1), played);
+    EXPECT_FALSE(game->isSwipeEnabled());
+    game->Event_Lever(game->getLeverArea(), mk::Button::TouchEventType::Ended);
+    EXPECT_FALSE(game->isSwipeEnabled()) << "the swipe menu stays closed during a freeze";
+}
+
+TEST_F(LeverTest, SpaceHeldPressesTheLever) {
+    store->setInt(19, "現在のレバー設定", 5);
+    GameScene* game = startGame(1);
+    fixTable(game, 0);
+    harness->keyPress(mk::KeyCode::Space);
+    harness->advance(0.5);
+    EXPECT_TRUE(game->isLeverHeld());
+    EXPECT_GE(games(1), 49);
+    harness->keyRelease(mk::KeyCode::Space);
+    const std::int64_t played = games(1);
+    harness->advance(0.5);
+    EXPECT_EQ(games(1), played);
+}
+
+TEST_F(LeverTest, TheBackKeyOpensThePauseViewOnlyWhilePlayIsQuiet) {
+    GameScene* game = startGame(1);
+    harness->keyBack();
+    harness->step();
+    ASSERT_NE(game->getPauseView(), nullptr);
+    EXPECT_FALSE(store->getBool(19, "Androidバックボタン"));
+
+    // During a freeze the key does nothing.
+    Singleton::resetForTests();
+    store = Singleton::getInstance();
+    game = startGame(1);
+    fixTable(game, 2);
+    hold(0.1);
+    release();
+    ASSERT_TRUE(game->isFreezeRunning());
+    harness->keyBack();
+    harness->step();
+    EXPECT_EQ(game->getPauseView(), nullptr);
+
+    // Nor while a STEP-UP mission banner is up.
+    Singleton::resetForTests();
+    store = Singleton::getInstance();
+    game = startGame(18);
+    ASSERT_NE(game->getMissionView(), nullptr);
+    harness->keyBack();
+    harness->step();
+    EXPECT_EQ(game->getPauseView(), nullptr);
+}
+
+}  // namespace
