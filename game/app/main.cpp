@@ -3,10 +3,15 @@
 #include <memory>
 
 #include "engine/backend/sdl/Runtime.h"
-#include "game/app/DemoScene.h"
+#include "engine/backend/sdl/SdlRumble.h"
+#include "game/app/AppController.h"
+#include "game/platform/NativeCodeLauncher.h"
 
 int main(int argc, char** argv) {
     mk::sdl::RuntimeSetup setup;
-    setup.makeApplication = [] { return std::make_unique<DemoApplication>(); };
+    setup.makeApplication = [] {
+        NativeCodeLauncher::setVibrateHandler(mk::sdl::rumbleControllers);
+        return std::make_unique<AppController>();
+    };
     return mk::sdl::runDesktop(argc, argv, setup);
 }

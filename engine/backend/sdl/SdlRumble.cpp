@@ -18,6 +18,8 @@ bool subsystemReady() {
         return false;
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0)
         return true;
+    // Shutting SDL down closed whatever we had opened.
+    openControllers().clear();
     return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
