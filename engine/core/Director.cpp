@@ -253,6 +253,12 @@ void Director::reset() {
     }
     if (running_) {
         RefPtr<Scene> old(running_);
+        if (auto* t = dynamic_cast<TransitionFade*>(old.get())) {
+            Scene* in = t->getInScene();
+            if (in->isRunning())
+                in->onExit();
+            in->cleanup();
+        }
         if (old->isRunning())
             old->onExit();
         old->cleanup();

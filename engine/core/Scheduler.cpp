@@ -173,6 +173,13 @@ void Scheduler::update(float dt) {
         Entry* e = entries_[i];
         if (e->paused)
             continue;
+        // An entry whose timers are all gone may belong to a node freed during this update;
+        // it must not be touched.
+        bool due = std::any_of(e->timers.begin(), e->timers.end(), [this](const Timer* t) {
+            return !t->cancelled && t->addedIn != serial_;
+        });
+        if (!due)
+            continue;
         // Keep the node alive through its own timers, even if one removes it.
         RefPtr<Node> keep(const_cast<Node*>(e->target));
         for (std::size_t k = 0; k < e->timers.size(); ++k) {

@@ -71,14 +71,6 @@ bool Button::init(const std::string& normal, const std::string& pressed,
     return true;
 }
 
-void Button::onEnter() {
-    // The dispatcher drops a node's listeners when it is freed, never on exit; make sure ours
-    // is registered whenever the button shows.
-    if (listener_ && !listener_->isRegistered())
-        getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
-    Node::onEnter();
-}
-
 SpriteFrame* Button::loadFrame(const std::string& name, TextureResType type) {
     if (name.empty())
         return nullptr;
@@ -271,11 +263,6 @@ SpriteFrame* Button::currentFrame() const {
     return normal_;
 }
 
-void Button::visit(Renderer& renderer, const AffineTransform& parentToWorld,
-                   const Tint& inherited) {
-    Node::visit(renderer, parentToWorld, inherited);
-}
-
 void Button::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B color) {
     SpriteFrame* f = currentFrame();
     if (f && color.a > 0) {
@@ -310,9 +297,8 @@ void Button::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B co
         }
     }
     if (title_ && !title_->getString().empty()) {
-        // The title takes the button's opacity, and its own colour rather than the tint.
-        Tint t;
-        t.a = color.a / 255.0f;
+        // The title is part of the button: the press tint and the opacity reach it too.
+        Tint t{color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f};
         title_->visit(renderer, toWorld, t);
     }
 }

@@ -40,9 +40,6 @@ public:
     std::string typeName() const override { return "Button"; }
     void describe(ValueMap& out) const override;
     void draw(Renderer& renderer, const AffineTransform& toWorld, Color4B color) override;
-    void visit(Renderer& renderer, const AffineTransform& parentToWorld,
-               const Tint& inherited) override;
-    void onEnter() override;
 
     bool loadTextureNormal(const std::string& name, TextureResType type = TextureResType::Local);
     bool loadTexturePressed(const std::string& name, TextureResType type = TextureResType::Local);

@@ -42,10 +42,6 @@ bool PageView::init() {
     return true;
 }
 
-void PageView::onEnter() {
-    Node::onEnter();
-}
-
 void PageView::setContentSize(const Size& size) {
     Node::setContentSize(size);
     offset_ = -static_cast<float>(current_) * size.width;

@@ -28,7 +28,6 @@ public:
     void describe(ValueMap& out) const override;
     void visit(Renderer& renderer, const AffineTransform& parentToWorld,
                const Tint& inherited) override;
-    void onEnter() override;
     void setContentSize(const Size& size) override;
 
     void addPage(Node* page);
