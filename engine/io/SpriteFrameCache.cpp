@@ -53,7 +53,16 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
         auto dot = plist.find_last_of('.');
         texName = (dot == std::string::npos ? plist : plist.substr(0, dot)) + ".png";
     }
-    TexturePtr texture = TextureCache::getInstance().addImage(texName);
+    // A sheet names its picture relative to itself; look beside the sheet first.
+    TexturePtr texture;
+    auto slash = path.find_last_of('/');
+    if (texName.find('/') == std::string::npos && slash != std::string::npos) {
+        std::string beside = path.substr(0, slash + 1) + texName;
+        if (files.isFileExist(beside))
+            texture = TextureCache::getInstance().addImage(beside);
+    }
+    if (!texture)
+        texture = TextureCache::getInstance().addImage(texName);
     if (!texture)
         return false;
 

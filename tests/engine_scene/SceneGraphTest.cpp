@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SpriteFrameCache.h"
@@ -184,4 +187,87 @@ TEST(SceneGraph, RenderTextureWithoutARendererSavesThroughTheEncoder) {
     EXPECT_FALSE(rt->saveToFile("fail.png"));
     mediaServices().encodePng = savedEncoder;
     rt->release();
+}
+
+namespace {
+
+// Decodes "WxH" into a white picture of that size, standing in for the media backend.
+bool fakeDecode(const std::string& bytes, Image& out) {
+    int w = 0, h = 0;
+    if (std::sscanf(bytes.c_str(), "%dx%d", &w, &h) != 2)
+        return false;
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(static_cast<std::size_t>(w) * h * 4, 255);
+    return true;
+}
+
+struct MediaFixture : ::testing::Test {
+    Harness h;
+    std::string dir = ::testing::TempDir() + "engine_media_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    decltype(mediaServices().decodeImage) savedDecoder = mediaServices().decodeImage;
+    void SetUp() override {
+        mediaServices().decodeImage = fakeDecode;
+        std::filesystem::create_directories(dir + "img");
+        FileUtils::getInstance().setSearchPaths({dir + "img/"});
+        FileUtils::writeFileAtomically(dir + "img/Sheet.png", "300x100");
+        FileUtils::writeFileAtomically(dir + "img/Btn.png", "30x30");
+    }
+    void TearDown() override {
+        mediaServices().decodeImage = savedDecoder;
+        SpriteFrameCache::getInstance().removeSpriteFrames();
+        TextureCache::getInstance().removeAllTextures();
+        FileUtils::getInstance().setSearchPaths({});
+    }
+};
+
+}  // namespace
+
+TEST_F(MediaFixture, SpriteSheetFramesLoadThroughTheSearchPaths) {
+    ValueMap frames;
+    frames["Help-01.png"] = ValueMap{{"frame", "{{0,0},{100,100}}"}};
+    frames["Help-02.png"] = ValueMap{{"textureRect", "{{100,0},{200,100}}"}};
+    frames["broken.png"] = ValueMap{{"frame", "nonsense"}};
+    ValueMap sheet{{"frames", frames}, {"metadata", ValueMap{{"textureFileName", "Sheet.png"}}}};
+    ASSERT_TRUE(FileUtils::getInstance().writeValueMapToFile(sheet, dir + "img/Help.plist"));
+
+    EXPECT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("Help.plist"));
+    Sprite* page = Sprite::createWithSpriteFrameName("Help-02.png");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getContentSize(), Size(200, 100));
+    EXPECT_EQ(page->getImageName(), "Help-02.png");
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("broken.png"), nullptr);
+    EXPECT_FALSE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("Missing.plist"));
+
+    Sprite* file = Sprite::create("Btn.png");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getContentSize(), Size(30, 30));
+    EXPECT_EQ(TextureCache::getInstance().addImage("Btn.png"), file->getTexture());
+}
+
+TEST_F(MediaFixture, NineSliceButtonKeepsItsCornersAndStretchesTheRest) {
+    RecordingRenderer r;
+    h.setRenderer(&r);
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    Button* b = Button::create("Btn.png");
+    ASSERT_NE(b, nullptr);
+    b->setScale9Enabled(true);
+    b->setCapInsets(Rect(5, 5, 20, 20));
+    b->setContentSize({200, 60});
+    b->setAnchorPoint({0, 0});
+    scene->addChild(b);
+    h.step();
+    ASSERT_EQ(r.quads.size(), 9u);
+    // Top-left corner: 5 x 5 points at the top, from the picture's top-left pixels.
+    EXPECT_EQ(r.quads[0].world, Rect(0, 55, 5, 5));
+    EXPECT_EQ(r.quads[0].srcPixels, Rect(0, 0, 5, 5));
+    // Middle: everything between the insets.
+    EXPECT_EQ(r.quads[4].world, Rect(5, 5, 190, 50));
+    EXPECT_EQ(r.quads[4].srcPixels, Rect(5, 5, 20, 20));
+    // Bottom-right corner.
+    EXPECT_EQ(r.quads[8].world, Rect(195, 0, 5, 5));
+    EXPECT_EQ(r.quads[8].srcPixels, Rect(25, 25, 5, 5));
+    h.setRenderer(nullptr);
 }
