@@ -125,8 +125,7 @@ TEST_F(LeverTest, TheBackKeyOpensThePauseViewOnlyWhilePlayIsQuiet) {
     EXPECT_FALSE(store->getBool(19, "Androidバックボタン"));
 
     // During a freeze the key does nothing.
-    Singleton::resetForTests();
-    store = Singleton::getInstance();
+    restartFresh();
     game = startGame(1);
     fixTable(game, 2);
     hold(0.1);
@@ -137,8 +136,7 @@ TEST_F(LeverTest, TheBackKeyOpensThePauseViewOnlyWhilePlayIsQuiet) {
     EXPECT_EQ(game->getPauseView(), nullptr);
 
     // Nor while a STEP-UP mission banner is up.
-    Singleton::resetForTests();
-    store = Singleton::getInstance();
+    restartFresh();
     game = startGame(18);
     ASSERT_NE(game->getMissionView(), nullptr);
     harness->keyBack();

@@ -58,6 +58,19 @@ protected:
         std::filesystem::remove_all(dataDir_);
     }
 
+    // A fresh start: no scene, a fresh store (read from the save file on disk, if any).
+    void restart() {
+        harness.reset();  // ends the scenes that still point at the old store
+        Singleton::resetForTests();
+        store = Singleton::getInstance();
+        harness = std::make_unique<mk::Harness>();
+    }
+    // Deletes the save file, then restarts.
+    void restartFresh() {
+        std::filesystem::remove(Singleton::filePath());
+        restart();
+    }
+
     // Starts play in the mode, as the title's start button does.
     GameScene* startGame(int mode) {
         store->setInt(19, "ゲームモード", mode);

@@ -1,0 +1,189 @@
+#include <algorithm>
+#include "PlayFixture.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "game/play/FreezeView.h"
+#include "game/views/MissionView.h"
+#include "game/views/ResultView.h"
+
+namespace {
+
+class FreezeTest : public PlayTest {
+protected:
+    // Plays one game that hits and runs on to the frame after the freeze step.
+    GameScene* freezeIn(int mode, std::int32_t entry) {
+        store->setInt(19, "現在のレバー設定", 0);
+        GameScene* game = startGame(mode);
+        fixTable(game, entry);
+        harness->touchDown(lever());
+        harness->step();
+        release();
+        harness->advance(2.6);  // past the longest freeze delay
+        return game;
+    }
+};
+
+TEST_F(FreezeTest, TheFreezeBooksItsRecordsAndSavesBeforeThePresentation) {
+    store->setInt(19, "バイブ設定", 1);
+    GameScene* game = freezeIn(1, 2);
+    ASSERT_NE(game->getFreezeView(), nullptr);
+    ASSERT_NE(game->getResultView(), nullptr);
+    EXPECT_EQ(plays("Movrik_SE_002"), 1) << "a mode's first freeze";
+    EXPECT_EQ(countEvents("vibrate"), 1);
+    EXPECT_EQ(store->getInt(1, "フリーズ回数"), 1);
+    EXPECT_EQ(store->getInt(1, "最短"), 1);
+    EXPECT_EQ(store->getInt(1, "最長"), 1);
+    EXPECT_EQ(store->getInt(1, "ゲーム数"), 0);
+    EXPECT_EQ(store->getInt(19, "引いたゲーム数の一時保存場所"), 1);
+    EXPECT_EQ(store->getInt(19, "引いた確率の一時保存場所"), 1);
+
+    // On disk already, before anything of the presentation was shown.
+    mk::ValueMap root = mk::plistFromString(saveFileBytes());
+    const mk::ValueMap& record = root["data_1"].asValueMap();
+    EXPECT_EQ(mk::intAt(record, "フリーズ回数"), 1);
+    EXPECT_EQ(mk::intAt(record, "最短"), 1);
+}
+
+TEST_F(FreezeTest, VibrationOnlyWhenSwitchedOn) {
+    store->setInt(19, "バイブ設定", 0);
+    freezeIn(1, 2);
+    EXPECT_EQ(countEvents("vibrate"), 0);
+}
+
+TEST_F(FreezeTest, LaterFreezesChooseAmongTheFreezeSounds) {
+    store->setInt(1, "フリーズ回数", 3);
+    store->setInt(1, "最短", 5);
+    store->setInt(1, "最長", 9);
+    GameScene* game = freezeIn(1, 2);
+    int sounds = 0;
+    for (const char* s : {"Movrik_SE_000", "Movrik_SE_001", "Movrik_SE_002", "SE_Puchu_00"})
+        sounds += plays(s);
+    EXPECT_EQ(sounds, 1);
+    // g = 1 is shorter than the best but not longer than the worst.
+    EXPECT_EQ(store->getInt(1, "最短"), 1);
+    EXPECT_EQ(store->getInt(1, "最長"), 9);
+    (void)game;
+}
+
+TEST_F(FreezeTest, FreeModeCountsTheOddsClassAndOffersStepUp) {
+    struct Case {
+        std::int32_t entry;
+        int oddsId;
+        const char* counter;
+    };
+    // 32768 may become 15 or 17 by the second draw; the others are fixed.
+    for (const Case& c :
+         {Case{8192, 13, "1/8192"}, Case{16384, 14, "1/16384"}, Case{65536, 16, "1/65536"}}) {
+        SCOPED_TRACE(c.counter);
+        restartFresh();
+        freezeIn(0, c.entry);
+        EXPECT_EQ(store->getInt(19, "引いた確率の一時保存場所"), c.oddsId);
+        EXPECT_EQ(store->getInt(0, c.counter), 1);
+        EXPECT_EQ(store->getString(0, "現在のモード"), "STEP-UP") << "STEP-UP is still locked";
+    }
+    restartFresh();
+    store->setInt(18, "解放", 1);
+    freezeIn(0, 8192);
+    EXPECT_EQ(store->getString(0, "現在のモード"), "FREE");
+}
+
+TEST_F(FreezeTest, ThePresentationKeepsItsTimeline) {
+    GameScene* game = freezeIn(1, 2);
+    FreezeView* view = game->getFreezeView();
+    ASSERT_NE(view, nullptr);
+    // Find how long the presentation has been up: it opened on the frame the freeze ran.
+    // Run it again from scratch on a fresh view to read exact times.
+    view->removeFromParent();
+    harness->step();
+    view = FreezeView::create();
+    int codes = 0;
+    view->setCallback([&codes](int code) { codes += code == 3; });
+    game->addChild(view, 30);
+    const double opened = harness->time();
+    mk::Node* stage = nullptr;
+    mk::Node* flash = nullptr;
+    for (mk::Node* child : view->getChildren()) {
+        if (child->getLocalZOrder() == 1)
+            stage = child;
+        if (child->getLocalZOrder() == 2)
+            flash = child;
+    }
+    ASSERT_TRUE(stage && flash);
+    auto frameName = [stage] { return static_cast<mk::Sprite*>(stage)->getImageName(); };
+    auto at = [&](double t) {
+        while (harness->time() - opened < t - 1e-9) harness->step();
+    };
+    const double frame = mk::Harness::kFrameSeconds;
+    at(0.04);
+    EXPECT_EQ(flash->getOpacity(), 255);
+    // Out by 0.15 s, in again by 0.25 s, out by 0.35 s: sample every frame.
+    int lowest = 255, highest = 0;
+    while (harness->time() - opened < 0.15) {
+        harness->step();
+        lowest = std::min<int>(lowest, flash->getOpacity());
+    }
+    while (harness->time() - opened < 0.3) {
+        harness->step();
+        highest = std::max<int>(highest, flash->getOpacity());
+    }
+    EXPECT_LT(lowest, 40);
+    EXPECT_GT(highest, 215);
+    at(0.36);
+    EXPECT_EQ(flash->getOpacity(), 0);
+    at(0.37);
+    EXPECT_TRUE(frameName().empty());
+    at(0.41 + frame);
+    EXPECT_NE(frameName().find("MovrikAnime"), std::string::npos);
+    at(0.72 + frame);
+    EXPECT_TRUE(frameName().empty()) << "animation A returns to the empty frame";
+    at(2.48);
+    EXPECT_TRUE(frameName().empty());
+    at(2.5 + frame);
+    EXPECT_NE(frameName().find("StopAnime"), std::string::npos);
+    at(2.948 - frame);
+    EXPECT_EQ(view->getTelop(), nullptr);
+    // A tap before the telop does nothing.
+    harness->tap(mk::Vec2(288, 512));
+    at(2.948 + 2 * frame);
+    ASSERT_NE(view->getTelop(), nullptr);
+    EXPECT_TRUE(view->isTapAllowed());
+    EXPECT_TRUE(frameName().empty());
+
+    // Several fast taps: one result music, one callback, a second after the first tap.
+    const int musicBefore = plays("result0");
+    harness->tap(mk::Vec2(100, 100));
+    const double tapped = harness->time();
+    harness->tap(mk::Vec2(300, 700));
+    harness->tap(mk::Vec2(200, 400));
+    EXPECT_EQ(plays("result0"), musicBefore + 1);
+    EXPECT_EQ(plays("result02"), 1) << "odds id 1 plays the 1/2 music";
+    while (harness->time() - tapped < 1.0 - frame - 1e-9) harness->step();
+    EXPECT_EQ(codes, 0);
+    harness->advance(2 * frame);
+    EXPECT_EQ(codes, 1);
+    harness->advance(0.5);
+    EXPECT_EQ(codes, 1);
+}
+
+TEST_F(FreezeTest, TelopsByOddsId) {
+    struct Case {
+        int oddsId;
+        const char* telop;
+    };
+    FreezeView* view = FreezeView::create();
+    for (Case c : {Case{1, "Telop_12.png"}, Case{7, "Telop_128.png"}, Case{14, "Telop_16384.png"},
+                   Case{17, "Telop_98304.png"}})
+        EXPECT_EQ(view->chooseTelop(c.oddsId), c.telop);
+    int plain = 0;
+    for (int i = 0; i < 400; ++i) {
+        const std::string t = view->chooseTelop(5);
+        ASSERT_EQ(t.rfind("Telop_", 0), 0u);
+        ASSERT_EQ(t.size(), std::string("Telop_0.png").size()) << t;
+        plain += t == "Telop_0.png";
+    }
+    // Three in four plain, plus the eighth of the rest that is telop 0 too.
+    EXPECT_GT(plain, 260);
+    EXPECT_LT(plain, 360);
+}
+
+}  // namespace
