@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,24 @@ Image captureWith(SdlRenderer& renderer) {
     Image image = renderer.readPixels();
     director->setRenderer(previous);
     return image;
+}
+
+// SDL falls back to its "offscreen" and "dummy" drivers when there is no display; a window on
+// them is invisible, so they count as no display.
+bool openDisplay() {
+    // Without a Wayland session, asking for one only prints libwayland's complaint.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!wayland || !*wayland) && !std::getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    if (name == "offscreen" || name == "dummy" || SDL_GetNumVideoDisplays() < 1) {
+        SDL_SetError("no window system; the video driver is '%s'", name.c_str());
+        return false;
+    }
+    return true;
 }
 
 int runHeadless(const RuntimeOptions& options, const RuntimeSetup& setup,
@@ -552,8 +571,7 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         installMediaServices();
         status = runHeadless(options, setup, std::move(script));
     } else {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0 ||
-            SDL_GetNumVideoDisplays() < 1) {
+        if (!openDisplay()) {
             std::fprintf(stderr,
                          "%s: no display to open a window on (%s).\n"
                          "Without a display, run it headless with a script, for example:\n"
