@@ -1,0 +1,77 @@
+// One hour of game time with the lever held at setting 5 and a table that never hits: every
+// 0.01 s tick must play its game, 360,000 in all, at 45 frames per second. Reports game time
+// per second of process time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/backend/sdl/SdlMedia.h"
+#include "engine/core/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/Scene.h"
+#include "engine/testing/Harness.h"
+#include "game/app/SearchPaths.h"
+#include "game/audio/AudioManager.h"
+#include "game/play/GameScene.h"
+#include "game/savedata/Singleton.h"
+
+namespace {
+
+void BM_LeverHeldOneHour(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / "mk-bench-lever-hour";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    mk::sdl::installMediaServices();
+    auto& files = mk::FileUtils::getInstance();
+    files.setWritablePath(dir.string());
+    files.setResourceRoot(MK_ASSETS_DIR);
+    files.setSearchPaths({});
+    for (const char* p : kAssetSearchPaths) files.addSearchPath(p);
+
+    std::int64_t played = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Singleton::resetForTests();
+        Singleton* store = Singleton::getInstance();
+        store->setInt(19, "ゲームモード", 1);
+        store->setInt(19, "現在のレバー設定", 5);
+        AudioManager::deleteInstance();
+        auto harness = std::make_unique<mk::Harness>();
+        mk::Director::getInstance()->runWithScene(GameScene::createScene());
+        harness->step();
+        GameScene* game = nullptr;
+        for (mk::Node* child : mk::Director::getInstance()->getRunningScene()->getChildren())
+            if ((game = dynamic_cast<GameScene*>(child)))
+                break;
+        game->getDraw().flagTable.assign(FlagDraw::kTableSize, 0);
+        const std::int64_t before = store->getInt64(1, "総回転数");
+        const mk::Vec2 lever = mk::Harness::centreOf(game->getLeverArea());
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        harness->touchDown(lever);
+        for (int frame = 0; frame < 45 * 3600; ++frame) harness->step();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        state.PauseTiming();
+        played = store->getInt64(1, "総回転数") - before;
+        harness->touchUp(lever);
+        harness.reset();
+        state.ResumeTiming();
+        if (played != 360000)
+            state.SkipWithError(("games played: " + std::to_string(played)).c_str());
+    }
+    state.counters["games"] = static_cast<double>(played);
+    state.counters["game_s_per_cpu_s"] = 3600.0 * static_cast<double>(state.iterations()) / seconds;
+    Singleton::resetForTests();
+    std::filesystem::remove_all(dir);
+}
+
+BENCHMARK(BM_LeverHeldOneHour)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
