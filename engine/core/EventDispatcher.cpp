@@ -1,6 +1,7 @@
 #include "engine/core/EventDispatcher.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/scene/Node.h"
 
@@ -115,13 +116,18 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Typ
     std::stable_sort(before.begin(), before.end(), byPriority);
     std::stable_sort(after.begin(), after.end(), byPriority);
     if (root_) {
-        std::vector<Node*> order;
-        collectInDrawOrder(root_, order);
-        // What is drawn last is on top and is asked first; a node's later listener first.
-        for (auto n = order.rbegin(); n != order.rend(); ++n)
-            for (auto l = listeners_.rbegin(); l != listeners_.rend(); ++l)
-                if ((*l)->node_ == *n && (*l)->getType() == type)
-                    graph.push_back(*l);
+        std::unordered_map<const Node*, std::vector<EventListener*>> byNode;
+        for (auto l = listeners_.rbegin(); l != listeners_.rend(); ++l)
+            if ((*l)->node_ && (*l)->getType() == type)
+                byNode[(*l)->node_].push_back(*l);
+        if (!byNode.empty()) {
+            std::vector<Node*> order;
+            collectInDrawOrder(root_, order);
+            // What is drawn last is on top and is asked first; a node's later listener first.
+            for (auto n = order.rbegin(); n != order.rend(); ++n)
+                if (auto it = byNode.find(*n); it != byNode.end())
+                    graph.insert(graph.end(), it->second.begin(), it->second.end());
+        }
     }
     std::vector<EventListener*> all;
     all.reserve(before.size() + graph.size() + after.size());
