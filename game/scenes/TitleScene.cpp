@@ -118,7 +118,6 @@ bool TitleScene::init() {
 
     background = mk::Sprite::create("Title_Image_Bg.png");
     if (background) {
-        background->setScale(0.5f);
         background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
         background->setOpacity(76);
         addChild(background, 0);
