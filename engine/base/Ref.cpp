@@ -23,7 +23,8 @@ Ref::~Ref() = default;
 
 void Ref::release() {
     assert(refs_ > 0);
-    if (--refs_ == 0) delete this;
+    if (--refs_ == 0)
+        delete this;
 }
 
 Ref* Ref::autorelease() {
@@ -31,7 +32,9 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-void AutoreleasePool::add(Ref* ref) { pool().refs.push_back(ref); }
+void AutoreleasePool::add(Ref* ref) {
+    pool().refs.push_back(ref);
+}
 
 void AutoreleasePool::drain() {
     auto& p = pool();
@@ -43,6 +46,8 @@ void AutoreleasePool::drain() {
     }
 }
 
-int AutoreleasePool::size() { return static_cast<int>(pool().refs.size()); }
+int AutoreleasePool::size() {
+    return static_cast<int>(pool().refs.size());
+}
 
 }  // namespace mk

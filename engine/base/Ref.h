@@ -49,7 +49,8 @@ class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(T* p) : p_(p) {
-        if (p_) p_->retain();
+        if (p_)
+            p_->retain();
     }
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
@@ -58,7 +59,8 @@ public:
         return *this;
     }
     ~RefPtr() {
-        if (p_) p_->release();
+        if (p_)
+            p_->release();
     }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
