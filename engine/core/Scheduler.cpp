@@ -27,8 +27,14 @@ const Scheduler::Entry* Scheduler::find(const Node* target) const {
 }
 
 Scheduler::Entry& Scheduler::entryFor(const Node* target, bool paused) {
-    if (Entry* e = find(target))
+    if (Entry* e = find(target)) {
+        // An entry left with only cancelled timers may be a freed node's whose address a new
+        // node now has; it takes the new node's state.
+        if (std::all_of(e->timers.begin(), e->timers.end(),
+                        [](const Timer* t) { return t->cancelled; }))
+            e->paused = paused;
         return *e;
+    }
     auto* e = new Entry();
     e->target = target;
     e->paused = paused;
