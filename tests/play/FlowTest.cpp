@@ -1,0 +1,288 @@
+#include "PlayFixture.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/RenderTexture.h"
+#include "game/play/FreezeView.h"
+#include "game/scenes/TitleScene.h"
+#include "game/views/GameOverView.h"
+#include "game/views/MissionView.h"
+#include "game/views/ResultView.h"
+
+#include <cstdlib>
+
+namespace {
+
+// A share backend that only records the posts; results are reported by the test.
+class FakeShare : public SocialShareBackend {
+public:
+    explicit FakeShare(int* posts) : posts_(posts) {}
+    bool isAvailable(int) override { return true; }
+    void post(int, const std::string&, const std::string&) override { ++*posts_; }
+
+private:
+    int* posts_;
+};
+
+class FlowTest : public PlayTest {
+protected:
+    // One press that hits (or, with entry 0, one plain game), then the freeze delay.
+    void pressOnce(GameScene* game, std::int32_t entry) {
+        store->setInt(19, "現在のレバー設定", 0);
+        fixTable(game, entry);
+        harness->touchDown(lever());
+        harness->step();
+        release();
+        harness->advance(2.6);
+    }
+    // Taps through the presentation and waits for the result view's buttons.
+    void throughPresentation() {
+        harness->advance(3.0);
+        harness->tap(mk::Vec2(288, 512));
+        harness->advance(1.2 + 3.1);
+    }
+    void dismissMission(GameScene* game) {
+        if (!game->getMissionView())
+            return;
+        harness->advance(3.0);
+        ASSERT_TRUE(harness->tapNode("BTN_CLOSE_MV"));
+        harness->advance(1.0);
+    }
+    void pressBack() {
+        ResultView* result = gameScene()->getResultView();
+        ASSERT_NE(result, nullptr);
+        ASSERT_NE(result->getBackButton(), nullptr);
+        harness->touchDown(mk::Harness::centreOf(result->getBackButton()));
+        harness->step();
+        harness->touchUp(mk::Harness::centreOf(result->getBackButton()));
+    }
+    std::string oddsShown() {
+        auto* label = dynamic_cast<mk::Label*>(harness->find("OddsName"));
+        return label ? label->getString() : "";
+    }
+    bool onTitle() {
+        mk::Scene* scene = mk::Director::getInstance()->getRunningScene();
+        for (mk::Node* child : scene->getChildren())
+            if (dynamic_cast<TitleScene*>(child))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(FlowTest, AFixedModeFreezeShowsItsOddsAndReturnsToTheTitle) {
+    store->setInt(20, "「オートレバー10」", 2);
+    GameScene* game = startGame(1);
+    pressOnce(game, 2);
+    EXPECT_EQ(oddsShown(), "1/2");
+    throughPresentation();
+    EXPECT_EQ(game->getFreezeView(), nullptr);
+    pressBack();
+    EXPECT_FALSE(game->isFreezeRunning());
+    harness->advance(1.0);
+    EXPECT_FALSE(onTitle());
+    harness->advance(0.3);
+    EXPECT_TRUE(onTitle());
+}
+
+TEST_F(FlowTest, StepUpClearsAStepAndGoesOnToTheNextMission) {
+    store->setInt(18, "解放", 1);
+    store->setInt(20, "「オートレバー10」", 2);
+    store->setInt(18, "現在のモード", 3);
+    GameScene* game = startGame(18);
+    ASSERT_NE(game->getMissionView(), nullptr);
+    dismissMission(game);
+    EXPECT_EQ(store->getInt(18, "遊戯中かどうか"), 1);
+    pressOnce(game, 64);
+    EXPECT_EQ(store->getInt(19, "引いた確率の一時保存場所"), 6);
+    EXPECT_EQ(oddsShown(), "1/64") << "the step's odds, never the mode's name";
+    EXPECT_EQ(store->getInt(18, "1/64クリア回数"), 1);
+    EXPECT_EQ(store->getInt(18, "現在のモード"), 4);
+    throughPresentation();
+    pressBack();
+    harness->step();
+    EXPECT_NE(game->getMissionView(), nullptr);
+    EXPECT_EQ(store->getInt(18, "ゲーム数"), 0);
+    EXPECT_EQ(game->getGameCountLabel()->getString(), "0");
+    EXPECT_EQ(game->getModeLabel()->getString(), "STEP-UP 1/32");
+    EXPECT_FALSE(onTitle());
+}
+
+TEST_F(FlowTest, TheLastStepEndsTheChallenge) {
+    store->setInt(18, "解放", 1);
+    store->setInt(20, "「オートレバー10」", 2);
+    store->setInt(18, "現在のモード", 8);
+    // The modes the clear opens are already announced, so nothing covers the back button.
+    store->setInt(20, "「STEP-UPモード」", 2);
+    store->setInt(20, "「1/2~512モード」", 2);
+    GameScene* game = startGame(18);
+    dismissMission(game);
+    pressOnce(game, 2);
+    EXPECT_EQ(store->getInt(18, "遊戯中かどうか"), 0);
+    EXPECT_EQ(store->getInt(18, "現在のモード"), 0);
+    EXPECT_EQ(store->getString(0, "現在のモード"), "FREE");
+    EXPECT_EQ(store->getInt(19, "引いた確率の一時保存場所"), 1);
+    harness->advance(3.0);
+    ASSERT_NE(game->getFreezeView(), nullptr);
+    EXPECT_EQ(game->getFreezeView()->getTelop()->getImageName(), "Telop_12.png");
+    throughPresentation();
+    EXPECT_EQ(plays("result02"), 1);
+    pressBack();
+    harness->advance(1.2);
+    EXPECT_TRUE(onTitle());
+}
+
+TEST_F(FlowTest, TheGameThatReachesTheLimitIsAGameOverUnlessItHits) {
+    // Step 8 allows two games: the second plain game fails the step.
+    store->setInt(18, "解放", 1);
+    store->setInt(18, "現在のモード", 8);
+    store->setInt(18, "ゲーム数", 1);
+    GameScene* game = startGame(18);
+    dismissMission(game);
+    pressOnce(game, 0);
+    EXPECT_NE(game->getGameOverView(), nullptr);
+    EXPECT_FALSE(game->isFreezeRunning());
+    EXPECT_EQ(store->getInt(18, "遊戯中かどうか"), 0);
+    EXPECT_EQ(store->getInt(18, "ゲーム数"), 0);
+
+    restartFresh();
+    store->setInt(18, "解放", 1);
+    store->setInt(18, "現在のモード", 8);
+    store->setInt(18, "ゲーム数", 1);
+    game = startGame(18);
+    dismissMission(game);
+    pressOnce(game, 2);
+    EXPECT_EQ(game->getGameOverView(), nullptr);
+    EXPECT_TRUE(game->isFreezeRunning());
+}
+
+TEST_F(FlowTest, AFreeFreezeWhileStepUpIsLockedOpensTheFirstMission) {
+    store->setInt(20, "「オートレバー10」", 2);
+    GameScene* game = startGame(0);
+    pressOnce(game, 8192);
+    EXPECT_EQ(oddsShown(), "1/8192");
+    throughPresentation();
+    // The result view's own announcement (the 1/8192 mode) stands in the way first.
+    while (harness->find("BTN_CLOSE_RV")) {
+        harness->advance(1.0);
+        harness->tapNode("BTN_CLOSE_RV");
+        harness->advance(0.6);
+    }
+    pressBack();
+    harness->step();
+    EXPECT_EQ(store->getInt(19, "ゲームモード"), 18);
+    EXPECT_NE(game->getMissionView(), nullptr);
+    EXPECT_EQ(game->getRecordIndex(), 18);
+    EXPECT_EQ(game->getModeLabel()->getString(), "Free 1/512");
+    EXPECT_EQ(store->getInt(18, "遊戯中かどうか"), 1);
+    EXPECT_EQ(store->getInt(18, "チャレンジ回数"), 1);
+}
+
+TEST_F(FlowTest, FailingAChallengeFromFreeGoesBackToFreeAndIsSaved) {
+    store->setString(0, "現在のモード", "STEP-UP");
+    store->setInt(18, "現在のモード", 8);
+    GameScene* game = startGame(0);
+    EXPECT_EQ(game->getRecordIndex(), 18);
+    dismissMission(game);
+    pressOnce(game, 0);
+    pressOnce(game, 0);
+    ASSERT_NE(game->getGameOverView(), nullptr);
+    EXPECT_EQ(store->getInt(19, "ゲームモード"), 0);
+    EXPECT_EQ(store->getString(0, "現在のモード"), "FREE");
+    const mk::ValueMap onDisk = mk::plistFromString(saveFileBytes());
+    EXPECT_EQ(mk::intAt(onDisk.at("data_19").asValueMap(), "ゲームモード"), 0);
+    EXPECT_EQ(mk::stringAt(onDisk.at("data_0").asValueMap(), "現在のモード"), "FREE");
+    EXPECT_EQ(mk::intAt(onDisk.at("data_18").asValueMap(), "遊戯中かどうか"), 0);
+}
+
+TEST_F(FlowTest, ASuccessfulShareGrantsTheLever5OnlyFromZero) {
+    struct Case {
+        int before;
+        int result;
+        int after;
+    };
+    for (Case c : {Case{0, 0, 1}, Case{1, 0, 1}, Case{2, 0, 2}, Case{0, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.before << " " << c.result);
+        restartFresh();
+        int posts = 0;
+        SocialShare::setBackend(std::make_unique<FakeShare>(&posts));
+        store->setInt(20, "「オートレバー10」", 2);
+        GameScene* game = startGame(1);
+        pressOnce(game, 2);
+        throughPresentation();
+        store->setInt(20, "「オートレバー5」", c.before);  // after the result view's check
+        ASSERT_TRUE(harness->tapNode("ShareButton"));
+        harness->advance(0.2);
+        EXPECT_EQ(posts, 1);
+        SocialShare::reportResult(c.result);
+        harness->step();
+        EXPECT_EQ(store->getInt(20, "「オートレバー5」"), c.after);
+        SocialShare::setBackend(std::make_unique<DesktopSocialShare>());
+    }
+}
+
+TEST_F(FlowTest, TheScreenshotNeverShowsTheTwoButtons) {
+    int posts = 0;
+    SocialShare::setBackend(std::make_unique<FakeShare>(&posts));
+    store->setInt(20, "「オートレバー10」", 2);
+    GameScene* game = startGame(1);
+    pressOnce(game, 2);
+    throughPresentation();
+    auto renderer = mk::sdl::SdlRenderer::createSoftware(576, 1024);
+    ASSERT_NE(renderer, nullptr);
+    harness->setRenderer(renderer.get());
+    ResultView* result = game->getResultView();
+    ASSERT_NE(result, nullptr);
+    mk::Button* buttons[2] = {result->getShareButton(), result->getBackButton()};
+    ASSERT_TRUE(harness->tapNode("ShareButton"));
+
+    // The frame the shot was taken in, drawn again: with the buttons shown, and without them.
+    auto render = [](bool withButtons, mk::Button* const* bs) {
+        for (int i = 0; i < 2; ++i) {
+            bs[i]->setVisible(withButtons);
+            bs[i]->setOpacity(255);
+        }
+        mk::RenderTexture* target = mk::RenderTexture::create(576, 1024);
+        target->begin();
+        mk::Director::getInstance()->getRunningScene()->visit();
+        target->end();
+        for (int i = 0; i < 2; ++i) {
+            bs[i]->setVisible(true);
+            bs[i]->setOpacity(0);
+        }
+        return target->getImage();
+    };
+    const mk::Image without = render(false, buttons);
+    const mk::Image with = render(true, buttons);
+    harness->advance(0.2);
+    ASSERT_EQ(posts, 1);
+    mk::Image shot;
+    auto& files = mk::FileUtils::getInstance();
+    ASSERT_TRUE(mk::mediaServices().decodeImage(
+        files.getStringFromFile(files.getWritablePath() + "screenshot.png"), shot));
+    ASSERT_EQ(shot.width, without.width);
+    ASSERT_EQ(shot.height, without.height);
+
+    auto differing = [](const mk::Image& a, const mk::Image& b, const mk::Rect& r) {
+        int n = 0;
+        for (int y = static_cast<int>(r.origin.y); y < r.origin.y + r.size.height; ++y)
+            for (int x = static_cast<int>(r.origin.x); x < r.origin.x + r.size.width; ++x) {
+                const std::size_t i =
+                    (static_cast<std::size_t>(a.height - 1 - y) * a.width + x) * 4;
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(a.rgba[i + k] - b.rgba[i + k]) > 8) {
+                        ++n;
+                        break;
+                    }
+            }
+        return n;
+    };
+    for (mk::Button* b : buttons) {
+        const mk::Rect where = b->getWorldBoundingBox();
+        EXPECT_GT(differing(with, without, where), 100) << "the check would see a button";
+        EXPECT_EQ(differing(shot, without, where), 0);
+    }
+    harness->setRenderer(nullptr);
+}
+
+}  // namespace
