@@ -312,6 +312,24 @@ TEST_F(TitleTest, BackKeyOpensTheExitDialogWhichSavesAndEnds) {
     store = Singleton::getInstance();
 }
 
+TEST_F(TitleTest, BackKeyWaitsForTheDialogsCloseDelay) {
+    bonusTakenToday();
+    runTitle();
+    harness->keyBack();
+    harness->advance(1.0);
+    harness->tap(centre(harness->find("Btn_Pause_Cancel")));
+    harness->advance(0.1);
+    harness->keyBack();
+    harness->step();
+    EXPECT_FALSE(backKeyFlag());
+    harness->advance(0.5);
+    EXPECT_EQ(findType("PauseView"), nullptr) << "the press during the delay was dropped";
+    EXPECT_TRUE(backKeyFlag());
+    harness->keyBack();
+    harness->step();
+    EXPECT_NE(findType("PauseView"), nullptr);
+}
+
 // --- the announcement chain --------------------------------------------------------------------
 
 TEST_F(TitleTest, TwoAnnouncementsThenTheRewardedReviewPrompt) {
