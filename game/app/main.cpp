@@ -5,6 +5,7 @@
 #include "engine/backend/sdl/Runtime.h"
 #include "engine/backend/sdl/SdlRumble.h"
 #include "game/app/AppController.h"
+#include "game/app/DemoScene.h"
 #include "game/platform/NativeCodeLauncher.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
         NativeCodeLauncher::setVibrateHandler(mk::sdl::rumbleControllers);
         return std::make_unique<AppController>();
     };
+    setup.makeDemoApplication = [] { return std::make_unique<DemoApplication>(); };
     return mk::sdl::runDesktop(argc, argv, setup);
 }

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -527,6 +527,14 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         }
         return setup.simulate(options.simulateArgs);
     }
+    RuntimeSetup chosen = setup;
+    if (options.demo) {
+        if (!setup.makeDemoApplication) {
+            std::fprintf(stderr, "%s: --demo is not available in this build\n", kProgram);
+            return 2;
+        }
+        chosen.makeApplication = setup.makeDemoApplication;
+    }
     if (options.headless && options.scriptFile.empty()) {
         std::fprintf(stderr,
                      "%s: --headless needs --script FILE (a script of 'quit' just starts "
@@ -569,7 +577,7 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_Init(0);
         installMediaServices();
-        status = runHeadless(options, setup, std::move(script));
+        status = runHeadless(options, chosen, std::move(script));
     } else {
         if (!openDisplay()) {
             std::fprintf(stderr,
@@ -582,7 +590,7 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
             return 1;
         }
         installMediaServices();
-        WindowRuntime window(options, setup);
+        WindowRuntime window(options, chosen);
         status = window.run(std::move(script));
     }
     clearFontCache();

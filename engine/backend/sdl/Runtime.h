@@ -16,6 +16,8 @@ struct RuntimeSetup {
     // Makes the one application object; called once, after the command line was read, the
     // window (if any) opened and the media services installed.
     std::function<std::unique_ptr<Application>()> makeApplication;
+    // --demo: a stand-in application that exercises the platform layer without the game.
+    std::function<std::unique_ptr<Application>()> makeDemoApplication;
     // --simulate: runs the odds laboratory with the whole argument vector and returns the
     // exit status. Null while the game has none.
     std::function<int(const std::vector<std::string>& args)> simulate;

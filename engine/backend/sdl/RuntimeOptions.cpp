@@ -78,6 +78,8 @@ bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
             out.help = true;
         } else if (arg == "--version") {
             out.version = true;
+        } else if (arg == "--demo") {
+            out.demo = true;
         } else if (arg == "--data-dir") {
             if (!needValue())
                 return false;
@@ -114,7 +116,8 @@ bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
             error = "unknown option '" + arg + "'";
             return false;
         }
-        if (inlineValue && (arg == "--headless" || arg == "--help" || arg == "--version")) {
+        if (inlineValue &&
+            (arg == "--headless" || arg == "--help" || arg == "--version" || arg == "--demo")) {
             error = arg + " takes no value";
             return false;
         }
@@ -135,6 +138,8 @@ std::string runtimeUsage(const std::string& program) {
            "                     window that fits; 576x1024 headless)\n"
            "  --data-dir DIR     save data folder (default $XDG_DATA_HOME/movrik-kota)\n"
            "  --assets DIR       asset folder (default: next to the program's build tree)\n"
+           "  --demo             run the small demo scene instead of the game (checks the\n"
+           "                     window, input and drawing on their own)\n"
            "  --simulate MODE --games N [--seed S] [--json]\n"
            "                     play N games of a mode without drawing and report the odds\n"
            "  --help, --version\n"

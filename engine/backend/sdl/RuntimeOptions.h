@@ -12,6 +12,7 @@ struct RuntimeOptions {
     bool headless = false;
     bool help = false;
     bool version = false;
+    bool demo = false;  // the engine's demo scene instead of the game
     std::string dataDir;
     std::string assetsDir;
     int width = 0, height = 0;  // pixels; 0 = the largest 9:16 window that fits

@@ -143,6 +143,7 @@ void SdlRenderer::beginFrame(Size visibleSize, Color4B clear) {
     targetHeight_ = h;
     scale_ = visibleSize.height > 0 ? static_cast<float>(h) / visibleSize.height : 1.0f;
     quads_ = 0;
+    frameOpaque_ = clear.a == 255;
     clearTarget(clear);
 }
 
@@ -285,7 +286,7 @@ void SdlRenderer::endFrame() {
         SDL_RenderPresent(renderer_);
 }
 
-Image SdlRenderer::readTarget(int width, int height) {
+Image SdlRenderer::readTarget(int width, int height, bool opaque) {
     flush();
     Image image;
     if (width <= 0 || height <= 0)
@@ -296,7 +297,12 @@ Image SdlRenderer::readTarget(int width, int height) {
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
                              width * 4) != 0)
         return {};
-    unpremultiply(image);
+    if (opaque) {
+        // Over an opaque base the picture stays opaque; SDL's integer blending leaves 254.
+        for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+    } else {
+        unpremultiply(image);
+    }
     return image;
 }
 
@@ -304,10 +310,11 @@ Image SdlRenderer::readPixels() {
     if (!renderer_)
         return {};
     if (!offscreen_.empty())
-        return readTarget(offscreen_.back().width, offscreen_.back().height);
+        return readTarget(offscreen_.back().width, offscreen_.back().height,
+                          offscreen_.back().opaque);
     int w = 0, h = 0;
     outputSize(w, h);
-    return readTarget(w, h);
+    return readTarget(w, h, frameOpaque_);
 }
 
 void SdlRenderer::beginOffscreen(Size sizePoints, Color4B clear) {
@@ -322,6 +329,7 @@ void SdlRenderer::beginOffscreen(Size sizePoints, Color4B clear) {
     target.width = std::max(1, static_cast<int>(std::lround(sizePoints.width * scale_)));
     target.height = std::max(1, static_cast<int>(std::lround(sizePoints.height * scale_)));
     target.scale = scale_;
+    target.opaque = clear.a == 255;
     target.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                                        target.width, target.height);
     offscreen_.push_back(target);
@@ -338,7 +346,7 @@ Image SdlRenderer::endOffscreen() {
     Target target = offscreen_.back();
     Image image;
     if (target.texture)
-        image = readTarget(target.width, target.height);
+        image = readTarget(target.width, target.height, target.opaque);
     offscreen_.pop_back();
     if (target.texture)
         SDL_DestroyTexture(target.texture);

@@ -58,13 +58,14 @@ private:
     void flush();
     void drawRectQuad(SDL_Texture* t, const Rect& srcPixels, const Rect& dest,
                       const AffineTransform& toWorld, Color4B color);
-    Image readTarget(int width, int height);
+    Image readTarget(int width, int height, bool opaque);
     void clearTarget(Color4B clear);
 
     struct Target {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         float scale = 1;
+        bool opaque = false;  // cleared to an opaque colour
     };
 
     SDL_Renderer* renderer_ = nullptr;
@@ -72,7 +73,8 @@ private:
     SDL_Window* window_ = nullptr;
     bool software_ = false;
     std::shared_ptr<Life> life_;
-    float scale_ = 1;       // pixels per point of the current target
+    float scale_ = 1;  // pixels per point of the current target
+    bool frameOpaque_ = true;
     int targetHeight_ = 0;  // pixels, for the y flip
     std::vector<Target> offscreen_;
     int quads_ = 0, quadsLastFrame_ = 0;

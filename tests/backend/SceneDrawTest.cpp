@@ -1,0 +1,159 @@
+// A small scene drawn headless by the SDL software renderer and checked by sampling pixels,
+// not against a golden picture that a font update would break.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/backend/sdl/SdlMedia.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/core/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/testing/Harness.h"
+#include "engine/ui/Button.h"
+
+using namespace mk;
+
+namespace {
+
+Image solid(int w, int h, Color4B c) {
+    Image image;
+    image.width = w;
+    image.height = h;
+    image.rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        image.rgba[i] = c.r;
+        image.rgba[i + 1] = c.g;
+        image.rgba[i + 2] = c.b;
+        image.rgba[i + 3] = c.a;
+    }
+    return image;
+}
+
+// A 30 x 30 frame: a red border 10 pixels wide around a green middle.
+Image framePicture() {
+    Image image = solid(30, 30, {255, 0, 0, 255});
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x) {
+            auto* p = image.pixel(x, y);
+            p[0] = 0;
+            p[1] = 255;
+        }
+    return image;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A design point (y up) of a 576 x 1024 frame drawn one point to a pixel.
+Rgb at(const Image& image, int x, int y) {
+    const auto* p = image.pixel(x, 1023 - y);
+    return {p[0], p[1], p[2]};
+}
+
+#define EXPECT_RGB_NEAR(got, R, G, B, tol) \
+    do {                                   \
+        Rgb g_ = (got);                    \
+        EXPECT_NEAR(g_.r, R, tol) << #got; \
+        EXPECT_NEAR(g_.g, G, tol) << #got; \
+        EXPECT_NEAR(g_.b, B, tol) << #got; \
+    } while (0)
+
+class SceneDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sdl::installMediaServices();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("mk-scene-draw-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        std::string png;
+        ASSERT_TRUE(mediaServices().encodePng(framePicture(), png));
+        ASSERT_TRUE(FileUtils::writeFileAtomically((dir_ / "frame9.png").string(), png));
+        auto& files = FileUtils::getInstance();
+        files.setResourceRoot(MK_ASSETS_DIR);
+        files.setSearchPaths({dir_.string(), "fonts"});
+    }
+    void TearDown() override {
+        FileUtils::getInstance().setSearchPaths({});
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path dir_;
+};
+
+}  // namespace
+
+TEST_F(SceneDrawTest, RotatedTintedSpriteNineSliceButtonAndJapaneseLabel) {
+    Harness harness;
+    auto renderer = sdl::SdlRenderer::createSoftware(576, 1024);
+    harness.setRenderer(renderer.get());
+
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create({0, 0, 0, 255}), -10);
+
+    // 80 x 20 points lying flat, turned upright, tinted red, at half opacity.
+    Sprite* bar = Sprite::createWithTexture(
+        std::make_shared<Texture>(solid(80, 20, {255, 255, 255, 255}), "bar"));
+    bar->setPosition(100, 800);
+    bar->setRotation(90);
+    bar->setColor({255, 0, 0});
+    bar->setOpacity(128);
+    scene->addChild(bar);
+
+    // The frame picture stretched to 200 x 60 with its corners kept.
+    Button* button = Button::create("frame9.png");
+    ASSERT_TRUE(button);
+    button->setScale9Enabled(true);
+    button->setCapInsets({10, 10, 10, 10});
+    button->setContentSize({200, 60});
+    button->setPosition({300, 500});
+    scene->addChild(button);
+
+    Label* label = Label::createWithTTF("確率", "default.ttf", 48);
+    label->setTextColor({80, 160, 255, 255});
+    label->setPosition(300, 200);
+    scene->addChild(label);
+
+    Director::getInstance()->runWithScene(scene);
+    harness.step();
+    Image frame = renderer->readPixels();
+    ASSERT_EQ(frame.width, 576);
+    ASSERT_EQ(frame.height, 1024);
+
+    // The bar stands upright: 20 wide, 80 tall around (100, 800), half-red over black.
+    EXPECT_RGB_NEAR(at(frame, 100, 830), 128, 0, 0, 3);
+    EXPECT_RGB_NEAR(at(frame, 100, 770), 128, 0, 0, 3);
+    EXPECT_RGB_NEAR(at(frame, 130, 800), 0, 0, 0, 0);  // where it would lie unturned
+    EXPECT_RGB_NEAR(at(frame, 100, 850), 0, 0, 0, 0);
+
+    // Button from (200, 470) to (400, 530): borders stay 10 points wide when stretched.
+    EXPECT_RGB_NEAR(at(frame, 205, 500), 255, 0, 0, 2);  // left border
+    EXPECT_RGB_NEAR(at(frame, 216, 500), 0, 255, 0, 2);  // already the middle
+    EXPECT_RGB_NEAR(at(frame, 300, 525), 255, 0, 0, 2);  // top border
+    EXPECT_RGB_NEAR(at(frame, 300, 516), 0, 255, 0, 2);
+    EXPECT_RGB_NEAR(at(frame, 300, 500), 0, 255, 0, 2);  // middle
+    EXPECT_RGB_NEAR(at(frame, 395, 475), 255, 0, 0, 2);  // corner
+    EXPECT_RGB_NEAR(at(frame, 405, 500), 0, 0, 0, 0);    // outside
+
+    // The label: glyph pixels in its colour inside its box, nothing outside it.
+    Rect box = label->getBoundingBox();
+    EXPECT_GT(box.size.width, 80);  // two full-width glyphs of 48 points
+    int inked = 0, stray = 0;
+    for (int y = 150; y < 250; ++y)
+        for (int x = 200; x < 400; ++x) {
+            Rgb p = at(frame, x, y);
+            bool ink = p.b > 200;
+            bool inside = box.containsPoint({x + 0.5f, y + 0.5f});
+            if (ink && inside) {
+                ++inked;
+                EXPECT_NEAR(p.r * 255 / std::max(1, p.b), 80, 6);
+            }
+            if (ink && !inside)
+                ++stray;
+        }
+    EXPECT_GT(inked, 300);
+    EXPECT_EQ(stray, 0);
+}

@@ -1,0 +1,219 @@
+// The built program in script mode, end to end: exit codes, messages, shots, dumps, traces.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/SdlMedia.h"
+#include "engine/render/Renderer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+class ScriptModeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("mk-script-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the game in dir_ with a script and extra arguments.
+    RunResult run(const std::string& script, const std::string& args = "--headless") {
+        std::ofstream(dir_ / "s.txt") << script;
+        std::string cmd = "cd '" + dir_.string() + "' && SDL_AUDIODRIVER=dummy '" MK_GAME_EXE "' " +
+                          args + " --script s.txt --data-dir data >out.txt 2>err.txt";
+        RunResult r;
+        int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = readFile(dir_ / "out.txt");
+        r.err = readFile(dir_ / "err.txt");
+        return r;
+    }
+
+    const rapidjson::Value* findNode(const rapidjson::Value& node, const char* name) {
+        if (node.HasMember("name") && std::string(node["name"].GetString()) == name)
+            return &node;
+        for (const auto& child : node["children"].GetArray())
+            if (auto* found = findNode(child, name))
+                return found;
+        return nullptr;
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(ScriptModeTest, TapsTheDemoButtonAndRecordsShotDumpAndTrace) {
+    RunResult r =
+        run("# tap the button, look while the flash fades\n"
+            "wait 0.2\n"
+            "shot before.png\n"
+            "tapnode demoButton\n"
+            "wait 0.1\n"
+            "shot shots/after.png\n"
+            "dump tree.json\n"
+            "quit\n",
+            "--headless --demo --seed 5 --trace trace.jsonl");
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    mk::sdl::installMediaServices();
+    mk::Image before, after;
+    ASSERT_TRUE(mk::mediaServices().decodeImage(readFile(dir_ / "before.png"), before));
+    ASSERT_TRUE(mk::mediaServices().decodeImage(readFile(dir_ / "shots/after.png"), after));
+    EXPECT_EQ(before.width, 576);
+    EXPECT_EQ(before.height, 1024);
+    EXPECT_EQ(after.width, 576);
+    // The tap fired a white flash that is still fading: no pixel is darker, most are
+    // clearly brighter, and the frame is opaque.
+    int brighter = 0, darker = 0, samples = 0;
+    for (int y = 32; y < 1024; y += 64)
+        for (int x = 16; x < 576; x += 64) {
+            const auto* b = before.pixel(x, y);
+            const auto* a = after.pixel(x, y);
+            EXPECT_EQ(a[3], 255);
+            ++samples;
+            int gain = (a[0] + a[1] + a[2]) - (b[0] + b[1] + b[2]);
+            if (gain > 15) ++brighter;
+            if (gain < -6) ++darker;
+        }
+    EXPECT_GT(brighter, samples / 2);
+    EXPECT_EQ(darker, 0);
+
+    rapidjson::Document tree;
+    tree.Parse(readFile(dir_ / "tree.json").c_str());
+    ASSERT_FALSE(tree.HasParseError());
+    EXPECT_STREQ(tree["type"].GetString(), "DemoScene");
+    auto* caption = findNode(tree, "caption");
+    auto* flash = findNode(tree, "flash");
+    auto* button = findNode(tree, "demoButton");
+    ASSERT_TRUE(caption && flash && button);
+    EXPECT_STREQ((*caption)["text"].GetString(), "フリーズ！ ×1");
+    EXPECT_STREQ((*button)["type"].GetString(), "Button");
+    EXPECT_TRUE((*button)["touch"].GetBool());
+    int flashOpacity = (*flash)["opacity"].GetInt();
+    EXPECT_GT(flashOpacity, 0);
+    EXPECT_LT(flashOpacity, 200);
+
+    // The last thing the app does is end, after entering the background.
+    std::string trace = readFile(dir_ / "trace.jsonl");
+    ASSERT_FALSE(trace.empty());
+    EXPECT_NE(trace.find("\"kind\":\"app.end\""), std::string::npos) << trace;
+}
+
+TEST_F(ScriptModeTest, FrameSizeFollowsSizeOption) {
+    RunResult r = run("shot s.png\ndump d.json\n", "--headless --demo --size 360x640");
+    ASSERT_EQ(r.status, 0) << r.err;
+    mk::sdl::installMediaServices();
+    mk::Image shot;
+    ASSERT_TRUE(mk::mediaServices().decodeImage(readFile(dir_ / "s.png"), shot));
+    EXPECT_EQ(shot.width, 360);
+    EXPECT_EQ(shot.height, 640);
+    rapidjson::Document tree;
+    tree.Parse(readFile(dir_ / "d.json").c_str());
+    ASSERT_TRUE(tree.IsObject());
+    // 360 x 640 pixels show 576 x 1024 points under the fixed-height policy.
+    EXPECT_NEAR(tree["bbox"][2].GetDouble(), 576, 0.01);
+    EXPECT_NEAR(tree["bbox"][3].GetDouble(), 1024, 0.01);
+}
+
+TEST_F(ScriptModeTest, StopsWithFileLineAndStatus) {
+    struct Case {
+        const char* script;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"wait 1\nfly 2\n", 2, "s.txt:2: expected a command"},
+        {"wait x\n", 2, "s.txt:1: expected a number for 'x'"},
+        {"tap 1\n", 2, "s.txt:1: expected tap X Y"},
+        {"wait 0.1\ntapnode nothingHere\nquit\n", 1, "s.txt:2: no node named 'nothingHere'"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = run(c.script);
+        EXPECT_EQ(r.status, c.status) << c.script << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " → " << r.err;
+    }
+    // A bad script stops before the game starts: nothing is saved or shot.
+    RunResult r = run("shot early.png\nbogus\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(fs::exists(dir_ / "early.png"));
+}
+
+TEST_F(ScriptModeTest, HelpVersionAndBadOptions) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* inOut;
+        const char* inErr;
+    } cases[] = {
+        {"--help", 0, "--headless", ""},
+        {"--version", 0, "movrik-kota " MK_VERSION, ""},
+        {"--bogus", 2, "", "unknown option '--bogus'"},
+        {"--headless --seed -3", 2, "", "--seed expects"},
+    };
+    for (const auto& c : cases) {
+        std::string cmd =
+            "cd '" + dir_.string() + "' && '" MK_GAME_EXE "' " + c.args + " >out.txt 2>err.txt";
+        int raw = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.args;
+        EXPECT_NE(readFile(dir_ / "out.txt").find(c.inOut), std::string::npos) << c.args;
+        EXPECT_NE(readFile(dir_ / "err.txt").find(c.inErr), std::string::npos) << c.args;
+    }
+}
+
+TEST_F(ScriptModeTest, WithoutDisplayItSaysHowToRunHeadless) {
+    std::string cmd = "cd '" + dir_.string() +
+                      "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy '" MK_GAME_EXE
+                      "' --data-dir data >out.txt 2>err.txt";
+    int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    std::string err = readFile(dir_ / "err.txt");
+    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless --script FILE"), std::string::npos) << err;
+}
+
+// Quitting ends the app the way a phone does: into the background first (where the game
+// saves), then the end, in that order.
+TEST_F(ScriptModeTest, QuitSavesInTheBackgroundBeforeTheEnd) {
+    RunResult r = run("wait 2\nquit\n", "--headless --trace trace.jsonl");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(readFile(dir_ / "trace.jsonl"));
+    std::vector<std::string> kinds;
+    for (std::string line; std::getline(lines, line);) {
+        rapidjson::Document e;
+        e.Parse(line.c_str());
+        ASSERT_TRUE(e.IsObject()) << line;
+        ASSERT_TRUE(e["t"].IsNumber()) << line;
+        kinds.push_back(e["kind"].GetString());
+    }
+    auto end = std::find(kinds.begin(), kinds.end(), "app.end");
+    ASSERT_NE(end, kinds.end());
+    auto lastSave = std::find(std::make_reverse_iterator(end), kinds.rend(), "save.write");
+    ASSERT_NE(lastSave, kinds.rend()) << "no save between the start and the end";
+    // The save that follows the 2 s of play came from the background call, after start-up's.
+    EXPECT_GE(std::count(kinds.begin(), end, "save.write"), 2);
+}
