@@ -1,5 +1,7 @@
 #include "engine/core/Director.h"
 
+#include "engine/audio/AudioEngine.h"
+
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Ref.h"
 #include "engine/core/EventDispatcher.h"
@@ -162,6 +164,9 @@ void Director::mainLoop(float dt) {
         work.swap(queue_);
     }
     for (auto& fn : work) fn();
+    // Sound finishes and fades are delivered here, on the main thread, in step with game time;
+    // sound goes on while the animation is stopped, as it does on a device.
+    AudioEngine::update(dt);
 
     if (animating_) {
         actions_->update(dt);
