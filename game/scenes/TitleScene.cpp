@@ -413,7 +413,8 @@ void TitleScene::releaseChainStep() {
         store->releaseList.erase(store->releaseList.begin());
     if (ReleaseView::Check(1)) {
         Show_ReleaseView(1);
-    } else if (store->getInt(kItemsRecord, savekey::kItems[1]) == 0 && reviewAllowed) {
+    } else if (store->getInt(kItemsRecord, savekey::kItems[1]) == 0 && reviewAllowed &&
+               !reviewView) {
         setBackKey(false);
         showReviewPrompt(1);
     } else {
@@ -424,6 +425,13 @@ void TitleScene::releaseChainStep() {
 }
 
 void TitleScene::Root_Show_ReleaseView() {
+    // With an announcement or the login bonus already up, the new items only join the queue:
+    // the running chain (or the bonus's close) shows them next. A second view here would show
+    // the same front entry twice and drop another item when both closed.
+    if (releaseView || loginView) {
+        ReleaseView::Check(0);
+        return;
+    }
     if (ReleaseView::Check(0))
         Show_ReleaseView(0);
 }

@@ -369,6 +369,33 @@ TEST_F(TitleTest, AfterASharePickUpTheChainEndsWithoutPromptAndTheBackKeyReturns
     EXPECT_TRUE(backKeyFlag());
 }
 
+TEST_F(TitleTest, ItemsPickedUpDuringAnAnnouncementJoinTheChainInsteadOfStackingAView) {
+    bonusTakenToday();
+    store->setInt(20, savekey::kItems[2], 1);
+    TitleScene* t = runTitle();
+    ASSERT_NE(findType("ReleaseView"), nullptr);
+    store->setInt(20, kItem5, 1);  // posted from outside while the announcement is up
+    t->Root_Twitter();
+    t->Root_Show_ReleaseView();
+    auto views = [&] {
+        int n = 0;
+        for (mk::Node* child : t->getChildren()) n += child->typeName() == "ReleaseView";
+        return n;
+    };
+    EXPECT_EQ(views(), 1);
+    ASSERT_EQ(store->releaseList.size(), 2u);
+    for (std::size_t left : {1u, 0u}) {
+        harness->advance(2.5);
+        harness->tap(centre(harness->find("BTN_CLOSE_RV")));
+        harness->advance(0.25);
+        EXPECT_EQ(store->releaseList.size(), left);
+        EXPECT_LE(views(), 2) << "the closing one may still fade while the next comes in";
+    }
+    harness->advance(1.0);
+    EXPECT_EQ(views(), 0);
+    EXPECT_EQ(findType("ReviewView"), nullptr) << "no prompt right after a share";
+}
+
 TEST_F(TitleTest, TitleMusicPlaysLooping) {
     bonusTakenToday();
     runTitle();
