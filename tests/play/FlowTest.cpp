@@ -53,9 +53,11 @@ protected:
         ResultView* result = gameScene()->getResultView();
         ASSERT_NE(result, nullptr);
         ASSERT_NE(result->getBackButton(), nullptr);
-        harness->touchDown(mk::Harness::centreOf(result->getBackButton()));
+        // The view leaves on touch-down and is gone after that frame.
+        const mk::Vec2 at = mk::Harness::centreOf(result->getBackButton());
+        harness->touchDown(at);
         harness->step();
-        harness->touchUp(mk::Harness::centreOf(result->getBackButton()));
+        harness->touchUp(at);
     }
     std::string oddsShown() {
         auto* label = dynamic_cast<mk::Label*>(harness->find("OddsName"));
