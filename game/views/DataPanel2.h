@@ -5,6 +5,11 @@
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
 
+namespace mk {
+class Label;
+class Sprite;
+}  // namespace mk
+
 class Singleton;
 
 // The history of the selected game mode ("ゲームモード" of record 19), in the layout of the
@@ -19,7 +24,19 @@ public:
     // The mode whose history is shown, read once when the panel is built.
     int mode() const { return mode_; }
 
+    // The caption of the lower frame: "平均：1/%0.1f" once a freeze is recorded, else
+    // "平均：0/<games>".
+    static std::string averageLine(int totalGames, int freezes);
+
 private:
+    void buildFreeMode();
+    void buildProbabilityMode();
+    void buildStepUpMode();
+    // A "Line_Border.png" frame with its caption inside; null when the picture is missing.
+    mk::Sprite* addFrame(const mk::Vec2& position, const std::string& caption);
+    mk::Label* addRow(const std::string& text, float size, const mk::Vec2& anchor,
+                      const mk::Vec2& position);
+
     Singleton* store_ = nullptr;
     mk::Size windowSize_;
     int mode_ = 0;
