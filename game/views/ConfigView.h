@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/scene/Layer.h"
+#include "game/views/ViewCommon.h"
+
+class Singleton;
+class SeTipPanel;
+class BgmTipPanel;
+
+// The settings overlay: two panels that spring up from the bottom with the sound-effect and
+// music volumes, the six lever settings and the vibration switch. Every change goes straight
+// into the settings record; closing reports 6.
+//
+// Owner sequence: create(), addChild, create_Se_Tip(), create_Bgm_Tip(), setCallback(...).
+class ConfigView : public mk::Layer {
+public:
+    static ConfigView* create();
+    ConfigView();
+    ~ConfigView() override;
+    bool init() override;
+    std::string typeName() const override { return "ConfigView"; }
+
+    void setCallback(const ViewCallback& callback) { callback_ = callback; }
+
+    void create_Se_Tip();
+    void create_Bgm_Tip();
+
+    void Event_Se_Minus(mk::Ref* sender, mk::Button::TouchEventType type);
+    void Event_Se_Plus(mk::Ref* sender, mk::Button::TouchEventType type);
+    void Event_Bgm_Minus(mk::Ref* sender, mk::Button::TouchEventType type);
+    void Event_Bgm_Plus(mk::Ref* sender, mk::Button::TouchEventType type);
+    void Event_Vive(mk::Ref* sender, mk::Button::TouchEventType type);
+    void Event_Lever(mk::Ref* sender, mk::Button::TouchEventType type);
+    void Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType type);
+
+    SeTipPanel* seTip() const { return seTip_; }
+    BgmTipPanel* bgmTip() const { return bgmTip_; }
+
+private:
+    ViewCallback callback_;
+    mk::Size windowSize_;
+    mk::LayerColor* container_ = nullptr;
+    mk::Sprite* playPanel_ = nullptr;
+    Singleton* store_ = nullptr;
+    mk::Button* seMinus_ = nullptr;
+    mk::Button* sePlus_ = nullptr;
+    mk::Button* bgmMinus_ = nullptr;
+    mk::Button* bgmPlus_ = nullptr;
+    mk::Button* viveSwitch_ = nullptr;
+    mk::Button* closeButton_ = nullptr;
+    std::array<std::string, 6> leverDisPictures_;
+    std::array<std::string, 6> leverOffPictures_;
+    std::array<std::string, 6> leverOnPictures_;
+    std::array<std::string, 6> leverItemKeys_;
+    SeTipPanel* seTip_ = nullptr;
+    BgmTipPanel* bgmTip_ = nullptr;
+};
