@@ -1,0 +1,264 @@
+#include "game/views/SwipeView.h"
+
+#include <cstdio>
+
+#include "engine/actions/EaseActions.h"
+#include "engine/core/EventDispatcher.h"
+#include "game/audio/AudioManager.h"
+#include "game/platform/EventListenerGesture.h"
+#include "game/savedata/ModeCatalog.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
+#include "game/views/ConfigView.h"
+#include "game/views/DataPanel2.h"
+#include "game/views/IconView.h"
+#include "game/views/PauseView.h"
+#include "game/views/SwipePanel.h"
+
+using namespace mk;
+
+namespace {
+// The panel root rests with the sheet above the screen, only its lowest strip showing under
+// the header picture, and drops to just below the top edge when open.
+constexpr float kClosedY = 724.0f;
+constexpr float kOpenY = 3.0f;
+constexpr float kSlideSeconds = 0.4f;
+constexpr float kSlidePeriod = 0.5f;
+constexpr float kSheetBottom = 208.0f;
+constexpr float kButtonY = 51.0f;
+
+void diagnostic(const char* line) {
+#ifndef NDEBUG
+    std::fprintf(stderr, "movrik-kota: %s\n", line);
+#else
+    (void)line;
+#endif
+}
+}  // namespace
+
+SwipeView* SwipeView::create() {
+    return createNode<SwipeView>();
+}
+
+SwipeView::SwipeView() = default;
+SwipeView::~SwipeView() = default;
+
+bool SwipeView::init() {
+    if (!Layer::init())
+        return false;
+    store_ = Singleton::getInstance();
+    visibleSize_ = Director::getInstance()->getVisibleSize();
+    windowSize_ = Director::getInstance()->getWinSize();
+
+    // The header sits just above the top edge; its picture hangs down into the screen and
+    // covers the sliding sheet's upper end.
+    LayerColor* header = LayerColor::create(Color4B(155, 155, 155, 255), view::kColumnWidth, 92);
+    header->setAnchorPoint(Vec2(0.5f, 0));
+    header->setPosition(visibleSize_.width / 2, view::kDesignHeight);
+    addChild(header, 8);
+    if (Sprite* banner = Sprite::create("Image_Bnr_Area.png")) {
+        banner->setScale(0.5f);
+        banner->setAnchorPoint(Vec2(0.5f, 1));
+        banner->setPosition(288, 0);
+        header->addChild(banner);
+    }
+
+    panelRoot_ = LayerColor::create(Color4B(0, 0, 0, 0), view::kColumnWidth, view::kDesignHeight);
+    panelRoot_->setAnchorPoint(Vec2(0.5f, 0));
+    panelRoot_->setPosition(windowSize_.width / 2, kClosedY);
+    addChild(panelRoot_, 0);
+
+    view::swallowAllTouches(this);
+
+    LayerColor* sheet =
+        LayerColor::create(Color4B(0, 0, 0, 127), view::kColumnWidth, view::kDesignHeight);
+    sheet->setPosition(0, kSheetBottom);
+    panelRoot_->addChild(sheet, 1);
+
+    Sprite* tab = Sprite::create("Image_Swipe_Trigger.png");
+    if (!tab)
+        tab = Sprite::create();
+    tab->setScale(0.5f);
+    tab->setAnchorPoint(Vec2(0.5f, 1));
+    tab->setPosition(288, kSheetBottom);
+    tab->setName("Swipe_Tab");
+    panelRoot_->addChild(tab, 2);
+
+    tabGesture_ = EventListenerGesture::create();
+    tabGesture_->setLongTapThreshouldSeconds(0.5f);
+    tabGesture_->setSwipeThreshouldDistance(40.0f);
+    tabGesture_->setTargetSprite(tab);
+    tabGesture_->onTap = [](Vec2) { diagnostic("onTap called."); };
+    tabGesture_->onLongTapBegan = [](Vec2) { diagnostic("onLongTapBegan called."); };
+    tabGesture_->onLongTapEnded = [](Vec2) { diagnostic("onLongTapEnded called."); };
+    tabGesture_->onSwipe = [this](SwipeDirection direction) {
+        if (direction == SwipeDirection::Up)
+            scheduleOnce([this](float dt) { Swipe_Close(dt); }, 0, "Swipe_Close");
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(tabGesture_, tab);
+
+    configButton_ = addMenuButton(sheet, "SwipeWin_Btn_Config.png", 43.7f, "Btn_Swipe_Config",
+                                  &SwipeView::Event_Config);
+    const bool turboOn = store_->getInt(savekey::kSettingsRecord, savekey::kAutoTurbo) == 1;
+    turboSwitch_ =
+        addMenuButton(sheet, turboOn ? "Swipe_Turbo_Switch_ON.png" : "Swipe_Turbo_Switch_OFF.png",
+                      288, "Btn_Swipe_Turbo", &SwipeView::Event_Autoturbo);
+    exitButton_ = addMenuButton(sheet, "SwipeWin_Btn_Exit.png", 532.3f, "Btn_Swipe_Exit",
+                                &SwipeView::Event_Pause);
+
+    if (SwipePanel* panel = SwipePanel::create()) {
+        panel->setPosition(0, 50);
+        panel->setCascadeOpacityEnabled(true);
+        sheet->addChild(panel, 6);
+    }
+
+    // STEP-UP has its own progress on the swipe panel and no history here.
+    const int mode = store_->getInt(savekey::kSettingsRecord, savekey::kGameMode);
+    if (mode != catalog::kStepUpMode) {
+        if (DataPanel2* history = DataPanel2::create()) {
+            history->setPosition(0, mode == catalog::kFreeMode ? 141 : 104);
+            history->setCascadeOpacityEnabled(true);
+            sheet->addChild(history, 6);
+        }
+    }
+
+    iconView_ = IconView::create();
+    if (iconView_) {
+        iconView_->setPosition(288, 188);
+        iconView_->setCascadeOpacityEnabled(true);
+        sheet->addChild(iconView_, 6);
+    }
+
+    scheduleOnce([this](float dt) { Swipe_Trigger_Open(dt); }, 0, "Swipe_Trigger_Open");
+    return true;
+}
+
+Button* SwipeView::addMenuButton(Node* sheet, const std::string& picture, float x,
+                                 const std::string& name,
+                                 void (SwipeView::*handler)(Ref*, Button::TouchEventType)) {
+    Button* button = view::makeHalfButton(picture);
+    if (!button)
+        button = Button::create();
+    button->setPosition(Vec2(x, kButtonY));
+    button->addTouchEventListener(
+        [this, handler](Ref* sender, Button::TouchEventType t) { (this->*handler)(sender, t); });
+    sheet->addChild(button, 4, name);
+    return button;
+}
+
+void SwipeView::Swipe_Trigger_Open(float) {
+    panelRoot_->runAction(EaseElasticOut::create(
+        MoveTo::create(kSlideSeconds, Vec2(windowSize_.width / 2, kOpenY)), kSlidePeriod));
+}
+
+void SwipeView::Swipe_Close(float) {
+    // A second upward swipe during the slide would report the close twice and start a
+    // second removal; the menu closes once.
+    if (closing_)
+        return;
+    closing_ = true;
+    tabGesture_->setEnabled(false);
+
+    AudioManager::getInstance()->playSe("Swipe_CLOSE", false);
+    configButton_->setTouchEnabled(false);
+    turboSwitch_->setTouchEnabled(false);
+    exitButton_->setTouchEnabled(false);
+    if (callback_)
+        callback_(1);
+    panelRoot_->stopAllActions();
+    panelRoot_->runAction(Sequence::create(
+        EaseElasticOut::create(MoveTo::create(kSlideSeconds, Vec2(windowSize_.width / 2, kClosedY)),
+                               kSlidePeriod),
+        RemoveSelf::create()));
+    runAction(Sequence::create(DelayTime::create(kSlideSeconds), RemoveSelf::create()));
+}
+
+// The three buttons share one press: the first finger down owns it, any other finger only
+// gets its tint back. True when the owning finger was released on its button.
+bool SwipeView::pressed(Ref* sender, Button::TouchEventType type) {
+    const bool acts = view::pressLock(this, sender, type);
+    if (type == Button::TouchEventType::Began) {
+        if (acts)
+            view::tintForTouch(sender, type);
+        return false;
+    }
+    view::tintForTouch(sender, type);
+    return acts && type == Button::TouchEventType::Ended;
+}
+
+void SwipeView::Event_Config(Ref* sender, Button::TouchEventType type) {
+    if (!pressed(sender, type) || configView_)
+        return;
+    AudioManager::getInstance()->playSe("Btn01_ON", false);
+    configDim_ = view::makeDimSprite();
+    configDim_->setPosition(visibleSize_.width / 2, 0);
+    addChild(configDim_, 9);
+    configDim_->runAction(FadeTo::create(0.4f, 127));
+
+    configView_ = ConfigView::create();
+    if (!configView_) {
+        view::fadeOutAndRemove(configDim_, 0.3f);
+        configDim_ = nullptr;
+        return;
+    }
+    addChild(configView_, 10);
+    configView_->create_Se_Tip();
+    configView_->create_Bgm_Tip();
+    configView_->setCallback([this](int code) {
+        if (code != 6)
+            return;
+        view::fadeOutAndRemove(configDim_, 0.3f);
+        configDim_ = nullptr;
+        configView_ = nullptr;
+    });
+}
+
+void SwipeView::Event_Autoturbo(Ref* sender, Button::TouchEventType type) {
+    if (!pressed(sender, type))
+        return;
+    using namespace savekey;
+    // An integer despite the key's name; the game scene reads it when the menu closes.
+    if (store_->getInt(kSettingsRecord, kAutoTurbo) == 0) {
+        AudioManager::getInstance()->playSe("Turbo_ON", false);
+        store_->setInt(kSettingsRecord, kAutoTurbo, 1);
+        turboSwitch_->loadTextureNormal("Swipe_Turbo_Switch_ON.png");
+    } else {
+        AudioManager::getInstance()->playSe("Turbo_OFF", false);
+        store_->setInt(kSettingsRecord, kAutoTurbo, 0);
+        turboSwitch_->loadTextureNormal("Swipe_Turbo_Switch_OFF.png");
+    }
+}
+
+void SwipeView::Event_Pause(Ref* sender, Button::TouchEventType type) {
+    if (!pressed(sender, type) || pauseView_)
+        return;
+    // The device back key must not open a second leave dialog over this one.
+    store_->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, false);
+    AudioManager::getInstance()->playSe("Btn02_ON", false);
+    pauseDim_ = view::makeDimSprite();
+    pauseDim_->setPosition(visibleSize_.width / 2, 0);
+    addChild(pauseDim_, 9);
+    pauseDim_->runAction(FadeTo::create(0.3f, 178));
+
+    pauseView_ = PauseView::create();
+    if (!pauseView_) {
+        store_->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, true);
+        view::fadeOutAndRemove(pauseDim_, 0.2f);
+        pauseDim_ = nullptr;
+        return;
+    }
+    addChild(pauseView_, 20);
+    pauseView_->createView(0);
+    pauseView_->setCallback([this](int code) {
+        if (code != 2)
+            return;
+        scheduleOnce(
+            [this](float) {
+                store_->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, true);
+            },
+            0.2f, "back_key_on");
+        view::fadeOutAndRemove(pauseDim_, 0.2f);
+        pauseDim_ = nullptr;
+        pauseView_ = nullptr;
+    });
+}
