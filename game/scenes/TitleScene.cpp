@@ -23,10 +23,12 @@
 #include "game/play/GameScene.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "game/scenes/PageViewScene.h"
 #include "game/views/LoginView.h"
 #include "game/views/PauseView.h"
 #include "game/views/ReleaseView.h"
 #include "game/views/ReviewView.h"
+#include "game/views/Tricks.h"
 #include "game/views/ViewCommon.h"
 
 namespace {
@@ -182,6 +184,9 @@ bool TitleScene::init() {
         Show_ReleaseView(0);
     }
 
+    if (Tricks* pad = Tricks::create())
+        addChild(pad, 2);
+
     AudioManager::getInstance()->playBgm("title", 0, true);
     return true;
 }
@@ -286,7 +291,12 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
         case kDockApps:
             openLink(kDockApps, Links::kOtherApps);
             break;
-        // Settings and help open their views here once those exist.
+        case kDockHelp:
+            setBackKey(false);
+            audio->playSe("Btn02_ON", false);
+            showHelp();
+            break;
+        // Settings opens its view here once that exists.
         default:
             break;
     }
@@ -328,6 +338,20 @@ void TitleScene::shareScreenshot() {
                 if (result == 0 && store->getInt(kItemsRecord, savekey::kItems[0]) == 0)
                     store->setInt(kItemsRecord, savekey::kItems[0], 1);
             });
+    });
+}
+
+void TitleScene::showHelp() {
+    helpView = PageViewScene::create();
+    if (!helpView)
+        return;
+    addChild(helpView, 10);
+    helpView->setCallback([this](int code) {
+        if (code != PageViewScene::kResultClosed)
+            return;
+        AudioManager::getInstance()->playSe("Btn01_OFF", false);
+        setBackKeyAfter(0.3f);
+        helpView = nullptr;
     });
 }
 

@@ -64,6 +64,7 @@ private:
     void setBackKeyAfter(float seconds);
     void releaseChainStep();
     void showReviewPrompt(int form);
+    void showHelp();
 
     bool reviewAllowed = true;
     Singleton* store = nullptr;

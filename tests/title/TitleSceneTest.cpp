@@ -269,6 +269,22 @@ TEST_F(TitleTest, ReviewDockOpensThePlainPromptOverADimmer) {
     EXPECT_NE(findType("ReviewView"), nullptr);
 }
 
+TEST_F(TitleTest, HelpDockOpensThePagesAndTheirCloseGivesTheBackKeyBack) {
+    bonusTakenToday();
+    runTitle();
+    EXPECT_NE(findType("Tricks"), nullptr) << "the secret pad lies on the title";
+    harness->tap(centre(dockButton(6)));
+    harness->advance(1.0);
+    ASSERT_NE(findType("PageViewScene"), nullptr);
+    EXPECT_FALSE(backKeyFlag());
+    harness->tap(Vec2(288, 600));  // a touch that stays put closes the help
+    harness->advance(0.2);
+    EXPECT_EQ(countEvents("audio.play", "Btn01_OFF"), 1);
+    EXPECT_FALSE(backKeyFlag());
+    harness->advance(0.2);
+    EXPECT_TRUE(backKeyFlag());
+}
+
 // --- the back key -------------------------------------------------------------------------------
 
 TEST_F(TitleTest, BackKeyIsIgnoredWhileAViewIsOpen) {
