@@ -21,8 +21,10 @@ bool isRegularFile(const std::string& p) {
 }
 
 std::string joinPath(const std::string& a, const std::string& b) {
-    if (a.empty()) return b;
-    if (a.back() == '/') return a + b;
+    if (a.empty())
+        return b;
+    if (a.back() == '/')
+        return a + b;
     return a + "/" + b;
 }
 
@@ -33,22 +35,32 @@ FileUtils& FileUtils::getInstance() {
     return instance;
 }
 
-void FileUtils::setResourceRoot(const std::string& dir) { resourceRoot_ = dir; }
+void FileUtils::setResourceRoot(const std::string& dir) {
+    resourceRoot_ = dir;
+}
 
-void FileUtils::addSearchPath(const std::string& path) { searchPaths_.push_back(path); }
+void FileUtils::addSearchPath(const std::string& path) {
+    searchPaths_.push_back(path);
+}
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    searchPaths_ = paths;
+}
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (name.empty()) return {};
-    if (name.front() == '/') return isRegularFile(name) ? name : std::string{};
+    if (name.empty())
+        return {};
+    if (name.front() == '/')
+        return isRegularFile(name) ? name : std::string{};
     for (const auto& sp : searchPaths_) {
         std::string base = sp.empty() || sp.front() != '/' ? joinPath(resourceRoot_, sp) : sp;
         std::string candidate = joinPath(base, name);
-        if (isRegularFile(candidate)) return candidate;
+        if (isRegularFile(candidate))
+            return candidate;
     }
     std::string direct = joinPath(resourceRoot_, name);
-    if (isRegularFile(direct)) return direct;
+    if (isRegularFile(direct))
+        return direct;
     return {};
 }
 
@@ -58,9 +70,11 @@ bool FileUtils::isFileExist(const std::string& name) const {
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {
     std::string path = fullPathForFilename(name);
-    if (path.empty()) return {};
+    if (path.empty())
+        return {};
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+    if (!in)
+        return {};
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -80,11 +94,19 @@ std::string FileUtils::getWritablePath() const {
     }
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (dir.back() != '/') dir += '/';
+    if (dir.back() != '/')
+        dir += '/';
     return dir;
 }
 
-void FileUtils::setWritablePath(const std::string& dir) { writablePath_ = dir; }
+void FileUtils::setWritablePath(const std::string& dir) {
+    // Held absolute: a relative folder would otherwise be looked up through the search paths,
+    // which hold a "data" folder of their own.
+    std::error_code ec;
+    writablePath_ = dir.empty() ? dir : fs::absolute(dir, ec).string();
+    if (ec)
+        writablePath_ = dir;
+}
 
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& bytes) {
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
@@ -97,7 +119,8 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
     ok = std::fflush(f) == 0 && ok;
     ok = ::fsync(::fileno(f)) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (ok)
+        ok = std::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) {
         std::remove(tmp.c_str());
         std::fprintf(stderr, "movrik-kota: writing %s failed; the previous file is kept\n",

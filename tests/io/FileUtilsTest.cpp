@@ -59,3 +59,25 @@ TEST_F(SearchPathFixture, MissingNameIsEmpty) {
     EXPECT_FALSE(fu.isFileExist("sub"));  // a folder is not a file
     EXPECT_FALSE(fu.isFileExist(""));
 }
+
+// A data folder given relative to the working directory (--data-dir data) must not be taken
+// for the asset tree's own "data" folder when the save file is read back.
+TEST_F(SearchPathFixture, RelativeWritableFolderIsHeldAbsolute) {
+    auto& fu = mk::FileUtils::getInstance();
+    const std::string savedWritable = fu.getWritablePath();
+    const fs::path savedCwd = fs::current_path();
+    fs::create_directories(root / "work");
+    fs::current_path(root / "work");
+    fu.setSearchPaths({"data"});
+    put("data/Data_Mode.plist", "not the save file");
+    fu.setWritablePath("data");
+
+    const std::string file = fu.getWritablePath() + "Data_Mode.plist";
+    EXPECT_EQ(file, (root / "work/data/Data_Mode.plist").string());
+    ASSERT_TRUE(fu.writeValueMapToFile({{"data_0", mk::ValueMap{{"解放", 1}}}}, file));
+    EXPECT_EQ(mk::intAt(mk::valueAt(fu.getValueMapFromFile(file), "data_0").asValueMap(), "解放"),
+              1);
+
+    fs::current_path(savedCwd);
+    fu.setWritablePath(savedWritable);
+}
