@@ -1,33 +1,354 @@
 #include "game/views/ConfigView.h"
 
+#include "engine/actions/EaseActions.h"
+#include "game/audio/AudioManager.h"
+#include "game/platform/NativeCodeLauncher.h"
+#include "game/savedata/Singleton.h"
+#include "game/views/BgmTipPanel.h"
+#include "game/views/SeTipPanel.h"
+
 using namespace mk;
+
+namespace {
+
+constexpr int kSeTipCode = 2;
+constexpr int kBgmTipCode = 3;
+constexpr int kCloseCode = 6;
+constexpr int kTipZ = 10;
+constexpr int kMaxVolume = 10;
+constexpr int kVibrateMilliseconds = 400;
+
+constexpr float kEntranceSeconds = 0.6f;
+constexpr float kElasticPeriod = 0.6f;
+constexpr float kCloseSeconds = 0.3f;
+
+const Vec2 kSoundPanelHidden(288, -30);
+const Vec2 kSoundPanelShown(288, 374);
+const Vec2 kPlayPanelHidden(288, -184);
+const Vec2 kPlayPanelShown(288, 220);
+
+const char* const kSoundPanelName = "PANEL_CONFIG1";
+const char* const kPlayPanelName = "PANEL_CONFIG2";
+const char* const kViveOn = "Btn_Vive_ON.png";
+const char* const kViveOff = "Btn_Vive_OFF.png";
+
+using Handler = void (ConfigView::*)(Ref*, Button::TouchEventType);
+
+// A button in its panel's own coordinates: the panel is drawn at half scale, so the button
+// keeps scale 1. Touch starts off; the entrance switches it on.
+Button* makePanelButton(ConfigView* view, Node* panel, const std::string& picture, Vec2 at,
+                        Handler handler) {
+    Button* button = Button::create(picture);
+    if (!button)
+        return nullptr;
+    button->setPressedActionEnabled(false);
+    button->setTouchEnabled(false);
+    button->setPosition(at);
+    button->addTouchEventListener([view, handler](Ref* sender, Button::TouchEventType type) {
+        (view->*handler)(sender, type);
+    });
+    panel->addChild(button, 2);
+    return button;
+}
+
+Sprite* makePanel(const std::string& picture, Vec2 at, const std::string& name, Node* parent) {
+    Sprite* panel = Sprite::create(picture);
+    if (!panel)
+        return nullptr;
+    panel->setScale(0.5f);
+    panel->setCascadeOpacityEnabled(true);
+    panel->setPosition(at);
+    parent->addChild(panel, 1, name);
+    return panel;
+}
+
+}  // namespace
 
 ConfigView* ConfigView::create() {
     return createNode<ConfigView>();
 }
 
-ConfigView::ConfigView() = default;
+ConfigView::ConfigView() {
+    for (int i = 0; i < kLeverCount; ++i) {
+        const std::string stem = "Config_Btn_Lever_0" + std::to_string(i + 1);
+        leverDisPictures_[i] = stem + "_Dis.png";
+        leverOffPictures_[i] = stem + "_OFF.png";
+        leverOnPictures_[i] = stem + ".png";
+    }
+    // Setting 0 needs nothing; each further setting is opened by one unlock item.
+    leverItemKeys_ = {"",
+                      savekey::kItems[0],
+                      savekey::kItems[1],
+                      savekey::kItems[2],
+                      savekey::kItems[3],
+                      savekey::kItems[4]};
+}
+
 ConfigView::~ConfigView() = default;
 
 bool ConfigView::init() {
     if (!Layer::init())
         return false;
+    store_ = Singleton::getInstance();
     windowSize_ = Director::getInstance()->getWinSize();
+
+    container_ = view::makeColumn();
+    container_->setPosition(windowSize_.width / 2, 0);
+    addChild(container_);
+
     view::swallowAllTouches(this);
+
+    Sprite* sound =
+        makePanel("Config_Parts_BGM_Bg.png", kSoundPanelHidden, kSoundPanelName, container_);
+    if (!sound)
+        return false;
+    seMinus_ = makePanelButton(this, sound, "Vol_Btn_MINUS.png", Vec2(74, 60),
+                               &ConfigView::Event_Se_Minus);
+    sePlus_ =
+        makePanelButton(this, sound, "Vol_Btn_PLUS.png", Vec2(474, 60), &ConfigView::Event_Se_Plus);
+    bgmMinus_ = makePanelButton(this, sound, "Vol_Btn_MINUS.png", Vec2(678, 60),
+                                &ConfigView::Event_Bgm_Minus);
+    bgmPlus_ = makePanelButton(this, sound, "Vol_Btn_PLUS.png", Vec2(1078, 60),
+                               &ConfigView::Event_Bgm_Plus);
+
+    playPanel_ = makePanel("Config_Parts_Bg.png", kPlayPanelHidden, kPlayPanelName, container_);
+    if (!playPanel_)
+        return false;
+
+    const int current = store_->getInt(savekey::kSettingsRecord, savekey::kLeverSetting);
+    for (int i = 0; i < kLeverCount; ++i) {
+        Button* lever =
+            makePanelButton(this, playPanel_, leverOffPictures_[i],
+                            Vec2(146 + 172 * static_cast<float>(i), 296), &ConfigView::Event_Lever);
+        if (!lever)
+            return false;
+        lever->setTag(kLeverTagBase + i);
+        const bool available = leverAvailable(i);
+        if (i == current)
+            lever->loadTextureNormal(leverOnPictures_[i]);
+        else if (!available)
+            lever->loadTextureNormal(leverDisPictures_[i]);
+        // An unowned setting never takes a touch, so it cannot be chosen here.
+        if (available)
+            lever->runAction(Sequence::create(DelayTime::create(kEntranceSeconds),
+                                              CallFunc::create([this, lever] {
+                                                  if (!closing_)
+                                                      lever->setTouchEnabled(true);
+                                              })));
+    }
+
+    const bool vibrationOn = store_->getInt(savekey::kSettingsRecord, savekey::kVibration) != 0;
+    viveSwitch_ = makePanelButton(this, playPanel_, vibrationOn ? kViveOn : kViveOff,
+                                  Vec2(1006, 120), &ConfigView::Event_Vive);
+    closeButton_ = makePanelButton(this, playPanel_, "Btn_Close_Config.png", Vec2(576, 120),
+                                   &ConfigView::Event_Btn_Close);
+    if (!seMinus_ || !sePlus_ || !bgmMinus_ || !bgmPlus_ || !viveSwitch_ || !closeButton_)
+        return false;
+    // Closing must be possible from the first frame, even while the panels spring up.
+    closeButton_->setTouchEnabled(true);
+
+    sound->runAction(
+        EaseElasticOut::create(MoveTo::create(kEntranceSeconds, kSoundPanelShown), kElasticPeriod));
+    playPanel_->runAction(
+        EaseElasticOut::create(MoveTo::create(kEntranceSeconds, kPlayPanelShown), kElasticPeriod));
+    scheduleOnce(
+        [this](float) {
+            for (Button* b : {seMinus_, sePlus_, bgmMinus_, bgmPlus_}) b->setTouchEnabled(true);
+        },
+        kEntranceSeconds, "volume_touch_on");
+    scheduleOnce([this](float) { viveSwitch_->setTouchEnabled(true); }, kEntranceSeconds,
+                 "vive_touch_on");
     return true;
 }
 
-void ConfigView::create_Se_Tip() {}
-void ConfigView::create_Bgm_Tip() {}
+Sprite* ConfigView::soundPanel() const {
+    return container_ ? container_->getChildByName<Sprite>(kSoundPanelName) : nullptr;
+}
 
-void ConfigView::Event_Se_Minus(Ref*, Button::TouchEventType) {}
-void ConfigView::Event_Se_Plus(Ref*, Button::TouchEventType) {}
-void ConfigView::Event_Bgm_Minus(Ref*, Button::TouchEventType) {}
-void ConfigView::Event_Bgm_Plus(Ref*, Button::TouchEventType) {}
-void ConfigView::Event_Vive(Ref*, Button::TouchEventType) {}
-void ConfigView::Event_Lever(Ref*, Button::TouchEventType) {}
-void ConfigView::Event_Btn_Close(Ref*, Button::TouchEventType) {
+bool ConfigView::leverAvailable(int setting) const {
+    if (setting == 0)
+        return true;
+    if (setting < 0 || setting >= kLeverCount)
+        return false;
+    // Any non-zero state counts: an item earned but not yet announced already opens its lever.
+    return store_->getInt(savekey::kItemsRecord, leverItemKeys_[setting]) != 0;
+}
+
+Button* ConfigView::leverButton(int setting) const {
+    return playPanel_ ? playPanel_->getChildByTag<Button>(kLeverTagBase + setting) : nullptr;
+}
+
+// --- tips -------------------------------------------------------------------------------------
+
+void ConfigView::create_Se_Tip() {
+    if (seTip_ || closing_)
+        return;
+    seTip_ = SeTipPanel::create();
+    if (!seTip_)
+        return;
+    addChild(seTip_, kTipZ);
+    seTip_->Se_Tip_Action(0);
+    seTip_->setCallback([this](int code) {
+        if (code == kSeTipCode)
+            seTip_ = nullptr;
+    });
+}
+
+void ConfigView::create_Bgm_Tip() {
+    if (bgmTip_ || closing_)
+        return;
+    bgmTip_ = BgmTipPanel::create();
+    if (!bgmTip_)
+        return;
+    addChild(bgmTip_, kTipZ);
+    bgmTip_->Bgm_Tip_Action(0);
+    bgmTip_->setCallback([this](int code) {
+        if (code == kBgmTipCode)
+            bgmTip_ = nullptr;
+    });
+}
+
+void ConfigView::replaceSeTip() {
+    if (seTip_)
+        seTip_->Se_Tip_Delete();
+    seTip_ = SeTipPanel::create();
+    if (!seTip_)
+        return;
+    addChild(seTip_, kTipZ);
+    seTip_->Se_Tip_Action(1);
+    seTip_->setCallback([this](int code) {
+        if (code == kSeTipCode)
+            seTip_ = nullptr;
+    });
+}
+
+void ConfigView::replaceBgmTip() {
+    if (bgmTip_)
+        bgmTip_->Bgm_Tip_Delete();
+    bgmTip_ = BgmTipPanel::create();
+    if (!bgmTip_)
+        return;
+    addChild(bgmTip_, kTipZ);
+    bgmTip_->Bgm_Tip_Action(1);
+    bgmTip_->setCallback([this](int code) {
+        if (code == kBgmTipCode)
+            bgmTip_ = nullptr;
+    });
+}
+
+// --- handlers ---------------------------------------------------------------------------------
+
+void ConfigView::stepVolume(Ref* sender, Button::TouchEventType type, bool music, int delta) {
+    view::tintForTouch(sender, type);
+    if (type != Button::TouchEventType::Ended || closing_)
+        return;
+    const char* key = music ? savekey::kBgmVolume : savekey::kSeVolume;
+    const int level = store_->getInt(savekey::kSettingsRecord, key);
+    const int next = level + delta;
+    // Only steps that stay within 0..10 count; at a bound the press is only heard.
+    if (next >= 0 && next <= kMaxVolume) {
+        store_->setInt(savekey::kSettingsRecord, key, next);
+        const float volume = static_cast<float>(next * 0.1);
+        if (music)
+            AudioManager::getInstance()->setBgmVolume(volume, true);
+        else
+            AudioManager::getInstance()->setSeVolume(volume);
+    }
+    // After the change, so the click is heard at the new effect level.
+    AudioManager::getInstance()->playSe("Btn02_ON", false);
+    if (music)
+        replaceBgmTip();
+    else
+        replaceSeTip();
+}
+
+void ConfigView::Event_Se_Minus(Ref* sender, Button::TouchEventType type) {
+    stepVolume(sender, type, false, -1);
+}
+
+void ConfigView::Event_Se_Plus(Ref* sender, Button::TouchEventType type) {
+    stepVolume(sender, type, false, +1);
+}
+
+void ConfigView::Event_Bgm_Minus(Ref* sender, Button::TouchEventType type) {
+    stepVolume(sender, type, true, -1);
+}
+
+void ConfigView::Event_Bgm_Plus(Ref* sender, Button::TouchEventType type) {
+    stepVolume(sender, type, true, +1);
+}
+
+void ConfigView::Event_Vive(Ref* sender, Button::TouchEventType type) {
+    view::tintForTouch(sender, type);
+    if (type != Button::TouchEventType::Ended || closing_)
+        return;
+    AudioManager::getInstance()->playSe("Btn02_ON", false);
+    if (store_->getInt(savekey::kSettingsRecord, savekey::kVibration) == 1) {
+        store_->setInt(savekey::kSettingsRecord, savekey::kVibration, 0);
+        viveSwitch_->loadTextureNormal(kViveOff);
+    } else {
+        // Turning it on lets the player feel what a freeze will do.
+        NativeCodeLauncher::Vibrate(kVibrateMilliseconds);
+        store_->setInt(savekey::kSettingsRecord, savekey::kVibration, 1);
+        viveSwitch_->loadTextureNormal(kViveOn);
+    }
+}
+
+void ConfigView::Event_Lever(Ref* sender, Button::TouchEventType type) {
+    if (type == Button::TouchEventType::Ended && !closing_)
+        AudioManager::getInstance()->playSe("Btn02_ON", false);
+    view::tintForTouch(sender, type);
+    if (type != Button::TouchEventType::Ended || closing_)
+        return;
+    auto* node = dynamic_cast<Node*>(sender);
+    if (!node)
+        return;
+    const int chosen = node->getTag() - kLeverTagBase;
+    if (chosen < 0 || chosen >= kLeverCount)
+        return;
+    store_->setInt(savekey::kSettingsRecord, savekey::kLeverSetting, chosen);
+    if (Button* b = leverButton(chosen))
+        b->loadTextureNormal(leverOnPictures_[chosen]);
+    for (int j = 0; j < kLeverCount; ++j) {
+        if (j == chosen || !leverAvailable(j))
+            continue;
+        if (Button* b = leverButton(j))
+            b->loadTextureNormal(leverOffPictures_[j]);
+    }
+}
+
+void ConfigView::Event_Btn_Close(Ref* sender, Button::TouchEventType type) {
+    if (type == Button::TouchEventType::Ended && !closing_)
+        AudioManager::getInstance()->playSe("Btn01_OFF", false);
+    view::tintForTouch(sender, type);
+    if (type != Button::TouchEventType::Ended || closing_)
+        return;
+    closing_ = true;
+
+    // A close during the entrance must not have the entrance switch anything back on.
+    unschedule("volume_touch_on");
+    unschedule("vive_touch_on");
+    for (Button* b : {seMinus_, sePlus_, bgmMinus_, bgmPlus_, viveSwitch_, closeButton_})
+        b->setTouchEnabled(false);
+    for (int i = 0; i < kLeverCount; ++i)
+        if (Button* b = leverButton(i))
+            b->setTouchEnabled(false);
+
     if (callback_)
-        callback_(6);
-    removeFromParent();
+        callback_(kCloseCode);
+
+    if (Sprite* sound = soundPanel()) {
+        sound->stopAllActions();
+        sound->runAction(MoveTo::create(kCloseSeconds, kSoundPanelHidden));
+        sound->runAction(FadeTo::create(kCloseSeconds, 0));
+    }
+    playPanel_->stopAllActions();
+    playPanel_->runAction(MoveTo::create(kCloseSeconds, kPlayPanelHidden));
+    playPanel_->runAction(FadeTo::create(kCloseSeconds, 0));
+    if (seTip_)
+        seTip_->Se_Tip_Close();
+    if (bgmTip_)
+        bgmTip_->Bgm_Tip_Close();
+
+    runAction(Sequence::create(DelayTime::create(kCloseSeconds), RemoveSelf::create()));
 }

@@ -15,6 +15,8 @@ class BgmTipPanel;
 // into the settings record; closing reports 6.
 //
 // Owner sequence: create(), addChild, create_Se_Tip(), create_Bgm_Tip(), setCallback(...).
+// create() yields none when one of its pictures is missing: a settings sheet without its close
+// button would swallow every touch for good.
 class ConfigView : public mk::Layer {
 public:
     static ConfigView* create();
@@ -39,7 +41,17 @@ public:
     SeTipPanel* seTip() const { return seTip_; }
     BgmTipPanel* bgmTip() const { return bgmTip_; }
 
+    static constexpr int kLeverTagBase = 29;
+    static constexpr int kLeverCount = 6;
+
 private:
+    void stepVolume(mk::Ref* sender, mk::Button::TouchEventType type, bool music, int delta);
+    void replaceSeTip();
+    void replaceBgmTip();
+    bool leverAvailable(int setting) const;
+    mk::Button* leverButton(int setting) const;
+    mk::Sprite* soundPanel() const;
+
     ViewCallback callback_;
     mk::Size windowSize_;
     mk::LayerColor* container_ = nullptr;
@@ -51,10 +63,11 @@ private:
     mk::Button* bgmPlus_ = nullptr;
     mk::Button* viveSwitch_ = nullptr;
     mk::Button* closeButton_ = nullptr;
-    std::array<std::string, 6> leverDisPictures_;
-    std::array<std::string, 6> leverOffPictures_;
-    std::array<std::string, 6> leverOnPictures_;
-    std::array<std::string, 6> leverItemKeys_;
+    std::array<std::string, kLeverCount> leverDisPictures_;
+    std::array<std::string, kLeverCount> leverOffPictures_;
+    std::array<std::string, kLeverCount> leverOnPictures_;
+    std::array<std::string, kLeverCount> leverItemKeys_;
     SeTipPanel* seTip_ = nullptr;
     BgmTipPanel* bgmTip_ = nullptr;
+    bool closing_ = false;
 };

@@ -1,0 +1,15 @@
+#include "game/views/BgmTipPanel.h"
+
+#include "game/savedata/SaveKeys.h"
+
+BgmTipPanel* BgmTipPanel::create() {
+    return mk::createNode<BgmTipPanel>();
+}
+
+BgmTipPanel::BgmTipPanel() : VolumeTipPanel(savekey::kBgmVolume, 752.0f, 3) {}
+
+BgmTipPanel::~BgmTipPanel() = default;
+
+bool BgmTipPanel::init() {
+    return VolumeTipPanel::init();
+}

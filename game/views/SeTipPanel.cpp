@@ -1,0 +1,15 @@
+#include "game/views/SeTipPanel.h"
+
+#include "game/savedata/SaveKeys.h"
+
+SeTipPanel* SeTipPanel::create() {
+    return mk::createNode<SeTipPanel>();
+}
+
+SeTipPanel::SeTipPanel() : VolumeTipPanel(savekey::kSeVolume, 148.0f, 2) {}
+
+SeTipPanel::~SeTipPanel() = default;
+
+bool SeTipPanel::init() {
+    return VolumeTipPanel::init();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "engine/scene/Layer.h"
+#include "game/views/ViewCommon.h"
+
+class Singleton;
+
+// The row of pips that shows one volume level over the settings' sound panel. The sound-effect
+// and music tips differ only in the key they read, where their first pip sits and the code
+// they report when they are deleted; SeTipPanel and BgmTipPanel fix those three.
+class VolumeTipPanel : public mk::Layer {
+public:
+    bool init() override;
+
+    void setCallback(const ViewCallback& callback) { callback_ = callback; }
+
+    // Form 0 springs up from below with the settings panels; form 1 appears in place.
+    void tipAction(int form);
+    // Slides the pips down and fades them out, as the settings close.
+    void tipClose();
+    // Reports the deletion code and leaves the tree.
+    void tipDelete();
+
+    mk::Layer* tipLayer() const { return tipLayer_; }
+
+    static constexpr float kRestY = 374.0f;
+    static constexpr float kHiddenY = -30.0f;
+
+protected:
+    VolumeTipPanel(const char* key, float firstPipX, int deleteCode)
+        : key_(key), firstPipX_(firstPipX), deleteCode_(deleteCode) {}
+    ~VolumeTipPanel() override;
+
+private:
+    const std::string key_;
+    const float firstPipX_;
+    const int deleteCode_;
+
+    ViewCallback callback_;
+    mk::Size windowSize_;
+    mk::Layer* tipLayer_ = nullptr;
+    Singleton* store_ = nullptr;
+};
