@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/Geometry.h"
+#include "engine/scene/Layer.h"
+#include "game/views/ViewCommon.h"
+
+namespace mk {
+class Sprite;
+}  // namespace mk
+
+class ModePanel;
+
+// The modal list of the title screen: a backdrop that drops in from above with a close button
+// rising below it. It hosts either the mode select panel (createView(0)) or the statistics
+// page (createView(1)). It reports 1 once, when it closes by the close button or by a chosen
+// mode, and removes itself after its exit.
+class ListView : public mk::Layer {
+public:
+    static ListView* create();
+    bool init() override;
+    std::string typeName() const override { return "ListView"; }
+
+    // 0: the mode select panel; 1: the totals, the history and the other-apps strip. Any other
+    // value (or a second call) adds nothing.
+    void createView(int kind);
+    void setCallback(const ViewCallback& callback) { callback_ = callback; }
+
+    void Event_List_Close(mk::Ref* sender, mk::Button::TouchEventType type);
+
+    bool isModeList() const { return modeFlag_; }
+    ModePanel* getModePanel() const { return modePanel_; }
+
+private:
+    void host(mk::Node* panel, const mk::Vec2& position);
+    void close();
+
+    mk::Size screenSize_;
+    ViewCallback callback_;
+    mk::LayerColor* container_ = nullptr;
+    mk::Sprite* backdrop_ = nullptr;
+    mk::Button* closeButton_ = nullptr;
+    ModePanel* modePanel_ = nullptr;
+    bool modeFlag_ = false;
+    bool filled_ = false;
+    bool closing_ = false;
+};

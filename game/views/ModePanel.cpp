@@ -1,0 +1,150 @@
+#include "game/views/ModePanel.h"
+
+#include "engine/scene/Label.h"
+#include "game/audio/AudioManager.h"
+#include "game/savedata/ModeCatalog.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
+
+using namespace mk;
+
+namespace {
+
+struct ButtonSlot {
+    float width, x, y;
+};
+
+// Free spans the top row; 1/2 to 1/16 form a two-by-two block at the top of the left column,
+// 1/32 to 1/512 fill the rest of it and the rarer odds the right column, rows 62 points apart.
+ButtonSlot placeOf(int mode) {
+    if (mode == 0)
+        return {501, 288, 666};
+    if (mode <= 4)
+        return {112, (mode % 2 == 1) ? 91.0f : 222.0f, mode <= 2 ? 518.0f : 456.0f};
+    if (mode <= 9)
+        return {244, 156, static_cast<float>(456 - (62 * mode - 248))};
+    if (mode <= 17)
+        return {244, 420, static_cast<float>(580 - (62 * mode - 558))};
+    return {244, 156, 84};
+}
+
+const char* pictureOf(ModePanel::ButtonState state) {
+    switch (state) {
+        case ModePanel::ButtonState::Locked:
+            return "Bg_Boder_01.png";
+        case ModePanel::ButtonState::Open:
+            return "Bg_Boder_02.png";
+        case ModePanel::ButtonState::Cleared:
+            return "Bg_Boder_03.png";
+    }
+    return "Bg_Boder_01.png";
+}
+
+const Color3B kHeldTitle{0, 255, 0};
+
+}  // namespace
+
+ModePanel* ModePanel::create() {
+    return createNode<ModePanel>();
+}
+
+ModePanel::ButtonState ModePanel::stateOf(const Singleton* store, int mode) {
+    using namespace savekey;
+    if (store->getInt(mode, kUnlocked) == 0)
+        return ButtonState::Locked;
+    if (store->getInt(mode, kFreezeCount) == 0)
+        return ButtonState::Open;
+    // A freeze in STEP-UP is one cleared step; the mode counts as cleared only once a whole
+    // ladder was climbed, down to 1/2.
+    if (mode == catalog::kStepUpMode && store->getInt(mode, "1/2クリア回数") == 0)
+        return ButtonState::Open;
+    return ButtonState::Cleared;
+}
+
+bool ModePanel::init() {
+    if (!Layer::init())
+        return false;
+    store_ = Singleton::getInstance();
+    windowSize_ = Director::getInstance()->getWinSize();
+
+    Label* heading = Label::createWithTTF("MODE SELECT", "Hoefler Text.ttf", 48);
+    heading->setPosition(288, 726);
+    addChild(heading, 2);
+
+    Label* hint = Label::createWithTTF(
+        "フリーモードで特定の条件をクリアすると\n　下の各種モードがアンロックされます",
+        "FGGenrokuMinchoKagerou2-Regular.ttf", 24);
+    hint->setPosition(288, 592);
+    addChild(hint, 2);
+
+    for (int mode = 0; mode < catalog::kModeCount; ++mode) addModeButton(mode);
+    return true;
+}
+
+void ModePanel::addModeButton(int mode) {
+    const ButtonState state = stateOf(store_, mode);
+    Button* button = Button::create(pictureOf(state));
+    if (!button)
+        return;
+    const ButtonSlot place = placeOf(mode);
+    button->setScale9Enabled(true);
+    button->setContentSize(Size(place.width, 48));
+    button->setPosition(Vec2(place.x, place.y));
+    button->setPressedActionEnabled(false);
+    button->setTitleText(std::string(catalog::kModes[mode].panelTitle));
+    button->setTitleFontName("");
+    button->setTitleFontSize(28);
+    button->setTitleColor(Color3B::white());
+    if (state == ButtonState::Locked) {
+        button->setTouchEnabled(false);
+        button->setOpacity(51);
+    }
+    button->addTouchEventListener(
+        [this](Ref* sender, Button::TouchEventType type) { Event_Btn_List(sender, type); });
+    addChild(button, 2, kFirstButtonTag + mode);
+}
+
+void ModePanel::Event_Btn_List(Ref* sender, Button::TouchEventType type) {
+    auto* button = dynamic_cast<Button*>(sender);
+    if (!button)
+        return;
+    switch (type) {
+        case Button::TouchEventType::Began:
+            if (!getUserObject() && !closed_) {
+                setUserObject(button);
+                button->setTitleColor(kHeldTitle);
+            }
+            return;
+        case Button::TouchEventType::Canceled:
+            button->setTitleColor(Color3B::white());
+            if (getUserObject() == button)
+                setUserObject(nullptr);
+            return;
+        case Button::TouchEventType::Moved:
+            return;
+        case Button::TouchEventType::Ended:
+            break;
+    }
+
+    button->setTitleColor(Color3B::white());
+    if (getUserObject() != button)
+        return;
+    setUserObject(nullptr);
+    // A touch that was already down when the buttons were switched off (the close button, or
+    // a choice made a moment earlier) still ends here; it must not choose a second time.
+    if (closed_)
+        return;
+    AudioManager::getInstance()->playSe("Mode_CLOSE", false);
+    btn_false();
+    store_->setInt(savekey::kSettingsRecord, savekey::kGameMode,
+                   button->getTag() - kFirstButtonTag);
+    if (callback_)
+        callback_(1);
+}
+
+void ModePanel::btn_false() {
+    closed_ = true;
+    for (int mode = 0; mode < catalog::kModeCount; ++mode)
+        if (auto* button = getChildByTag<Button>(kFirstButtonTag + mode))
+            button->setTouchEnabled(false);
+}
