@@ -1,0 +1,211 @@
+#include <climits>
+
+#include "game/views/DataPanel.h"
+#include "game/views/DataPanel2.h"
+#include "tests/modes/ModesFixture.h"
+
+using mk::Vec2;
+
+namespace {
+
+class StatisticsPanelTest : public ModesTest {
+protected:
+    DataPanel2* history(int mode) {
+        store->setInt(19, savekey::kGameMode, mode);
+        DataPanel2* panel = DataPanel2::create();
+        EXPECT_NE(panel, nullptr);
+        return panel;
+    }
+    // The label showing `text`, which must be there exactly once.
+    mk::Label* only(const mk::Node* root, const std::string& text) {
+        int n = 0;
+        for (const std::string& t : textsBelow(root)) n += t == text;
+        EXPECT_EQ(n, 1) << text;
+        return labelWithText(root, text);
+    }
+    // The caption of the frame at height y.
+    std::string frameCaption(const mk::Node* panel, float y) {
+        for (mk::Node* child : panel->getChildren())
+            if (child->typeName() == "Sprite" && child->getPositionY() == y)
+                if (auto labels = labelsBelow(child); labels.size() == 1)
+                    return labels[0]->getString();
+        return "<no frame at this height>";
+    }
+};
+
+TEST_F(StatisticsPanelTest, AverageLine) {
+    struct Case {
+        int games, freezes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, 0, "平均：0/0"},
+        {57, 0, "平均：0/57"},
+        {1000, 3, "平均：1/333.3"},
+        {10, 4, "平均：1/2.5"},
+        {65536, 1, "平均：1/65536.0"},
+        {5, 7, "平均：1/0.7"},
+        {INT_MAX, 0, "平均：0/2147483647"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DataPanel2::averageLine(c.games, c.freezes), c.line)
+            << c.games << "/" << c.freezes;
+}
+
+TEST_F(StatisticsPanelTest, TotalsOverwriteWhateverRecordNineteenHeld) {
+    store->setInt(19, savekey::kAllGames, 999999);
+    store->setInt(19, savekey::kAllFreezes, 77);
+    store->setInt(19, savekey::kPlaysStarted, 12);
+    store->setInt(0, savekey::kTotalGames, 1000);
+    store->setInt(5, savekey::kTotalGames, 234);
+    store->setInt(18, savekey::kTotalGames, 6);  // STEP-UP counts too
+    store->setInt(0, savekey::kFreezeCount, 2);
+    store->setInt(18, savekey::kFreezeCount, 3);
+    DataPanel* panel = DataPanel::create();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(store->getInt(19, savekey::kAllGames), 1240);
+    EXPECT_EQ(store->getInt(19, savekey::kAllFreezes), 5);
+
+    struct Row {
+        const char* caption;
+        const char* value;
+        float y;
+    };
+    for (const Row& r : {Row{"総回転数", "1240Ｇ", 492}, Row{"総フリーズ回数", "5回", 446},
+                         Row{"遊戯開始回数", "12回", 400}}) {
+        mk::Label* caption = only(panel, r.caption);
+        mk::Label* value = only(panel, r.value);
+        ASSERT_TRUE(caption && value) << r.caption;
+        EXPECT_EQ(caption->getPosition(), Vec2(44, r.y));
+        EXPECT_EQ(caption->getAnchorPoint(), Vec2(0, 0.5f));
+        EXPECT_EQ(value->getPosition(), Vec2(532, r.y));
+        EXPECT_EQ(value->getAnchorPoint(), Vec2(1, 0.5f));
+    }
+    EXPECT_NE(only(panel, "DATA"), nullptr);
+    // Only the memory changes; the file waits for the next save point.
+    EXPECT_EQ(countEvents("save.write"), 0);
+}
+
+TEST_F(StatisticsPanelTest, TotalsStopAtTheLargestStoredNumberInsteadOfWrapping) {
+    for (int m = 0; m < 3; ++m) store->setInt(m, savekey::kTotalGames, INT_MAX / 2);
+    store->setInt(7, savekey::kFreezeCount, INT_MAX);
+    store->setInt(8, savekey::kFreezeCount, 1);
+    ASSERT_NE(DataPanel::create(), nullptr);
+    EXPECT_EQ(store->getInt(19, savekey::kAllGames), INT_MAX);
+    EXPECT_EQ(store->getInt(19, savekey::kAllFreezes), INT_MAX);
+}
+
+TEST_F(StatisticsPanelTest, FreeModeHistoryAndItsMissionCaption) {
+    store->setInt(0, savekey::kFreezeCount, 3);
+    store->setInt(0, savekey::kTotalGames, 1000);
+    store->setInt(0, savekey::kShortest, 12);
+    store->setInt(0, savekey::kLongest, 700);
+    store->setInt(0, "1/32768", 2);
+    DataPanel2* panel = history(0);
+    EXPECT_EQ(frameCaption(panel, 344), "Freeモードの履歴");
+    EXPECT_EQ(frameCaption(panel, 160), "平均：1/333.3");
+    EXPECT_EQ(only(panel, "フリーズ回数：3回")->getPosition(), Vec2(61, 306));
+    EXPECT_EQ(only(panel, "累計Ｇ数：1000Ｇ")->getPosition(), Vec2(61, 275));
+    EXPECT_EQ(only(panel, "最短：12Ｇ")->getPosition(), Vec2(61, 244));
+    EXPECT_EQ(only(panel, "最長：700Ｇ")->getPosition(), Vec2(61, 213));
+    // The rare odds, top to bottom, each value beside its caption.
+    const char* odds[] = {"1/8192：", "1/16384：", "1/32768：", "1/65536：", "1/98304："};
+    const float rowY[] = {305.0f, 280.6f, 256.2f, 231.8f, 207.4f};
+    for (int k = 0; k < 5; ++k) {
+        mk::Label* caption = only(panel, odds[k]);
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->getPosition(), Vec2(423, rowY[k])) << k;
+        EXPECT_EQ(caption->getAnchorPoint(), Vec2(1, 0.5f));
+    }
+    EXPECT_EQ(labelWithText(panel, "2回")->getPosition(), Vec2(427, rowY[2]));
+
+    // The mission caption takes over only while the free record says STEP-UP.
+    store->setInt(18, savekey::kCurrentMode, 3);
+    store->setString(0, savekey::kCurrentMode, "STEP-UP");
+    EXPECT_EQ(frameCaption(history(0), 344), "現在Free 1/64モード");
+    store->setString(0, savekey::kCurrentMode, "FREE");
+    EXPECT_EQ(frameCaption(history(0), 344), "Freeモードの履歴");
+}
+
+TEST_F(StatisticsPanelTest, ProbabilityModeHistory) {
+    struct Case {
+        int mode;
+        int games, freezes;
+        const char* heading;
+        const char* average;
+    };
+    const Case cases[] = {
+        {1, 0, 0, "1/2モードの履歴", "平均：0/0"},
+        {10, 5000, 0, "1/1024モードの履歴", "平均：0/5000"},
+        {17, 200000, 2, "1/98304モードの履歴", "平均：1/100000.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        store->setInt(c.mode, savekey::kTotalGames, c.games);
+        store->setInt(c.mode, savekey::kFreezeCount, c.freezes);
+        store->setInt(c.mode, savekey::kShortest, 40 + c.mode);
+        store->setInt(c.mode, savekey::kLongest, 90 + c.mode);
+        DataPanel2* panel = history(c.mode);
+        EXPECT_EQ(frameCaption(panel, 344), c.heading);
+        EXPECT_EQ(frameCaption(panel, 233), c.average);
+        char text[64];
+        std::snprintf(text, sizeof text, "最短：%dＧ", 40 + c.mode);
+        EXPECT_EQ(only(panel, text)->getPosition(), Vec2(337, 306));
+        std::snprintf(text, sizeof text, "最長：%dＧ", 90 + c.mode);
+        EXPECT_EQ(only(panel, text)->getPosition(), Vec2(337, 275));
+        std::snprintf(text, sizeof text, "フリーズ回数：%d回", c.freezes);
+        EXPECT_EQ(only(panel, text)->getPosition(), Vec2(61, 306));
+    }
+}
+
+TEST_F(StatisticsPanelTest, StepUpHistoryListsClearsFromOneInTwoDown) {
+    store->setInt(18, savekey::kCurrentMode, 6);
+    store->setInt(18, savekey::kChallengeCount, 11);
+    store->setInt(18, savekey::kTotalGames, 3456);
+    const int clears[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};  // 1/2 .. 1/512
+    const int odds[9] = {2, 4, 8, 16, 32, 64, 128, 256, 512};
+    for (int k = 0; k < 9; ++k) {
+        char key[32];
+        std::snprintf(key, sizeof key, "1/%dクリア回数", odds[k]);
+        store->setInt(18, key, clears[k] * 10);
+    }
+    DataPanel2* panel = history(18);
+    EXPECT_EQ(frameCaption(panel, 344), "現在STEP-UP 1/8モード");
+    EXPECT_EQ(frameCaption(panel, 64), "成功回数：10回");
+    EXPECT_NE(only(panel, "チャレンジ回数：11回"), nullptr);
+    EXPECT_NE(only(panel, "累計Ｇ数：3456Ｇ"), nullptr);
+    for (int k = 0; k < 9; ++k) {
+        char caption[32], value[32];
+        std::snprintf(caption, sizeof caption, "1/%dクリア：", odds[k]);
+        std::snprintf(value, sizeof value, "%d回", clears[k] * 10);
+        const float y = static_cast<float>(305.0 - 24.4 * k);
+        mk::Label* c = only(panel, caption);
+        mk::Label* v = only(panel, value);
+        ASSERT_TRUE(c && v) << k;
+        EXPECT_EQ(c->getPosition(), Vec2(462, y));
+        EXPECT_EQ(v->getPosition(), Vec2(466, y));
+    }
+    // No average line in STEP-UP.
+    for (const std::string& t : textsBelow(panel)) EXPECT_EQ(t.find("平均"), std::string::npos);
+}
+
+TEST_F(StatisticsPanelTest, AStepOutOfRangeInMemoryFallsBackToTheFirstStep) {
+    store->setInt(18, savekey::kCurrentMode, 42);
+    EXPECT_EQ(frameCaption(history(18), 344), "現在STEP-UP 1/512モード");
+    store->setString(0, savekey::kCurrentMode, "STEP-UP");
+    store->setInt(18, savekey::kCurrentMode, -1);
+    EXPECT_EQ(frameCaption(history(0), 344), "現在Free 1/512モード");
+}
+
+TEST_F(StatisticsPanelTest, PanelsAreBuiltOnceAndDoNotFollowLaterChanges) {
+    store->setInt(4, savekey::kTotalGames, 10);
+    DataPanel2* panel = history(4);
+    panel->retain();
+    store->setInt(4, savekey::kTotalGames, 20);
+    store->setInt(19, savekey::kGameMode, 0);
+    EXPECT_EQ(panel->mode(), 4);
+    EXPECT_NE(labelWithText(panel, "累計Ｇ数：10Ｇ"), nullptr);
+    panel->release();
+}
+
+}  // namespace
