@@ -192,7 +192,7 @@ void SwipeView::Event_Config(Ref* sender, Button::TouchEventType type) {
     AudioManager::getInstance()->playSe("Btn01_ON", false);
     configDim_ = view::makeDimSprite();
     configDim_->setPosition(visibleSize_.width / 2, 0);
-    addChild(configDim_, 9);
+    addChild(configDim_, 9, "Swipe_Config_Dim");
     configDim_->runAction(FadeTo::create(0.4f, 127));
 
     configView_ = ConfigView::create();
@@ -237,7 +237,7 @@ void SwipeView::Event_Pause(Ref* sender, Button::TouchEventType type) {
     AudioManager::getInstance()->playSe("Btn02_ON", false);
     pauseDim_ = view::makeDimSprite();
     pauseDim_->setPosition(visibleSize_.width / 2, 0);
-    addChild(pauseDim_, 9);
+    addChild(pauseDim_, 9, "Swipe_Pause_Dim");
     pauseDim_->runAction(FadeTo::create(0.3f, 178));
 
     pauseView_ = PauseView::create();
