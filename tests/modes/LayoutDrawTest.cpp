@@ -1,0 +1,106 @@
+// The list drawn by the software renderer with the real pictures and fonts: every text must
+// sit inside what carries it. Set MK_SHOTS_DIR to keep the frames as PNG files to look at.
+#include <cstdlib>
+
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/render/Renderer.h"
+#include "game/savedata/ModeCatalog.h"
+#include "game/views/ListView.h"
+#include "tests/modes/ModesFixture.h"
+
+namespace {
+
+bool inside(const mk::Rect& inner, const mk::Rect& outer) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() &&
+           inner.minY() >= outer.minY() && inner.maxY() <= outer.maxY();
+}
+
+class LayoutDrawTest : public ModesTest {
+protected:
+    void SetUp() override {
+        ModesTest::SetUp();
+        renderer = mk::sdl::SdlRenderer::createSoftware(576, 1024);
+        harness->setRenderer(renderer.get());
+    }
+    void TearDown() override {
+        harness->setRenderer(nullptr);
+        ModesTest::TearDown();
+    }
+
+    ListView* open(int kind) {
+        ListView* list = ListView::create();
+        owner->addChild(list, 10);
+        list->createView(kind);
+        harness->advance(0.6);
+        return list;
+    }
+
+    // Keeps the frame when asked to, and checks that the backdrop was drawn at all.
+    void shoot(const std::string& name) {
+        mk::Image frame = renderer->readPixels();
+        ASSERT_EQ(frame.width, 576);
+        const auto* p = frame.pixel(288, 1024 - 600);
+        EXPECT_GT(p[0] + p[1] + p[2], 30) << "nothing drawn in the middle of the backdrop";
+        if (const char* dir = std::getenv("MK_SHOTS_DIR")) {
+            std::string png;
+            ASSERT_TRUE(mk::mediaServices().encodePng(frame, png));
+            ASSERT_TRUE(mk::FileUtils::writeFileAtomically(std::string(dir) + "/" + name, png));
+        }
+    }
+
+    std::unique_ptr<mk::sdl::SdlRenderer> renderer;
+};
+
+TEST_F(LayoutDrawTest, ModeTitlesFitTheirButtonsAndTheTextStaysOnTheBackdrop) {
+    for (int m = 0; m < catalog::kModeCount; m += 2) store->setInt(m, savekey::kUnlocked, 1);
+    store->setInt(2, savekey::kFreezeCount, 1);
+    open(0);
+    shoot("modes-select.png");
+    const mk::Rect backdrop = harness->find("Dodai")->getWorldBoundingBox();
+    for (int m = 0; m < catalog::kModeCount; ++m) {
+        auto* button = dynamic_cast<mk::Button*>(harness->findByTag(10 + m));
+        ASSERT_NE(button, nullptr);
+        // The title is drawn by the button itself, centred on it, so its size is what counts.
+        const mk::Size title = button->getTitleLabel()->getContentSize();
+        EXPECT_LE(title.width, button->getContentSize().width - 8) << button->getTitleText();
+        EXPECT_LE(title.height, button->getContentSize().height) << button->getTitleText();
+    }
+    for (mk::Label* label : labelsBelow(harness->find("Dodai")))
+        EXPECT_TRUE(inside(label->getWorldBoundingBox(), backdrop)) << label->getString();
+}
+
+TEST_F(LayoutDrawTest, StatisticsTextStaysInsideItsFramesInEachLayout) {
+    struct Case {
+        int mode;
+        const char* shot;
+    };
+    // Large numbers, so that the widest texts the panels can show are the ones measured.
+    for (int m = 0; m < catalog::kModeCount; ++m) {
+        store->setInt(m, savekey::kTotalGames, 123456789);
+        store->setInt(m, savekey::kFreezeCount, 4321);
+        store->setInt(m, savekey::kShortest, 1);
+        store->setInt(m, savekey::kLongest, 9876543);
+    }
+    store->setInt(19, savekey::kPlaysStarted, 54321);
+    for (const Case& c : {Case{0, "modes-data-free.png"}, Case{9, "modes-data-512.png"},
+                          Case{18, "modes-data-stepup.png"}}) {
+        SCOPED_TRACE(c.shot);
+        store->setInt(19, savekey::kGameMode, c.mode);
+        ListView* list = open(1);
+        shoot(c.shot);
+        mk::Node* backdrop = harness->find("Dodai");
+        const mk::Rect area = backdrop->getWorldBoundingBox();
+        for (mk::Label* label : labelsBelow(backdrop)) {
+            EXPECT_TRUE(inside(label->getWorldBoundingBox(), area)) << label->getString();
+            // A caption in a frame stays within the frame's width.
+            if (mk::Node* frame = label->getParent(); frame->typeName() == "Sprite") {
+                const mk::Rect f = frame->getWorldBoundingBox(), l = label->getWorldBoundingBox();
+                EXPECT_TRUE(l.minX() >= f.minX() && l.maxX() <= f.maxX()) << label->getString();
+            }
+        }
+        list->removeFromParent();
+        harness->step();
+    }
+}
+
+}  // namespace
