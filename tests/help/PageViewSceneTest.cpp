@@ -25,6 +25,13 @@ protected:
         return help;
     }
     mk::PageView* pages() const { return help->getPageView(); }
+    // Whether a help layer still hangs on the owner (the layer is freed once it has gone).
+    bool helpIsOpen() const {
+        for (mk::Node* child : owner->getChildren())
+            if (dynamic_cast<PageViewScene*>(child))
+                return true;
+        return false;
+    }
     // Down at `start`, one frame per move to each offset from it, up at the last one.
     void trace(Vec2 start, const std::vector<Vec2>& offsets, int finger = 0) {
         harness->touchDown(start, finger);
@@ -73,7 +80,7 @@ TEST_F(PageViewSceneTest, MovementBeforeReleaseDecidesBetweenClosingAndPaging) {
             EXPECT_EQ(pages()->getCurrentPageIndex(), c.page);
             help->removeFromParent();
         } else {
-            EXPECT_EQ(help->getParent(), nullptr);  // faded and gone
+            EXPECT_FALSE(helpIsOpen());  // faded and gone
         }
         harness->step();
     }
@@ -157,7 +164,7 @@ TEST_F(PageViewSceneTest, ClosingReportsOnceAndSwitchesTheLinksOff) {
     harness->advance(0.4);
     EXPECT_EQ(codes, std::vector<int>{4});
     EXPECT_TRUE(openedLinks().empty());
-    EXPECT_EQ(help->getParent(), nullptr);
+    EXPECT_FALSE(helpIsOpen());
     first->release();
 }
 
