@@ -37,7 +37,7 @@ using Handler = void (ConfigView::*)(Ref*, Button::TouchEventType);
 // A button in its panel's own coordinates: the panel is drawn at half scale, so the button
 // keeps scale 1. Touch starts off; the entrance switches it on.
 Button* makePanelButton(ConfigView* view, Node* panel, const std::string& picture, Vec2 at,
-                        Handler handler) {
+                        Handler handler, const std::string& name = "") {
     Button* button = Button::create(picture);
     if (!button)
         return nullptr;
@@ -47,7 +47,7 @@ Button* makePanelButton(ConfigView* view, Node* panel, const std::string& pictur
     button->addTouchEventListener([view, handler](Ref* sender, Button::TouchEventType type) {
         (view->*handler)(sender, type);
     });
-    panel->addChild(button, 2);
+    panel->addChild(button, 2, name);
     return button;
 }
 
@@ -103,13 +103,13 @@ bool ConfigView::init() {
     if (!sound)
         return false;
     seMinus_ = makePanelButton(this, sound, "Vol_Btn_MINUS.png", Vec2(74, 60),
-                               &ConfigView::Event_Se_Minus);
+                               &ConfigView::Event_Se_Minus, "Btn_Se_Minus");
     sePlus_ =
-        makePanelButton(this, sound, "Vol_Btn_PLUS.png", Vec2(474, 60), &ConfigView::Event_Se_Plus);
+        makePanelButton(this, sound, "Vol_Btn_PLUS.png", Vec2(474, 60), &ConfigView::Event_Se_Plus, "Btn_Se_Plus");
     bgmMinus_ = makePanelButton(this, sound, "Vol_Btn_MINUS.png", Vec2(678, 60),
-                                &ConfigView::Event_Bgm_Minus);
+                                &ConfigView::Event_Bgm_Minus, "Btn_Bgm_Minus");
     bgmPlus_ = makePanelButton(this, sound, "Vol_Btn_PLUS.png", Vec2(1078, 60),
-                               &ConfigView::Event_Bgm_Plus);
+                               &ConfigView::Event_Bgm_Plus, "Btn_Bgm_Plus");
 
     playPanel_ = makePanel("Config_Parts_Bg.png", kPlayPanelHidden, kPlayPanelName, container_);
     if (!playPanel_)
@@ -139,9 +139,9 @@ bool ConfigView::init() {
 
     const bool vibrationOn = store_->getInt(savekey::kSettingsRecord, savekey::kVibration) != 0;
     viveSwitch_ = makePanelButton(this, playPanel_, vibrationOn ? kViveOn : kViveOff,
-                                  Vec2(1006, 120), &ConfigView::Event_Vive);
+                                  Vec2(1006, 120), &ConfigView::Event_Vive, "Btn_Vive");
     closeButton_ = makePanelButton(this, playPanel_, "Btn_Close_Config.png", Vec2(576, 120),
-                                   &ConfigView::Event_Btn_Close);
+                                   &ConfigView::Event_Btn_Close, "Btn_Close_Config");
     if (!seMinus_ || !sePlus_ || !bgmMinus_ || !bgmPlus_ || !viveSwitch_ || !closeButton_)
         return false;
     // Closing must be possible from the first frame, even while the panels spring up.
