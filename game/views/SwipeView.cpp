@@ -183,7 +183,9 @@ bool SwipeView::pressed(Ref* sender, Button::TouchEventType type) {
         return false;
     }
     view::tintForTouch(sender, type);
-    return acts && type == Button::TouchEventType::Ended;
+    // A finger held on a button while another closes the menu must not open a dialog (and
+    // switch the back key off) in a view that is about to go.
+    return acts && type == Button::TouchEventType::Ended && !closing_;
 }
 
 void SwipeView::Event_Config(Ref* sender, Button::TouchEventType type) {

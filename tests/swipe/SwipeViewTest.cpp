@@ -78,6 +78,27 @@ TEST_F(SwipeViewTest, SheetDropsFromTheTopEdgeAndGoesBackUpOnAnUpwardSwipe) {
     EXPECT_EQ(findType<SwipeView>(owner), nullptr);
 }
 
+// One finger holds the leave button while another closes the menu: the late release must not
+// open a dialog in the closing view, which would leave the back key switched off for good.
+TEST_F(SwipeViewTest, ButtonReleasedAfterTheCloseBeganDoesNothing) {
+    store->setBool(kSettingsRecord, kBackKeyEnabled, true);
+    open();
+    harness->touchDown(centre("Btn_Swipe_Exit"), 1);
+    harness->step();
+    Vec2 from = centre("Swipe_Tab");
+    harness->swipe(from, from + Vec2(0, 80), 0.15, 0);
+    harness->step();
+    ASSERT_EQ(codes, std::vector<int>{1});
+    // The finger follows the button up with the sheet and lets go on it.
+    const Vec2 onButton = centre("Btn_Swipe_Exit");
+    harness->touchMove(onButton, 1);
+    harness->touchUp(onButton, 1);
+    harness->step();
+    EXPECT_EQ(view->pauseView(), nullptr);
+    EXPECT_TRUE(store->getBool(kSettingsRecord, kBackKeyEnabled));
+    EXPECT_EQ(tintOf("Btn_Swipe_Exit"), mk::Color3B(255, 255, 255));
+}
+
 TEST_F(SwipeViewTest, MenuSwallowsTouchesAndClosesWithoutACallback) {
     view = SwipeView::create();
     owner->addChild(view, 10);
@@ -150,7 +171,10 @@ TEST_F(SwipeViewTest, OnlyTheButtonTouchedFirstActs) {
     harness->step();
     EXPECT_EQ(tintOf("Btn_Swipe_Turbo"), mk::Color3B(128, 128, 128));
     EXPECT_EQ(tintOf("Btn_Swipe_Exit"), mk::Color3B(255, 255, 255));
-    harness->touchUp(exit, 1);
+    // The finger follows the button up with the sheet and lets go on it.
+    const Vec2 onButton = centre("Btn_Swipe_Exit");
+    harness->touchMove(onButton, 1);
+    harness->touchUp(onButton, 1);
     harness->step();
     EXPECT_EQ(view->pauseView(), nullptr);
     EXPECT_EQ(tintOf("Btn_Swipe_Exit"), mk::Color3B(255, 255, 255));
@@ -191,9 +215,7 @@ TEST_F(SwipeViewTest, SettingsViewOpensOverTheMenuAndBlocksItUntilItReportsSix) 
     EXPECT_EQ(store->getInt(kSettingsRecord, kAutoTurbo), turboBefore);
     EXPECT_EQ(view->pauseView(), nullptr);
 
-    mk::Button* sender = mk::Button::create();
-    config->Event_Btn_Close(sender, mk::Button::TouchEventType::Began);
-    config->Event_Btn_Close(sender, mk::Button::TouchEventType::Ended);
+    ASSERT_TRUE(harness->tapNode("Btn_Close_Config"));
     EXPECT_EQ(view->configView(), nullptr);
     harness->advance(1.0);
     EXPECT_EQ(harness->find("Swipe_Config_Dim"), nullptr);
@@ -255,6 +277,14 @@ TEST_F(SwipeViewTest, ScreenshotsOfTheMenu) {
     store->setInt(kSettingsRecord, savekey::kGameMode, 12);
     open();
     shot("swipe_menu_4096.png");
+    harness->tapNode("Btn_Swipe_Config");
+    harness->advance(1.0);
+    shot("swipe_menu_config.png");
+    harness->tapNode("Btn_Close_Config");
+    harness->advance(1.0);
+    harness->tapNode("Btn_Swipe_Exit");
+    harness->advance(1.0);
+    shot("swipe_menu_pause.png");
 }
 
 // ---- the mode text block ----------------------------------------------------------------
