@@ -7,6 +7,7 @@
 
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SoftwareRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Label.h"
@@ -53,12 +54,20 @@ Scene* buildFrame(bool rotated) {
     return scene;
 }
 
-void renderFrame(benchmark::State& state, bool rotated) {
+// Own: the CPU renderer of headless runs and screenshots. Sdl: SDL's software renderer, the
+// window's fallback when the machine has no accelerated one.
+enum class Backend { Own, Sdl };
+
+void renderFrame(benchmark::State& state, Backend backend, bool rotated) {
     sdl::installMediaServices();
     auto& files = FileUtils::getInstance();
     files.setResourceRoot(MK_ASSETS_DIR);
     files.setSearchPaths({"img", "img/Title_Parts", "img/Game_Parts", "img/Common_Parts", "fonts"});
-    auto renderer = sdl::SdlRenderer::createSoftware(576, 1024);
+    std::unique_ptr<Renderer> renderer;
+    if (backend == Backend::Own)
+        renderer = std::make_unique<sdl::SoftwareRenderer>(576, 1024);
+    else
+        renderer = sdl::SdlRenderer::createSoftware(576, 1024);
     Director* director = Director::getInstance();
     director->reset();
     director->setFrameSize(576, 1024);
@@ -69,20 +78,27 @@ void renderFrame(benchmark::State& state, bool rotated) {
         director->drawScene();
         benchmark::ClobberMemory();
     }
-    state.counters["quads"] = renderer->quadsLastFrame();
     state.counters["budget_ms"] = 1000.0 / 45;
     director->setRenderer(nullptr);
     director->reset();
 }
 
-void BM_SoftwareFrame(benchmark::State& state) {
-    renderFrame(state, false);
+void BM_OwnFrame(benchmark::State& state) {
+    renderFrame(state, Backend::Own, false);
 }
-void BM_SoftwareFrameRotated(benchmark::State& state) {
-    renderFrame(state, true);
+void BM_OwnFrameRotated(benchmark::State& state) {
+    renderFrame(state, Backend::Own, true);
+}
+void BM_SdlSoftwareFrame(benchmark::State& state) {
+    renderFrame(state, Backend::Sdl, false);
+}
+void BM_SdlSoftwareFrameRotated(benchmark::State& state) {
+    renderFrame(state, Backend::Sdl, true);
 }
 
 }  // namespace
 
-BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SoftwareFrameRotated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwnFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwnFrameRotated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlSoftwareFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlSoftwareFrameRotated)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SoftwareRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Label.h"
@@ -63,7 +64,9 @@ Rgb at(const Image& image, int x, int y) {
         EXPECT_NEAR(g_.b, B, tol) << #got; \
     } while (0)
 
-class SceneDrawTest : public ::testing::Test {
+enum class Kind { Sdl, Own };
+
+class SceneDrawTest : public ::testing::TestWithParam<Kind> {
 protected:
     void SetUp() override {
         sdl::installMediaServices();
@@ -86,9 +89,13 @@ protected:
 
 }  // namespace
 
-TEST_F(SceneDrawTest, RotatedTintedSpriteNineSliceButtonAndJapaneseLabel) {
+TEST_P(SceneDrawTest, RotatedTintedSpriteNineSliceButtonAndJapaneseLabel) {
     Harness harness;
-    auto renderer = sdl::SdlRenderer::createSoftware(576, 1024);
+    std::unique_ptr<Renderer> renderer;
+    if (GetParam() == Kind::Own)
+        renderer = std::make_unique<sdl::SoftwareRenderer>(576, 1024);
+    else
+        renderer = sdl::SdlRenderer::createSoftware(576, 1024);
     harness.setRenderer(renderer.get());
 
     Scene* scene = Scene::create();
@@ -157,3 +164,8 @@ TEST_F(SceneDrawTest, RotatedTintedSpriteNineSliceButtonAndJapaneseLabel) {
     EXPECT_GT(inked, 300);
     EXPECT_EQ(stray, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, SceneDrawTest, ::testing::Values(Kind::Sdl, Kind::Own),
+                         [](const auto& info) {
+                             return std::string(info.param == Kind::Sdl ? "Sdl" : "Own");
+                         });

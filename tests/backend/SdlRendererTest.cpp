@@ -4,6 +4,7 @@
 
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SoftwareRenderer.h"
 #include "engine/io/FileUtils.h"
 
 using namespace mk;
@@ -40,11 +41,20 @@ TexturePtr solidTexture(int w, int h, Color4B c) {
     return std::make_shared<Texture>(std::move(image), "solid");
 }
 
-class SdlRendererTest : public ::testing::Test {
+// Both drawing backends of headless runs must draw the same: SDL's software renderer (the
+// window's fallback) and our own.
+enum class Kind { Sdl, Own };
+
+class SdlRendererTest : public ::testing::TestWithParam<Kind> {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         sdl::installMediaServices();
+    }
+    std::unique_ptr<Renderer> make(int w, int h) {
+        if (GetParam() == Kind::Own)
+            return std::make_unique<sdl::SoftwareRenderer>(w, h);
+        return sdl::SdlRenderer::createSoftware(w, h);
     }
 };
 
@@ -52,8 +62,8 @@ protected:
 
 // Points map to pixels by the height's scale and y points up: a quad at the bottom-left of a
 // 100 x 200 point frame drawn into 50 x 100 pixels lands at the bottom-left pixels.
-TEST_F(SdlRendererTest, MapsPointsToPixelsWithYUp) {
-    auto r = sdl::SdlRenderer::createSoftware(50, 100);
+TEST_P(SdlRendererTest, MapsPointsToPixelsWithYUp) {
+    auto r = make(50, 100);
     ASSERT_TRUE(r);
     r->beginFrame({100, 200}, {0, 0, 0, 255});
     r->drawQuad(nullptr, {}, {0, 0, 20, 40}, AffineTransform::identity(), {255, 0, 0, 255});
@@ -67,14 +77,14 @@ TEST_F(SdlRendererTest, MapsPointsToPixelsWithYUp) {
 }
 
 // A texture's top row is the top of the quad; a tint multiplies; half opacity blends.
-TEST_F(SdlRendererTest, TexturesAreTintedAndBlended) {
+TEST_P(SdlRendererTest, TexturesAreTintedAndBlended) {
     Image image;
     image.width = 1;
     image.height = 2;
     image.rgba = {255, 255, 255, 255,   // top row white
                   0,   0,   255, 255};  // bottom row blue
     auto tex = std::make_shared<Texture>(std::move(image), "two-rows");
-    auto r = sdl::SdlRenderer::createSoftware(40, 40);
+    auto r = make(40, 40);
     r->beginFrame({40, 40}, {0, 0, 0, 255});
     r->drawQuad(tex.get(), {0, 0, 1, 2}, {0, 0, 20, 40}, AffineTransform::identity(),
                 {255, 255, 0, 255});  // yellow tint: white → yellow, blue → black
@@ -91,13 +101,13 @@ TEST_F(SdlRendererTest, TexturesAreTintedAndBlended) {
 // Rotation about the quad's centre, clockwise for positive degrees: a lying bar whose left
 // half is red stands upright with red on top; mirrored as well, red stays on top but the
 // picture's left-right order flips, which a half-coloured texture shows.
-TEST_F(SdlRendererTest, AppliesAffineTransforms) {
+TEST_P(SdlRendererTest, AppliesAffineTransforms) {
     Image image;
     image.width = 2;
     image.height = 1;
     image.rgba = {255, 0, 0, 255, 0, 255, 0, 255};
     auto bar = std::make_shared<Texture>(std::move(image), "red-green");
-    auto r = sdl::SdlRenderer::createSoftware(100, 100);
+    auto r = make(100, 100);
     AffineTransform upright = AffineTransform::translation(50, 50) * AffineTransform::rotation(90) *
                               AffineTransform::translation(-40, -5);
     r->beginFrame({100, 100}, {0, 0, 0, 255});
@@ -129,10 +139,34 @@ TEST_F(SdlRendererTest, AppliesAffineTransforms) {
     expectNear(at(out, 15, 55), {0, 0, 0, 255}, 0, "skewed, left of the top");
 }
 
+// Pictures authored at twice their size and drawn at half scale: each pixel is the mean of its
+// 2 x 2 texel block. Our renderer also averages with premultiplied colour, so a transparent
+// texel does not darken the edge of a picture over a light background.
+TEST_P(SdlRendererTest, HalfScalePicturesAverageTheirTexelBlocks) {
+    Image image;
+    image.width = 4;
+    image.height = 2;
+    image.rgba = {200, 0, 0,   255, 0,   0, 200, 255, 255, 255, 255, 255, 0, 0, 0, 0,
+                  0,   0, 200, 255, 200, 0, 0,   255, 255, 255, 255, 255, 0, 0, 0, 0};
+    auto tex = std::make_shared<Texture>(std::move(image), "blocks");
+    auto r = make(20, 10);
+    r->beginFrame({20, 10}, {255, 255, 255, 255});
+    for (int i = 0; i < 5; ++i)  // a row of the picture at half scale: 2 x 1 points each
+        r->drawQuad(tex.get(), {0, 0, 4, 2}, {0, 0, 2, 1},
+                    AffineTransform::translation(4.0f * i, 4) * AffineTransform::scale(1, 1),
+                    {255, 255, 255, 255});
+    r->endFrame();
+    Image out = r->readPixels();
+    expectNear(at(out, 0, 5), {100, 0, 100, 255}, 3, "red and blue block");
+    expectNear(at(out, 12, 5), {100, 0, 100, 255}, 3, "the same at another place");
+    if (GetParam() == Kind::Own)
+        expectNear(at(out, 1, 5), {255, 255, 255, 255}, 2, "half-transparent white on white");
+}
+
 // Off-screen targets keep alpha: half-transparent red over a transparent clear reads back as
 // the same straight colour with half alpha, and nesting restores the outer target.
-TEST_F(SdlRendererTest, OffscreenTargetsKeepStraightAlpha) {
-    auto r = sdl::SdlRenderer::createSoftware(64, 64);
+TEST_P(SdlRendererTest, OffscreenTargetsKeepStraightAlpha) {
+    auto r = make(64, 64);
     r->beginFrame({64, 64}, {0, 0, 255, 255});
     r->beginOffscreen({16, 8}, {0, 0, 0, 0});
     r->drawQuad(nullptr, {}, {0, 0, 8, 8}, AffineTransform::identity(), {255, 0, 0, 128});
@@ -151,23 +185,29 @@ TEST_F(SdlRendererTest, OffscreenTargetsKeepStraightAlpha) {
 }
 
 // A texture uploaded by one renderer and drawn by another (and outliving the first) must
-// neither crash nor draw stale pixels.
-TEST_F(SdlRendererTest, TexturesMoveBetweenRenderers) {
+// neither crash nor draw stale pixels: the window's renderer and the screenshots' software one
+// share textures.
+TEST_P(SdlRendererTest, TexturesMoveBetweenRenderers) {
     auto tex = solidTexture(2, 2, {255, 0, 255, 255});
     {
-        auto first = sdl::SdlRenderer::createSoftware(8, 8);
+        auto first = make(8, 8);
         first->beginFrame({8, 8}, {0, 0, 0, 255});
         first->drawQuad(tex.get(), {0, 0, 2, 2}, {0, 0, 8, 8}, {}, {255, 255, 255, 255});
         first->endFrame();
     }
-    auto second = sdl::SdlRenderer::createSoftware(8, 8);
+    std::unique_ptr<Renderer> second;
+    if (GetParam() == Kind::Own)
+        second = sdl::SdlRenderer::createSoftware(8, 8);
+    else
+        second = std::make_unique<sdl::SoftwareRenderer>(8, 8);
     second->beginFrame({8, 8}, {0, 0, 0, 255});
     second->drawQuad(tex.get(), {0, 0, 2, 2}, {0, 0, 8, 8}, {}, {255, 255, 255, 255});
     second->endFrame();
     expectNear(at(second->readPixels(), 4, 4), {255, 0, 255, 255}, 0, "second renderer");
 }
 
-TEST_F(SdlRendererTest, PngRoundTripAndTextRendering) {
+TEST(SdlMedia, PngRoundTripAndTextRendering) {
+    sdl::installMediaServices();
     auto& media = mediaServices();
     Image image;
     image.width = 3;
@@ -214,3 +254,8 @@ TEST_F(SdlRendererTest, PngRoundTripAndTextRendering) {
     EXPECT_GT(opaque, 50);
     EXPECT_FALSE(media.renderText("", font, 20, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, SdlRendererTest, ::testing::Values(Kind::Sdl, Kind::Own),
+                         [](const auto& info) {
+                             return std::string(info.param == Kind::Sdl ? "Sdl" : "Own");
+                         });

@@ -17,6 +17,7 @@
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SoftwareRenderer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -161,7 +162,7 @@ private:
     int depth_ = 0;
 };
 
-Image captureWith(SdlRenderer& renderer) {
+Image captureWith(Renderer& renderer) {
     Director* director = Director::getInstance();
     Renderer* previous = director->getRenderer();
     director->setRenderer(&renderer);
@@ -193,12 +194,7 @@ int runHeadless(const RuntimeOptions& options, const RuntimeSetup& setup,
                 std::optional<Script> script) {
     int width = options.width > 0 ? options.width : kHeadlessWidth;
     int height = options.height > 0 ? options.height : kHeadlessHeight;
-    auto renderer = SdlRenderer::createSoftware(width, height);
-    if (!renderer) {
-        std::fprintf(stderr, "%s: cannot make an off-screen picture: %s\n", kProgram,
-                     SDL_GetError());
-        return 1;
-    }
+    auto renderer = std::make_unique<SoftwareRenderer>(width, height);
     // Headless runs never start a browser; the trace still shows the link.
     Application::setOpenUrlHandler([](const std::string& url) { return isOpenableLink(url); });
 
@@ -438,8 +434,8 @@ int WindowRuntime::run(std::optional<Script> script) {
         hooks.capture = [this] {
             int pw = 0, ph = 0;
             renderer_->outputSize(pw, ph);
-            auto shot = SdlRenderer::createSoftware(pw, ph);
-            return shot ? captureWith(*shot) : Image{};
+            SoftwareRenderer shot(pw, ph);
+            return captureWith(shot);
         };
         hooks.background = [&lifecycle] { lifecycle.enterBackground(); };
         hooks.foreground = [&lifecycle] { lifecycle.enterForeground(); };

@@ -6,21 +6,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/backend/sdl/TextureUpload.h"
+
 namespace mk::sdl {
 
 namespace {
 
-struct Upload {
+struct Upload : TextureUpload {
+    Upload(std::shared_ptr<SdlRenderer::Life> l, SDL_Texture* t) : life(std::move(l)), texture(t) {}
+    ~Upload() override {
+        if (life && life->renderer && texture)
+            SDL_DestroyTexture(texture);
+    }
     std::shared_ptr<SdlRenderer::Life> life;
     SDL_Texture* texture = nullptr;
 };
-
-void releaseUpload(void* data) {
-    auto* upload = static_cast<Upload*>(data);
-    if (upload->life && upload->life->renderer && upload->texture)
-        SDL_DestroyTexture(upload->texture);
-    delete upload;
-}
 
 Color4B premultiplied(Color4B c) {
     auto mul = [&](std::uint8_t v) { return static_cast<std::uint8_t>((v * c.a + 127) / 255); };
@@ -163,7 +163,8 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* texture) {
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     // The upload is a cache of the texture's own pixels, so attaching it does not change what
     // the texture is; the engine hands textures around as const.
-    const_cast<Texture*>(texture)->setBackendData(new Upload{life_, t}, releaseUpload);
+    const_cast<Texture*>(texture)->setBackendData(static_cast<TextureUpload*>(new Upload(life_, t)),
+                                                  TextureUpload::release);
     return t;
 }
 

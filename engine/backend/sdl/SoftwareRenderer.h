@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+namespace mk::sdl {
+
+// Draws into memory with the CPU: the renderer of headless runs, screenshots and render
+// textures. SDL's own software renderer is about twice too slow for a full frame within the
+// 1/45 s budget once quads are tinted or layers blended, and its triangle filler maps texture
+// coordinates one texel short; this one fills exact spans of any affine quad, samples
+// bilinearly (which keeps text rendered at twice its size smooth at half scale) and keeps
+// premultiplied colour in its targets, so pictures read back with straight alpha compose
+// correctly over transparent targets. Points map to pixels by the height's scale.
+class SoftwareRenderer : public Renderer {
+public:
+    SoftwareRenderer(int pixelWidth, int pixelHeight);
+
+    void beginFrame(Size visibleSize, Color4B clear) override;
+    void drawQuad(const Texture* texture, const Rect& srcPixels, const Rect& dest,
+                  const AffineTransform& toWorld, Color4B color) override;
+    void endFrame() override;
+    Image readPixels() override;
+    void beginOffscreen(Size sizePoints, Color4B clear) override;
+    Image endOffscreen() override;
+
+    void resize(int pixelWidth, int pixelHeight);
+    int width() const { return frame_.width; }
+    int height() const { return frame_.height; }
+    int quadsLastFrame() const { return quadsLastFrame_; }
+
+private:
+    // Premultiplied RGBA, one 32-bit word a pixel (red in the low byte), rows top to bottom.
+    struct Canvas {
+        int width = 0, height = 0;
+        float scale = 1;  // pixels per point
+        bool opaque = false;
+        std::vector<std::uint32_t> pixels;
+    };
+    Canvas& target() { return offscreen_.empty() ? frame_ : offscreen_.back(); }
+    static void clear(Canvas& canvas, Color4B straight);
+    static Image toImage(const Canvas& canvas);
+
+    Canvas frame_;
+    std::vector<Canvas> offscreen_;
+    int quads_ = 0, quadsLastFrame_ = 0;
+};
+
+}  // namespace mk::sdl
