@@ -1,5 +1,9 @@
 #include "game/scenes/TitleScene.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include <functional>
 #include <tuple>
 
@@ -176,8 +180,14 @@ bool TitleScene::init() {
 
     if (isOneDayCourse(store->getInt64(kSettingsRecord, savekey::kLastLogin))) {
         setBackKey(false);
-        store->setInt(kSettingsRecord, savekey::kAutoTurboStock,
-                      store->getInt(kSettingsRecord, savekey::kAutoTurboStock) + kLoginBonusGames);
+        // Added in 64 bits and capped: an edited save file near the top of int must not wrap
+        // the stock to a negative number.
+        const std::int64_t stock =
+            std::int64_t{store->getInt(kSettingsRecord, savekey::kAutoTurboStock)} +
+            kLoginBonusGames;
+        store->setInt(
+            kSettingsRecord, savekey::kAutoTurboStock,
+            static_cast<int>(std::min<std::int64_t>(stock, std::numeric_limits<int>::max())));
         store->setInt64(kSettingsRecord, savekey::kLastLogin, mk::seams().unixSeconds());
         Login_Bonus();
     } else if (ReleaseView::Check(0)) {

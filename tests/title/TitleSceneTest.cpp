@@ -49,6 +49,16 @@ TEST_F(TitleTest, FirstTitleGrantsTheBonusAndHoldsAnnouncementsUntilItIsTaken) {
     EXPECT_EQ(findType("LoginView"), nullptr);
 }
 
+TEST_F(TitleTest, TheBonusAddsToTheStockWithoutWrapping) {
+    for (auto [before, after] : {std::pair{150, 2150}, std::pair{INT32_MAX - 10, INT32_MAX}}) {
+        SCOPED_TRACE(before);
+        store->setInt(19, savekey::kAutoTurboStock, before);
+        store->setInt64(19, savekey::kLastLogin, 0);
+        runTitle();
+        EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), after);
+    }
+}
+
 TEST_F(TitleTest, SecondTitleOnTheSameDayGrantsNothingAndShowsDelayedAnnouncement) {
     runTitle();
     ASSERT_EQ(store->getInt(19, savekey::kAutoTurboStock), 2000);
