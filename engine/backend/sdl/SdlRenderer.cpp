@@ -83,6 +83,20 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     r->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     r->life_ = std::make_shared<Life>(Life{r->renderer_});
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
+    if (!r->software_) {
+        // GPUs filter textures linearly; with straight alpha that pulls the (black) colour of
+        // transparent texels into the edges of every picture. Premultiplied pictures with a
+        // matching blend mode keep edges clean where the renderer supports it.
+        SDL_BlendMode over = SDL_ComposeCustomBlendMode(
+            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        if (SDL_SetRenderDrawBlendMode(r->renderer_, over) == 0) {
+            r->premultiplied_ = true;
+            r->blendMode_ = static_cast<int>(over);
+        } else {
+            SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
+        }
+    }
     return r;
 }
 
@@ -130,7 +144,7 @@ void SdlRenderer::clearTarget(Color4B clear) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(blendMode_));
 }
 
 void SdlRenderer::beginFrame(Size visibleSize, Color4B clear) {
@@ -150,7 +164,7 @@ void SdlRenderer::beginFrame(Size visibleSize, Color4B clear) {
 SDL_Texture* SdlRenderer::textureFor(const Texture* texture) {
     if (!texture || texture->image().empty())
         return nullptr;
-    auto* upload = static_cast<Upload*>(texture->backendData());
+    auto* upload = dynamic_cast<Upload*>(static_cast<TextureUpload*>(texture->backendData()));
     if (upload && upload->life == life_)
         return upload->texture;
     const Image& image = texture->image();
@@ -158,8 +172,21 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* texture) {
                                        image.width, image.height);
     if (!t)
         return nullptr;
-    SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (premultiplied_) {
+        std::vector<std::uint8_t> pixels(image.rgba.size());
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+            Color4B c = premultiplied(
+                {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]});
+            pixels[i] = c.r;
+            pixels[i + 1] = c.g;
+            pixels[i + 2] = c.b;
+            pixels[i + 3] = c.a;
+        }
+        SDL_UpdateTexture(t, nullptr, pixels.data(), image.width * 4);
+    } else {
+        SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
+    }
+    SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(blendMode_));
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     // The upload is a cache of the texture's own pixels, so attaching it does not change what
     // the texture is; the engine hands textures around as const.
@@ -220,6 +247,8 @@ void SdlRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, const 
     const float us[4] = {u0, u1, u1, u0};
     const float vs[4] = {vBottom, vBottom, vTop, vTop};
     int base = static_cast<int>(vertices_.size());
+    if (premultiplied_)
+        color = premultiplied(color);
     for (int i = 0; i < 4; ++i) {
         Vec2 w = toWorld.apply(corners[i]);
         vertices_.push_back({w.x * scale_, targetHeight_ - w.y * scale_, color.r, color.g, color.b,

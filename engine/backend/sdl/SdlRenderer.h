@@ -72,6 +72,8 @@ private:
     SDL_Surface* surface_ = nullptr;  // software output, owned
     SDL_Window* window_ = nullptr;
     bool software_ = false;
+    bool premultiplied_ = false;  // uploads and tints premultiplied (accelerated renderers)
+    int blendMode_ = 1;           // SDL_BLENDMODE_BLEND, or the premultiplied one
     std::shared_ptr<Life> life_;
     float scale_ = 1;  // pixels per point of the current target
     bool frameOpaque_ = true;
