@@ -269,3 +269,30 @@ TEST_F(SettingsTest, TipPanelsShowTheirLevelAndReportTheirOwnCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a wider screen the pip rows must stay over the panels, which sit in the centred column.
+TEST_F(SettingsTest, OnAWideScreenThePipsStayOverTheCentredPanel) {
+    mk::HarnessOptions wide;
+    wide.widthPixels = 1024;
+    wide.heightPixels = 1024;
+    harness.reset();
+    harness = std::make_unique<mk::Harness>(wide);
+    mk::Scene* scene = mk::Scene::create();
+    owner = mk::Layer::create();
+    scene->addChild(owner);
+    mk::Director::getInstance()->runWithScene(scene);
+    harness->step();
+    ASSERT_NE(open(), nullptr);
+    const Vec2 sound = mk::Harness::centreOf(harness->find("PANEL_CONFIG1"));
+    EXPECT_NEAR(sound.x, 512, 0.5);
+    for (VolumeTipPanel* tip : {static_cast<VolumeTipPanel*>(view->seTip()),
+                                static_cast<VolumeTipPanel*>(view->bgmTip())}) {
+        const Vec2 row = mk::Harness::centreOf(tip->tipLayer());
+        EXPECT_NEAR(row.x, sound.x, 0.5);
+        EXPECT_NEAR(row.y, sound.y, 0.5);
+    }
+}
+
+}  // namespace
