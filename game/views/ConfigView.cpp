@@ -104,8 +104,8 @@ bool ConfigView::init() {
         return false;
     seMinus_ = makePanelButton(this, sound, "Vol_Btn_MINUS.png", Vec2(74, 60),
                                &ConfigView::Event_Se_Minus, "Btn_Se_Minus");
-    sePlus_ =
-        makePanelButton(this, sound, "Vol_Btn_PLUS.png", Vec2(474, 60), &ConfigView::Event_Se_Plus, "Btn_Se_Plus");
+    sePlus_ = makePanelButton(this, sound, "Vol_Btn_PLUS.png", Vec2(474, 60),
+                              &ConfigView::Event_Se_Plus, "Btn_Se_Plus");
     bgmMinus_ = makePanelButton(this, sound, "Vol_Btn_MINUS.png", Vec2(678, 60),
                                 &ConfigView::Event_Bgm_Minus, "Btn_Bgm_Minus");
     bgmPlus_ = makePanelButton(this, sound, "Vol_Btn_PLUS.png", Vec2(1078, 60),
