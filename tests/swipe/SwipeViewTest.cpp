@@ -70,10 +70,15 @@ TEST_F(SwipeViewTest, SheetDropsFromTheTopEdgeAndGoesBackUpOnAnUpwardSwipe) {
     auto* turbo = dynamic_cast<mk::Button*>(harness->find("Btn_Swipe_Turbo"));
     EXPECT_FALSE(turbo->isTouchEnabled());
 
-    // A second upward swipe during the slide must not report the close again.
-    swipeTab(80);
+    // The recognizer places the tab by its position in the sliding root, so the spot where the
+    // open tab was still answers during the slide. A second upward swipe there must not report
+    // the close again.
+    harness->advance(0.1);
+    const Vec2 openTab(288, 193);
+    harness->swipe(openTab, openTab + Vec2(0, 60), 0.07);
+    harness->step();
     EXPECT_EQ(codes, std::vector<int>{1});
-    harness->advance(0.45);
+    harness->advance(0.3);
     EXPECT_EQ(harness->find("Swipe_Tab"), nullptr);
     EXPECT_EQ(findType<SwipeView>(owner), nullptr);
 }
