@@ -33,8 +33,8 @@ TEST(RuntimeOptions, ReadsEveryOption) {
     // The odds laboratory gets the whole argument vector, whatever else is there.
     ASSERT_TRUE(parse({"--simulate", "3", "--games", "1000", "--json"}, o, error));
     EXPECT_TRUE(o.simulate);
-    EXPECT_EQ(o.simulateArgs.size(), 6u);
-    EXPECT_EQ(o.simulateArgs[1], "--simulate");
+    EXPECT_EQ(o.simulateArgs.size(), 5u);
+    EXPECT_EQ(o.simulateArgs[0], "--simulate");
 }
 
 TEST(RuntimeOptions, RefusesBadValues) {

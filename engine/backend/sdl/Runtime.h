@@ -18,8 +18,8 @@ struct RuntimeSetup {
     std::function<std::unique_ptr<Application>()> makeApplication;
     // --demo: a stand-in application that exercises the platform layer without the game.
     std::function<std::unique_ptr<Application>()> makeDemoApplication;
-    // --simulate: runs the odds laboratory with the whole argument vector and returns the
-    // exit status. Null while the game has none.
+    // --simulate: runs the odds laboratory with the arguments after the program name and returns
+    // the exit status. Null while the game has none.
     std::function<int(const std::vector<std::string>& args)> simulate;
 };
 

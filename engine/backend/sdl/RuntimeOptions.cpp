@@ -45,7 +45,7 @@ bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
         if (arg == "--simulate") {
             // The odds laboratory reads its own options (--simulate MODE --games N ...).
             out.simulate = true;
-            for (int k = 0; k < argc; ++k) out.simulateArgs.emplace_back(argv[k]);
+            for (int k = 1; k < argc; ++k) out.simulateArgs.emplace_back(argv[k]);
             return true;
         }
     }

@@ -19,7 +19,7 @@ struct RuntimeOptions {
     std::optional<std::uint64_t> seed;
     std::string scriptFile;
     std::string traceFile;
-    // --simulate: the whole argument vector (program name first), for the odds laboratory.
+    // --simulate: the arguments after the program name, all of them, for the odds laboratory.
     bool simulate = false;
     std::vector<std::string> simulateArgs;
 };
