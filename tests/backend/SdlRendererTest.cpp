@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/backend/sdl/SdlMedia.h"
@@ -253,6 +254,29 @@ TEST(SdlMedia, PngRoundTripAndTextRendering) {
         }
     EXPECT_GT(opaque, 50);
     EXPECT_FALSE(media.renderText("", font, 20, 0));
+}
+
+// A label whose font is missing still shows, in the default font, and says so once however
+// often it is drawn.
+TEST(SdlMedia, MissingFontFallsBackToTheDefaultWithOneLine) {
+    sdl::installMediaServices();
+    auto& files = FileUtils::getInstance();
+    files.setResourceRoot(MK_ASSETS_DIR);
+    files.setSearchPaths({"fonts"});
+    if (!files.isFileExist(sdl::kDefaultFontName))
+        GTEST_SKIP() << "asset tree without fonts";
+    auto expected = mediaServices().renderText("確率 1/8", "", 30, 0);
+    ASSERT_TRUE(expected);
+    ::testing::internal::CaptureStderr();
+    auto first = mediaServices().renderText("確率 1/8", "NoSuchFace.ttf", 30, 0);
+    auto second = mediaServices().renderText("確率 1/8", "NoSuchFace.ttf", 30, 0);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(first->pixelWidth(), expected->pixelWidth());
+    EXPECT_EQ(first->image().rgba, expected->image().rgba);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("NoSuchFace.ttf"), std::string::npos) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SdlRendererTest, ::testing::Values(Kind::Sdl, Kind::Own),
