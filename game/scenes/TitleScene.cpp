@@ -28,6 +28,8 @@
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
 #include "game/scenes/PageViewScene.h"
+#include "game/views/ConfigView.h"
+#include "game/views/ListView.h"
 #include "game/views/LoginView.h"
 #include "game/views/PauseView.h"
 #include "game/views/ReleaseView.h"
@@ -268,9 +270,30 @@ void TitleScene::Event_Btn_Start(mk::Ref* sender, mk::Button::TouchEventType typ
 
 void TitleScene::Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType type) {
     view::tintForTouch(sender, type);
-    // The mode list and the statistics open here once their views exist; until then the
-    // buttons press and release like every other.
-    view::pressLock(this, sender, type);
+    if (!view::pressLock(this, sender, type) || type != mk::Button::TouchEventType::Ended)
+        return;
+    auto* button = dynamic_cast<mk::Button*>(sender);
+    if (!button)
+        return;
+    setBackKey(false);
+    AudioManager::getInstance()->playSe("Mode_OPEN", false);
+    listView = ListView::create();
+    if (!listView) {
+        setBackKey(true);
+        return;
+    }
+    addChild(listView, 10);
+    listView->createView(button->getTag() == kTagMode ? 0 : 1);
+    dimSprite = addDimSprite(9, 102, 0.0f);
+    listView->setCallback([this](int code) {
+        if (code != 1)
+            return;
+        refreshModeLabel();
+        view::fadeOutAndRemove(dimSprite, 0.3f);
+        dimSprite = nullptr;
+        setBackKeyAfter(0.3f);
+        listView = nullptr;
+    });
 }
 
 void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type) {
@@ -306,7 +329,27 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
             audio->playSe("Btn02_ON", false);
             showHelp();
             break;
-        // Settings opens its view here once that exists.
+        case kDockConfig:
+            setBackKey(false);
+            audio->playSe("Btn01_ON", false);
+            configView = ConfigView::create();
+            if (!configView) {
+                setBackKey(true);
+                break;
+            }
+            dimSprite = addDimSprite(9, 204, 0.24f);
+            addChild(configView, 10);
+            configView->create_Se_Tip();
+            configView->create_Bgm_Tip();
+            configView->setCallback([this](int code) {
+                if (code != 6)
+                    return;
+                view::fadeOutAndRemove(dimSprite, 0.3f);
+                dimSprite = nullptr;
+                setBackKeyAfter(0.3f);
+                configView = nullptr;
+            });
+            break;
         default:
             break;
     }

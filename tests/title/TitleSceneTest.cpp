@@ -473,3 +473,39 @@ TEST_F(TitleTest, ForegroundPicksUpItemsEarnedOutsideTheApp) {
         EXPECT_EQ(t->isReviewAllowed(), c.reviewAllowed) << c.item5 << c.item10;
     }
 }
+
+// The menu and dock buttons that open a panel: each closes back to a working title, and the
+// mode list's choice shows in the caption.
+TEST_F(TitleTest, ModeDataAndSettingsOpenTheirPanelsAndCloseBackToTheTitle) {
+    struct Case {
+        int tag;
+        const char* view;
+        const char* close;
+    };
+    bonusTakenToday();
+    runTitle();
+    harness->advance(1.0);
+    for (Case c : {Case{7, "ListView", "BTN_CLOSE"}, Case{8, "ListView", "BTN_CLOSE"},
+                   Case{3, "ConfigView", "Btn_Close_Config"}}) {
+        SCOPED_TRACE(c.tag);
+        mk::Button* button =
+            c.tag >= 7 ? menuPanel()->getChildByTag<mk::Button>(c.tag) : dockButton(c.tag);
+        ASSERT_NE(button, nullptr);
+        harness->tap(centre(button));
+        harness->advance(0.6);
+        ASSERT_NE(findType(c.view), nullptr);
+        EXPECT_FALSE(backKeyFlag());
+        ASSERT_TRUE(harness->tapNode(c.close));
+        harness->advance(0.8);
+        EXPECT_EQ(findType(c.view), nullptr);
+        EXPECT_TRUE(backKeyFlag());
+    }
+    store->setInt(11, "解放", 1);
+    harness->tap(centre(menuPanel()->getChildByTag<mk::Button>(7)));
+    harness->advance(0.6);
+    ASSERT_TRUE(harness->tapNode(11 + 10));  // the mode buttons carry tags 10 to 28
+    harness->advance(0.8);
+    EXPECT_EQ(store->getInt(19, savekey::kGameMode), 11);
+    EXPECT_EQ(dynamic_cast<mk::Label*>(harness->find("LABEL_MODE_TS"))->getString(),
+              "Mode : 1/2048");
+}
