@@ -25,6 +25,7 @@
 #include "game/views/ReleaseView.h"
 #include "game/views/ResultView.h"
 #include "game/views/ReviewView.h"
+#include "game/views/SwipeView.h"
 #include "game/views/ViewCommon.h"
 
 using namespace savekey;
@@ -205,6 +206,10 @@ void GameScene::buildScreen() {
     gesture->onTap = [](mk::Vec2) {};
     gesture->onLongTapBegan = [](mk::Vec2) {};
     gesture->onLongTapEnded = [](mk::Vec2) {};
+    gesture->onSwipe = [this](SwipeDirection direction) {
+        if (swipeEnabled && direction == SwipeDirection::Down)
+            Swipe_Open();
+    };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(gesture, swipeTrigger);
 }
 
@@ -309,6 +314,39 @@ void GameScene::Lever_OFF() {
     lever->runAction(leverUpAction);
     if (!freezeRunning)
         swipeEnabled = true;
+}
+
+void GameScene::Swipe_Open() {
+    if (swipeView)
+        return;
+    audio().playSe("Swipe_OPEN", false);
+    if (dimSprite)
+        dimSprite->removeFromParent();
+    dimSprite = view::makeDimSprite();
+    addChild(dimSprite, 9);
+    dimSprite->runAction(mk::FadeTo::create(0.4f, 102));
+    swipeTrigger->setOpacity(0);
+    swipeView = SwipeView::create();
+    if (!swipeView) {
+        swipeTrigger->setOpacity(255);
+        view::fadeOutAndRemove(dimSprite, 0.4f);
+        dimSprite = nullptr;
+        return;
+    }
+    addChild(swipeView, 10);
+    swipeView->setCallback([this](int code) {
+        if (code != 1)
+            return;
+        view::fadeOutAndRemove(dimSprite, 0.4f);
+        dimSprite = nullptr;
+        mk::Sprite* trigger = swipeTrigger;
+        trigger->runAction(
+            mk::Sequence::create(mk::DelayTime::create(0.4f),
+                                 mk::CallFunc::create([trigger] { trigger->setOpacity(255); })));
+        swipeView = nullptr;
+        // The menu may have switched the auto-turbo.
+        scheduleOnce([this](float dt) { Label_Autoturbo(dt); }, 0.4f, "Label_Autoturbo");
+    });
 }
 
 void GameScene::Label_Autoturbo(float) {

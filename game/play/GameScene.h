@@ -20,6 +20,7 @@ class Singleton;
 class FreezeView;
 class ResultView;
 class ReleaseView;
+class SwipeView;
 class MissionView;
 class GameOverView;
 class PauseView;
@@ -46,6 +47,8 @@ public:
     void Lever_ON();
     void Lever_OFF();
     void Label_Autoturbo(float dt);
+    // Opens the in-game menu (a downward swipe on the trigger).
+    void Swipe_Open();
 
     // The draw of the mode in play (the rule itself is FlagDraw).
     void CreateFlag(int modeId);
@@ -90,6 +93,7 @@ public:
     GameOverView* getGameOverView() const { return gameOverView; }
     PauseView* getPauseView() const { return pauseView; }
     ReviewView* getReviewView() const { return reviewView; }
+    SwipeView* getSwipeView() const { return swipeView; }
 
     // Lever timer keys.
     static constexpr const char* kLeverTimer = "LeverOn";
@@ -137,6 +141,7 @@ private:
     PauseView* pauseView = nullptr;
     ReleaseView* releaseView = nullptr;
     ReviewView* reviewView = nullptr;
+    SwipeView* swipeView = nullptr;
     mk::Sprite* pauseDim = nullptr;
     bool freezeRunning = false;
 };

@@ -288,3 +288,29 @@ TEST_F(FlowTest, TheScreenshotNeverShowsTheTwoButtons) {
 }
 
 }  // namespace
+
+// A downward swipe on the trigger opens the in-game menu; the turbo switch in it shows on the
+// machine's labels once the menu has closed.
+TEST_F(FlowTest, TheSwipeMenuOpensFromTheTriggerAndItsTurboSwitchReachesTheLabels) {
+    store->setInt(19, "オートレバーターボ残量", 30);
+    GameScene* game = startGame(1);
+    harness->advance(0.5);
+    harness->swipe(mk::Vec2(288, 900), mk::Vec2(288, 700), 0.2);
+    harness->advance(0.1);
+    ASSERT_NE(game->getSwipeView(), nullptr);
+    EXPECT_EQ(plays("Swipe_OPEN"), 1);
+    harness->advance(0.6);
+
+    ASSERT_TRUE(harness->tapNode("Btn_Swipe_Turbo"));
+    EXPECT_EQ(store->getInt(19, "オートターボBOOL"), 1);
+    mk::Vec2 tab = mk::Harness::centreOf(harness->find("Swipe_Tab"));
+    harness->swipe(tab, tab + mk::Vec2(0, 150), 0.2);
+    EXPECT_EQ(game->getSwipeView(), nullptr);
+    harness->advance(0.5);
+    EXPECT_EQ(game->getTurboLabel()->getOpacity(), 255);
+
+    // The turbo run then plays at once from the lever.
+    hold(0.5);
+    release();
+    EXPECT_LT(store->getInt(19, "オートレバーターボ残量"), 30);
+}
