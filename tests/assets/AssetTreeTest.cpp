@@ -203,8 +203,9 @@ TEST(AssetTree, LoopEntriesMatchTheirTrackLength) {
     }
 }
 
-// Asset names the game's code spells out must exist in the tree. Formats ("%03d") are built at
-// run time and are covered by the manifest; files the game writes itself are not assets.
+// Asset names the game's code spells out must exist in the tree. Formats ("%03d") and suffixes
+// joined to a stem ("_OFF.png") are built at run time and are covered by the manifest; files the
+// game writes itself are not assets.
 TEST(AssetTree, NamesInGameSourcesExist) {
     const std::set<std::string> writtenAtRunTime = {"screenshot.png", "Data_Mode.plist"};
     const auto frames = framesOfBuiltSheets();
@@ -218,7 +219,7 @@ TEST(AssetTree, NamesInGameSourcesExist) {
         for (auto it = std::sregex_iterator(text.begin(), text.end(), literal);
              it != std::sregex_iterator(); ++it) {
             std::string name = (*it)[1];
-            if (writtenAtRunTime.count(name))
+            if (writtenAtRunTime.count(name) || name.front() == '_')
                 continue;
             ++seen;
             // A name with a folder ("data/audio.json" style) resolves from the tree's root too.
