@@ -31,21 +31,29 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 bool surfaceToImage(SDL_Surface* src, Image& out) {
     if (!src)
         return false;
-    SurfacePtr rgba(SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba)
-        return false;
+    // PNGs with alpha usually decode straight into RGBA; only other layouts are converted.
+    SurfacePtr converted;
+    SDL_Surface* rgba = src;
+    if (src->format->format != SDL_PIXELFORMAT_RGBA32) {
+        converted.reset(SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0));
+        if (!converted)
+            return false;
+        rgba = converted.get();
+    }
     out.width = rgba->w;
     out.height = rgba->h;
-    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
-    if (SDL_MUSTLOCK(rgba.get()))
-        SDL_LockSurface(rgba.get());
+    if (SDL_MUSTLOCK(rgba))
+        SDL_LockSurface(rgba);
     const auto* pixels = static_cast<const std::uint8_t*>(rgba->pixels);
     size_t rowBytes = static_cast<size_t>(out.width) * 4;
-    for (int y = 0; y < out.height; ++y)
-        std::memcpy(&out.rgba[y * rowBytes], pixels + static_cast<size_t>(y) * rgba->pitch,
-                    rowBytes);
-    if (SDL_MUSTLOCK(rgba.get()))
-        SDL_UnlockSurface(rgba.get());
+    out.rgba.clear();
+    out.rgba.reserve(rowBytes * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint8_t* row = pixels + static_cast<size_t>(y) * rgba->pitch;
+        out.rgba.insert(out.rgba.end(), row, row + rowBytes);
+    }
+    if (SDL_MUSTLOCK(rgba))
+        SDL_UnlockSurface(rgba);
     return true;
 }
 
