@@ -129,7 +129,7 @@ TEST_F(PageViewSceneTest, LinkAreasOpenTheirPagesWithoutClosing) {
     harness->advance(1.1);
     harness->tap(mk::Harness::centreOf(first));  // free again after its second
 
-    EXPECT_EQ(openedLinks(), (std::vector<std::string>{Links::kMakerSocial1, Links::kMakerSocial2,
+    EXPECT_EQ(linksOpened(), (std::vector<std::string>{Links::kMakerSocial1, Links::kMakerSocial2,
                                                        Links::kMakerSocial1}));
     EXPECT_TRUE(codes.empty());
     EXPECT_EQ(touchesBelow, 0);
@@ -144,7 +144,7 @@ TEST_F(PageViewSceneTest, ALinkTouchedTwiceWithinASecondOpensOnce) {
     harness->advance(0.5);
     harness->tap(at);
     harness->advance(0.6);
-    EXPECT_EQ(openedLinks(), std::vector<std::string>{Links::kMakerSocial2});
+    EXPECT_EQ(linksOpened(), std::vector<std::string>{Links::kMakerSocial2});
     // The blocked area takes no touch, so that second tap was a tap on the help and closed it.
     EXPECT_EQ(codes, std::vector<int>{4});
 }
@@ -163,7 +163,7 @@ TEST_F(PageViewSceneTest, ClosingReportsOnceAndSwitchesTheLinksOff) {
     harness->tap(mk::Harness::centreOf(first));
     harness->advance(0.4);
     EXPECT_EQ(codes, std::vector<int>{4});
-    EXPECT_TRUE(openedLinks().empty());
+    EXPECT_TRUE(linksOpened().empty());
     EXPECT_FALSE(helpIsOpen());
     first->release();
 }

@@ -2,9 +2,6 @@
 
 #include <vector>
 
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListener.h"
-#include "engine/scene/Layer.h"
 #include "game/views/LoginView.h"
 #include "tests/title/TitleFixture.h"
 
@@ -13,15 +10,7 @@ class LoginViewTest : public TitleTest {
 protected:
     void SetUp() override {
         TitleTest::SetUp();
-        mk::Scene* scene = mk::Scene::create();
-        owner = mk::Layer::create();
-        scene->addChild(owner);
-        auto* below = mk::EventListenerTouchOneByOne::create();
-        below->onTouchBegan = [this](mk::Touch*, mk::Event*) {
-            ++touchesBelow;
-            return true;
-        };
-        owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(below, owner);
+        mk::Scene* scene = makeOwnerScene();
         view = LoginView::create();
         view->setCallback([this](int code) { codes.push_back(code); });
         owner->addChild(view, 10);
@@ -34,10 +23,8 @@ protected:
     }
     int opacityOf(const std::string& name) const { return harness->find(name)->getOpacity(); }
 
-    mk::Layer* owner = nullptr;
     LoginView* view = nullptr;
     std::vector<int> codes;
-    int touchesBelow = 0;
 };
 
 TEST_F(LoginViewTest, EntranceRevealsThePartsOnTime) {

@@ -1,4 +1,3 @@
-#include "engine/core/EventDispatcher.h"
 #include "engine/scene/Label.h"
 #include "game/views/ReleaseView.h"
 #include "game/views/ReviewView.h"
@@ -11,17 +10,7 @@ protected:
     // A plain owner layer whose own listener counts what gets past the view.
     void SetUp() override {
         PlayTest::SetUp();
-        mk::Scene* scene = mk::Scene::create();
-        owner = mk::Layer::create();
-        scene->addChild(owner);
-        auto* below = mk::EventListenerTouchOneByOne::create();
-        below->onTouchBegan = [this](mk::Touch*, mk::Event*) {
-            ++touchesBelow;
-            return true;
-        };
-        owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(below, owner);
-        mk::Director::getInstance()->runWithScene(scene);
-        harness->step();
+        runOwnerScene();
     }
     ReleaseView* open(int form) {
         ReleaseView* view = ReleaseView::create();
@@ -30,8 +19,6 @@ protected:
         view->setCallback([this](int code) { codes.push_back(code); });
         return view;
     }
-    mk::Layer* owner = nullptr;
-    int touchesBelow = 0;
     std::vector<int> codes;
 };
 

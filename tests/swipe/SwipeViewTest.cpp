@@ -325,7 +325,7 @@ TEST_F(SwipeTest, PanelTextsFollowTheModeAndTheStepUpProgress) {
         store->setString(savekey::kFreeRecord, savekey::kCurrentMode, c.freeMode);
         SwipePanel* panel = SwipePanel::create();
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(texts(panel), c.lines);
+        EXPECT_EQ(textsBelow(panel), c.lines);
         EXPECT_EQ(panel->mode(), c.mode);
     }
 }
@@ -354,7 +354,7 @@ TEST_F(SwipeTest, PanelWithAnImpossibleModeShowsOnlyTheCaption) {
         store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, step);
         SwipePanel* panel = SwipePanel::create();
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(texts(panel), std::vector<std::string>{"現在のモード"});
+        EXPECT_EQ(textsBelow(panel), std::vector<std::string>{"現在のモード"});
     }
 }
 
