@@ -271,6 +271,17 @@ void GameScene::stopLeverTimers() {
     unschedule(kTurboTimer);
 }
 
+void GameScene::showDim(int z, std::uint8_t opacity, float seconds) {
+    if (dimSprite)
+        dimSprite->removeFromParent();
+    dimSprite = view::addDimSprite(this, z, opacity, seconds);
+}
+
+void GameScene::hideDim(float seconds) {
+    view::fadeOutAndRemove(dimSprite, seconds);
+    dimSprite = nullptr;
+}
+
 void GameScene::LeverOn(float) {
     if (!leverHeld)
         return;
@@ -320,25 +331,19 @@ void GameScene::Swipe_Open() {
     if (swipeView)
         return;
     audio().playSe("Swipe_OPEN", false);
-    if (dimSprite)
-        dimSprite->removeFromParent();
-    dimSprite = view::makeDimSprite();
-    addChild(dimSprite, 9);
-    dimSprite->runAction(mk::FadeTo::create(0.4f, 102));
+    showDim(9, 102, 0.4f);
     swipeTrigger->setOpacity(0);
     swipeView = SwipeView::create();
     if (!swipeView) {
         swipeTrigger->setOpacity(255);
-        view::fadeOutAndRemove(dimSprite, 0.4f);
-        dimSprite = nullptr;
+        hideDim(0.4f);
         return;
     }
     addChild(swipeView, 10);
     swipeView->setCallback([this](int code) {
         if (code != 1)
             return;
-        view::fadeOutAndRemove(dimSprite, 0.4f);
-        dimSprite = nullptr;
+        hideDim(0.4f);
         mk::Sprite* trigger = swipeTrigger;
         trigger->runAction(
             mk::Sequence::create(mk::DelayTime::create(0.4f),
@@ -499,11 +504,7 @@ void GameScene::continueAfterResult() {
     scheduleOnce([music](float) { audio().playBgm(music, 0, true); }, 0.5f, "MissionMusic");
     audio().playSe("Movrik_SE_001", false);
 
-    if (dimSprite)
-        dimSprite->removeFromParent();
-    dimSprite = view::makeDimSprite();
-    addChild(dimSprite, 9);
-    dimSprite->runAction(mk::FadeTo::create(0.05f, 255));
+    showDim(9, 255, 0.05f);
     missionView = MissionView::create();
     if (!missionView)
         return;
@@ -512,8 +513,7 @@ void GameScene::continueAfterResult() {
     missionView->setCallback([this](int code) {
         if (code != 6)
             return;
-        view::fadeOutAndRemove(dimSprite, 0.5f);
-        dimSprite = nullptr;
+        hideDim(0.5f);
         scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.5f,
                      "BackKeyAfterMission");
         missionView = nullptr;
@@ -581,9 +581,7 @@ void GameScene::onKeyReleased(mk::KeyCode key) {
 void GameScene::openPauseView() {
     store->setBool(S, kBackKeyEnabled, false);
     audio().playSe("Btn02_ON", false);
-    pauseDim = view::makeDimSprite();
-    addChild(pauseDim, 999);
-    pauseDim->runAction(mk::FadeTo::create(0.3f, 178));
+    pauseDim = view::addDimSprite(this, 999, 178, 0.3f);
     pauseView = PauseView::create();
     if (!pauseView)
         return;
@@ -635,11 +633,7 @@ void GameScene::afterReleaseView() {
     }
     if (store->getInt(kItemsRecord, kItems[1]) == 0 && reviewAllowed) {
         store->setBool(S, kBackKeyEnabled, false);
-        if (dimSprite)
-            dimSprite->removeFromParent();
-        dimSprite = view::makeDimSprite();
-        addChild(dimSprite, 35);
-        dimSprite->runAction(mk::FadeTo::create(0.4f, 229));
+        showDim(35, 229, 0.4f);
         reviewView = ReviewView::create();
         if (!reviewView)
             return;
@@ -648,8 +642,7 @@ void GameScene::afterReleaseView() {
         reviewView->setCallback([this](int code) {
             if (code != 3)
                 return;
-            view::fadeOutAndRemove(dimSprite, 0.3f);
-            dimSprite = nullptr;
+            hideDim(0.3f);
             reviewView = nullptr;
             restoreBackKeyAfterChain();
         });

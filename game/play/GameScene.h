@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/KeyCode.h"
@@ -110,6 +111,9 @@ private:
     void restoreBackKeyAfterChain();
     std::string currentPlayLabel() const;
     void stopLeverTimers();
+    // The dimmer under the overlay being opened, laid fresh over any left from the last one.
+    void showDim(int z, std::uint8_t opacity, float seconds);
+    void hideDim(float seconds);
 
     Singleton* store = nullptr;
     mk::Size visibleSize;

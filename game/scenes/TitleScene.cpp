@@ -245,11 +245,11 @@ void TitleScene::setBackKeyAfter(float seconds) {
     later(this, seconds, [this] { setBackKey(true); });
 }
 
-mk::Sprite* TitleScene::addDimSprite(int z, std::uint8_t opacity, float seconds) {
-    mk::Sprite* dim = view::makeDimSprite();
-    addChild(dim, z);
-    dim->runAction(mk::FadeTo::create(seconds, opacity));
-    return dim;
+// An overlay closed: its dimmer fades out, and the back key works again once it is gone.
+void TitleScene::closeDim(mk::Sprite*& dim, float seconds) {
+    view::fadeOutAndRemove(dim, seconds);
+    dim = nullptr;
+    setBackKeyAfter(seconds);
 }
 
 // --- buttons -----------------------------------------------------------------------------------
@@ -284,14 +284,12 @@ void TitleScene::Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType typ
     }
     addChild(listView, 10);
     listView->createView(button->getTag() == kTagMode ? 0 : 1);
-    dimSprite = addDimSprite(9, 102, 0.0f);
+    dimSprite = view::addDimSprite(this, 9, 102, 0.0f);
     listView->setCallback([this](int code) {
         if (code != 1)
             return;
         refreshModeLabel();
-        view::fadeOutAndRemove(dimSprite, 0.3f);
-        dimSprite = nullptr;
-        setBackKeyAfter(0.3f);
+        closeDim(dimSprite, 0.3f);
         listView = nullptr;
     });
 }
@@ -337,16 +335,14 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
                 setBackKey(true);
                 break;
             }
-            dimSprite = addDimSprite(9, 204, 0.24f);
+            dimSprite = view::addDimSprite(this, 9, 204, 0.24f);
             addChild(configView, 10);
             configView->create_Se_Tip();
             configView->create_Bgm_Tip();
             configView->setCallback([this](int code) {
                 if (code != 6)
                     return;
-                view::fadeOutAndRemove(dimSprite, 0.3f);
-                dimSprite = nullptr;
-                setBackKeyAfter(0.3f);
+                closeDim(dimSprite, 0.3f);
                 configView = nullptr;
             });
             break;
@@ -409,7 +405,7 @@ void TitleScene::showHelp() {
 }
 
 void TitleScene::showReviewPrompt(int form) {
-    dimSprite = addDimSprite(9, 229, 0.4f);
+    dimSprite = view::addDimSprite(this, 9, 229, 0.4f);
     reviewView = ReviewView::create();
     if (!reviewView)
         return;
@@ -418,9 +414,7 @@ void TitleScene::showReviewPrompt(int form) {
     reviewView->setCallback([this](int code) {
         if (code != 3)
             return;
-        view::fadeOutAndRemove(dimSprite, 0.3f);
-        dimSprite = nullptr;
-        setBackKeyAfter(0.3f);
+        closeDim(dimSprite, 0.3f);
         reviewView = nullptr;
     });
 }
@@ -432,7 +426,7 @@ void TitleScene::onBackKey() {
         return;
     setBackKey(false);
     AudioManager::getInstance()->playSe("Btn02_ON", false);
-    pauseDim = addDimSprite(999, 178, 0.3f);
+    pauseDim = view::addDimSprite(this, 999, 178, 0.3f);
     pauseView = PauseView::create();
     if (!pauseView)
         return;
@@ -441,9 +435,7 @@ void TitleScene::onBackKey() {
     pauseView->setCallback([this](int code) {
         if (code != 2)
             return;
-        view::fadeOutAndRemove(pauseDim, 0.2f);
-        pauseDim = nullptr;
-        setBackKeyAfter(0.2f);
+        closeDim(pauseDim, 0.2f);
         pauseView = nullptr;
     });
 }

@@ -59,7 +59,7 @@ private:
     void refreshModeLabel();
     void shareScreenshot();
     void openLink(int dockTag, const std::string& url);
-    mk::Sprite* addDimSprite(int z, std::uint8_t opacity, float seconds);
+    void closeDim(mk::Sprite*& dim, float seconds);
     void setBackKey(bool enabled);
     void setBackKeyAfter(float seconds);
     void releaseChainStep();

@@ -250,9 +250,7 @@ void ResultView::onReleaseClosed() {
     }
     if (store->getInt(savekey::kItemsRecord, kLever10) != 0)
         return;
-    reviewDim = view::makeDimSprite();
-    addChild(reviewDim, 9);
-    reviewDim->runAction(mk::FadeTo::create(0.4f, 229));
+    reviewDim = view::addDimSprite(this, 9, 229, 0.4f);
     reviewView = ReviewView::create();
     if (!reviewView)
         return;

@@ -1,7 +1,5 @@
 #include "game/views/SwipeView.h"
 
-#include <cstdio>
-
 #include "engine/actions/EaseActions.h"
 #include "engine/core/EventDispatcher.h"
 #include "game/audio/AudioManager.h"
@@ -26,14 +24,6 @@ constexpr float kSlideSeconds = 0.4f;
 constexpr float kSlidePeriod = 0.5f;
 constexpr float kSheetBottom = 208.0f;
 constexpr float kButtonY = 51.0f;
-
-void diagnostic(const char* line) {
-#ifndef NDEBUG
-    std::fprintf(stderr, "movrik-kota: %s\n", line);
-#else
-    (void)line;
-#endif
-}
 }  // namespace
 
 SwipeView* SwipeView::create() {
@@ -88,9 +78,7 @@ bool SwipeView::init() {
     tabGesture_->setLongTapThreshouldSeconds(0.5f);
     tabGesture_->setSwipeThreshouldDistance(40.0f);
     tabGesture_->setTargetSprite(tab);
-    tabGesture_->onTap = [](Vec2) { diagnostic("onTap called."); };
-    tabGesture_->onLongTapBegan = [](Vec2) { diagnostic("onLongTapBegan called."); };
-    tabGesture_->onLongTapEnded = [](Vec2) { diagnostic("onLongTapEnded called."); };
+    view::noteUnusedTaps(tabGesture_);
     tabGesture_->onSwipe = [this](SwipeDirection direction) {
         if (direction == SwipeDirection::Up)
             scheduleOnce([this](float dt) { Swipe_Close(dt); }, 0, "Swipe_Close");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 
 #include "engine/core/Director.h"
@@ -13,6 +12,7 @@
 #include "game/platform/EventListenerGesture.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "game/views/ViewCommon.h"
 
 using namespace mk;
 
@@ -20,14 +20,6 @@ namespace {
 constexpr float kPadCentreY = 734.0f;
 constexpr float kLongTapSeconds = 0.5f;
 constexpr float kSwipeDistance = 50.0f;
-
-void diagnostic(const char* line) {
-#ifndef NDEBUG
-    std::fprintf(stderr, "movrik-kota: %s\n", line);
-#else
-    (void)line;
-#endif
-}
 }  // namespace
 
 Tricks* Tricks::create() {
@@ -62,9 +54,7 @@ void Tricks::createArea() {
     EventListenerGesture* gesture = EventListenerGesture::create();
     gesture->setLongTapThreshouldSeconds(kLongTapSeconds);
     gesture->setSwipeThreshouldDistance(kSwipeDistance);
-    gesture->onTap = [](Vec2) { diagnostic("onTap called."); };
-    gesture->onLongTapBegan = [](Vec2) { diagnostic("onLongTapBegan called."); };
-    gesture->onLongTapEnded = [](Vec2) { diagnostic("onLongTapEnded called."); };
+    view::noteUnusedTaps(gesture);
     gesture->onSwipe = [this](SwipeDirection direction) { onSwipe(direction); };
     gesture->setTargetSprite(pad_);
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(gesture, pad_);

@@ -4,6 +4,8 @@
 // the darkening sprite under an overlay, the centred design column, half-scale buttons that
 // tint grey while pressed, the press lock, and touch blocking.
 
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
+#include "game/platform/EventListenerGesture.h"
 
 // An overlay reports its end to its owner with a result code; codes are unique per sender.
 using ViewCallback = std::function<void(int)>;
@@ -39,6 +42,14 @@ inline mk::Sprite* makeDimSprite() {
     dim->setOpacity(0);
     dim->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
     dim->setPosition(visibleSize().width / 2, 0);
+    return dim;
+}
+
+// A fresh dimmer added to `owner` at `z` and faded in to `opacity`.
+inline mk::Sprite* addDimSprite(mk::Node* owner, int z, std::uint8_t opacity, float seconds) {
+    mk::Sprite* dim = makeDimSprite();
+    owner->addChild(dim, z);
+    dim->runAction(mk::FadeTo::create(seconds, opacity));
     return dim;
 }
 
@@ -78,6 +89,20 @@ inline mk::LayerColor* makeBlackCover(std::uint8_t opacity = 0) {
     cover->setOpacity(opacity);
     swallowAllTouches(cover);
     return cover;
+}
+
+// Taps and long taps on a swipe pad do nothing in the game; debug builds note them on stderr.
+inline void noteUnusedTaps(EventListenerGesture* gesture) {
+    const auto note = [](const char* line) {
+#ifndef NDEBUG
+        std::fprintf(stderr, "movrik-kota: %s\n", line);
+#else
+        (void)line;
+#endif
+    };
+    gesture->onTap = [note](mk::Vec2) { note("onTap called."); };
+    gesture->onLongTapBegan = [note](mk::Vec2) { note("onLongTapBegan called."); };
+    gesture->onLongTapEnded = [note](mk::Vec2) { note("onLongTapEnded called."); };
 }
 
 // A button picture drawn at half scale (pictures are authored at twice their size on screen),
