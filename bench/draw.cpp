@@ -7,37 +7,11 @@
 #include "engine/core/Seams.h"
 #include "engine/io/FileUtils.h"
 #include "game/play/FlagDraw.h"
+#include "game/play/ScratchPlay.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
 
 namespace {
-
-struct Pcg32 {
-    std::uint64_t state = 0x853c49e6748fea9bULL, inc = 0xda3e39cb94b95bdbULL;
-    std::uint32_t operator()() {
-        const std::uint64_t old = state;
-        state = old * 6364136223846793005ULL + inc;
-        auto x = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
-        auto rot = static_cast<std::uint32_t>(old >> 59u);
-        return (x >> rot) | (x << ((32u - rot) & 31u));
-    }
-};
-
-struct ScratchRecords {
-    std::int64_t gameCount = 0, totalGames = 0;
-    int mode = 0, stepIndex = 0, drawnOddsId = 0;
-    bool backKey = true;
-    std::int64_t addGame() {
-        ++totalGames;
-        return ++gameCount;
-    }
-    int gameMode() const { return mode; }
-    int step() const { return stepIndex; }
-    void hit(int id) {
-        drawnOddsId = id;
-        backKey = false;
-    }
-};
 
 void BM_CreateFlag(benchmark::State& state) {
     mk::useSeededSeams(1, 0);
@@ -56,7 +30,7 @@ void BM_BareLoop(benchmark::State& state) {
     mk::useSeededSeams(1, 0);
     FlagDraw d;
     d.createFlag(static_cast<int>(state.range(0)), 0);
-    Pcg32 rng;
+    Pcg32 rng(1, 1);
     for (auto _ : state) {
         std::int32_t e = d.flagTable[rng() & 0xFFFFu];
         benchmark::DoNotOptimize(e);
@@ -73,7 +47,7 @@ void BM_ChoiceFlagRule(benchmark::State& state) {
     d.recordIndex = mode;
     ScratchRecords rec;
     rec.mode = mode;
-    Pcg32 rng;
+    Pcg32 rng(1, 1);
     for (auto _ : state) {
         DrawOutcome out = d.play(rec, rng);
         benchmark::DoNotOptimize(out);

@@ -14,37 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "game/app/SearchPaths.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path kAssets = MK_ASSETS_DIR;
 const fs::path kSource = MK_SOURCE_DIR;
-
-// The search paths the game adds at start, in its order.
-const std::vector<std::string> kSearchPaths = {"img",
-                                               "img/AlertView_Parts",
-                                               "img/Bonus_Parts",
-                                               "img/Common_Parts",
-                                               "img/Config_Parts",
-                                               "img/Game_Parts",
-                                               "img/Help_Parts",
-                                               "img/Login_Parts",
-                                               "img/Modal_Parts",
-                                               "img/Pause_Parts",
-                                               "img/Result_Parts",
-                                               "img/StepMode_Parts",
-                                               "img/Title_Parts",
-                                               "img/Anime_Puchuuum",
-                                               "img/Anime_Stop",
-                                               "img/Anime_PushWord",
-                                               "img/Icon",
-                                               "bgm",
-                                               "sounds",
-                                               "data",
-                                               "fonts",
-                                               "res",
-                                               "img/Indicator_Parts"};
 
 struct Row {
     std::string kind, folder, name;
@@ -85,7 +62,7 @@ std::vector<Row> readManifest() {
 
 // A bare name resolves as the game's file lookup does: the first search path that holds it.
 bool resolves(const std::string& name) {
-    for (const auto& p : kSearchPaths)
+    for (const char* p : kAssetSearchPaths)
         if (fs::is_regular_file(kAssets / p / name))
             return true;
     return false;
@@ -94,7 +71,7 @@ bool resolves(const std::string& name) {
 std::set<std::string> framesOfBuiltSheets() {
     std::set<std::string> frames;
     const std::regex key("<key>([^<]+\\.png)</key>");
-    for (const auto& p : kSearchPaths) {
+    for (const char* p : kAssetSearchPaths) {
         if (!fs::is_directory(kAssets / p))
             continue;
         for (const auto& e : fs::directory_iterator(kAssets / p)) {
