@@ -33,6 +33,9 @@ bool ReviewView::init() {
         yesButton_ = Button::create();
     if (!noButton_)
         noButton_ = Button::create();
+    // The dialog is drawn at its size; the pictures on it, like every button, at half scale.
+    yesButton_->setScale(0.5f);
+    noButton_->setScale(0.5f);
     yesButton_->setPressedActionEnabled(false);
     noButton_->setPressedActionEnabled(false);
     yesButton_->setPosition(Vec2(173, 89));
@@ -56,6 +59,7 @@ void ReviewView::createText(int form) {
     Sprite* words =
         Sprite::create(form == 0 ? "Review_Words_Normal.png" : "Review_Words_Special.png");
     if (words) {
+        words->setScale(0.5f);
         words->setPosition(296, 275);
         dialog_->addChild(words, 2, "Review_Words");
     }

@@ -21,6 +21,23 @@ protected:
     std::vector<int> codes;
 };
 
+// The buttons and the message sit side by side inside the dialog: a tap on yes is never a tap
+// on no, and no text runs off the dialog.
+TEST_F(ReviewViewTest, ButtonsAndMessageFitTheDialog) {
+    open(1);
+    const mk::Rect yes = harness->find("Btn_Review_Yes")->getWorldBoundingBox();
+    const mk::Rect no = harness->find("Btn_Review_No")->getWorldBoundingBox();
+    const mk::Rect words = harness->find("Review_Words")->getWorldBoundingBox();
+    const mk::Rect dialog = harness->find("Review_Words")->getParent()->getWorldBoundingBox();
+    EXPECT_LE(yes.maxX(), no.minX());
+    for (const mk::Rect& r : {yes, no, words}) {
+        EXPECT_GE(r.minX(), dialog.minX());
+        EXPECT_LE(r.maxX(), dialog.maxX());
+        EXPECT_GE(r.minY(), dialog.minY());
+        EXPECT_LE(r.maxY(), dialog.maxY());
+    }
+}
+
 TEST_F(ReviewViewTest, RewardedYesGrantsOnlyAnItemNotYetOwned) {
     for (int before : {0, 1, 2}) {
         SCOPED_TRACE(before);
