@@ -22,8 +22,10 @@ Value::Value(const Value& other)
       float_(other.float_),
       bool_(other.bool_),
       string_(other.string_) {
-    if (other.vector_) vector_ = std::make_unique<ValueVector>(*other.vector_);
-    if (other.map_) map_ = std::make_unique<ValueMap>(*other.map_);
+    if (other.vector_)
+        vector_ = std::make_unique<ValueVector>(*other.vector_);
+    if (other.map_)
+        map_ = std::make_unique<ValueMap>(*other.map_);
 }
 
 Value& Value::operator=(const Value& other) {
@@ -36,76 +38,113 @@ Value& Value::operator=(const Value& other) {
 
 std::int64_t Value::asInt64() const {
     switch (type_) {
-        case Type::Integer: return int_;
+        case Type::Integer:
+            return int_;
         case Type::Float:
-            if (!std::isfinite(float_)) return 0;
+            if (!std::isfinite(float_))
+                return 0;
             return static_cast<std::int64_t>(float_);
-        case Type::Boolean: return bool_ ? 1 : 0;
-        case Type::String: return std::strtoll(string_.c_str(), nullptr, 10);
-        default: return 0;
+        case Type::Boolean:
+            return bool_ ? 1 : 0;
+        case Type::String:
+            return std::strtoll(string_.c_str(), nullptr, 10);
+        default:
+            return 0;
     }
 }
 
-int Value::asInt() const { return static_cast<int>(asInt64()); }
+int Value::asInt() const {
+    return static_cast<int>(asInt64());
+}
 
 double Value::asDouble() const {
     switch (type_) {
-        case Type::Integer: return static_cast<double>(int_);
-        case Type::Float: return float_;
-        case Type::Boolean: return bool_ ? 1.0 : 0.0;
-        case Type::String: return std::strtod(string_.c_str(), nullptr);
-        default: return 0.0;
+        case Type::Integer:
+            return static_cast<double>(int_);
+        case Type::Float:
+            return float_;
+        case Type::Boolean:
+            return bool_ ? 1.0 : 0.0;
+        case Type::String:
+            return std::strtod(string_.c_str(), nullptr);
+        default:
+            return 0.0;
     }
 }
 
-float Value::asFloat() const { return static_cast<float>(asDouble()); }
+float Value::asFloat() const {
+    return static_cast<float>(asDouble());
+}
 
 bool Value::asBool() const {
     switch (type_) {
-        case Type::Integer: return int_ != 0;
-        case Type::Float: return float_ != 0.0;
-        case Type::Boolean: return bool_;
-        case Type::String: return !(string_.empty() || string_ == "0" || string_ == "false");
-        default: return false;
+        case Type::Integer:
+            return int_ != 0;
+        case Type::Float:
+            return float_ != 0.0;
+        case Type::Boolean:
+            return bool_;
+        case Type::String:
+            return !(string_.empty() || string_ == "0" || string_ == "false");
+        default:
+            return false;
     }
 }
 
 std::string Value::asString() const {
     switch (type_) {
-        case Type::Integer: return std::to_string(int_);
+        case Type::Integer:
+            return std::to_string(int_);
         case Type::Float: {
             std::string s = std::to_string(float_);
             return s;
         }
-        case Type::Boolean: return bool_ ? "true" : "false";
-        case Type::String: return string_;
-        default: return {};
+        case Type::Boolean:
+            return bool_ ? "true" : "false";
+        case Type::String:
+            return string_;
+        default:
+            return {};
     }
 }
 
-const ValueVector& Value::asValueVector() const { return vector_ ? *vector_ : kEmptyVector; }
-const ValueMap& Value::asValueMap() const { return map_ ? *map_ : kEmptyMap; }
+const ValueVector& Value::asValueVector() const {
+    return vector_ ? *vector_ : kEmptyVector;
+}
+const ValueMap& Value::asValueMap() const {
+    return map_ ? *map_ : kEmptyMap;
+}
 
 ValueVector& Value::asValueVector() {
-    if (type_ != Type::Vector) *this = Value(ValueVector{});
+    if (type_ != Type::Vector)
+        *this = Value(ValueVector{});
     return *vector_;
 }
 
 ValueMap& Value::asValueMap() {
-    if (type_ != Type::Map) *this = Value(ValueMap{});
+    if (type_ != Type::Map)
+        *this = Value(ValueMap{});
     return *map_;
 }
 
 bool Value::operator==(const Value& other) const {
-    if (type_ != other.type_) return false;
+    if (type_ != other.type_)
+        return false;
     switch (type_) {
-        case Type::None: return true;
-        case Type::Integer: return int_ == other.int_;
-        case Type::Float: return float_ == other.float_;
-        case Type::Boolean: return bool_ == other.bool_;
-        case Type::String: return string_ == other.string_;
-        case Type::Vector: return asValueVector() == other.asValueVector();
-        case Type::Map: return asValueMap() == other.asValueMap();
+        case Type::None:
+            return true;
+        case Type::Integer:
+            return int_ == other.int_;
+        case Type::Float:
+            return float_ == other.float_;
+        case Type::Boolean:
+            return bool_ == other.bool_;
+        case Type::String:
+            return string_ == other.string_;
+        case Type::Vector:
+            return asValueVector() == other.asValueVector();
+        case Type::Map:
+            return asValueMap() == other.asValueMap();
     }
     return false;
 }

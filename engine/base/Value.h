@@ -72,12 +72,18 @@ private:
 // Reading a key that is missing yields the empty value and never inserts the key, so a read
 // can never add a key to a saved file.
 const Value& valueAt(const ValueMap& map, const std::string& key);
-inline int intAt(const ValueMap& m, const std::string& k) { return valueAt(m, k).asInt(); }
+inline int intAt(const ValueMap& m, const std::string& k) {
+    return valueAt(m, k).asInt();
+}
 inline std::int64_t int64At(const ValueMap& m, const std::string& k) {
     return valueAt(m, k).asInt64();
 }
-inline bool boolAt(const ValueMap& m, const std::string& k) { return valueAt(m, k).asBool(); }
-inline float floatAt(const ValueMap& m, const std::string& k) { return valueAt(m, k).asFloat(); }
+inline bool boolAt(const ValueMap& m, const std::string& k) {
+    return valueAt(m, k).asBool();
+}
+inline float floatAt(const ValueMap& m, const std::string& k) {
+    return valueAt(m, k).asFloat();
+}
 inline std::string stringAt(const ValueMap& m, const std::string& k) {
     return valueAt(m, k).asString();
 }

@@ -60,10 +60,9 @@ void installSystem(Seams& s) {
         return static_cast<std::uint32_t>(device());
     };
     s.clockNanos = [] {
-        return static_cast<std::int64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::steady_clock::now().time_since_epoch())
-                .count());
+        return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count());
     };
     s.unixSeconds = [] {
         return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
@@ -84,7 +83,9 @@ Seams& seams() {
     return s;
 }
 
-void useSystemSeams() { installSystem(seams()); }
+void useSystemSeams() {
+    installSystem(seams());
+}
 
 void useSeededSeams(std::uint64_t seed, std::int64_t startUnixSeconds, bool utcCalendar) {
     SeededState& st = seeded();
@@ -96,12 +97,12 @@ void useSeededSeams(std::uint64_t seed, std::int64_t startUnixSeconds, bool utcC
     s.random32 = [] { return seeded().random.next(); };
     s.seedDevice = [] { return seeded().seeds.next(); };
     s.clockNanos = [] { return static_cast<std::int64_t>(seeded().elapsed * 1e9); };
-    s.unixSeconds = [] {
-        return seeded().startUnix + static_cast<std::int64_t>(seeded().elapsed);
-    };
+    s.unixSeconds = [] { return seeded().startUnix + static_cast<std::int64_t>(seeded().elapsed); };
     s.localCalendar = utcCalendar ? utcTm : localTm;
 }
 
-void advanceSeededClock(double seconds) { seeded().elapsed += seconds; }
+void advanceSeededClock(double seconds) {
+    seeded().elapsed += seconds;
+}
 
 }  // namespace mk

@@ -23,11 +23,21 @@ void appendJsonString(std::string& out, const std::string& s) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -43,8 +53,12 @@ void appendJsonString(std::string& out, const std::string& s) {
 
 void appendJson(std::string& out, const Value& v) {
     switch (v.type()) {
-        case Value::Type::None: out += "null"; break;
-        case Value::Type::Integer: out += std::to_string(v.asInt64()); break;
+        case Value::Type::None:
+            out += "null";
+            break;
+        case Value::Type::Integer:
+            out += std::to_string(v.asInt64());
+            break;
         case Value::Type::Float: {
             double d = v.asDouble();
             if (!std::isfinite(d)) {
@@ -56,13 +70,18 @@ void appendJson(std::string& out, const Value& v) {
             out += buf;
             break;
         }
-        case Value::Type::Boolean: out += v.asBool() ? "true" : "false"; break;
-        case Value::Type::String: appendJsonString(out, v.asString()); break;
+        case Value::Type::Boolean:
+            out += v.asBool() ? "true" : "false";
+            break;
+        case Value::Type::String:
+            appendJsonString(out, v.asString());
+            break;
         case Value::Type::Vector: {
             out += '[';
             bool first = true;
             for (const auto& e : v.asValueVector()) {
-                if (!first) out += ',';
+                if (!first)
+                    out += ',';
                 first = false;
                 appendJson(out, e);
             }
@@ -73,7 +92,8 @@ void appendJson(std::string& out, const Value& v) {
             out += '{';
             bool first = true;
             for (const auto& [k, e] : v.asValueMap()) {
-                if (!first) out += ',';
+                if (!first)
+                    out += ',';
                 first = false;
                 appendJsonString(out, k);
                 out += ':';
@@ -93,13 +113,18 @@ int addTraceSink(TraceSink sink) {
     return id;
 }
 
-void removeTraceSink(int id) { state().sinks.erase(id); }
+void removeTraceSink(int id) {
+    state().sinks.erase(id);
+}
 
-void setTraceClock(std::function<double()> clock) { state().clock = std::move(clock); }
+void setTraceClock(std::function<double()> clock) {
+    state().clock = std::move(clock);
+}
 
 void trace(const std::string& kind, ValueMap fields) {
     TraceState& s = state();
-    if (s.sinks.empty()) return;
+    if (s.sinks.empty())
+        return;
     TraceEvent e{s.clock ? s.clock() : 0.0, kind, std::move(fields)};
     // Copy: a sink may remove itself.
     auto sinks = s.sinks;

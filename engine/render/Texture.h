@@ -38,7 +38,8 @@ public:
     }
     void* backendData() const { return backendData_; }
     void releaseBackendData() {
-        if (backendData_ && backendDeleter_) backendDeleter_(backendData_);
+        if (backendData_ && backendDeleter_)
+            backendDeleter_(backendData_);
         backendData_ = nullptr;
         backendDeleter_ = nullptr;
     }
@@ -51,7 +52,9 @@ private:
     void (*backendDeleter_)(void*) = nullptr;
 };
 
-inline Texture::~Texture() { releaseBackendData(); }
+inline Texture::~Texture() {
+    releaseBackendData();
+}
 
 using TexturePtr = std::shared_ptr<Texture>;
 

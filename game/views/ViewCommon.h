@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/actions/IntervalActions.h"
 #include "engine/actions/InstantActions.h"
+#include "engine/actions/IntervalActions.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
@@ -31,7 +31,9 @@ inline constexpr float kColumnWidth = 576.0f;
 inline const mk::Color3B kPressedTint{128, 128, 128};
 inline const mk::Color3B kReleasedTint{255, 255, 255};
 
-inline mk::Size visibleSize() { return mk::Director::getInstance()->getVisibleSize(); }
+inline mk::Size visibleSize() {
+    return mk::Director::getInstance()->getVisibleSize();
+}
 
 // The black sheet an owner lays under an overlay: 768 x 1024, anchored at its bottom centre
 // in the middle of the visible area, transparent until the owner fades it in.
@@ -55,14 +57,15 @@ inline mk::Sprite* addDimSprite(mk::Node* owner, int z, std::uint8_t opacity, fl
 
 // Fades a dimmer out and removes it.
 inline void fadeOutAndRemove(mk::Node* node, float seconds) {
-    if (!node) return;
+    if (!node)
+        return;
     node->runAction(mk::Sequence::create(mk::FadeTo::create(seconds, 0), mk::RemoveSelf::create()));
 }
 
 // The transparent 576 x 1024 design column, centred on any screen width.
 inline mk::LayerColor* makeColumn() {
-    mk::LayerColor* column = mk::LayerColor::create(mk::Color4B(0, 0, 0, 0), kColumnWidth,
-                                                    kDesignHeight);
+    mk::LayerColor* column =
+        mk::LayerColor::create(mk::Color4B(0, 0, 0, 0), kColumnWidth, kDesignHeight);
     column->setIgnoreAnchorPointForPosition(false);
     column->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
     column->setPosition(visibleSize().width / 2, 0);
@@ -81,8 +84,8 @@ inline mk::EventListenerTouchOneByOne* swallowAllTouches(mk::Node* owner) {
 
 // A black full-screen colour layer that swallows every touch: the cover of a fade to black.
 inline mk::LayerColor* makeBlackCover(std::uint8_t opacity = 0) {
-    mk::LayerColor* cover = mk::LayerColor::create(mk::Color4B(0, 0, 0, 255), kDesignWidth,
-                                                   kDesignHeight);
+    mk::LayerColor* cover =
+        mk::LayerColor::create(mk::Color4B(0, 0, 0, 255), kDesignWidth, kDesignHeight);
     cover->setIgnoreAnchorPointForPosition(false);
     cover->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
     cover->setPosition(visibleSize().width / 2, 0);
@@ -109,7 +112,8 @@ inline void noteUnusedTaps(EventListenerGesture* gesture) {
 // without the zoom on press. Null when the picture is missing.
 inline mk::Button* makeHalfButton(const std::string& picture) {
     mk::Button* button = mk::Button::create(picture);
-    if (!button) return nullptr;
+    if (!button)
+        return nullptr;
     button->setScale(0.5f);
     button->setPressedActionEnabled(false);
     return button;
@@ -118,7 +122,8 @@ inline mk::Button* makeHalfButton(const std::string& picture) {
 // The grey tint while a button is held, white again when it is let go.
 inline void tintForTouch(mk::Ref* sender, mk::Button::TouchEventType type) {
     auto* button = dynamic_cast<mk::Button*>(sender);
-    if (!button) return;
+    if (!button)
+        return;
     if (type == mk::Button::TouchEventType::Began)
         button->setColor(kPressedTint);
     else if (type == mk::Button::TouchEventType::Ended ||
@@ -133,17 +138,21 @@ inline void tintForTouch(mk::Ref* sender, mk::Button::TouchEventType type) {
 inline bool pressLock(mk::Node* screen, mk::Ref* sender, mk::Button::TouchEventType type) {
     switch (type) {
         case mk::Button::TouchEventType::Began:
-            if (screen->getUserObject()) return false;
+            if (screen->getUserObject())
+                return false;
             screen->setUserObject(sender);
             return true;
         case mk::Button::TouchEventType::Ended:
-            if (screen->getUserObject() != sender) return false;
+            if (screen->getUserObject() != sender)
+                return false;
             screen->setUserObject(nullptr);
             return true;
         case mk::Button::TouchEventType::Canceled:
-            if (screen->getUserObject() == sender) screen->setUserObject(nullptr);
+            if (screen->getUserObject() == sender)
+                screen->setUserObject(nullptr);
             return false;
-        case mk::Button::TouchEventType::Moved: return false;
+        case mk::Button::TouchEventType::Moved:
+            return false;
     }
     return false;
 }

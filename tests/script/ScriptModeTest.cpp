@@ -98,8 +98,10 @@ TEST_F(ScriptModeTest, TapsTheDemoButtonAndRecordsShotDumpAndTrace) {
             EXPECT_EQ(a[3], 255);
             ++samples;
             int gain = (a[0] + a[1] + a[2]) - (b[0] + b[1] + b[2]);
-            if (gain > 15) ++brighter;
-            if (gain < -6) ++darker;
+            if (gain > 15)
+                ++brighter;
+            if (gain < -6)
+                ++darker;
         }
     EXPECT_GT(brighter, samples / 2);
     EXPECT_EQ(darker, 0);
