@@ -219,3 +219,26 @@ TEST_F(ScriptModeTest, QuitSavesInTheBackgroundBeforeTheEnd) {
     // The save that follows the 2 s of play came from the background call, after start-up's.
     EXPECT_GE(std::count(kinds.begin(), end, "save.write"), 2);
 }
+
+// A swipe in a script reaches the game's gesture recognizer: down on the machine's trigger
+// opens the in-game menu, which the dump then shows. (The first title grants the daily bonus;
+// its take button comes first.)
+TEST_F(ScriptModeTest, ASwipeOnTheMachinesTriggerOpensTheMenu) {
+    RunResult r =
+        run("wait 5.1\ntap 288 433\nwait 1.6\ntap 288 440\nwait 1.5\n"
+            "swipe 288 900 288 700 0.2\nwait 1\ndump menu.json\nquit\n",
+            "--headless --seed 3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    rapidjson::Document dump;
+    dump.Parse(readFile(dir_ / "menu.json").c_str());
+    ASSERT_TRUE(dump.IsObject());
+    std::vector<const rapidjson::Value*> stack{&dump};
+    bool menu = false;
+    while (!stack.empty() && !menu) {
+        const rapidjson::Value* n = stack.back();
+        stack.pop_back();
+        menu = std::string((*n)["type"].GetString()) == "SwipeView";
+        for (const auto& child : (*n)["children"].GetArray()) stack.push_back(&child);
+    }
+    EXPECT_TRUE(menu);
+}
