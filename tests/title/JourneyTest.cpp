@@ -54,6 +54,7 @@ TEST(Journey, SplashTitleBonusPlayFreezeResultAndBackToTheTitle) {
               "tap 288 440\nwait 1.2\nshot game.png\n";
     for (int i = 0; i < 12; ++i) script << "down 288 104\nwait 0.1\nup 288 104\nwait 0.3\n";
     script << "wait 3\nshot freeze.png\ntap 288 512\nwait 5.5\nshot result.png\ndump result.json\n"
+              "tapnode ShareButton\nwait 2\n"  // both buttons come back 1.8 s later
               "tapnode BackButton\nwait 4\nshot back.png\ndump back.json\nquit\n";
     std::ofstream(dir / "journey.txt") << script.str();
 
@@ -82,6 +83,10 @@ TEST(Journey, SplashTitleBonusPlayFreezeResultAndBackToTheTitle) {
     store = Singleton::getInstance();
     EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), 2000);
     EXPECT_GE(store->getInt(1, savekey::kFreezeCount), 1);
+    // The result was shared: the post went out, came back as done, and earned its item.
+    EXPECT_EQ(count(trace, "\"kind\":\"share.post\""), 1);
+    EXPECT_EQ(count(trace, "\"kind\":\"share.result\""), 1);
+    EXPECT_NE(store->getInt(20, "「オートレバー5」"), 0);
     Singleton::resetForTests();
     fs::remove_all(dir);
 }
