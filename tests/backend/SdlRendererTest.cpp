@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/backend/sdl/SdlRenderer.h"
@@ -42,9 +45,9 @@ TexturePtr solidTexture(int w, int h, Color4B c) {
     return std::make_shared<Texture>(std::move(image), "solid");
 }
 
-// Both drawing backends of headless runs must draw the same: SDL's software renderer (the
-// window's fallback) and our own.
-enum class Kind { Sdl, Own };
+// Every drawing backend must draw the same: SDL's software renderer on a surface, our own,
+// and a window without an accelerated renderer (on SDL's dummy video driver here).
+enum class Kind { Sdl, Own, Window };
 
 class SdlRendererTest : public ::testing::TestWithParam<Kind> {
 protected:
@@ -52,11 +55,27 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         sdl::installMediaServices();
     }
+    void TearDown() override {
+        for (SDL_Window* w : windows_) SDL_DestroyWindow(w);
+        if (!windows_.empty())
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     std::unique_ptr<Renderer> make(int w, int h) {
         if (GetParam() == Kind::Own)
             return std::make_unique<sdl::SoftwareRenderer>(w, h);
-        return sdl::SdlRenderer::createSoftware(w, h);
+        if (GetParam() == Kind::Sdl)
+            return sdl::SdlRenderer::createSoftware(w, h);
+        if (windows_.empty() && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return nullptr;
+        SDL_Window* window = SDL_CreateWindow("test", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+        if (!window)
+            return nullptr;
+        windows_.push_back(window);
+        return sdl::SdlRenderer::createForWindow(window, false, false);
     }
+
+private:
+    std::vector<SDL_Window*> windows_;
 };
 
 }  // namespace
@@ -197,7 +216,7 @@ TEST_P(SdlRendererTest, TexturesMoveBetweenRenderers) {
         first->endFrame();
     }
     std::unique_ptr<Renderer> second;
-    if (GetParam() == Kind::Own)
+    if (GetParam() != Kind::Sdl)
         second = sdl::SdlRenderer::createSoftware(8, 8);
     else
         second = std::make_unique<sdl::SoftwareRenderer>(8, 8);
@@ -205,6 +224,59 @@ TEST_P(SdlRendererTest, TexturesMoveBetweenRenderers) {
     second->drawQuad(tex.get(), {0, 0, 2, 2}, {0, 0, 8, 8}, {}, {255, 255, 255, 255});
     second->endFrame();
     expectNear(at(second->readPixels(), 4, 4), {255, 0, 255, 255}, 0, "second renderer");
+}
+
+// A stroke one texel thin, like the bars of an E or the line of "ー" in text rendered at twice
+// its size, keeps its ink at any shrinking scale and sub-pixel position: a window of 540 x 960
+// pixels shows the 1024-point design height at 0.9375, text pictures at half of that. One
+// bilinear sample a pixel reads only two texels of the 2.13 under it and can miss the stroke.
+TEST_P(SdlRendererTest, ThinStrokesKeepTheirInkWhenShrunk) {
+    if (GetParam() == Kind::Sdl)
+        GTEST_SKIP() << "SDL's software scaler filters too coarsely; no window draws with it";
+    // 16 x 9 texels, transparent but for the white middle row.
+    Image image;
+    image.width = 16;
+    image.height = 9;
+    image.rgba.assign(16 * 9 * 4, 0);
+    std::fill(image.rgba.begin() + 16 * 4 * 4, image.rgba.begin() + 16 * 5 * 4, 255);
+    auto line = std::make_shared<Texture>(std::move(image), "thin-line");
+    struct Case {
+        float scale;  // pixels per texel
+        bool turned;  // a quarter turn: the stroke stands upright
+    };
+    const Case cases[] = {{0.9375f * 0.5f, false},
+                          {0.9375f, false},
+                          {0.7f, false},
+                          {0.3f, false},
+                          {0.9375f * 0.5f, true}};
+    auto r = make(40, 40);
+    ASSERT_TRUE(r);
+    for (const Case& c : cases)
+        for (float offset : {0.0f, 0.25f, 0.5f, 0.75f}) {
+            AffineTransform place = AffineTransform::translation(12 + offset, 12 + offset);
+            if (c.turned)
+                place = place * AffineTransform::rotation(90) *
+                        AffineTransform::translation(0, -9 * c.scale);
+            r->beginFrame({40, 40}, {0, 0, 0, 255});
+            r->drawQuad(line.get(), {0, 0, 16, 9}, {0, 0, 16 * c.scale, 9 * c.scale}, place,
+                        {255, 255, 255, 255});
+            r->endFrame();
+            Image out = r->readPixels();
+            ASSERT_EQ(out.width, 40);
+            // The stroke covers 16 x 1 texels, so 16 scale x scale pixels of white.
+            double ink = 0;
+            int brightest = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    ink += at(out, x, y).r;
+                    brightest = std::max(brightest, at(out, x, y).r);
+                }
+            double expected = 255.0 * 16 * c.scale * c.scale;
+            std::string where = "scale " + std::to_string(c.scale) + (c.turned ? " turned" : "") +
+                                ", offset " + std::to_string(offset);
+            EXPECT_NEAR(ink, expected, expected * 0.3) << where;
+            EXPECT_GT(brightest, 255 * c.scale * 0.4) << where;
+        }
 }
 
 TEST(SdlMedia, PngRoundTripAndTextRendering) {
@@ -279,7 +351,10 @@ TEST(SdlMedia, MissingFontFallsBackToTheDefaultWithOneLine) {
     EXPECT_NE(said.find("NoSuchFace.ttf"), std::string::npos) << said;
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SdlRendererTest, ::testing::Values(Kind::Sdl, Kind::Own),
+INSTANTIATE_TEST_SUITE_P(Backends, SdlRendererTest,
+                         ::testing::Values(Kind::Sdl, Kind::Own, Kind::Window),
                          [](const auto& info) {
-                             return std::string(info.param == Kind::Sdl ? "Sdl" : "Own");
+                             return std::string(info.param == Kind::Sdl   ? "Sdl"
+                                                : info.param == Kind::Own ? "Own"
+                                                                          : "Window");
                          });

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/backend/sdl/SoftwareRenderer.h"
 #include "engine/backend/sdl/TextureUpload.h"
 
 namespace mk::sdl {
@@ -13,13 +14,17 @@ namespace mk::sdl {
 namespace {
 
 struct Upload : TextureUpload {
-    Upload(std::shared_ptr<SdlRenderer::Life> l, SDL_Texture* t) : life(std::move(l)), texture(t) {}
+    Upload(std::shared_ptr<SdlRenderer::Life> l, SDL_Texture* t) : life(std::move(l)) {
+        levels.push_back(t);
+    }
     ~Upload() override {
-        if (life && life->renderer && texture)
-            SDL_DestroyTexture(texture);
+        if (life && life->renderer)
+            for (SDL_Texture* t : levels) SDL_DestroyTexture(t);
     }
     std::shared_ptr<SdlRenderer::Life> life;
-    SDL_Texture* texture = nullptr;
+    // The picture, then copies averaged down to half, a quarter ... of its size, each made the
+    // first time the picture is drawn that small.
+    std::vector<SDL_Texture*> levels;
 };
 
 Color4B premultiplied(Color4B c) {
@@ -27,8 +32,7 @@ Color4B premultiplied(Color4B c) {
     return {mul(c.r), mul(c.g), mul(c.b), c.a};
 }
 
-void unpremultiply(Image& image) {
-    auto& p = image.rgba;
+void unpremultiply(std::vector<std::uint8_t>& p) {
     for (size_t i = 0; i + 3 < p.size(); i += 4) {
         unsigned a = p[i + 3];
         if (a == 255)
@@ -40,6 +44,63 @@ void unpremultiply(Image& image) {
         for (int k = 0; k < 3; ++k)
             p[i + k] = static_cast<std::uint8_t>(std::min(255u, (p[i + k] * 255u + a / 2) / a));
     }
+}
+
+void unpremultiply(Image& image) {
+    unpremultiply(image.rgba);
+}
+
+std::vector<std::uint8_t> premultipliedPixels(const Image& image) {
+    std::vector<std::uint8_t> pixels(image.rgba.size());
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        Color4B c =
+            premultiplied({image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]});
+        pixels[i] = c.r;
+        pixels[i + 1] = c.g;
+        pixels[i + 2] = c.b;
+        pixels[i + 3] = c.a;
+    }
+    return pixels;
+}
+
+// Premultiplied pixels at half the size (odd sizes round up), each the mean of its 2 x 2 block.
+void halve(std::vector<std::uint8_t>& pixels, int& width, int& height) {
+    int w = (width + 1) / 2, h = (height + 1) / 2;
+    std::vector<std::uint8_t> out(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        int y0 = 2 * y, y1 = std::min(2 * y + 1, height - 1);
+        for (int x = 0; x < w; ++x) {
+            int x0 = 2 * x, x1 = std::min(2 * x + 1, width - 1);
+            for (int k = 0; k < 4; ++k) {
+                auto at = [&](int px, int py) {
+                    return static_cast<unsigned>(
+                        pixels[(static_cast<size_t>(py) * width + px) * 4 + k]);
+                };
+                out[(static_cast<size_t>(y) * w + x) * 4 + k] = static_cast<std::uint8_t>(
+                    (at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+            }
+        }
+    }
+    pixels = std::move(out);
+    width = w;
+    height = h;
+}
+
+// How many times a picture is halved before it is drawn: until one pixel spans at most one
+// and a half texels of the copy along either edge, which bilinear filtering covers.
+int levelFor(const Rect& srcPixels, const Rect& dest, const AffineTransform& m, float scale) {
+    float across = std::fabs(dest.size.width) * std::hypot(m.a, m.b) * scale;
+    float down = std::fabs(dest.size.height) * std::hypot(m.c, m.d) * scale;
+    if (!(across > 0) || !(down > 0))
+        return 0;
+    float texels =
+        std::max(std::fabs(srcPixels.size.width) / across, std::fabs(srcPixels.size.height) / down);
+    int level = 0;
+    while (texels > 1.5f && level < 15) {
+        texels /= 2;
+        ++level;
+    }
+    return level;
 }
 
 // True when the transform keeps right angles (rotation, scale, mirror), so that a quad stays
@@ -83,7 +144,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     r->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     r->life_ = std::make_shared<Life>(Life{r->renderer_});
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
-    if (!r->software_) {
+    if (r->software_) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r->renderer_, &w, &h);
+        r->cpu_ = std::make_unique<SoftwareRenderer>(w, h);
+    } else {
         // GPUs filter textures linearly; with straight alpha that pulls the (black) colour of
         // transparent texels into the edges of every picture. Premultiplied pictures with a
         // matching blend mode keep edges clean where the renderer supports it.
@@ -101,6 +166,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (frameTexture_)
+        SDL_DestroyTexture(frameTexture_);
     for (auto& t : offscreen_)
         if (t.texture)
             SDL_DestroyTexture(t.texture);
@@ -150,6 +217,14 @@ void SdlRenderer::clearTarget(Color4B clear) {
 void SdlRenderer::beginFrame(Size visibleSize, Color4B clear) {
     if (!renderer_)
         return;
+    if (cpu_) {
+        int w = 0, h = 0;
+        outputSize(w, h);
+        if (w > 0 && h > 0 && (w != cpu_->width() || h != cpu_->height()))
+            cpu_->resize(w, h);
+        cpu_->beginFrame(visibleSize, clear);
+        return;
+    }
     flush();
     SDL_SetRenderTarget(renderer_, nullptr);
     int w = 0, h = 0;
@@ -161,38 +236,54 @@ void SdlRenderer::beginFrame(Size visibleSize, Color4B clear) {
     clearTarget(clear);
 }
 
-SDL_Texture* SdlRenderer::textureFor(const Texture* texture) {
+SDL_Texture* SdlRenderer::textureFor(const Texture* texture, int& level) {
     if (!texture || texture->image().empty())
         return nullptr;
-    auto* upload = dynamic_cast<Upload*>(static_cast<TextureUpload*>(texture->backendData()));
-    if (upload && upload->life == life_)
-        return upload->texture;
     const Image& image = texture->image();
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                       image.width, image.height);
-    if (!t)
-        return nullptr;
-    if (premultiplied_) {
-        std::vector<std::uint8_t> pixels(image.rgba.size());
-        for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-            Color4B c = premultiplied(
-                {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]});
-            pixels[i] = c.r;
-            pixels[i + 1] = c.g;
-            pixels[i + 2] = c.b;
-            pixels[i + 3] = c.a;
-        }
-        SDL_UpdateTexture(t, nullptr, pixels.data(), image.width * 4);
-    } else {
-        SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
+    auto makeTexture = [&](const std::uint8_t* pixels, int width, int height) {
+        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                           SDL_TEXTUREACCESS_STATIC, width, height);
+        if (!t)
+            return t;
+        SDL_UpdateTexture(t, nullptr, pixels, width * 4);
+        SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(blendMode_));
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        return t;
+    };
+    auto* upload = dynamic_cast<Upload*>(static_cast<TextureUpload*>(texture->backendData()));
+    if (!upload || upload->life != life_) {
+        SDL_Texture* t = premultiplied_ ? makeTexture(premultipliedPixels(image).data(),
+                                                      image.width, image.height)
+                                        : makeTexture(image.rgba.data(), image.width, image.height);
+        if (!t)
+            return nullptr;
+        // The upload is a cache of the texture's own pixels, so attaching it does not change
+        // what the texture is; the engine hands textures around as const.
+        upload = new Upload(life_, t);
+        const_cast<Texture*>(texture)->setBackendData(static_cast<TextureUpload*>(upload),
+                                                      TextureUpload::release);
     }
-    SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(blendMode_));
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    // The upload is a cache of the texture's own pixels, so attaching it does not change what
-    // the texture is; the engine hands textures around as const.
-    const_cast<Texture*>(texture)->setBackendData(static_cast<TextureUpload*>(new Upload(life_, t)),
-                                                  TextureUpload::release);
-    return t;
+    if (level >= static_cast<int>(upload->levels.size())) {
+        // Averaged with premultiplied colour, so transparent texels do not darken edges.
+        std::vector<std::uint8_t> pixels = premultipliedPixels(image);
+        int w = image.width, h = image.height;
+        for (int l = 1; l <= level && (w > 1 || h > 1); ++l) {
+            halve(pixels, w, h);
+            if (l < static_cast<int>(upload->levels.size()))
+                continue;
+            std::vector<std::uint8_t> straight;
+            if (!premultiplied_) {
+                straight = pixels;
+                unpremultiply(straight);
+            }
+            SDL_Texture* t = makeTexture(premultiplied_ ? pixels.data() : straight.data(), w, h);
+            if (!t)
+                break;
+            upload->levels.push_back(t);
+        }
+    }
+    level = std::min(level, static_cast<int>(upload->levels.size()) - 1);
+    return upload->levels[static_cast<size_t>(level)];
 }
 
 void SdlRenderer::flush() {
@@ -213,16 +304,34 @@ void SdlRenderer::flush() {
 
 void SdlRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, const Rect& dest,
                            const AffineTransform& toWorld, Color4B color) {
+    if (cpu_) {
+        cpu_->drawQuad(texture, srcPixels, dest, toWorld, color);
+        return;
+    }
     if (!renderer_ || color.a == 0 || dest.size.width == 0 || dest.size.height == 0)
         return;
-    SDL_Texture* t = textureFor(texture);
+    int level = texture ? levelFor(srcPixels, dest, toWorld, scale_) : 0;
+    SDL_Texture* t = textureFor(texture, level);
     if (texture && !t)
         return;
+    Rect src = srcPixels;
+    float tw = 1, th = 1;
+    if (t) {
+        int w = 1, h = 1;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        tw = static_cast<float>(w);
+        th = static_cast<float>(h);
+        if (level > 0) {
+            float f = std::ldexp(1.0f, -level);
+            src = {srcPixels.minX() * f, srcPixels.minY() * f, srcPixels.size.width * f,
+                   srcPixels.size.height * f};
+        }
+    }
     // SDL's software triangle filler maps texture coordinates onto one texel too few, which
     // shifts and crops pictures; quads that are only scaled, flipped and rotated (all but
     // skewed ones) take the exact rectangle path instead.
     if (software_ && isRotatedRect(toWorld)) {
-        drawRectQuad(t, srcPixels, dest, toWorld, color);
+        drawRectQuad(t, src, dest, toWorld, color);
         return;
     }
     if (t != batchTexture_) {
@@ -233,12 +342,10 @@ void SdlRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, const 
 
     float u0 = 0, u1 = 0, vTop = 0, vBottom = 0;
     if (t) {
-        float tw = static_cast<float>(texture->pixelWidth());
-        float th = static_cast<float>(texture->pixelHeight());
-        u0 = srcPixels.minX() / tw;
-        u1 = srcPixels.maxX() / tw;
-        vTop = srcPixels.minY() / th;
-        vBottom = srcPixels.maxY() / th;
+        u0 = src.minX() / tw;
+        u1 = src.maxX() / tw;
+        vTop = src.minY() / th;
+        vBottom = src.maxY() / th;
     }
     const Vec2 corners[4] = {{dest.minX(), dest.minY()},
                              {dest.maxX(), dest.minY()},
@@ -310,10 +417,37 @@ void SdlRenderer::drawRectQuad(SDL_Texture* t, const Rect& srcPixels, const Rect
 void SdlRenderer::endFrame() {
     if (!renderer_)
         return;
+    if (cpu_) {
+        cpu_->endFrame();
+        quadsLastFrame_ = cpu_->quadsLastFrame();
+        presentSoftwareFrame();
+        return;
+    }
     flush();
     quadsLastFrame_ = quads_;
     if (window_)
         SDL_RenderPresent(renderer_);
+}
+
+void SdlRenderer::presentSoftwareFrame() {
+    int w = cpu_->width(), h = cpu_->height();
+    if (!frameTexture_ || frameTextureWidth_ != w || frameTextureHeight_ != h) {
+        if (frameTexture_)
+            SDL_DestroyTexture(frameTexture_);
+        frameTexture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        frameTextureWidth_ = w;
+        frameTextureHeight_ = h;
+        if (!frameTexture_)
+            return;
+        // The frame is opaque (premultiplied colour over black otherwise): copied as it is.
+        SDL_SetTextureBlendMode(frameTexture_, SDL_BLENDMODE_NONE);
+    }
+    if (!frameTexture_)
+        return;
+    SDL_UpdateTexture(frameTexture_, nullptr, cpu_->framePixels().data(), w * 4);
+    SDL_RenderCopy(renderer_, frameTexture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
 }
 
 Image SdlRenderer::readTarget(int width, int height, bool opaque) {
@@ -337,6 +471,8 @@ Image SdlRenderer::readTarget(int width, int height, bool opaque) {
 }
 
 Image SdlRenderer::readPixels() {
+    if (cpu_)
+        return cpu_->readPixels();
     if (!renderer_)
         return {};
     if (!offscreen_.empty())
@@ -348,6 +484,10 @@ Image SdlRenderer::readPixels() {
 }
 
 void SdlRenderer::beginOffscreen(Size sizePoints, Color4B clear) {
+    if (cpu_) {
+        cpu_->beginOffscreen(sizePoints, clear);
+        return;
+    }
     if (!renderer_)
         return;
     flush();
@@ -371,6 +511,8 @@ void SdlRenderer::beginOffscreen(Size sizePoints, Color4B clear) {
 }
 
 Image SdlRenderer::endOffscreen() {
+    if (cpu_)
+        return cpu_->endOffscreen();
     if (offscreen_.empty())
         return {};
     Target target = offscreen_.back();

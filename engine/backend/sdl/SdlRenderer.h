@@ -18,10 +18,19 @@ namespace mk::sdl {
 // pixels by one uniform scale, the fixed-height policy's: the visible height in points fills
 // the output's height in pixels.
 //
+// Pictures that shrink on screen are drawn from box-averaged copies at halved sizes, picked so
+// that the GPU's bilinear filter never spans more than about one and a half texels: a single
+// bilinear sample over more skips texels, and thin strokes of text vanish. A window without an
+// accelerated renderer is drawn by our own SoftwareRenderer at the window's pixel size (which
+// averages shrinking pictures exactly) and shown as one streaming texture; SDL's software
+// scaler samples too coarsely for text.
+//
 // Pictures and tints stay in straight alpha and use SDL's ordinary blend mode, which leaves
 // premultiplied colour in the target once the target is cleared with a premultiplied colour.
 // That makes drawing into a transparent off-screen target compose correctly; pixels read back
 // are converted to straight alpha.
+class SoftwareRenderer;
+
 class SdlRenderer : public Renderer {
 public:
     // Off-screen software rendering into a surface of the given pixel size.
@@ -54,7 +63,10 @@ public:
 
 private:
     SdlRenderer() = default;
-    SDL_Texture* textureFor(const Texture* texture);
+    // The upload of `texture` halved `level` times, or as near as its size allows (`level`
+    // says which was found).
+    SDL_Texture* textureFor(const Texture* texture, int& level);
+    void presentSoftwareFrame();
     void flush();
     void drawRectQuad(SDL_Texture* t, const Rect& srcPixels, const Rect& dest,
                       const AffineTransform& toWorld, Color4B color);
@@ -79,6 +91,9 @@ private:
     bool frameOpaque_ = true;
     int targetHeight_ = 0;  // pixels, for the y flip
     std::vector<Target> offscreen_;
+    std::unique_ptr<SoftwareRenderer> cpu_;  // draws the frames of a window without a GPU
+    SDL_Texture* frameTexture_ = nullptr;    // cpu_'s frame on its way to the window
+    int frameTextureWidth_ = 0, frameTextureHeight_ = 0;
     int quads_ = 0, quadsLastFrame_ = 0;
     // Consecutive quads of one texture go to SDL in one call.
     struct Vertex {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/backend/sdl/TextureUpload.h"
 
@@ -64,14 +65,53 @@ struct Tinter {
     }
 };
 
-// The texture's pixels with premultiplied colour, so that bilinear sampling does not pull the
-// colour of transparent texels into edges.
-struct Premultiplied : TextureUpload {
+// Premultiplied pixels, one word each, rows top to bottom.
+struct Level {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
 };
 
-const Premultiplied* premultipliedOf(const Texture& texture) {
+// Mean of four premultiplied pixels.
+inline std::uint32_t mean4(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10,
+                           std::uint32_t p11) {
+    std::uint32_t rb =
+        (p00 & kLanes) + (p01 & kLanes) + (p10 & kLanes) + (p11 & kLanes) + 0x00020002u;
+    std::uint32_t ag = ((p00 >> 8) & kLanes) + ((p01 >> 8) & kLanes) + ((p10 >> 8) & kLanes) +
+                       ((p11 >> 8) & kLanes) + 0x00020002u;
+    return ((rb >> 2) & kLanes) | ((ag << 6) & ~kLanes);
+}
+
+// The texture's pixels with premultiplied colour, so that bilinear sampling does not pull the
+// colour of transparent texels into edges; and, made when first needed, copies averaged down
+// to half, a quarter ... of the size for turned quads that shrink.
+struct Premultiplied : TextureUpload, Level {
+    std::vector<Level> halved;
+
+    const Level& level(int n) {
+        while (static_cast<int>(halved.size()) < n) {
+            const Level& from = halved.empty() ? static_cast<const Level&>(*this) : halved.back();
+            if (from.width == 1 && from.height == 1)
+                return from;
+            Level to;
+            to.width = (from.width + 1) / 2;
+            to.height = (from.height + 1) / 2;
+            to.pixels.resize(static_cast<size_t>(to.width) * to.height);
+            for (int y = 0; y < to.height; ++y) {
+                const std::uint32_t* r0 = &from.pixels[static_cast<size_t>(2 * y) * from.width];
+                const std::uint32_t* r1 = 2 * y + 1 < from.height ? r0 + from.width : r0;
+                for (int x = 0; x < to.width; ++x) {
+                    int x0 = 2 * x, x1 = std::min(2 * x + 1, from.width - 1);
+                    to.pixels[static_cast<size_t>(y) * to.width + x] =
+                        mean4(r0[x0], r0[x1], r1[x0], r1[x1]);
+                }
+            }
+            halved.push_back(std::move(to));
+        }
+        return n == 0 ? *this : halved[static_cast<size_t>(n - 1)];
+    }
+};
+
+Premultiplied* premultipliedOf(const Texture& texture) {
     auto* cached = dynamic_cast<Premultiplied*>(static_cast<TextureUpload*>(texture.backendData()));
     if (cached)
         return cached;
@@ -90,6 +130,73 @@ const Premultiplied* premultipliedOf(const Texture& texture) {
                                                  TextureUpload::release);
     return copy;
 }
+
+// Where one output pixel reads along one axis of a picture: `count` texels from `first`, with
+// weights (in `weights` from `offset`) that sum to exactly 256.
+struct Taps {
+    int first = 0, count = 0, offset = 0;
+};
+
+// A box filter as wide as the pixel's footprint in texels, but never narrower than one texel,
+// centred on each sample: `centre0` is the texel coordinate (texel edges at whole numbers) of
+// the first pixel's centre and `step` the texels per pixel. Where the picture shrinks, every
+// texel under the pixel counts by its covered share, so a stroke one texel thin keeps its ink
+// at any scale; where it grows, the one-texel box is linear interpolation between texel
+// centres. The box is cut to the texels [lo, hi] the quad shows.
+void boxTaps(double centre0, double step, int n, int lo, int hi, std::vector<Taps>& taps,
+             std::vector<std::uint16_t>& weights) {
+    const double half = std::max(std::fabs(step), 1.0) / 2;
+    taps.resize(static_cast<size_t>(n));
+    weights.clear();
+    for (int i = 0; i < n; ++i) {
+        double c = centre0 + step * i;
+        double a = std::max(c - half, static_cast<double>(lo));
+        double b = std::min(c + half, static_cast<double>(hi) + 1);
+        Taps& t = taps[static_cast<size_t>(i)];
+        t.offset = static_cast<int>(weights.size());
+        if (!(b > a)) {
+            t.first = std::clamp(static_cast<int>(std::floor(c)), lo, hi);
+            t.count = 1;
+            weights.push_back(256);
+            continue;
+        }
+        int k0 = static_cast<int>(std::floor(a));
+        int k1 = std::max(k0, static_cast<int>(std::ceil(b)) - 1);
+        // Whole weights from the running share, so that rounding never loses or adds ink.
+        double total = b - a, covered = 0;
+        int given = 0;
+        t.first = -1;
+        for (int k = k0; k <= k1; ++k) {
+            covered += std::min(b, k + 1.0) - std::max(a, static_cast<double>(k));
+            int upTo = k == k1 ? 256 : static_cast<int>(std::lround(256 * covered / total));
+            int w = upTo - given;
+            given = upTo;
+            if (w <= 0 && t.first < 0)
+                continue;  // a sliver at the start that rounds to nothing
+            if (t.first < 0)
+                t.first = k;
+            weights.push_back(static_cast<std::uint16_t>(w));
+        }
+        t.count = static_cast<int>(weights.size()) - t.offset;
+        // Trailing slivers that round to nothing need no reads.
+        while (t.count > 1 && weights.back() == 0) {
+            weights.pop_back();
+            --t.count;
+        }
+    }
+}
+
+// Sum of premultiplied pixels times weights that add up to 256, two channels a lane.
+struct WeightedSum {
+    std::uint32_t rb = 0, ag = 0;
+    void add(std::uint32_t p, std::uint32_t w) {
+        rb += (p & kLanes) * w;
+        ag += ((p >> 8) & kLanes) * w;
+    }
+    std::uint32_t pixel() const {
+        return (((rb + 0x00800080u) >> 8) & kLanes) | ((ag + 0x00800080u) & ~kLanes);
+    }
+};
 
 // Narrows [lo, hi) to the pixel centres px at which a + b * px lies in [0, 1).
 void spanOf(double a, double b, double& lo, double& hi) {
@@ -167,7 +274,7 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
         return;
     ++quads_;
 
-    const Premultiplied* tex = texture ? premultipliedOf(*texture) : nullptr;
+    Premultiplied* tex = texture ? premultipliedOf(*texture) : nullptr;
     // The texel rectangle the quad shows, clamped to the picture; samples never leave it, so
     // a frame of a sprite sheet does not bleed into its neighbours.
     int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
@@ -190,6 +297,41 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
                       color.a, color.r == 255 && color.g == 255 && color.b == 255};
     const std::uint32_t fill =
         pack(mul255(color.r, color.a), mul255(color.g, color.a), mul255(color.b, color.a), color.a);
+
+    // A picture that shrinks other than on the half-scale grid: one bilinear sample a pixel
+    // would skip texels, and thin strokes of text fall between the samples. Unturned quads
+    // average each pixel's footprint (separable, so rows and columns of taps are worked out
+    // once a quad); turned ones average several bilinear samples spread over the footprint.
+    const bool axisAligned = dudy == 0 && dvdx == 0;
+    const double stepX = dudx * sw, stepY = dvdy * sh;
+    const bool area = tex && !exact && axisAligned &&
+                      (std::fabs(stepX) > 1 + 1e-6 || std::fabs(stepY) > 1 + 1e-6);
+    static thread_local std::vector<Taps> colTaps, rowTaps;
+    static thread_local std::vector<std::uint16_t> colWeights, rowWeights;
+    static thread_local std::vector<std::uint32_t> line;
+    if (area) {
+        double u0 = (-x0 * e2y) * inv + dudx * (colFirst + 0.5);
+        boxTaps(srcPixels.minX() + u0 * sw, stepX, colLast - colFirst + 1, sx0, sx1, colTaps,
+                colWeights);
+        double py0 = rowFirst + 0.5;
+        double v0 = (e1x * (py0 - y0) + e1y * x0) * inv;
+        boxTaps(srcPixels.minY() + v0 * sh, stepY, rowLast - rowFirst + 1, sy0, sy1, rowTaps,
+                rowWeights);
+    }
+    int level = 0;
+    if (tex && !axisAligned) {
+        double texels =
+            std::max(std::hypot(dudx * sw, dvdx * sh), std::hypot(dudy * sw, dvdy * sh));
+        while (texels > 1.5 && level < 15) {
+            texels /= 2;
+            ++level;
+        }
+    }
+    static const Level kNoPicture;
+    const Level& sampled = tex ? tex->level(level) : kNoPicture;
+    const int lx0 = sx0 >> level, lx1 = std::min(sx1 >> level, sampled.width - 1);
+    const int ly0 = sy0 >> level, ly1 = std::min(sy1 >> level, sampled.height - 1);
+    const double levelScale = std::ldexp(1.0, -level);
 
     for (int y = rowFirst; y <= rowLast; ++y) {
         double py = y + 0.5;
@@ -261,20 +403,58 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
                 continue;
             }
         }
-        // Bilinear, in 16.16 fixed point.
+        if (area) {
+            const Taps& vt = rowTaps[static_cast<size_t>(y - rowFirst)];
+            const Taps& left = colTaps[static_cast<size_t>(xs - colFirst)];
+            const Taps& right = colTaps[static_cast<size_t>(xe - colFirst)];
+            const int cmin = std::min(left.first, right.first);
+            const int cmax = std::max(left.first + left.count, right.first + right.count) - 1;
+            // The texel row this pixel row sees, its source rows already blended.
+            const std::uint32_t* src;
+            if (vt.count == 1) {
+                src = texels + static_cast<size_t>(vt.first) * stride + cmin;
+            } else {
+                line.resize(static_cast<size_t>(cmax - cmin + 1));
+                for (int k = cmin; k <= cmax; ++k) {
+                    WeightedSum sum;
+                    const std::uint32_t* col = texels + static_cast<size_t>(vt.first) * stride + k;
+                    for (int j = 0; j < vt.count; ++j, col += stride)
+                        sum.add(*col, rowWeights[static_cast<size_t>(vt.offset + j)]);
+                    line[static_cast<size_t>(k - cmin)] = sum.pixel();
+                }
+                src = line.data();
+            }
+            const Taps* ct = &colTaps[static_cast<size_t>(xs - colFirst)];
+            for (int i = 0; i < n; ++i, ++ct) {
+                WeightedSum sum;
+                const std::uint32_t* at = src + (ct->first - cmin);
+                const std::uint16_t* w = &colWeights[static_cast<size_t>(ct->offset)];
+                for (int t = 0; t < ct->count; ++t) sum.add(at[t], w[t]);
+                std::uint32_t p = sum.pixel();
+                if (p >> 24 == 0)
+                    continue;
+                d[i] = over(tint(p), d[i]);
+            }
+            continue;
+        }
+        // Bilinear, in 16.16 fixed point; a turned quad that shrinks samples a copy averaged
+        // down to where a pixel spans at most one and a half texels.
         auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(v * 65536.0)); };
-        std::int64_t fx = fixed(tx), fy = fixed(ty);
-        const std::int64_t fdx = fixed(dudx * sw), fdy = fixed(dvdx * sh);
-        const std::int64_t minFx = std::int64_t(sx0) << 16, maxFx = std::int64_t(sx1) << 16;
-        const std::int64_t minFy = std::int64_t(sy0) << 16, maxFy = std::int64_t(sy1) << 16;
+        std::int64_t fx = fixed((tx + 0.5) * levelScale - 0.5);
+        std::int64_t fy = fixed((ty + 0.5) * levelScale - 0.5);
+        const std::int64_t fdx = fixed(dudx * sw * levelScale), fdy = fixed(dvdx * sh * levelScale);
+        const std::int64_t minFx = std::int64_t(lx0) << 16, maxFx = std::int64_t(lx1) << 16;
+        const std::int64_t minFy = std::int64_t(ly0) << 16, maxFy = std::int64_t(ly1) << 16;
+        const std::uint32_t* levelTexels = sampled.pixels.data();
+        const int levelStride = sampled.width;
         for (int i = 0; i < n; ++i, fx += fdx, fy += fdy) {
             std::int64_t cx = std::clamp(fx, minFx, maxFx), cy = std::clamp(fy, minFy, maxFy);
             int ix = static_cast<int>(cx >> 16), iy = static_cast<int>(cy >> 16);
             std::uint32_t wx = static_cast<std::uint32_t>((cx >> 8) & 0xff);
             std::uint32_t wy = static_cast<std::uint32_t>((cy >> 8) & 0xff);
-            const std::uint32_t* r0 = texels + static_cast<size_t>(iy) * stride;
-            const std::uint32_t* r1 = iy < sy1 ? r0 + stride : r0;
-            int ix1 = ix < sx1 ? ix + 1 : ix;
+            const std::uint32_t* r0 = levelTexels + static_cast<size_t>(iy) * levelStride;
+            const std::uint32_t* r1 = iy < ly1 ? r0 + levelStride : r0;
+            int ix1 = ix < lx1 ? ix + 1 : ix;
             std::uint32_t p00 = r0[ix], p01 = r0[ix1], p10 = r1[ix], p11 = r1[ix1];
             // Weights that sum to exactly 256.
             std::uint32_t w11 = (wx * wy + 128) >> 8, w01 = wx - w11, w10 = wy - w11,

@@ -11,7 +11,8 @@ namespace mk::sdl {
 // textures. SDL's own software renderer is about twice too slow for a full frame within the
 // 1/45 s budget once quads are tinted or layers blended, and its triangle filler maps texture
 // coordinates one texel short; this one fills exact spans of any affine quad, samples
-// bilinearly (which keeps text rendered at twice its size smooth at half scale) and keeps
+// bilinearly where pictures grow and averages every texel under a pixel where they shrink
+// (so text rendered at twice its size keeps its thin strokes at any window size), and keeps
 // premultiplied colour in its targets, so pictures read back with straight alpha compose
 // correctly over transparent targets. Points map to pixels by the height's scale.
 class SoftwareRenderer : public Renderer {
@@ -30,6 +31,9 @@ public:
     int width() const { return frame_.width; }
     int height() const { return frame_.height; }
     int quadsLastFrame() const { return quadsLastFrame_; }
+    // The frame as drawn, premultiplied RGBA (red in the low byte), rows top to bottom: what
+    // a window shows of an opaque frame, without the conversion of readPixels.
+    const std::vector<std::uint32_t>& framePixels() const { return frame_.pixels; }
 
 private:
     // Premultiplied RGBA, one 32-bit word a pixel (red in the low byte), rows top to bottom.
