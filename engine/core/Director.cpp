@@ -9,7 +9,7 @@
 #include "engine/core/Trace.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/TransitionFade.h"
+#include "engine/scene/TransitionScene.h"
 
 namespace mk {
 
@@ -100,23 +100,23 @@ void Director::replaceScene(Scene* scene) {
 
 Scene* Director::getCurrentScene() const {
     if (next_) {
-        if (auto* t = dynamic_cast<TransitionFade*>(next_))
+        if (auto* t = dynamic_cast<TransitionScene*>(next_))
             return t->getInScene();
         return next_;
     }
-    if (auto* t = dynamic_cast<TransitionFade*>(running_))
+    if (auto* t = dynamic_cast<TransitionScene*>(running_))
         return t->getInScene();
     return running_;
 }
 
 bool Director::isInTransition() const {
-    return dynamic_cast<TransitionFade*>(running_) != nullptr;
+    return dynamic_cast<TransitionScene*>(running_) != nullptr;
 }
 
 void Director::applyPendingScene() {
     // A transition that has run its time hands over to its incoming scene.
-    if (auto* t = dynamic_cast<TransitionFade*>(running_); t && (t->isFinished() || next_)) {
-        RefPtr<TransitionFade> keep(t);
+    if (auto* t = dynamic_cast<TransitionScene*>(running_); t && (t->isFinished() || next_)) {
+        RefPtr<TransitionScene> keep(t);
         RefPtr<Scene> in(t->getInScene());
         t->onExit();  // also ends the outgoing scene
         t->cleanup();
@@ -130,7 +130,7 @@ void Director::applyPendingScene() {
     next_->release();
     next_ = nullptr;
     dispatcher_->cancelAllTouches();
-    if (auto* t = dynamic_cast<TransitionFade*>(incoming.get())) {
+    if (auto* t = dynamic_cast<TransitionScene*>(incoming.get())) {
         // The outgoing scene keeps running under the transition until the transition ends.
         t->start(running_);
         setRunning(t);
@@ -171,7 +171,7 @@ void Director::mainLoop(float dt) {
     if (animating_) {
         actions_->update(dt);
         scheduler_->update(dt);
-        if (auto* t = dynamic_cast<TransitionFade*>(running_))
+        if (auto* t = dynamic_cast<TransitionScene*>(running_))
             t->advance(dt);
         applyPendingScene();
         drawScene();
@@ -258,7 +258,7 @@ void Director::reset() {
     }
     if (running_) {
         RefPtr<Scene> old(running_);
-        if (auto* t = dynamic_cast<TransitionFade*>(old.get())) {
+        if (auto* t = dynamic_cast<TransitionScene*>(old.get())) {
             Scene* in = t->getInScene();
             if (in->isRunning())
                 in->onExit();

@@ -18,7 +18,7 @@ class Node;
 class Renderer;
 class Scene;
 class Scheduler;
-class TransitionFade;
+class TransitionScene;
 
 // The process-wide runner of scenes. One frame (mainLoop) is: functions queued for the main
 // thread, input already delivered to the event dispatcher, then actions and timers, then the
@@ -53,6 +53,7 @@ public:
     float getContentScale() const;
     void setDisplayStats(bool) {}
     void setClearColor(Color4B color) { clear_ = color; }
+    Color4B getClearColor() const { return clear_; }
 
     // --- time ----------------------------------------------------------------------------------
     void setAnimationInterval(double seconds) { interval_ = seconds; }

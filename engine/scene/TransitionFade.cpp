@@ -18,60 +18,11 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color
     return t;
 }
 
-TransitionFade::~TransitionFade() {
-    if (inScene_)
-        inScene_->release();
-    if (outScene_)
-        outScene_->release();
-}
-
 bool TransitionFade::initWith(float duration, Scene* scene, const Color3B& color) {
-    if (!Scene::init() || !scene)
+    if (!initWithScene(duration, scene))
         return false;
-    scene->retain();
-    inScene_ = scene;
-    duration_ = std::max(0.0f, duration);
     color_ = color;
     return true;
-}
-
-void TransitionFade::start(Scene* outgoing) {
-    if (outgoing)
-        outgoing->retain();
-    if (outScene_)
-        outScene_->release();
-    outScene_ = outgoing;
-    elapsed_ = 0;
-    finished_ = false;
-}
-
-bool TransitionFade::advance(float dt) {
-    if (finished_)
-        return true;
-    elapsed_ += dt;
-    if (elapsed_ + 1e-6 >= duration_)
-        finished_ = true;
-    return finished_;
-}
-
-void TransitionFade::onEnter() {
-    Scene::onEnter();
-    if (outScene_)
-        outScene_->onExitTransitionDidStart();
-    if (inScene_ && !inScene_->isRunning())
-        inScene_->onEnter();
-}
-
-void TransitionFade::onExit() {
-    Scene::onExit();
-    if (outScene_ && outScene_->isRunning())
-        outScene_->onExit();
-}
-
-void TransitionFade::cleanup() {
-    Scene::cleanup();
-    if (outScene_)
-        outScene_->cleanup();
 }
 
 void TransitionFade::visit(Renderer& renderer, const AffineTransform& parentToWorld,

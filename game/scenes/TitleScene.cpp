@@ -20,7 +20,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/TransitionFade.h"
+#include "engine/scene/TransitionCrossFade.h"
 #include "game/app/Links.h"
 #include "game/audio/AudioManager.h"
 #include "game/platform/SocialShare.h"
@@ -262,7 +262,7 @@ void TitleScene::Event_Btn_Start(mk::Ref* sender, mk::Button::TouchEventType typ
     scheduleOnce(
         [](float) {
             mk::Director::getInstance()->replaceScene(
-                mk::TransitionFade::create(0.5f, GameScene::createScene()));
+                mk::TransitionCrossFade::create(0.5f, GameScene::createScene()));
         },
         0, kStartTimer);
     AudioManager::getInstance()->pauseBgm(0);
