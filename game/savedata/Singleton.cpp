@@ -1,6 +1,10 @@
 #include "game/savedata/Singleton.h"
 
+#include <signal.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -44,11 +48,33 @@ std::string Singleton::filePath() {
 }
 
 bool Singleton::init() {
+    removeLeftoverTempFiles();
     if (!canOpenPlist()) {
         setAsideUnreadableFile();
         CreateNewData();
     }
     return true;
+}
+
+// A save cut short by a killed process leaves its temporary file beside the save file (the
+// save file itself is intact: it is replaced only by a finished rename). Those of processes
+// that are gone are removed; a live one belongs to a save still running elsewhere.
+void Singleton::removeLeftoverTempFiles() {
+    namespace fs = std::filesystem;
+    const fs::path save(filePath());
+    const std::string prefix = save.filename().string() + ".tmp";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(save.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const long pid = std::strtol(digits.c_str(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH)
+            fs::remove(entry.path(), ec);
+    }
 }
 
 bool Singleton::canOpenPlist() {

@@ -63,4 +63,5 @@ protected:
 private:
     void repairRanges();
     void setAsideUnreadableFile();
+    void removeLeftoverTempFiles();
 };

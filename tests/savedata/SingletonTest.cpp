@@ -280,4 +280,8 @@ TEST_F(Store, KillingAWriterNeverLeavesAnUnreadableFile) {
         for (int i = 0; i < 21; ++i) EXPECT_TRUE(r.count("data_" + std::to_string(i)));
     }
     EXPECT_GT(restart()->getInt(19, k::kAllGames), 0) << "the child did save";
+    // The killed writers' temporary files are gone once the store starts again.
+    const std::filesystem::path save(Singleton::filePath());
+    for (const auto& e : std::filesystem::directory_iterator(save.parent_path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
