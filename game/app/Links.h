@@ -21,13 +21,13 @@
 #define MK_LINK_MAKER_SOCIAL_2 "https://social.movrik.example/movrik_kota"
 #endif
 #ifndef MK_LINK_PROMO_APP_0
-#define MK_LINK_PROMO_APP_0 "https://apps.movrik.example/slot-rush"
+#define MK_LINK_PROMO_APP_0 "https://apps.movrik.example/slot-7"
 #endif
 #ifndef MK_LINK_PROMO_APP_1
-#define MK_LINK_PROMO_APP_1 "https://apps.movrik.example/reel-master"
+#define MK_LINK_PROMO_APP_1 "https://apps.movrik.example/bar-rush"
 #endif
 #ifndef MK_LINK_PROMO_APP_2
-#define MK_LINK_PROMO_APP_2 "https://apps.movrik.example/lucky-seven"
+#define MK_LINK_PROMO_APP_2 "https://apps.movrik.example/club"
 #endif
 #ifndef MK_LINK_PROMO_APP_3
 #define MK_LINK_PROMO_APP_3 MK_LINK_OTHER_APPS

@@ -5,7 +5,7 @@ from a layout; PIL's y runs down, so y_pil = height - y."""
 import math
 import random
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
 from paint import (BLACK, CABINET, CABINET_HI, CHROME_STOPS, DARK_STOPS, GOLD, GOLD_HI, GOLD_LO,
                    GOLD_STOPS, NEON_CYAN, NEON_GREEN, NEON_ORANGE, NEON_PINK, RED, RED_HI, RED_LO,
@@ -524,7 +524,15 @@ def toggle(w, h, caption, on, color):
     ly = (inner[1] + inner[3]) / 2
     lm = ellipse_mask(w, h, (lx - lr, ly - lr, lx + lr, ly + lr))
     if on:
-        glow(img, lm, color, int(lr), 1.6)
+        # The lamp's halo stays inside the switch: cut at the picture's edge it would end in a
+        # hard box.
+        halo = lm.filter(ImageFilter.GaussianBlur(int(lr))).point(lambda v: min(255, int(v * 1.6)))
+        panel = Image.new("L", (w, h), 0)
+        ImageDraw.Draw(panel).rounded_rectangle(list(inner), radius=ih // 2, fill=255)
+        halo = ImageChops.multiply(halo, panel)
+        layer = Image.new("RGBA", img.size, color + (0,))
+        layer.putalpha(halo)
+        img.alpha_composite(layer)
         fill(img, lm, rgrad(w, h, [(0, (240, 255, 240)), (0.5, color), (1, (0, 90, 20))], cx=lx, cy=ly,
                             radius=lr * 1.2))
     else:
@@ -827,14 +835,14 @@ def lever_button(w, h, idx, state):
         return img
     if state == "off":
         return button(w, h, big, small, "dark", r=22, title_kind=kind, sub_kind="techno")
-    img = button(w, h, big, small, "steel", r=22, title_kind=kind, sub_kind="techno")
+    # Locked: the padlock takes the place of the caption line, so the number stays whole.
+    img = button(w, h, big, " ", "steel", r=22, title_kind=kind, sub_kind="techno")
     img = with_opacity(img, 0.55)
-    # padlock
-    cx, cy = w * 0.80, h * 0.30
+    cx, cy = w * 0.5, h * 0.70
     m = Image.new("L", (w, h), 0)
     d = ImageDraw.Draw(m)
-    d.rounded_rectangle([cx - 14, cy - 2, cx + 14, cy + 20], radius=4, fill=255)
-    d.arc([cx - 10, cy - 16, cx + 10, cy + 6], 180, 360, fill=255, width=5)
+    d.rounded_rectangle([cx - 11, cy - 2, cx + 11, cy + 14], radius=3, fill=255)
+    d.arc([cx - 8, cy - 13, cx + 8, cy + 5], 180, 360, fill=255, width=4)
     glow(img, m, (0, 0, 0), 3)
     fill(img, m, GOLD_HI)
     return img

@@ -281,6 +281,7 @@ private:
     std::unique_ptr<SdlRenderer> renderer_;
     bool closing_ = false;
     bool mouseDown_ = false;
+    bool hadFocus_ = false;
     std::map<SDL_FingerID, int> fingers_;
     int nextFinger_ = 1;  // 0 is the mouse
 };
@@ -321,10 +322,17 @@ void WindowRuntime::handle(const SDL_Event& e, Lifecycle& lifecycle) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
+                    // A new window may be hidden and shown again, or lose a focus it never had,
+                    // while it opens: that is no trip to the background.
+                    if (!hadFocus_)
+                        break;
                     mouseDown_ = false;
                     lifecycle.enterBackground();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    hadFocus_ = true;
+                    lifecycle.enterForeground();
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
                     lifecycle.enterForeground();
                     break;
