@@ -1,6 +1,7 @@
 #include "engine/actions/ActionManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/scene/Node.h"
 
@@ -11,10 +12,7 @@ ActionManager::~ActionManager() {
 }
 
 ActionManager::Entry* ActionManager::find(const Node* target) {
-    for (Entry* e : entries_)
-        if (e->target == target)
-            return e;
-    return nullptr;
+    return const_cast<Entry*>(std::as_const(*this).find(target));
 }
 
 const ActionManager::Entry* ActionManager::find(const Node* target) const {

@@ -241,36 +241,26 @@ void EventDispatcher::cancelAllTouches() {
 }
 
 void EventDispatcher::keyPressed(KeyCode key) {
-    if (!enabled_)
-        return;
-    std::vector<RefPtr<EventListener>> order;
-    for (auto* l : orderedListeners(EventListener::Type::Keyboard)) order.emplace_back(l);
-    for (auto& ref : order) {
-        auto* l = static_cast<EventListenerKeyboard*>(ref.get());
-        if (!isActive(l) || !l->onKeyPressed)
-            continue;
-        RefPtr<Node> keepNode(l->node_);
-        Event event(Event::Type::Keyboard);
-        event.setCurrentTarget(l->node_);
-        l->onKeyPressed(key, &event);
-        if (event.isStopped())
-            break;
-    }
+    dispatchKey(key, &EventListenerKeyboard::onKeyPressed);
 }
 
 void EventDispatcher::keyReleased(KeyCode key) {
+    dispatchKey(key, &EventListenerKeyboard::onKeyReleased);
+}
+
+void EventDispatcher::dispatchKey(KeyCode key, KeyHandler EventListenerKeyboard::*handler) {
     if (!enabled_)
         return;
     std::vector<RefPtr<EventListener>> order;
     for (auto* l : orderedListeners(EventListener::Type::Keyboard)) order.emplace_back(l);
     for (auto& ref : order) {
         auto* l = static_cast<EventListenerKeyboard*>(ref.get());
-        if (!isActive(l) || !l->onKeyReleased)
+        if (!isActive(l) || !(l->*handler))
             continue;
         RefPtr<Node> keepNode(l->node_);
         Event event(Event::Type::Keyboard);
         event.setCurrentTarget(l->node_);
-        l->onKeyReleased(key, &event);
+        (l->*handler)(key, &event);
         if (event.isStopped())
             break;
     }

@@ -49,6 +49,9 @@ public:
     bool isTouchDown(int id) const { return touches_.count(id) != 0; }
 
 private:
+    using KeyHandler = std::function<void(KeyCode, Event*)>;
+    // Asks the keyboard listeners in order, front first, through one of their two handlers.
+    void dispatchKey(KeyCode key, KeyHandler EventListenerKeyboard::*handler);
     enum class Phase { Moved, Ended, Cancelled };
     std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
     bool isActive(const EventListener* listener) const;

@@ -1,6 +1,7 @@
 #include "engine/core/Scheduler.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/actions/Action.h"
 #include "engine/base/Ref.h"
@@ -13,10 +14,7 @@ Scheduler::~Scheduler() {
 }
 
 Scheduler::Entry* Scheduler::find(const Node* target) {
-    for (Entry* e : entries_)
-        if (e->target == target)
-            return e;
-    return nullptr;
+    return const_cast<Entry*>(std::as_const(*this).find(target));
 }
 
 const Scheduler::Entry* Scheduler::find(const Node* target) const {

@@ -625,8 +625,7 @@ void GameScene::Show_ReleaseView(int form) {
 }
 
 void GameScene::afterReleaseView() {
-    if (!store->releaseList.empty())
-        store->releaseList.erase(store->releaseList.begin());
+    store->dropAnnounced();
     if (ReleaseView::Check(1)) {
         Show_ReleaseView(1);
         return;

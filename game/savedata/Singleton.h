@@ -56,6 +56,11 @@ public:
     std::vector<mk::ValueMap> records;
     // Unlock items (keys of data_20) waiting for their announcement, oldest first; not saved.
     std::vector<std::string> releaseList;
+    // Removes the front entry once its announcement has closed; nothing when the list is empty.
+    void dropAnnounced() {
+        if (!releaseList.empty())
+            releaseList.erase(releaseList.begin());
+    }
 
 protected:
     Singleton() = default;

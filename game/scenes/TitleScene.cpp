@@ -478,8 +478,7 @@ void TitleScene::Show_ReleaseView(int form) {
 }
 
 void TitleScene::releaseChainStep() {
-    if (!store->releaseList.empty())
-        store->releaseList.erase(store->releaseList.begin());
+    store->dropAnnounced();
     if (ReleaseView::Check(1)) {
         Show_ReleaseView(1);
     } else if (store->getInt(kItemsRecord, savekey::kItems[1]) == 0 && reviewAllowed &&

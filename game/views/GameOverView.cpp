@@ -78,9 +78,7 @@ void GameOverView::onReleaseClosed(int code) {
         return;
     releaseView_ = nullptr;
     runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] {
-                                   auto& pending = store_->releaseList;
-                                   if (!pending.empty())
-                                       pending.erase(pending.begin());
+                                   store_->dropAnnounced();
                                    if (ReleaseView::Check(1)) {
                                        Show_ReleaseView(1);
                                        return;

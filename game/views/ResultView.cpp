@@ -242,8 +242,7 @@ void ResultView::Show_ReleaseView(int form) {
 }
 
 void ResultView::onReleaseClosed() {
-    if (!store->releaseList.empty())
-        store->releaseList.erase(store->releaseList.begin());
+    store->dropAnnounced();
     if (ReleaseView::Check(1)) {
         Show_ReleaseView(1);
         return;
