@@ -200,12 +200,19 @@ TEST(Plist, FailedWriteKeepsThePreviousFileAndIsTraced) {
 
     std::vector<mk::TraceEvent> events;
     int sink = mk::addTraceSink([&](const mk::TraceEvent& e) { events.push_back(e); });
+    ::testing::internal::CaptureStderr();
     bool ok = mk::FileUtils::getInstance().writeValueMapToFile({{"a", 2}}, path);
+    bool again = mk::FileUtils::getInstance().writeValueMapToFile({{"a", 3}}, path);
+    const std::string said = ::testing::internal::GetCapturedStderr();
     mk::removeTraceSink(sink);
 
     EXPECT_FALSE(ok);
+    EXPECT_FALSE(again);
+    // Which file, why, and once for the same cause: not the temporary file's name.
+    EXPECT_EQ(said, "movrik-kota: cannot write " + path +
+                        ": Is a directory; the previous file is kept\n");
     EXPECT_EQ(readBytes(path), before);
-    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, "save.write");
     EXPECT_EQ(mk::stringAt(events[0].fields, "file"), path);
     EXPECT_FALSE(mk::boolAt(events[0].fields, "ok"));
