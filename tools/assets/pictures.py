@@ -641,19 +641,30 @@ def p_border_cleared(w, h):
 
 @painter("Review_Bg.png")
 def p_review_bg(w, h):
+    # The dialog's children sit at fixed points from its bottom-left corner: the buttons at
+    # y 89, the message (160 high) centred at y 275, so everything above y 355 is free for the
+    # heading and the stars. The plate leaves a transparent margin at the sides, so the
+    # dialog stays inside the narrowest screen, and its shadow fades out within the picture.
     img = new(w, h)
-    inner = bevel_panel(img, (12, 10, w - 12, h - 10), 30, [(0, (40, 26, 50)), (1, (12, 8, 16))], GOLD_STOPS,
-                        rim=7, gloss=False)
-    label(img, (w / 2, 48), "REVIEW", "didot_bold", 40, [(0, GOLD_HI), (1, GOLD)], halo=((255, 150, 0), 6))
+    box = (24, 12, w - 24, h - 20)
+    m = Image.new("L", (w, h), 0)
+    m.paste(rrect_mask(box[2] - box[0], box[3] - box[1], 30), (box[0], box[1] + 5))
+    glow(img, m, (0, 0, 0), 5, 1.1)
+    bevel_panel(img, box, 30, [(0, (40, 26, 50)), (1, (12, 8, 16))], GOLD_STOPS, rim=7, gloss=False,
+                shadow=False)
+    top = h - 355  # the message's top edge in the picture
+    label(img, (w / 2, box[1] + 40), "REVIEW", "didot_bold", 38, [(0, GOLD_HI), (1, GOLD)],
+          halo=((255, 150, 0), 5))
+    star_y = (box[1] + 40 + 22 + top) / 2
     for i in range(5):
         cx = w / 2 - 100 + 50 * i
         pts = []
         for k in range(10):
             a = -math.pi / 2 + k * math.pi / 5
-            rr = 16 if k % 2 == 0 else 7
-            pts.append((cx + math.cos(a) * rr, 92 + math.sin(a) * rr))
+            rr = 15 if k % 2 == 0 else 6.5
+            pts.append((cx + math.cos(a) * rr, star_y + 1 + math.sin(a) * rr))
         m = poly_mask(w, h, pts)
-        glow(img, m, (255, 190, 0), 4)
+        glow(img, m, (255, 190, 0), 3)
         fill(img, m, GOLD_HI)
     return img
 
@@ -710,17 +721,14 @@ def p_result_back(w, h):
 
 @painter("Radiation800.png")
 def p_radiation(w, h):
-    img = rays(w, h, w / 2, h / 2, 28, [(255, 190, 40, 200), (255, 90, 30, 0)], w * 0.72, width_frac=0.55)
-    img = img.filter(ImageFilter.GaussianBlur(2))
-    fade = rgrad(w, h, [(0, (255, 255, 255, 255)), (0.55, (255, 255, 255, 200)), (1, (255, 255, 255, 0))],
-                 radius=w / 2)
-    a = Image.new("L", (w, h))
-    from PIL import ImageChops
-    a = ImageChops.multiply(img.getchannel("A"), fade.getchannel("A"))
-    img.putalpha(a)
-    core = rgrad(w, h, [(0, (255, 250, 210, 230)), (0.35, (255, 210, 120, 120)), (1, (255, 200, 100, 0))],
-                 radius=w * 0.36)
-    img.alpha_composite(core)
+    # The rays turn above the result's black texts, so they stay out of the middle where the
+    # texts are and are a deep amber: against the pale background they read as rays, yet over
+    # black ink they lighten it little. They are strongest near the rim and fade before it.
+    img = rays(w, h, w / 2, h / 2, 24, [(255, 150, 20, 255)], w * 0.75, width_frac=0.32)
+    img = img.filter(ImageFilter.GaussianBlur(w / 200))
+    fade = rgrad(w, h, [(0, (0, 0, 0, 0)), (0.30, (0, 0, 0, 0)), (0.60, (0, 0, 0, 70)), (0.82, (0, 0, 0, 160)),
+                        (0.93, (0, 0, 0, 90)), (1, (0, 0, 0, 0))], radius=w / 2)
+    img.putalpha(ImageChops.multiply(img.getchannel("A"), fade.getchannel("A")))
     return img
 
 
