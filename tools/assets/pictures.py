@@ -161,10 +161,11 @@ def p_logo(w, h):
 def p_btn_start(w, h):
     img = new(w, h)
     m = Image.new("L", (w, h), 0)
-    m.paste(rrect_mask(w - 40, h - 40, (h - 40) // 2), (20, 20))
-    glow(img, m, (255, 60, 60), 14, 1.3)
-    b = button(w - 24, h - 24, "START", "ゲームスタート", "red", r=(h - 24) // 2)
-    img.alpha_composite(b, (12, 12))
+    # The body leaves a margin all round for its red glow to die away in.
+    m.paste(rrect_mask(w - 44, h - 44, (h - 44) // 2), (22, 22))
+    glow(img, m, (255, 60, 60), 8, 1.6)
+    b = button(w - 36, h - 36, "START", "ゲームスタート", "red", r=(h - 36) // 2)
+    img.alpha_composite(b, (18, 18))
     return img
 
 
@@ -404,9 +405,10 @@ def p_bg_digital(w, h):
     for y in range(win[1], win[3], 4):
         d.line([(win[0], y), (win[2], y)], fill=(0, 0, 0, 60))
     fill(img, gm, sl)
-    # small captions beside the read-outs
-    label(img, (96 + 440 + 28, 1024 - 840), "TURBO\nLEFT", "techno", 15, (0, 200, 60))
-    label(img, (96 + 440 + 28, 1024 - 782), "GAME", "techno", 18, (255, 60, 120))
+    # small captions beside the read-outs, in the clear between the bezel (ends at panel x 466)
+    # and the column's edge (576)
+    label(img, (96 + 516, 1024 - 840), "TURBO\nLEFT", "techno", 15, (0, 200, 60))
+    label(img, (96 + 516, 1024 - 782), "GAME", "techno", 18, (255, 60, 120))
     # mode plate under the window (mode label at panel (288, 678))
     plate = (96 + 120, 1024 - 700, 96 + 456, 1024 - 656)
     bevel_panel(img, plate, 22, [(0, (40, 20, 10)), (1, (10, 4, 2))], GOLD_STOPS, gloss=False, shadow=False)
@@ -435,10 +437,10 @@ def p_lever(w, h):
     fill(img, collar, vgrad(w, h, [(0.85, (230, 230, 240)), (0.93, (120, 122, 136)), (1.0, (60, 60, 70))]))
     fill(img, collar, hgrad(w, h, [(0.3, (0, 0, 0, 0)), (0.5, (255, 255, 255, 60)), (0.7, (0, 0, 0, 0))]))
     # ball knob
-    r = w * 0.42
+    r = w * 0.38  # leaves room for the knob's glow at the sides
     cy = h * 0.26
     ball = ellipse_mask(w, h, (cx - r, cy - r, cx + r, cy + r))
-    glow(img, ball, (255, 30, 60), 18, 1.2)
+    glow(img, ball, (255, 30, 60), 14, 1.3)
     fill(img, ball, rgrad(w, h, [(0, (255, 160, 170)), (0.35, (230, 20, 50)), (0.8, (110, 0, 20)),
                                  (1, (60, 0, 10))], cx=cx - r * 0.35, cy=cy - r * 0.4, radius=r * 1.5))
     hl = ellipse_mask(w, h, (cx - r * 0.55, cy - r * 0.75, cx + r * 0.1, cy - r * 0.3))
@@ -711,7 +713,7 @@ def p_pause_exit(w, h):
 
 @painter("Pause_Cansel_Btn.png")
 def p_pause_cancel(w, h):
-    return button(w, h, "CANCEL", "ゲームにもどる", "steel")
+    return button(w, h, "CANCEL", "とじる", "steel")
 
 
 @painter("Result_Btn_toTitle.png")
@@ -834,23 +836,26 @@ LEVER_LABELS = [("1", "1 GAME"), ("5", "5 GAMES"), ("10", "10 GAMES"), ("100", "
 def lever_button(w, h, idx, state):
     big, small = LEVER_LABELS[idx]
     kind = "sans_bold" if big == "∞" else "techno"
+    # Every state has the same body with a margin round it, where the selected one's halo
+    # fades out.
+    img = new(w, h)
+    pad = 10
+    style = {"on": "red", "off": "dark", "dis": "steel"}[state]
     if state == "on":
-        img = new(w, h)
-        m = _box_mask(w, h, 8, 8, w - 8, h - 8, 20)
-        glow(img, m, (255, 60, 60), 8, 1.5)
-        b = button(w, h, big, small, "red", r=22, title_kind=kind, sub_kind="techno")
-        img.alpha_composite(b)
+        m = _box_mask(w, h, pad + 2, pad + 2, w - pad - 2, h - pad - 2, 18)
+        glow(img, m, (255, 60, 60), 4, 2.2)
+    img.alpha_composite(button(w - 2 * pad, h - 2 * pad, big, small, style, r=18, title_kind=kind,
+                               sub_kind="techno"), (pad, pad))
+    if state != "dis":
         return img
-    if state == "off":
-        return button(w, h, big, small, "dark", r=22, title_kind=kind, sub_kind="techno")
-    # Locked: the padlock takes the place of the caption line, so the number stays whole.
-    img = button(w, h, big, " ", "steel", r=22, title_kind=kind, sub_kind="techno")
+    # Locked: dimmed, caption kept (the two endless settings differ only by it), and a padlock
+    # badge in the corner, clear of the number.
     img = with_opacity(img, 0.55)
-    cx, cy = w * 0.5, h * 0.70
+    cx, cy = w - pad - 20, pad + 22
     m = Image.new("L", (w, h), 0)
     d = ImageDraw.Draw(m)
-    d.rounded_rectangle([cx - 11, cy - 2, cx + 11, cy + 14], radius=3, fill=255)
-    d.arc([cx - 8, cy - 13, cx + 8, cy + 5], 180, 360, fill=255, width=4)
+    d.rounded_rectangle([cx - 9, cy - 1, cx + 9, cy + 12], radius=3, fill=255)
+    d.arc([cx - 6.5, cy - 10, cx + 6.5, cy + 4], 180, 360, fill=255, width=3)
     glow(img, m, (0, 0, 0), 3)
     fill(img, m, GOLD_HI)
     return img
