@@ -37,14 +37,17 @@ FileUtils& FileUtils::getInstance() {
 
 void FileUtils::setResourceRoot(const std::string& dir) {
     resourceRoot_ = dir;
+    ++lookupGeneration_;
 }
 
 void FileUtils::addSearchPath(const std::string& path) {
     searchPaths_.push_back(path);
+    ++lookupGeneration_;
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     searchPaths_ = paths;
+    ++lookupGeneration_;
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
