@@ -26,7 +26,8 @@ PlotPainter plotPainter(const std::vector<std::string>& args) {
     if (it != args.end() && std::next(it) != args.end())
         assets = *std::next(it);
     else
-        assets = mk::sdl::findAssetsNextTo(std::filesystem::read_symlink("/proc/self/exe").string());
+        assets =
+            mk::sdl::findAssetsNextTo(std::filesystem::read_symlink("/proc/self/exe").string());
     return [assets](const Plot& plot, std::string& png) {
         mk::sdl::installMediaServices();
         auto& files = mk::FileUtils::getInstance();

@@ -52,8 +52,12 @@ std::string percent(double share) {
         std::snprintf(text, sizeof text, "%.*f", decimals, p);
         const double shown = std::atof(text);
         const bool misleading = (shown == 0 && p > 0) || (shown == 100 && p < 100);
-        if (!misleading || decimals == 6)
+        if (!misleading)
             return text;
+        if (decimals == 6) {
+            std::snprintf(text, sizeof text, "%.2g", p);
+            return text;
+        }
     }
 }
 

@@ -8,10 +8,10 @@
 #include <ostream>
 #include <random>
 
+#include "engine/io/FileUtils.h"
 #include "game/play/FlagDraw.h"
 #include "game/play/FreezeLuck.h"
 #include "game/play/OddsPlot.h"
-#include "engine/io/FileUtils.h"
 #include "game/play/ScratchPlay.h"
 #include "game/savedata/ModeCatalog.h"
 
@@ -331,8 +331,7 @@ void printOddsReportJson(const OddsLabReport& rep, std::ostream& out) {
             << ",\"inside\":" << b(rep.longestRunInside) << "}";
         out << ",\"gamesPerFreeze\":{\"chance\":" << num(rep.hitChance)
             << ",\"binWidth\":" << rep.gapBinWidth << ",\"counts\":[";
-        for (size_t i = 0; i < rep.gapCounts.size(); ++i)
-            out << (i ? "," : "") << rep.gapCounts[i];
+        for (size_t i = 0; i < rep.gapCounts.size(); ++i) out << (i ? "," : "") << rep.gapCounts[i];
         out << "]}";
     } else {
         out << ",\"challengesFinished\":" << rep.challengesFinished
@@ -409,8 +408,8 @@ int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ost
         } else if (a == "--json") {
             json = true;
         } else if (a == "--plot") {
-            if (i + 1 >= args.size() || !(endsWith(args[i + 1], ".svg") ||
-                                          endsWith(args[i + 1], ".png"))) {
+            if (i + 1 >= args.size() ||
+                !(endsWith(args[i + 1], ".svg") || endsWith(args[i + 1], ".png"))) {
                 err << "movrik-kota: --plot needs a file name ending in .svg or .png\n" << usage;
                 return 2;
             }

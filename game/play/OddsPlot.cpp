@@ -48,9 +48,9 @@ struct Scale {
     float from = 0, to = 1;  // picture units of lo and hi
     bool log = false;
     float at(double v) const {
-        double t = log ? (std::log10(std::max(v, lo)) - std::log10(lo)) /
-                             (std::log10(hi) - std::log10(lo))
-                       : (v - lo) / (hi - lo);
+        double t =
+            log ? (std::log10(std::max(v, lo)) - std::log10(lo)) / (std::log10(hi) - std::log10(lo))
+                : (v - lo) / (hi - lo);
         return from + static_cast<float>(std::clamp(t, 0.0, 1.0)) * (to - from);
     }
 };
@@ -100,8 +100,7 @@ public:
         it.data = std::move(data);
         plot_.items.push_back(std::move(it));
     }
-    PlotItem& text(float x, float y, std::string s, float size, int align = 0,
-                   Color4B c = kText) {
+    PlotItem& text(float x, float y, std::string s, float size, int align = 0, Color4B c = kText) {
         PlotItem it;
         it.kind = PlotItem::Kind::Text;
         it.rect = Rect(x, y, 0, 0);
@@ -246,18 +245,17 @@ void fixedModePlot(const OddsLabReport& rep, Plot& plot, Builder& b) {
     for (const Vec2& v : law) b.rect(v.x - 2, v.y - 2, 4, 4, kLaw);
     b.gamesAxis(x, hist.maxY());
     b.text(hist.midX(), hist.maxY() + 36,
-           rep.gapBinWidth == 1 ? std::string("games per freeze")
-                                : "games per freeze (bins of " + groupedNumber(rep.gapBinWidth) +
-                                      " games)", 14, 1);
+           rep.gapBinWidth == 1
+               ? std::string("games per freeze")
+               : "games per freeze (bins of " + groupedNumber(rep.gapBinWidth) + " games)",
+           14, 1);
     b.text(hist.minX() - 62, hist.midY(), y.log ? "freezes (log scale)" : "freezes", 14, 1)
         .vertical = true;
     // Legend.
     b.rect(hist.maxX() - 250, hist.minY() + 14, 14, 10, kSeen);
     b.text(hist.maxX() - 230, hist.minY() + 19, "freezes seen", 13);
-    b.line({{hist.maxX() - 250, hist.minY() + 37}, {hist.maxX() - 236, hist.minY() + 37}}, kLaw,
-           2);
-    b.text(hist.maxX() - 230, hist.minY() + 37,
-           "geometric law, " + odds(p) + " a game", 13);
+    b.line({{hist.maxX() - 250, hist.minY() + 37}, {hist.maxX() - 236, hist.minY() + 37}}, kLaw, 2);
+    b.text(hist.maxX() - 230, hist.minY() + 37, "geometric law, " + odds(p) + " a game", 13);
 
     // --- cumulative share -----------------------------------------------------------------------
     const Rect cum(90, 420, 830, 150);
@@ -280,8 +278,9 @@ void fixedModePlot(const OddsLabReport& rep, Plot& plot, Builder& b) {
     }
     for (int i = 1; i <= shown; ++i)
         seenShare.emplace_back(x.at(i * w), share.at(gapShareWithin(rep, i)));
-    b.line(lawShare, kLaw, 2);
-    b.line(seenShare, kSeen, 2);
+    // The law on top, thinner, so that it still shows where the two agree.
+    b.line(seenShare, kSeen, 3);
+    b.line(lawShare, kLaw, 1.5f);
     for (int m = 0; m < 2; ++m) {
         const int bins = kGapMarks[m];
         const double games = bins * w;
@@ -326,15 +325,15 @@ void fixedModePlot(const OddsLabReport& rep, Plot& plot, Builder& b) {
     b.rect(840, ly - 6, 16, 12, kRange);
     b.text(862, ly, fmt("%g", rep.level * 100) + "% range", 13);
     const std::string pctLevel = fmt("%g", rep.level * 100) + "%";
-    b.text(90, lineY - 30,
-           "longest dry run: " + groupedNumber(rep.longestRun) + " games (expected " +
-               groupedNumber(static_cast<unsigned long long>(std::llround(rep.expectedLongestRun))) +
-               ", " + pctLevel + " range " +
-               groupedNumber(static_cast<unsigned long long>(std::llround(rep.longestRunLow))) +
-               " .. " +
-               groupedNumber(static_cast<unsigned long long>(std::llround(rep.longestRunHigh))) +
-               ")",
-           14)
+    b.text(
+         90, lineY - 30,
+         "longest dry run: " + groupedNumber(rep.longestRun) + " games (expected " +
+             groupedNumber(static_cast<unsigned long long>(std::llround(rep.expectedLongestRun))) +
+             ", " + pctLevel + " range " +
+             groupedNumber(static_cast<unsigned long long>(std::llround(rep.longestRunLow))) +
+             " .. " +
+             groupedNumber(static_cast<unsigned long long>(std::llround(rep.longestRunHigh))) + ")",
+         14)
         .data = "data-longest=\"" + std::to_string(rep.longestRun) + "\"";
 }
 
@@ -385,8 +384,7 @@ void stepUpPlot(const OddsLabReport& rep, Plot& plot, Builder& b) {
     b.text(area.minX() - 62, area.midY(), "challenges (log scale)", 14, 1).vertical = true;
     b.rect(area.maxX() - 300, area.minY() + 14, 14, 10, kSeen);
     b.text(area.maxX() - 280, area.minY() + 19, "challenges that got this far", 13);
-    b.line({{area.maxX() - 300, area.minY() + 37}, {area.maxX() - 286, area.minY() + 37}}, kLaw,
-           2);
+    b.line({{area.maxX() - 300, area.minY() + 37}, {area.maxX() - 286, area.minY() + 37}}, kLaw, 2);
     b.text(area.maxX() - 280, area.minY() + 37,
            "exact chance, " + fmt("%g", rep.level * 100) + "% interval", 13);
 }
@@ -412,11 +410,20 @@ std::string escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -459,8 +466,7 @@ std::string plotToSvg(const Plot& plot) {
             case PlotItem::Kind::Rect:
                 s += "<rect x=\"" + num(it.rect.minX()) + "\" y=\"" + num(it.rect.minY()) +
                      "\" width=\"" + num(it.rect.size.width) + "\" height=\"" +
-                     num(it.rect.size.height) + "\" " + svgColor("fill", it.color) + data +
-                     "/>\n";
+                     num(it.rect.size.height) + "\" " + svgColor("fill", it.color) + data + "/>\n";
                 break;
             case PlotItem::Kind::Line: {
                 s += "<polyline points=\"";
@@ -479,8 +485,8 @@ std::string plotToSvg(const Plot& plot) {
                      (it.title ? "'Bodoni72', 'GFS Didot', serif" : "'IPAPGothic', sans-serif") +
                      "\" text-anchor=\"" + anchors[std::clamp(it.align, 0, 2)] +
                      "\" dominant-baseline=\"central\" " + svgColor("fill", it.color) +
-                     (it.vertical ? " transform=\"rotate(-90 " + x + " " + y + ")\"" : "") +
-                     data + ">" + escaped(it.text) + "</text>\n";
+                     (it.vertical ? " transform=\"rotate(-90 " + x + " " + y + ")\"" : "") + data +
+                     ">" + escaped(it.text) + "</text>\n";
                 break;
             }
         }

@@ -27,7 +27,7 @@ struct PlotItem {
     bool dashed = false;
     std::string text;
     float size = 14;
-    int align = 0;  // 0 starts at x, 1 centred on x, 2 ends at x; texts are centred on y
+    int align = 0;          // 0 starts at x, 1 centred on x, 2 ends at x; texts are centred on y
     bool vertical = false;  // turned a quarter to the left, reading upwards
     bool title = false;     // the title font rather than the body font
     // Extra SVG attributes (`data-count="12"`), so that a reader of the file finds the counts.
