@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr double kEulerGamma = 0.5772156649015329;
-
 OddsRow makeRow(int oddsId, std::uint64_t games, std::uint64_t hits, double p, double level) {
     OddsRow r;
     r.oddsId = oddsId;
@@ -34,20 +32,12 @@ OddsRow makeRow(int oddsId, std::uint64_t games, std::uint64_t hits, double p, d
     return r;
 }
 
-// Longest run of failures in n games with hit probability p: the Gumbel approximation
-// P(run < x) ~ exp(-n p q^x) gives the mean and the quantiles.
 void longestRunExpectation(OddsLabReport& rep, double p) {
-    const double n = static_cast<double>(rep.games);
-    const double lq = -std::log1p(-p);  // ln(1/q)
-    auto clamp = [n](double x) { return std::clamp(x, 0.0, n); };
-    const double alpha = 1.0 - rep.level;
-    rep.expectedLongestRun = clamp(std::log(n * p) / lq + kEulerGamma / lq - 0.5);
-    auto quantile = [&](double u) { return clamp(std::log(n * p / -std::log(u)) / lq); };
-    rep.longestRunLow = quantile(alpha / 2);
-    rep.longestRunHigh = quantile(1 - alpha / 2);
-    const double run = static_cast<double>(rep.longestRun);
-    rep.longestRunInside =
-        run >= std::floor(rep.longestRunLow) && run <= std::ceil(rep.longestRunHigh) + 1;
+    const LongestRunLaw law = longestRunLaw(rep.games, p, rep.level);
+    rep.expectedLongestRun = law.expected;
+    rep.longestRunLow = static_cast<double>(law.low);
+    rep.longestRunHigh = static_cast<double>(law.high);
+    rep.longestRunInside = rep.longestRun >= law.low && rep.longestRun <= law.high;
 }
 
 void simulateFixed(OddsLabReport& rep, Pcg32& rng, Pcg32& seeds) {
@@ -186,6 +176,121 @@ std::uint64_t gapBinWidthFor(double chance) {
     if (chance <= 0)
         return 1;
     return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(1 / chance / 8)));
+}
+
+namespace {
+
+// log1p(u) / u, smooth through u = 0.
+double log1pOver(double u) {
+    return std::fabs(u) < 1e-5 ? 1 - u / 2 + u * u / 3 : std::log1p(u) / u;
+}
+
+double logChoose(double m, double k) {
+    return std::lgamma(m + 1) - std::lgamma(k + 1) - std::lgamma(m - k + 1);
+}
+
+// Root of a decreasing function on [lo, hi] by halving to the last bit.
+template <class F>
+double rootOfDecreasing(F f, double lo, double hi) {
+    for (int i = 0; i < 2100; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (mid <= lo || mid >= hi)
+            break;
+        (f(mid) > 0 ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+}  // namespace
+
+double longestRunAtLeast(std::uint64_t games, std::uint64_t x, double p) {
+    if (x == 0)
+        return 1;
+    if (x > games || p >= 1)
+        return 0;
+    if (p <= 0)
+        return 1;
+    const double n = static_cast<double>(games), r = static_cast<double>(x);
+    const double a = 1 - p, la = std::log1p(-p), lp = std::log(p);
+    if (n < 6 * r) {
+        // Only a few runs of x misses fit: inclusion-exclusion over k of them, each a hit
+        // followed by x misses, or x misses from the very first game. Exact.
+        double sum = 0;
+        for (int k = 1;; ++k) {
+            const double m = n - k * r;
+            if (m < k - 1)
+                break;
+            double t = std::exp(k * r * la + (k - 1) * lp + logChoose(m, k - 1));
+            if (m >= k)
+                t += std::exp(k * r * la + k * lp + logChoose(m, k));
+            sum += k % 2 ? t : -t;
+        }
+        return std::clamp(sum, 0.0, 1.0);
+    }
+    // Many runs fit: P(no run) = C rho^(n+1) up to terms that have died away, rho being the
+    // root of rho^x (1 - rho) = p a^x other than a itself.
+    const double e = 1 - (r + 1) * p;
+    if (e < -0.01) {
+        // rho = 1 - s close to 1 for long runs: solved in log s, where it is precise.
+        auto h = [&](double ls) { return (lp + r * la) - (ls + r * std::log1p(-std::exp(ls))); };
+        const double s = std::exp(rootOfDecreasing(h, -800.0, -std::log(r + 1)));
+        const double oneMinusC = s * (1 / p - (r + 1)) / (1 - (r + 1) * s);
+        return std::clamp(oneMinusC - (1 - oneMinusC) * std::expm1((n + 1) * std::log1p(-s)), 0.0,
+                          1.0);
+    }
+    // rho = a + d; this form stays exact where rho meets a (x + 1 = 1/p, which every mode's
+    // odds give for some x).
+    auto g = [&](double d) { return r / a * log1pOver(d / a) - log1pOver(-d / p) / p; };
+    const double d = rootOfDecreasing(g, -a, p);
+    const double u = d / a, v = -d / p;
+    const double q = std::fabs(u) < 1e-3 && std::fabs(v) < 1e-3
+                         ? 0.5 - (u + v) / 3 + (u * u + u * v + v * v) / 4 -
+                               (u * u * u + u * u * v + u * v * v + v * v * v) / 5
+                         : (log1pOver(v) - log1pOver(u)) / (u - v);
+    const double c = 1 / (p * ((r + 1) - r * q / (a * log1pOver(v))));
+    return std::clamp(1 - c * std::exp((n + 1) * (la + std::log1p(u))), 0.0, 1.0);
+}
+
+LongestRunLaw longestRunLaw(std::uint64_t games, double p, double level) {
+    LongestRunLaw law;
+    auto f = [&](std::uint64_t x) { return longestRunAtLeast(games, x, p); };
+    // Largest x in [0, games] with f(x) >= y (f falls from f(0) = 1).
+    auto lastAtLeast = [&](double y) {
+        std::uint64_t lo = 0, hi = games + 1;  // f(lo) >= y, f(hi) < y
+        while (hi - lo > 1) {
+            const std::uint64_t mid = lo + (hi - lo) / 2;
+            (f(mid) >= y ? lo : hi) = mid;
+        }
+        return lo;
+    };
+    const double tail = (1 - level) / 2;
+    law.low = lastAtLeast(1 - tail);                    // P(run < low) <= tail
+    law.high = lastAtLeast(std::nextafter(tail, 1.0));  // P(run > high) <= tail
+    // Mean = sum of f(x) for x = 1 .. games: ones up to `sure`, then a window where f falls to
+    // nothing; a long window is summed on an even grid (f changes on a scale of 1/p there).
+    const std::uint64_t sure = lastAtLeast(1 - 1e-15);
+    const std::uint64_t end = lastAtLeast(1e-18);
+    double sum = static_cast<double>(sure);
+    if (end > sure) {
+        const std::uint64_t first = sure + 1, count = end - sure;
+        const std::uint64_t step = (count + 4095) / 4096;
+        if (step == 1) {
+            for (std::uint64_t x = first; x <= end; ++x) sum += f(x);
+        } else {
+            // Trapezoids between grid points, plus half the two ends, sum the integers.
+            double prev = f(first), area = 0;
+            for (std::uint64_t x = first; x < end;) {
+                const std::uint64_t next = std::min(end, x + step);
+                const double fn = f(next);
+                area += 0.5 * (prev + fn) * static_cast<double>(next - x);
+                prev = fn;
+                x = next;
+            }
+            sum += area + 0.5 * (f(first) + f(end));
+        }
+    }
+    law.expected = sum;
+    return law;
 }
 
 void binomialInterval(std::uint64_t n, double p, double level, std::uint64_t& low,
