@@ -1,12 +1,16 @@
 #include "game/play/OddsLab.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <ostream>
 #include <random>
+#if MK_HAVE_THREADS
+#include <thread>
+#endif
 
 #include "engine/io/FileUtils.h"
 #include "game/play/FlagDraw.h"
@@ -40,36 +44,56 @@ void longestRunExpectation(OddsLabReport& rep, double p) {
     rep.longestRunInside = rep.longestRun >= law.low && rep.longestRun <= law.high;
 }
 
-void simulateFixed(OddsLabReport& rep, Pcg32& rng, Pcg32& seeds) {
-    FlagDraw draw;
-    draw.createFlagWith(rep.mode, 0, seeds);
-    draw.recordIndex = rep.mode;
-    ScratchRecords rec;
-    rec.mode = rep.mode;
+// 1 when the game drew the freeze delay, from the bits of the delay: a comparison here becomes
+// a branch on a random number, mispredicted one game in four, which cost a third of the speed.
+std::uint64_t drewDelay(const DrawOutcome& out) {
+    static_assert(FlagDraw::kFreezeDelay >= 2 && FlagDraw::kFreezeDelay < 4);
+    return std::bit_cast<std::uint32_t>(out.freezeDelay) >> 30;  // exponent of [2, 4) vs +0
+}
+
+// What one stream of games saw; streams run on their own threads and are added up after.
+struct FixedCounts {
     std::uint64_t hits[catalog::kOddsIdMax + 1] = {};
     std::uint64_t delays = 0, longest = 0;
-    rep.hitChance = luck::freezeChance(rep.mode);
-    rep.gapBinWidth = gapBinWidthFor(rep.hitChance);
-    rep.gapCounts.assign(kGapBins + 1, 0);
-    for (std::uint64_t g = 0; g < rep.games; ++g) {
+    // Games each freeze took, in the bins of gapBinWidthFor the mode's chance.
+    std::uint64_t gaps[kGapBins + 1] = {};
+};
+
+void playFixed(int mode, std::uint64_t games, Pcg32 rng, Pcg32 seeds, FixedCounts& counts) {
+    FlagDraw draw;
+    draw.createFlagWith(mode, 0, seeds);
+    draw.recordIndex = mode;
+    ScratchRecords rec;
+    rec.mode = mode;
+    // Locals, not the counts' members, so that the loop keeps them in registers.
+    std::uint64_t delays = 0, longest = 0;
+    const std::uint64_t binWidth = gapBinWidthFor(luck::freezeChance(mode));
+    for (std::uint64_t g = 0; g < games; ++g) {
         const DrawOutcome out = draw.play(rec, rng);
-        delays += out.freezeDelay > 0 ? 1 : 0;
+        delays += drewDelay(out);
         if (out.kind == DrawOutcome::Kind::Hit) [[unlikely]] {
-            ++hits[out.oddsId];
+            ++counts.hits[out.oddsId];
             const auto took = static_cast<std::uint64_t>(rec.gameCount);
-            ++rep.gapCounts[std::min<std::uint64_t>((took - 1) / rep.gapBinWidth, kGapBins)];
+            ++counts.gaps[std::min<std::uint64_t>((took - 1) / binWidth, kGapBins)];
             longest = std::max(longest, took - 1);
             rec.gameCount = 0;  // the freeze starts the count again
         }
     }
-    longest = std::max(longest, static_cast<std::uint64_t>(rec.gameCount));
-    rep.longestRun = longest;
-    rep.delayShare = rep.games ? static_cast<double>(delays) / static_cast<double>(rep.games) : 0;
+    counts.longest = std::max(longest, static_cast<std::uint64_t>(rec.gameCount));
+    counts.delays = delays;
+}
+
+void reportFixed(OddsLabReport& rep, const FixedCounts& c) {
+    rep.longestRun = c.longest;
+    rep.hitChance = luck::freezeChance(rep.mode);
+    rep.gapBinWidth = gapBinWidthFor(rep.hitChance);
+    rep.gapCounts.assign(std::begin(c.gaps), std::end(c.gaps));
+    rep.delayShare = rep.games ? static_cast<double>(c.delays) / static_cast<double>(rep.games) : 0;
 
     const double t = 1.0 / FlagDraw::kTableSize;
     double all = 0;
     auto row = [&](int id, double p) {
-        rep.rows.push_back(makeRow(id, rep.games, hits[id], p, rep.level));
+        rep.rows.push_back(makeRow(id, rep.games, c.hits[id], p, rep.level));
         all += p;
     };
     if (rep.mode == catalog::kFreeMode) {
@@ -78,17 +102,25 @@ void simulateFixed(OddsLabReport& rep, Pcg32& rng, Pcg32& seeds) {
         row(15, 2 * t * 2.0 / 3.0);
         row(16, 1 * t);
         row(17, 2 * t / 3.0);
-        std::uint64_t total = hits[13] + hits[14] + hits[15] + hits[16] + hits[17];
+        std::uint64_t total = c.hits[13] + c.hits[14] + c.hits[15] + c.hits[16] + c.hits[17];
         rep.rows.push_back(makeRow(0, rep.games, total, all, rep.level));
     } else if (rep.mode == catalog::kMode98304) {
         row(17, 1.0 / 98304.0);
     } else {
         row(rep.mode, 1.0 / catalog::modeOddsDenominator(rep.mode));
     }
+    // Streams are independent, so the longest run of the whole is the longest of any stream;
+    // the expectation for n games in k streams is that of n games in one.
     longestRunExpectation(rep, all);
 }
 
-void simulateStepUp(OddsLabReport& rep, Pcg32& rng, Pcg32& seeds) {
+struct StepUpCounts {
+    std::uint64_t gamesAt[catalog::kStepCount] = {}, clearsAt[catalog::kStepCount] = {};
+    std::uint64_t clearedFinished[catalog::kStepCount] = {};
+    std::uint64_t delays = 0, finished = 0, completed = 0;
+};
+
+void playStepUp(std::uint64_t games, Pcg32 rng, Pcg32 seeds, StepUpCounts& c) {
     // One table per step, built the way the game builds it when the step starts; where the
     // hits lie in a table does not change the odds of a uniform index.
     FlagDraw draws[catalog::kStepCount];
@@ -98,35 +130,39 @@ void simulateStepUp(OddsLabReport& rep, Pcg32& rng, Pcg32& seeds) {
     }
     ScratchRecords rec;
     rec.mode = catalog::kStepUpMode;
-    std::uint64_t gamesAt[catalog::kStepCount] = {}, clearsAt[catalog::kStepCount] = {};
-    std::uint64_t clearedFinished[catalog::kStepCount] = {};
     std::uint64_t delays = 0;
     int step = 0;
     auto finish = [&](int stepsCleared) {
-        ++rep.challengesFinished;
-        for (int s = 0; s < stepsCleared; ++s) ++clearedFinished[s];
+        ++c.finished;
+        for (int s = 0; s < stepsCleared; ++s) ++c.clearedFinished[s];
         rec.gameCount = 0;
         step = 0;
     };
-    for (std::uint64_t g = 0; g < rep.games; ++g) {
+    for (std::uint64_t g = 0; g < games; ++g) {
         rec.stepIndex = step;
         const DrawOutcome out = draws[step].play(rec, rng);
-        ++gamesAt[step];
-        delays += out.freezeDelay > 0 ? 1 : 0;
+        ++c.gamesAt[step];
+        delays += drewDelay(out);
         if (out.kind == DrawOutcome::Kind::Hit) {
-            ++clearsAt[step];
+            ++c.clearsAt[step];
             rec.gameCount = 0;
             if (++step == catalog::kStepCount) {
-                ++rep.challengesCompleted;
+                ++c.completed;
                 finish(catalog::kStepCount);
             }
         } else if (out.kind == DrawOutcome::Kind::StepFailed) {
             finish(step);
         }
     }
-    rep.delayShare = rep.games ? static_cast<double>(delays) / static_cast<double>(rep.games) : 0;
+    c.delays = delays;
+}
+
+void reportStepUp(OddsLabReport& rep, const StepUpCounts& c) {
+    rep.challengesFinished = c.finished;
+    rep.challengesCompleted = c.completed;
+    rep.delayShare = rep.games ? static_cast<double>(c.delays) / static_cast<double>(rep.games) : 0;
     for (int s = 0; s < catalog::kStepCount; ++s)
-        rep.rows.push_back(makeRow(catalog::stepOddsId(s), gamesAt[s], clearsAt[s],
+        rep.rows.push_back(makeRow(catalog::stepOddsId(s), c.gamesAt[s], c.clearsAt[s],
                                    1.0 / catalog::stepOdds(s), rep.level));
     double reach = 1;
     for (int s = 0; s < catalog::kStepCount; ++s) {
@@ -136,14 +172,67 @@ void simulateStepUp(OddsLabReport& rep, Pcg32& rng, Pcg32& seeds) {
         r.step = s;
         r.expected = reach;
         const double n = static_cast<double>(rep.challengesFinished);
-        r.share = n > 0 ? static_cast<double>(clearedFinished[s]) / n : 0;
+        r.share = n > 0 ? static_cast<double>(c.clearedFinished[s]) / n : 0;
         std::uint64_t lo = 0, hi = 0;
         binomialInterval(rep.challengesFinished, reach, rep.level, lo, hi);
         r.low = n > 0 ? static_cast<double>(lo) / n : 0;
         r.high = n > 0 ? static_cast<double>(hi) / n : 0;
-        r.inside = clearedFinished[s] >= lo && clearedFinished[s] <= hi;
+        r.inside = c.clearedFinished[s] >= lo && c.clearedFinished[s] <= hi;
         rep.steps.push_back(r);
     }
+}
+
+void add(FixedCounts& into, const FixedCounts& c) {
+    for (int i = 0; i <= catalog::kOddsIdMax; ++i) into.hits[i] += c.hits[i];
+    for (int i = 0; i <= kGapBins; ++i) into.gaps[i] += c.gaps[i];
+    into.delays += c.delays;
+    into.longest = std::max(into.longest, c.longest);
+}
+
+void add(StepUpCounts& into, const StepUpCounts& c) {
+    for (int s = 0; s < catalog::kStepCount; ++s) {
+        into.gamesAt[s] += c.gamesAt[s];
+        into.clearsAt[s] += c.clearsAt[s];
+        into.clearedFinished[s] += c.clearedFinished[s];
+    }
+    into.delays += c.delays;
+    into.finished += c.finished;
+    into.completed += c.completed;
+}
+
+std::uint64_t splitMix(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+// The games split into one stream per thread, each with generators of its own derived from
+// the seed and its number, so a seed and a thread count always give the same report. Stream 0
+// is the single-threaded laboratory's.
+template <class Counts, class Play>
+Counts playStreams(std::uint64_t games, std::uint64_t seed, int threads, Play play) {
+    std::vector<Counts> counts(static_cast<std::size_t>(threads));
+    auto stream = [&](int t) {
+        const auto k = static_cast<std::uint64_t>(t);
+        const std::uint64_t share = games / static_cast<std::uint64_t>(threads) +
+                                    (k < games % static_cast<std::uint64_t>(threads) ? 1 : 0);
+        const std::uint64_t s = t == 0 ? seed : splitMix(seed + k);
+        play(share, Pcg32(s, 0x6f646473ULL + k),
+             Pcg32(s ^ 0x9e3779b97f4a7c15ULL, 0x73656564ULL + k),
+             counts[static_cast<std::size_t>(t)]);
+    };
+#if MK_HAVE_THREADS
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t) workers.emplace_back(stream, t);
+    stream(0);
+    for (auto& w : workers) w.join();
+#else
+    for (int t = 0; t < threads; ++t) stream(t);
+#endif
+    Counts total;
+    for (const Counts& c : counts) add(total, c);
+    return total;
 }
 
 std::string fmt(const char* f, double v) {
@@ -345,19 +434,34 @@ void binomialInterval(std::uint64_t n, double p, double level, std::uint64_t& lo
     }
 }
 
-OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t seed, double level) {
+int defaultOddsLabThreads() {
+#if MK_HAVE_THREADS
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+#else
+    return 1;
+#endif
+}
+
+OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t seed, double level,
+                                int threads) {
     OddsLabReport rep;
     rep.mode = mode;
     rep.games = games;
     rep.seed = seed;
     rep.level = level;
-    Pcg32 rng(seed, 0x6f646473ULL);
-    Pcg32 seeds(seed ^ 0x9e3779b97f4a7c15ULL, 0x73656564ULL);
+    rep.threads = static_cast<int>(std::clamp<std::uint64_t>(
+        static_cast<std::uint64_t>(std::max(threads, 1)), 1, std::max<std::uint64_t>(games, 1)));
+    threads = rep.threads;
     const auto start = std::chrono::steady_clock::now();
-    if (mode == catalog::kStepUpMode)
-        simulateStepUp(rep, rng, seeds);
-    else
-        simulateFixed(rep, rng, seeds);
+    if (mode == catalog::kStepUpMode) {
+        reportStepUp(rep, playStreams<StepUpCounts>(games, seed, threads, playStepUp));
+    } else {
+        reportFixed(rep, playStreams<FixedCounts>(
+                             games, seed, threads,
+                             [mode](std::uint64_t n, Pcg32 rng, Pcg32 seeds, FixedCounts& c) {
+                                 playFixed(mode, n, rng, seeds, c);
+                             }));
+    }
     rep.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return rep;
 }
@@ -366,7 +470,8 @@ void printOddsReport(const OddsLabReport& rep, std::ostream& out) {
     const std::string pct = fmt("%g%%", rep.level * 100);
     const auto& info = catalog::mode(rep.mode);
     out << "Odds laboratory: mode " << rep.mode << " (" << info.panelTitle << "), " << rep.games
-        << " games, seed " << rep.seed << ", " << pct << " intervals\n";
+        << " games, seed " << rep.seed << ", " << rep.threads
+        << (rep.threads == 1 ? " thread, " : " threads, ") << pct << " intervals\n";
     char line[256];
     std::snprintf(line, sizeof line, "%-8s %12s %10s %12s %12s   %-26s %s\n", "odds id", "games",
                   "hits", "observed", "expected", ("interval (" + pct + ")").c_str(), "inside");
@@ -419,7 +524,7 @@ void printOddsReportJson(const OddsLabReport& rep, std::ostream& out) {
     auto num = [](double v) { return std::isfinite(v) ? fmt("%.17g", v) : std::string("null"); };
     auto b = [](bool v) { return v ? "true" : "false"; };
     out << "{\"mode\":" << rep.mode << ",\"games\":" << rep.games << ",\"seed\":" << rep.seed
-        << ",\"level\":" << num(rep.level) << ",\"odds\":[";
+        << ",\"threads\":" << rep.threads << ",\"level\":" << num(rep.level) << ",\"odds\":[";
     for (size_t i = 0; i < rep.rows.size(); ++i) {
         const OddsRow& r = rep.rows[i];
         out << (i ? "," : "") << "{\"oddsId\":" << r.oddsId << ",\"games\":" << r.games
@@ -484,9 +589,11 @@ bool parseUnsigned(const std::string& s, std::uint64_t& out) {
 int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                const PlotPainter& paintPng) {
     const char* usage =
-        "usage: movrik-kota --simulate MODE --games N [--seed S] [--json] [--plot FILE.svg|.png]\n";
+        "usage: movrik-kota --simulate MODE --games N [--seed S] [--threads T] [--json]\n"
+        "                   [--plot FILE.svg|FILE.png]\n";
     std::string plotFile;
     std::uint64_t mode = 0, games = 0, seed = 0;
+    std::uint64_t threads = static_cast<std::uint64_t>(defaultOddsLabThreads());
     bool haveMode = false, haveGames = false, haveSeed = false, json = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -510,6 +617,14 @@ int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (!value(seed, "an unsigned number"))
                 return 2;
             haveSeed = true;
+        } else if (a == "--threads") {
+            if (!value(threads, "a number of threads of at least 1") || threads == 0) {
+                if (threads == 0)
+                    err << "movrik-kota: --threads needs a number of threads of at least 1\n"
+                        << usage;
+                return 2;
+            }
+            threads = std::min<std::uint64_t>(threads, 1024);
         } else if (a == "--json") {
             json = true;
         } else if (a == "--plot") {
@@ -543,7 +658,8 @@ int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (!haveSeed)
         seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
-    const OddsLabReport rep = runOddsSimulation(static_cast<int>(mode), games, seed);
+    const OddsLabReport rep =
+        runOddsSimulation(static_cast<int>(mode), games, seed, 0.99, static_cast<int>(threads));
     if (json)
         printOddsReportJson(rep, out);
     else

@@ -35,6 +35,7 @@ struct OddsLabReport {
     int mode = 0;
     std::uint64_t games = 0;
     std::uint64_t seed = 0;
+    int threads = 1;
     double level = 0.99;
     std::vector<OddsRow> rows;  // per odds id; Free mode adds an "all classes" row with id 0
     // Longest run of games without a hit, against the expectation (modes 0 to 17).
@@ -68,9 +69,13 @@ double gapShareWithin(const OddsLabReport& report, int bins);
 // to a bin) and after four.
 inline constexpr int kGapMarks[] = {8, 32};
 
-// Runs `games` games of `mode` (0 to 18; 18 plays STEP-UP challenges with their game limits).
+// Runs `games` games of `mode` (0 to 18; 18 plays STEP-UP challenges with their game limits),
+// split over `threads` independent streams run side by side. The report depends on the seed
+// and the number of threads only (one thread plays the same games on any machine).
 OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t seed,
-                                double level = 0.99);
+                                double level = 0.99, int threads = 1);
+// The laboratory's default: one thread per core (one where there are no threads).
+int defaultOddsLabThreads();
 
 void printOddsReport(const OddsLabReport& report, std::ostream& out);
 void printOddsReportJson(const OddsLabReport& report, std::ostream& out);
@@ -81,11 +86,11 @@ using PlotPainter = std::function<bool(const Plot& plot, std::string& png)>;
 
 // True when the command line asks for the laboratory ("--simulate").
 bool wantsOddsLab(const std::vector<std::string>& args);
-// The whole "--simulate MODE --games N [--seed S] [--json] [--plot FILE]" command: `args` are
-// the program's arguments without the program name (other runtime options are accepted and
-// ignored). --plot also draws the report into FILE, an .svg or (through `paintPng`) a .png.
-// Returns the exit status: 0; 1 when the plot cannot be written; 2 with a message on `err` for
-// a bad command line.
+// The whole "--simulate MODE --games N [--seed S] [--threads T] [--json] [--plot FILE]"
+// command: `args` are the program's arguments without the program name (other runtime options
+// are accepted and ignored). --plot also draws the report into FILE, an .svg or (through
+// `paintPng`) a .png. Returns the exit status: 0; 1 when the plot cannot be written; 2 with a
+// message on `err` for a bad command line.
 int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                const PlotPainter& paintPng = {});
 

@@ -139,7 +139,9 @@ TEST(AssetTree, FloatingPicturesFadeOutBeforeTheirBorder) {
         if (r.kind != "picture" || bodiesToTheBorder.count(r.name))
             continue;
         mk::Image img;
-        ASSERT_TRUE(mk::mediaServices().decodeImage(readFile(kAssets / r.folder / r.name), img))
+        std::string why;
+        ASSERT_TRUE(
+            mk::mediaServices().decodeImage(readFile(kAssets / r.folder / r.name), img, why))
             << r.name;
         auto alpha = [&](int x, int y) { return int(img.pixel(x, y)[3]); };
         const int w = img.width, h = img.height;

@@ -80,7 +80,7 @@ TEST_F(OddsPlotTest, ThePlotShowsTheNumbersOfTheTextReport) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
         const std::string svgPath = (dir / "plot.svg").string();
         const LabRun text = lab({"--simulate", std::to_string(c.mode), "--games", c.games, "--seed",
-                                 "77", "--plot", svgPath});
+                                 "77", "--threads", "3", "--plot", svgPath});
         ASSERT_EQ(text.status, 0) << text.err;
         const std::string svg = readFile(svgPath);
         ASSERT_FALSE(svg.empty());
@@ -120,8 +120,8 @@ TEST_F(OddsPlotTest, ThePlotShowsTheNumbersOfTheTextReport) {
         EXPECT_NE(svgText(svg, "data-mode").find(c.oddsInTitle), std::string::npos)
             << svgText(svg, "data-mode");
 
-        const LabRun json = lab(
-            {"--simulate", std::to_string(c.mode), "--games", c.games, "--seed", "77", "--json"});
+        const LabRun json = lab({"--simulate", std::to_string(c.mode), "--games", c.games, "--seed",
+                                 "77", "--threads", "3", "--json"});
         ASSERT_TRUE(std::regex_search(json.out, m, std::regex("\"counts\":\\[([0-9,]*)\\]")));
         std::vector<std::uint64_t> counts;
         std::stringstream list(m[1].str());
@@ -187,7 +187,8 @@ TEST_F(OddsPlotTest, ThePngComesFromTheGamesRenderer) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     mk::sdl::installMediaServices();
     mk::Image image;
-    ASSERT_TRUE(mk::mediaServices().decodeImage(readFile(png), image));
+    std::string why;
+    ASSERT_TRUE(mk::mediaServices().decodeImage(readFile(png), image, why)) << why;
     EXPECT_EQ(image.width, 960);
     EXPECT_EQ(image.height, 740);
     int gold = 0, titleInk = 0;
@@ -206,9 +207,10 @@ TEST_F(OddsPlotTest, ThePngComesFromTheGamesRenderer) {
 TEST_F(OddsPlotTest, TheReadmePlotIsCurrent) {
     const fs::path committed = fs::path(MK_SOURCE_DIR) / "docs" / "odds-1-512.svg";
     const std::string fresh = (dir / "fresh.svg").string();
-    ASSERT_EQ(
-        lab({"--simulate", "9", "--games", "1000000", "--seed", "2024", "--plot", fresh}).status,
-        0);
+    ASSERT_EQ(lab({"--simulate", "9", "--games", "1000000", "--seed", "2024", "--threads", "1",
+                   "--plot", fresh})
+                  .status,
+              0);
     EXPECT_TRUE(readFile(committed) == readFile(fresh))
         << "docs/odds-1-512.svg is out of date; make it again with\n"
            "  build/release/game/movrik-kota --simulate 9 --games 1000000 --seed 2024 "
