@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/AppSetup.h"
+
 namespace mk {
 
 namespace fs = std::filesystem;
@@ -83,14 +85,15 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 std::string FileUtils::getWritablePath() const {
     std::string dir = writablePath_;
     if (dir.empty()) {
+        const std::string& folder = appSetup().dataFolder;
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
         if (xdg && *xdg)
-            dir = joinPath(xdg, "movrik-kota");
+            dir = joinPath(xdg, folder);
         else if (home && *home)
-            dir = joinPath(home, ".local/share/movrik-kota");
+            dir = joinPath(joinPath(home, ".local/share"), folder);
         else
-            dir = "./movrik-kota-data";
+            dir = "./" + folder + "-data";
     }
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -112,7 +115,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) {
-        std::fprintf(stderr, "movrik-kota: cannot write %s\n", tmp.c_str());
+        std::fprintf(stderr, "%s: cannot write %s\n", appSetup().program.c_str(), tmp.c_str());
         return false;
     }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -123,8 +126,8 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
         ok = std::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) {
         std::remove(tmp.c_str());
-        std::fprintf(stderr, "movrik-kota: writing %s failed; the previous file is kept\n",
-                     path.c_str());
+        std::fprintf(stderr, "%s: writing %s failed; the previous file is kept\n",
+                     appSetup().program.c_str(), path.c_str());
     }
     return ok;
 }

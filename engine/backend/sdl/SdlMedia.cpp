@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/base/AppSetup.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 
@@ -156,8 +157,8 @@ public:
     // One line per missing font, however often labels ask for it.
     void reportMissing(const std::string& name, const std::string& fallback) {
         if (reported_.insert(name).second)
-            std::fprintf(stderr, "movrik-kota: font '%s' not found, using '%s'\n", name.c_str(),
-                         fallback.c_str());
+            std::fprintf(stderr, "%s: font '%s' not found, using '%s'\n",
+                         appSetup().program.c_str(), name.c_str(), fallback.c_str());
     }
 
 private:
