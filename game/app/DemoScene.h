@@ -8,8 +8,9 @@ class Label;
 class LayerColor;
 }  // namespace mk
 
-// A stand-in first screen until the game's own start sequence runs: a picture, a Japanese
-// label and a button that flashes a layer and counts its taps; the back key shows on the label.
+// The screen of `--demo`: a picture, a Japanese label and a button that flashes a layer and
+// counts its taps, the back key showing on the label. It checks a window, its input and its
+// drawing without the game's scenes or save data; missing pictures fall back to plain shapes.
 class DemoScene : public mk::Scene {
 public:
     static DemoScene* create();

@@ -9,7 +9,7 @@
 #include "game/scenes/MainScene.h"
 #include "game/views/LoginView.h"
 #include "game/views/ReleaseView.h"
-#include "tests/title/TitleFixture.h"
+#include "tests/game/scenes/TitleFixture.h"
 
 using mk::Vec2;
 

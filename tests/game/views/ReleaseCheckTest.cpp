@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -82,6 +83,134 @@ TEST_F(CheckTest, EachRuleGrantsItsItemAndOpensItsModes) {
         EXPECT_EQ(s->releaseList, Items{c.item});
         EXPECT_EQ(item(c.item), 2);
         for (int m : c.opened) EXPECT_EQ(s->getInt(m, "解放"), 1) << m;
+    }
+}
+
+// The other side of every rule: with any one of its conditions short, including the item
+// already held, the rule grants nothing and opens nothing.
+TEST_F(CheckTest, ARuleWithOneConditionShortGrantsNothing) {
+    using Step = std::function<void(Singleton*)>;
+    auto freeze = [](std::vector<int> modes) {
+        return [modes](Singleton* s) {
+            for (int m : modes) s->setInt(m, "フリーズ回数", 1);
+        };
+    };
+    auto noFreeze = [](int mode) {
+        return [mode](Singleton* s) { s->setInt(mode, "フリーズ回数", 0); };
+    };
+    auto lock = [](int mode) { return [mode](Singleton* s) { s->setInt(mode, "解放", 0); }; };
+    auto clearStepUp = [](Singleton* s) { s->setInt(18, "1/2クリア回数", 1); };
+    // A clear of the 1/4 step is not a clear of the whole ladder.
+    auto noClear = [](Singleton* s) {
+        s->setInt(18, "1/2クリア回数", 0);
+        s->setInt(18, "1/4クリア回数", 1);
+    };
+    auto freeClass = [](const char* counter) {
+        return [counter](Singleton* s) { s->setInt(0, counter, 1); };
+    };
+    // A freeze of a different class than the rule asks for.
+    auto otherClass = [](const char* counter, const char* other) {
+        return [counter, other](Singleton* s) {
+            s->setInt(0, counter, 0);
+            s->setInt(0, other, 1);
+        };
+    };
+    struct Rule {
+        const char* rule;
+        Step arrange;
+        const char* item;
+        std::vector<int> opened;
+        std::vector<std::pair<const char*, Step>> shortOf;
+    };
+    std::vector<int> modes0To17;
+    for (int m = 0; m <= 17; ++m) modes0To17.push_back(m);
+    const std::vector<Rule> rules = {
+        {"A",
+         unlockAll,
+         "「オートレバー100」",
+         {},
+         {{"mode 1 locked", lock(1)}, {"mode 18 locked", lock(18)}, {"mode 9 locked", lock(9)}}},
+        {"B",
+         freeze({17}),
+         "「オートレバー∞」",
+         {},
+         {{"a freeze in 1/65536 only",
+           [](Singleton* s) {
+               s->setInt(17, "フリーズ回数", 0);
+               s->setInt(16, "フリーズ回数", 1);
+           }}}},
+        {"C",
+         [&](Singleton* s) {
+             freeze(modes0To17)(s);
+             clearStepUp(s);
+             for (int i = 5; i < 13; ++i) s->setInt(20, savekey::kItems[i], 2);
+             s->setInt(20, "「オートレバー∞」", 2);
+         },
+         "「オートターボ∞」",
+         {},
+         {{"no Free-mode freeze", noFreeze(0)},
+          {"no 1/2 freeze", noFreeze(1)},
+          {"no 1/98304 freeze", noFreeze(17)},
+          {"ladder not completed", noClear}}},
+        {"D", clearStepUp, "「STEP-UPモード」", {18}, {{"ladder not completed", noClear}}},
+        {"E", clearStepUp, "「1/2~512モード」", {1, 5, 9}, {{"ladder not completed", noClear}}},
+        {"F",
+         freeze({13, 14, 15, 16}),
+         "「1/1024~4096モード」",
+         {10, 11, 12},
+         {{"no 1/8192 freeze", noFreeze(13)},
+          {"no 1/16384 freeze", noFreeze(14)},
+          {"no 1/32768 freeze", noFreeze(15)},
+          {"1/98304 instead of 1/65536",
+           [](Singleton* s) {
+               s->setInt(16, "フリーズ回数", 0);
+               s->setInt(17, "フリーズ回数", 1);
+           }}}},
+        {"G",
+         freeClass("1/8192"),
+         "「1/8192モード」",
+         {13},
+         {{"another class", otherClass("1/8192", "1/16384")}}},
+        {"H",
+         freeClass("1/16384"),
+         "「1/16384モード」",
+         {14},
+         {{"another class", otherClass("1/16384", "1/32768")}}},
+        {"I",
+         freeClass("1/32768"),
+         "「1/32768モード」",
+         {15},
+         {{"another class", otherClass("1/32768", "1/65536")}}},
+        {"J",
+         freeClass("1/65536"),
+         "「1/65536モード」",
+         {16},
+         {{"another class", otherClass("1/65536", "1/98304")}}},
+        {"K",
+         freeClass("1/98304"),
+         "「1/98304モード」",
+         {17},
+         {{"another class", otherClass("1/98304", "1/8192")}}},
+    };
+    for (const Rule& r : rules) {
+        std::vector<std::pair<const char*, Step>> rows = r.shortOf;
+        rows.emplace_back("item already held", [&r](Singleton* s) { s->setInt(20, r.item, 2); });
+        for (const auto& [why, shorten] : rows) {
+            SCOPED_TRACE(std::string(r.rule) + ": " + why);
+            Singleton::resetForTests();
+            std::filesystem::remove(Singleton::filePath());
+            s = Singleton::getInstance();
+            r.arrange(s);
+            shorten(s);
+            const int before = item(r.item);
+            std::vector<int> locks;
+            for (int m : r.opened) locks.push_back(s->getInt(m, "解放"));
+            ReleaseView::Check(0);
+            EXPECT_EQ(item(r.item), before);
+            EXPECT_EQ(std::count(s->releaseList.begin(), s->releaseList.end(), r.item), 0);
+            for (std::size_t i = 0; i < r.opened.size(); ++i)
+                EXPECT_EQ(s->getInt(r.opened[i], "解放"), locks[i]) << r.opened[i];
+        }
     }
 }
 

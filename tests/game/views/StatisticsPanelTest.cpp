@@ -2,7 +2,7 @@
 
 #include "game/views/DataPanel.h"
 #include "game/views/DataPanel2.h"
-#include "tests/modes/ModesFixture.h"
+#include "tests/game/views/ModesFixture.h"
 
 using mk::Vec2;
 

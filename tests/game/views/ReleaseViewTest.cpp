@@ -1,7 +1,7 @@
 #include "engine/scene/Label.h"
 #include "game/views/ReleaseView.h"
 #include "game/views/ReviewView.h"
-#include "tests/play/PlayFixture.h"
+#include "tests/game/play/PlayFixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/scene/Label.h"
 #include "game/savedata/SaveKeys.h"
-#include "tests/views/ViewFixture.h"
+#include "tests/game/views/ViewFixture.h"
 
 // The view fixture with the game's audio list, so that the sounds a view plays show up in the
 // trace, and a helper that finds the label showing a text.

@@ -9,7 +9,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
-#include "tests/audio/WavFixture.h"
+#include "tests/engine/audio/WavFixture.h"
 
 using namespace mk::testing_audio;
 using mk::AudioEngine;

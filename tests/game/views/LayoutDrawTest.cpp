@@ -6,7 +6,7 @@
 #include "engine/render/Renderer.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/views/ListView.h"
-#include "tests/modes/ModesFixture.h"
+#include "tests/game/views/ModesFixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Trace.h"
 #include "engine/io/FileUtils.h"
-#include "tests/audio/WavFixture.h"
+#include "tests/engine/audio/WavFixture.h"
 
 using namespace mk;
 using namespace mk::testing_audio;

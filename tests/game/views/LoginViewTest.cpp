@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/views/LoginView.h"
-#include "tests/title/TitleFixture.h"
+#include "tests/game/scenes/TitleFixture.h"
 
 // The login view alone over a plain owner layer that counts what gets past it.
 class LoginViewTest : public TitleTest {

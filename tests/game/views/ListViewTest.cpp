@@ -5,7 +5,7 @@
 #include "game/views/DataPanel2.h"
 #include "game/views/IconView.h"
 #include "game/views/ModePanel.h"
-#include "tests/modes/ModesFixture.h"
+#include "tests/game/views/ModesFixture.h"
 
 using mk::Vec2;
 

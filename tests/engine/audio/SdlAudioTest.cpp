@@ -7,7 +7,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/sdl/SdlAudio.h"
-#include "tests/audio/WavFixture.h"
+#include "tests/engine/audio/WavFixture.h"
 
 using namespace mk;
 using namespace mk::testing_audio;

@@ -1,5 +1,7 @@
 #include "game/views/SwipeView.h"
 
+#include <algorithm>
+
 #include "SwipeFixture.h"
 #include "game/views/ConfigView.h"
 #include "game/views/DataPanel2.h"
@@ -268,27 +270,40 @@ TEST_F(SwipeViewTest, LeavingFromThePauseDialogReplacesTheScene) {
     EXPECT_TRUE(codes.empty());
 }
 
+// Pictures of the menu for a look at the layout; each one is checked to show what it claims.
 TEST_F(SwipeViewTest, ScreenshotsOfTheMenu) {
+    auto shows = [this](const std::string& text) {
+        const std::vector<std::string> texts = textsBelow(view);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    auto scene = [] { return mk::Director::getInstance()->getRunningScene(); };
     store->setInt(kSettingsRecord, savekey::kGameMode, 0);
     open();
+    EXPECT_TRUE(shows("Free"));
     shot("swipe_menu_free.png");
     owner->removeAllChildren();
     store->setInt(kSettingsRecord, savekey::kGameMode, 18);
     store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, 2);
     store->setInt(savekey::kStepUpRecord, savekey::kGameCount, 40);
     open();
+    EXPECT_TRUE(shows("STEP-UP 1/128"));
+    EXPECT_TRUE(shows("残り88Ｇ"));
     shot("swipe_menu_stepup.png");
     owner->removeAllChildren();
     store->setInt(kSettingsRecord, savekey::kGameMode, 12);
     open();
+    EXPECT_TRUE(shows("1/4096"));
     shot("swipe_menu_4096.png");
     harness->tapNode("Btn_Swipe_Config");
     harness->advance(1.0);
+    EXPECT_NE(findType<ConfigView>(scene()), nullptr);
     shot("swipe_menu_config.png");
     harness->tapNode("Btn_Close_Config");
     harness->advance(1.0);
+    EXPECT_EQ(findType<ConfigView>(scene()), nullptr);
     harness->tapNode("Btn_Swipe_Exit");
     harness->advance(1.0);
+    EXPECT_NE(findType<PauseView>(scene()), nullptr);
     shot("swipe_menu_pause.png");
 }
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "HelpFixture.h"
+#include "tests/game/scenes/HelpFixture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/testing/Script.h"
 #include "engine/testing/ScriptRunner.h"

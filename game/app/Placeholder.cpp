@@ -1,2 +1,0 @@
-// Keeps the game library non-empty while it grows.
-namespace mk::game {}
