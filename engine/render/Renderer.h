@@ -38,8 +38,11 @@ public:
 // seams and stays free of any media library. Without a backend they answer with nothing, so
 // the core and its tests still run.
 struct MediaServices {
-    // Decodes a PNG or JPEG file's bytes.
-    std::function<bool(const std::string& bytes, Image& out)> decodeImage;
+    // Decodes a picture file's bytes (PNG only). False, with the reason in `problem`, when
+    // it cannot; on success `problem` holds the decoder's warnings or "". The reason names
+    // no file: callers go through decodeImageFile (TextureCache.h), which does. Must be safe to
+    // call from several threads at once.
+    std::function<bool(const std::string& bytes, Image& out, std::string& problem)> decodeImage;
     // Encodes pixels as PNG bytes.
     std::function<bool(const Image& image, std::string& out)> encodePng;
     // Renders text (UTF-8, may hold line feeds) in white with alpha, for tinting at draw time.

@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/backend/sdl/PngDecoder.h"
 #include "engine/base/AppSetup.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
@@ -56,16 +57,6 @@ bool surfaceToImage(SDL_Surface* src, Image& out) {
     if (SDL_MUSTLOCK(rgba))
         SDL_UnlockSurface(rgba);
     return true;
-}
-
-bool decodeImage(const std::string& bytes, Image& out) {
-    if (bytes.empty())
-        return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw)
-        return false;
-    SurfacePtr surface(IMG_Load_RW(rw, 1));
-    return surfaceToImage(surface.get(), out);
 }
 
 // An SDL_RWops that appends whatever is written to a std::string, so PNGs never touch disk.
@@ -223,13 +214,13 @@ TexturePtr renderText(const std::string& text, const std::string& fontFile, floa
 void installMediaServices() {
     static bool imageReady = false;
     if (!imageReady) {
-        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        IMG_Init(IMG_INIT_PNG);  // for writing shots; reading goes through decodePng
         imageReady = true;
     }
     if (!TTF_WasInit())
         TTF_Init();
     auto& media = mediaServices();
-    media.decodeImage = decodeImage;
+    media.decodeImage = decodePng;
     media.encodePng = encodePng;
     media.renderText = renderText;
 }
