@@ -53,14 +53,17 @@ void FileUtils::setResourceRoot(const std::string& dir) {
     // Held absolute so that every path found through it is absolute too, and a found path
     // handed back (a texture's path, a sheet's folder) is never looked up a second time.
     resourceRoot_ = absolutePath(dir);
+    ++lookupGeneration_;
 }
 
 void FileUtils::addSearchPath(const std::string& path) {
     searchPaths_.push_back(path);
+    ++lookupGeneration_;
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     searchPaths_ = paths;
+    ++lookupGeneration_;
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {

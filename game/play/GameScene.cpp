@@ -1,5 +1,8 @@
 #include "game/play/GameScene.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -173,9 +176,10 @@ void GameScene::buildScreen() {
     blankCounterLabel = makeLabel(std::to_string(blankCounterValue), "DigitalCNT-Regular.ttf", 92,
                                   red, right, {412, 780}, kDimmed);
     machinePanel->addChild(blankCounterLabel, 2);
-    gameCountLabel = makeLabel(std::to_string(store->getInt64(draw.recordIndex, kGameCount)),
-                               "DigitalCNT-Regular.ttf", 92, red, right, {412, 780});
+    sixDigitWidth = blankCounterLabel->getContentSize().width;
+    gameCountLabel = makeLabel("", "DigitalCNT-Regular.ttf", 92, red, right, {412, 780});
     machinePanel->addChild(gameCountLabel, 3);
+    showGameCount(store->getInt64(draw.recordIndex, kGameCount));
     modeLabel = makeLabel(currentPlayLabel(), "Bodoni72-Book.ttf", 25.5f, {255, 119, 0}, centre,
                           {288, 678}, 229);
     machinePanel->addChild(modeLabel, 2);
@@ -362,6 +366,23 @@ void GameScene::Label_Autoturbo(float) {
 
 // --- the draw -------------------------------------------------------------------------------
 
+// The window has six seven-segment digits. A count of a million games or more gets as many
+// ghost digits as it has, and the read-out narrows to keep them all inside the window.
+void GameScene::showGameCount(std::int64_t count) {
+    const std::string text = std::to_string(count);
+    gameCountLabel->setString(text);
+    const std::size_t digits = std::max<std::size_t>(6, text.size());
+    if (digits == counterDigits)
+        return;
+    counterDigits = digits;
+    blankCounterLabel->setString(digits == 6 ? std::to_string(blankCounterValue)
+                                             : "1" + std::string(digits - 1, '8'));
+    const float width = blankCounterLabel->getContentSize().width;
+    const float scale = digits == 6 || width <= 0 ? 1.0f : sixDigitWidth / width;
+    blankCounterLabel->setScale(scale);
+    gameCountLabel->setScale(scale);
+}
+
 void GameScene::CreateFlag(int modeId) {
     draw.createFlag(modeId, *store);
 }
@@ -369,7 +390,7 @@ void GameScene::CreateFlag(int modeId) {
 void GameScene::ChoiceFlag() {
     const DrawOutcome out = draw.choiceFlag(*store);
     if (gameCountLabel)
-        gameCountLabel->setString(std::to_string(out.gameCount));
+        showGameCount(out.gameCount);
     if (out.kind == DrawOutcome::Kind::StepFailed) {
         leverHeld = false;
         stopLeverTimers();
@@ -498,7 +519,7 @@ void GameScene::continueAfterResult() {
         store->setInt64(kStepUpRecord, kChallengeCount,
                         store->getInt64(kStepUpRecord, kChallengeCount) + 1);
     }
-    gameCountLabel->setString("0");
+    showGameCount(0);
     modeLabel->setString(currentPlayLabel());
     const std::string music(catalog::step(store->getInt(kStepUpRecord, kCurrentMode)).music);
     scheduleOnce([music](float) { audio().playBgm(music, 0, true); }, 0.5f, "MissionMusic");

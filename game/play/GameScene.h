@@ -111,6 +111,7 @@ private:
     void restoreBackKeyAfterChain();
     std::string currentPlayLabel() const;
     void stopLeverTimers();
+    void showGameCount(std::int64_t count);
     // The dimmer under the overlay being opened, laid fresh over any left from the last one.
     void showDim(int z, std::uint8_t opacity, float seconds);
     void hideDim(float seconds);
@@ -133,6 +134,8 @@ private:
     mk::Label* turboLeftLabel = nullptr;
     mk::Label* blankCounterLabel = nullptr;
     mk::Label* gameCountLabel = nullptr;
+    float sixDigitWidth = 0;  // of the ghost digits as built, the width the window has room for
+    std::size_t counterDigits = 6;
     mk::Label* modeLabel = nullptr;
     mk::Sprite* lever = nullptr;
     mk::Button* leverArea = nullptr;

@@ -22,6 +22,8 @@ constexpr const char* kOddsNames[19] = {
     "1/16384",   "1/32768", "1/65536", "1/98304", "STEP-UP MODE",
 };
 
+constexpr float kEdgeMargin = 12;  // points kept clear at the screen's side
+
 const char* const kLever5 = savekey::kItems[0];
 const char* const kLever10 = savekey::kItems[1];
 
@@ -98,9 +100,17 @@ bool ResultView::init() {
     Label* oddsLabel = blackText(oddsName(odds), "Bodoni72-Book.ttf", 114, {288, 553});
     oddsLabel->setName("OddsName");
     container->addChild(oddsLabel, 1);
-    container->addChild(blackText(games, "Bodoni72-Book.ttf", 37, {432, 411}), 1);
+    Label* gamesLabel = blackText(games, "Bodoni72-Book.ttf", 37, {432, 411});
+    // A count of seven digits or more would run off the screen from its place right of centre:
+    // such a text shrinks about that place until it ends a margin short of the edge.
+    const float room = 2 * (view::kColumnWidth - kEdgeMargin - 432);
+    if (gamesLabel->getContentSize().width > room)
+        gamesLabel->setScale(room / gamesLabel->getContentSize().width);
+    container->addChild(gamesLabel, 1);
 
     if (Sprite* radiation = Sprite::create("Radiation800.png")) {
+        radiation->setName("Radiation");
+        radiation->setScale(0.5f);
         radiation->setAnchorPoint({0.5f, 0.5f});
         radiation->setPosition(288, 572);
         container->addChild(radiation, 2);
