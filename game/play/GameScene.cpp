@@ -25,9 +25,7 @@
 #include "game/views/GameOverView.h"
 #include "game/views/MissionView.h"
 #include "game/views/PauseView.h"
-#include "game/views/ReleaseView.h"
 #include "game/views/ResultView.h"
-#include "game/views/ReviewView.h"
 #include "game/views/SwipeView.h"
 #include "game/views/ViewCommon.h"
 
@@ -80,7 +78,13 @@ GameScene* GameScene::create() {
     return mk::createNode<GameScene>();
 }
 
-GameScene::GameScene() = default;
+GameScene::GameScene()
+    : chain(this, {.announcementZ = 40,
+                   .dimZ = 35,
+                   .promptZ = 50,
+                   .holdsBackKey = true,
+                   .promptBlocked = nullptr,
+                   .onEnded = [this] { restoreBackKeyAfterChain(); }}) {}
 
 GameScene::~GameScene() {
     if (leverDownAction)
@@ -622,54 +626,15 @@ void GameScene::openPauseView() {
 // --- unlock announcements -------------------------------------------------------------------
 
 void GameScene::Root2_Twitter() {
-    reviewAllowed = false;
+    chain.forbidReview();
 }
 
 void GameScene::Root2_Show_ReleaseView() {
-    if (ReleaseView::Check(0))
-        Show_ReleaseView(0);
+    chain.start(0);
 }
 
 void GameScene::Show_ReleaseView(int form) {
-    store->setBool(S, kBackKeyEnabled, false);
-    releaseView = ReleaseView::create();
-    if (!releaseView)
-        return;
-    addChild(releaseView, 40);
-    releaseView->createView(form != 0 ? 1 : 0);
-    releaseView->setCallback([this](int code) {
-        if (code != ReleaseView::kResultClosed)
-            return;
-        releaseView = nullptr;
-        scheduleOnce([this](float) { afterReleaseView(); }, 0.2f, "AfterReleaseView");
-    });
-}
-
-void GameScene::afterReleaseView() {
-    store->dropAnnounced();
-    if (ReleaseView::Check(1)) {
-        Show_ReleaseView(1);
-        return;
-    }
-    if (store->getInt(kItemsRecord, kItems[1]) == 0 && reviewAllowed) {
-        store->setBool(S, kBackKeyEnabled, false);
-        showDim(35, 229, 0.4f);
-        reviewView = ReviewView::create();
-        if (!reviewView)
-            return;
-        addChild(reviewView, 50);
-        reviewView->createText(1);
-        reviewView->setCallback([this](int code) {
-            if (code != 3)
-                return;
-            hideDim(0.3f);
-            reviewView = nullptr;
-            restoreBackKeyAfterChain();
-        });
-        return;
-    }
-    reviewAllowed = true;
-    restoreBackKeyAfterChain();
+    chain.show(form);
 }
 
 // The chain closed the back key; it opens again unless something else that keeps it closed is
@@ -677,8 +642,7 @@ void GameScene::afterReleaseView() {
 void GameScene::restoreBackKeyAfterChain() {
     scheduleOnce(
         [this](float) {
-            if (freezeRunning || missionView || pauseView || gameOverView || releaseView ||
-                reviewView)
+            if (freezeRunning || missionView || pauseView || gameOverView || chain.isRunning())
                 return;
             store->setBool(S, kBackKeyEnabled, true);
         },
