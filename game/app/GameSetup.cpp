@@ -11,8 +11,9 @@ mk::AppSetup gameAppSetup() {
 }
 
 const char* const kGameOptionsUsage =
-    "  --simulate MODE --games N [--seed S] [--json]\n"
-    "                     play N games of a mode without drawing and report the odds\n";
+    "  --simulate MODE --games N [--seed S] [--threads T] [--json] [--plot FILE]\n"
+    "                     play N games of a mode without drawing and report the odds\n"
+    "                     (--plot draws the report into an .svg or .png FILE)\n";
 
 const char* const kGameControlsUsage =
     "Keys in a window: Escape or Backspace = back, Space held = lever.\n";
