@@ -242,7 +242,15 @@ void TitleScene::setBackKey(bool enabled) {
 }
 
 void TitleScene::setBackKeyAfter(float seconds) {
-    later(this, seconds, [this] { setBackKey(true); });
+    later(this, seconds, [this] {
+        if (!anyViewOpen())
+            setBackKey(true);
+    });
+}
+
+bool TitleScene::anyViewOpen() const {
+    return listView || reviewView || helpView || loginView || releaseView || configView ||
+           pauseView;
 }
 
 // An overlay closed: its dimmer fades out, and the back key works again once it is gone.
@@ -482,7 +490,8 @@ void TitleScene::releaseChainStep() {
     if (ReleaseView::Check(1)) {
         Show_ReleaseView(1);
     } else if (store->getInt(kItemsRecord, savekey::kItems[1]) == 0 && reviewAllowed &&
-               !reviewView) {
+               !anyViewOpen()) {
+        // Not over another view: the prompt would take that view's darkening as its own.
         setBackKey(false);
         showReviewPrompt(1);
     } else {

@@ -61,7 +61,10 @@ private:
     void openLink(int dockTag, const std::string& url);
     void closeDim(mk::Sprite*& dim, float seconds);
     void setBackKey(bool enabled);
+    // Back on after the delay, unless a view is open by then (the announcement chain can end
+    // over the settings or the help, which were opened before it).
     void setBackKeyAfter(float seconds);
+    bool anyViewOpen() const;
     void releaseChainStep();
     void showReviewPrompt(int form);
     void showHelp();
