@@ -626,6 +626,16 @@ void GameScene::Root2_Twitter() {
 }
 
 void GameScene::Root2_Show_ReleaseView() {
+    // One announcement on screen at a time: with one up (this scene's, or the result's or the
+    // game over's chain), the new items only join the queue and that chain shows them next. A
+    // second view would show the same front entry, and two closes would drop two entries.
+    const bool announcing = releaseView || releaseChainPending ||
+                            (resultView && resultView->getReleaseView()) ||
+                            (gameOverView && gameOverView->getReleaseView());
+    if (announcing) {
+        ReleaseView::Check(0);
+        return;
+    }
     if (ReleaseView::Check(0))
         Show_ReleaseView(0);
 }
@@ -641,11 +651,13 @@ void GameScene::Show_ReleaseView(int form) {
         if (code != ReleaseView::kResultClosed)
             return;
         releaseView = nullptr;
+        releaseChainPending = true;
         scheduleOnce([this](float) { afterReleaseView(); }, 0.2f, "AfterReleaseView");
     });
 }
 
 void GameScene::afterReleaseView() {
+    releaseChainPending = false;
     store->dropAnnounced();
     if (ReleaseView::Check(1)) {
         Show_ReleaseView(1);

@@ -148,6 +148,7 @@ private:
     MissionView* missionView = nullptr;
     PauseView* pauseView = nullptr;
     ReleaseView* releaseView = nullptr;
+    bool releaseChainPending = false;  // an announcement closed; the chain goes on in 0.2 s
     ReviewView* reviewView = nullptr;
     SwipeView* swipeView = nullptr;
     mk::Sprite* pauseDim = nullptr;

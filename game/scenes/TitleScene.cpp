@@ -249,8 +249,8 @@ void TitleScene::setBackKeyAfter(float seconds) {
 }
 
 bool TitleScene::anyViewOpen() const {
-    return listView || reviewView || helpView || loginView || releaseView || configView ||
-           pauseView;
+    return listView || reviewView || helpView || loginView || releaseView || releaseChainPending ||
+           configView || pauseView;
 }
 
 // An overlay closed: its dimmer fades out, and the back key works again once it is gone.
@@ -481,11 +481,13 @@ void TitleScene::Show_ReleaseView(int form) {
         if (code != ReleaseView::kResultClosed)
             return;
         releaseView = nullptr;
+        releaseChainPending = true;
         later(this, 0.2f, [this] { releaseChainStep(); });
     });
 }
 
 void TitleScene::releaseChainStep() {
+    releaseChainPending = false;
     store->dropAnnounced();
     if (ReleaseView::Check(1)) {
         Show_ReleaseView(1);
@@ -505,7 +507,7 @@ void TitleScene::Root_Show_ReleaseView() {
     // With an announcement or the login bonus already up, the new items only join the queue:
     // the running chain (or the bonus's close) shows them next. A second view here would show
     // the same front entry twice and drop another item when both closed.
-    if (releaseView || loginView) {
+    if (releaseView || releaseChainPending || loginView) {
         ReleaseView::Check(0);
         return;
     }

@@ -82,6 +82,7 @@ private:
     PageViewScene* helpView = nullptr;
     LoginView* loginView = nullptr;
     ReleaseView* releaseView = nullptr;
+    bool releaseChainPending = false;  // an announcement closed; the chain goes on in 0.2 s
     ConfigView* configView = nullptr;
     PauseView* pauseView = nullptr;
     mk::Sprite* pauseDim = nullptr;

@@ -18,6 +18,7 @@ public:
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
     void Btn_Title_Callback(mk::Ref* sender, mk::Button::TouchEventType type);
     void Show_ReleaseView(int form);
+    ReleaseView* getReleaseView() const { return releaseView_; }
 
 private:
     void entranceEnd();

@@ -451,6 +451,7 @@ TEST_F(TitleTest, ItemsPickedUpDuringAnAnnouncementJoinTheChainInsteadOfStacking
     for (std::size_t left : {1u, 0u}) {
         harness->advance(2.5);
         harness->tap(centre(harness->find("BTN_CLOSE_RV")));
+        t->Root_Show_ReleaseView();  // and once more as the chain is about to go on
         harness->advance(0.25);
         EXPECT_EQ(store->releaseList.size(), left);
         EXPECT_LE(views(), 2) << "the closing one may still fade while the next comes in";
