@@ -27,7 +27,6 @@
 #include "game/views/PauseView.h"
 #include "game/views/ReleaseView.h"
 #include "game/views/ResultView.h"
-#include "game/views/ReviewView.h"
 #include "game/views/SwipeView.h"
 #include "game/views/ViewCommon.h"
 
@@ -80,7 +79,13 @@ GameScene* GameScene::create() {
     return mk::createNode<GameScene>();
 }
 
-GameScene::GameScene() = default;
+GameScene::GameScene()
+    : chain(this, {.announcementZ = 40,
+                   .dimZ = 35,
+                   .promptZ = 50,
+                   .holdsBackKey = true,
+                   .promptBlocked = nullptr,
+                   .onEnded = [this] { restoreBackKeyAfterChain(); }}) {}
 
 GameScene::~GameScene() {
     if (leverDownAction)
@@ -622,66 +627,23 @@ void GameScene::openPauseView() {
 // --- unlock announcements -------------------------------------------------------------------
 
 void GameScene::Root2_Twitter() {
-    reviewAllowed = false;
+    chain.forbidReview();
 }
 
 void GameScene::Root2_Show_ReleaseView() {
-    // One announcement on screen at a time: with one up (this scene's, or the result's or the
-    // game over's chain), the new items only join the queue and that chain shows them next. A
-    // second view would show the same front entry, and two closes would drop two entries.
-    const bool announcing = releaseView || releaseChainPending ||
-                            (resultView && resultView->getReleaseView()) ||
-                            (gameOverView && gameOverView->getReleaseView());
-    if (announcing) {
+    // One announcement on screen at a time, also across the scene's own views: while the
+    // result's or the game over's chain announces, the new items only join the queue and that
+    // chain shows them next.
+    if ((resultView && resultView->getChain().isAnnouncing()) ||
+        (gameOverView && gameOverView->getChain().isAnnouncing())) {
         ReleaseView::Check(0);
         return;
     }
-    if (ReleaseView::Check(0))
-        Show_ReleaseView(0);
+    chain.start(0);
 }
 
 void GameScene::Show_ReleaseView(int form) {
-    store->setBool(S, kBackKeyEnabled, false);
-    releaseView = ReleaseView::create();
-    if (!releaseView)
-        return;
-    addChild(releaseView, 40);
-    releaseView->createView(form != 0 ? 1 : 0);
-    releaseView->setCallback([this](int code) {
-        if (code != ReleaseView::kResultClosed)
-            return;
-        releaseView = nullptr;
-        releaseChainPending = true;
-        scheduleOnce([this](float) { afterReleaseView(); }, 0.2f, "AfterReleaseView");
-    });
-}
-
-void GameScene::afterReleaseView() {
-    releaseChainPending = false;
-    store->dropAnnounced();
-    if (ReleaseView::Check(1)) {
-        Show_ReleaseView(1);
-        return;
-    }
-    if (store->getInt(kItemsRecord, kItems[1]) == 0 && reviewAllowed) {
-        store->setBool(S, kBackKeyEnabled, false);
-        showDim(35, 229, 0.4f);
-        reviewView = ReviewView::create();
-        if (!reviewView)
-            return;
-        addChild(reviewView, 50);
-        reviewView->createText(1);
-        reviewView->setCallback([this](int code) {
-            if (code != 3)
-                return;
-            hideDim(0.3f);
-            reviewView = nullptr;
-            restoreBackKeyAfterChain();
-        });
-        return;
-    }
-    reviewAllowed = true;
-    restoreBackKeyAfterChain();
+    chain.show(form);
 }
 
 // The chain closed the back key; it opens again unless something else that keeps it closed is
@@ -689,8 +651,7 @@ void GameScene::afterReleaseView() {
 void GameScene::restoreBackKeyAfterChain() {
     scheduleOnce(
         [this](float) {
-            if (freezeRunning || missionView || pauseView || gameOverView || releaseView ||
-                reviewView)
+            if (freezeRunning || missionView || pauseView || gameOverView || chain.isRunning())
                 return;
             store->setBool(S, kBackKeyEnabled, true);
         },

@@ -4,6 +4,7 @@
 
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
+#include "game/views/AnnouncementChain.h"
 
 namespace mk {
 class Label;
@@ -17,7 +18,6 @@ class ListView;
 class ReviewView;
 class PageViewScene;
 class LoginView;
-class ReleaseView;
 class ConfigView;
 class PauseView;
 
@@ -52,7 +52,7 @@ public:
     // The caption text for mode g, the free record's "現在のモード" s and STEP-UP step k.
     static std::string modeCaption(int g, const std::string& s, int k);
 
-    bool isReviewAllowed() const { return reviewAllowed; }
+    bool isReviewAllowed() const { return chain.isReviewAllowed(); }
 
 private:
     void onBackKey();
@@ -65,11 +65,9 @@ private:
     // over the settings or the help, which were opened before it).
     void setBackKeyAfter(float seconds);
     bool anyViewOpen() const;
-    void releaseChainStep();
     void showReviewPrompt(int form);
     void showHelp();
 
-    bool reviewAllowed = true;
     Singleton* store = nullptr;
     mk::Size visibleSize;
     mk::Sprite* background = nullptr;
@@ -78,12 +76,24 @@ private:
     mk::LayerColor* menuPanel = nullptr;
     mk::Label* modeLabel = nullptr;
     ListView* listView = nullptr;
-    ReviewView* reviewView = nullptr;
+    ReviewView* reviewView = nullptr;  // the dock's prompt
     PageViewScene* helpView = nullptr;
     LoginView* loginView = nullptr;
-    ReleaseView* releaseView = nullptr;
-    bool releaseChainPending = false;  // an announcement closed; the chain goes on in 0.2 s
     ConfigView* configView = nullptr;
     PauseView* pauseView = nullptr;
     mk::Sprite* pauseDim = nullptr;
+    AnnouncementChain chain{this,
+                            {.announcementZ = 30,
+                             .dimZ = 9,
+                             .promptZ = 10,
+                             .holdsBackKey = true,
+                             // Not over another view either: the prompt would take that
+                             // view's darkening as its own.
+                             .promptBlocked =
+                                 [this] {
+                                     return reviewView || listView || helpView || configView ||
+                                            pauseView || loginView;
+                                 },
+                             // Without the prompt nothing else would give the back key back.
+                             .onEnded = [this] { setBackKeyAfter(0.3f); }}};
 };
