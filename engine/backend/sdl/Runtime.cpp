@@ -494,15 +494,51 @@ int WindowRuntime::run(std::optional<Script> script) {
 
 }  // namespace
 
-std::string findAssetsNextTo(const std::string& exePath) {
-    std::error_code ec;
+namespace {
+
+std::vector<fs::path> assetCandidates(const std::string& exePath) {
     fs::path dir = fs::path(exePath).parent_path();
-    const fs::path candidates[] = {
+    return {
         dir.parent_path() / "assets",                       // <build>/game/movrik-kota
         dir.parent_path() / "share" / kProgram / "assets",  // <prefix>/bin/movrik-kota
         dir / "assets",                                     // beside the program
     };
-    for (const auto& c : candidates)
+}
+
+// An asset tree holds at least its pictures or its data; a folder with neither is the wrong
+// one (or an empty one), and the player should hear where the game looked.
+bool holdsAssets(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "img", ec) || fs::is_directory(dir / "data", ec);
+}
+
+// One line when the asset tree is missing or empty, saying where the game looked.
+void reportMissingAssets(const std::string& given, const std::string& chosen,
+                         const std::string& exePath) {
+    std::error_code ec;
+    const char* consequence = "; pictures and sounds will be missing";
+    if (!given.empty() && !fs::is_directory(given, ec)) {
+        std::fprintf(stderr, "%s: the assets were not found: %s is not a folder%s\n", kProgram,
+                     given.c_str(), consequence);
+    } else if (!chosen.empty() && !holdsAssets(chosen)) {
+        std::fprintf(stderr,
+                     "%s: the assets were not found in %s (it holds no img or data folder)%s\n",
+                     kProgram, fs::absolute(chosen, ec).lexically_normal().c_str(), consequence);
+    } else if (chosen.empty()) {
+        std::string looked;
+        for (const auto& c : assetCandidates(exePath))
+            looked += (looked.empty() ? "" : ", ") + c.lexically_normal().string();
+        std::fprintf(stderr,
+                     "%s: the assets were not found; looked in %s (or give --assets DIR)%s\n",
+                     kProgram, looked.c_str(), consequence);
+    }
+}
+
+}  // namespace
+
+std::string findAssetsNextTo(const std::string& exePath) {
+    std::error_code ec;
+    for (const auto& c : assetCandidates(exePath))
         if (fs::is_directory(c, ec))
             return fs::weakly_canonical(c, ec).string();
     return {};
@@ -558,12 +594,9 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
     }
 
     auto& files = FileUtils::getInstance();
-    std::string assets =
-        options.assetsDir.empty() ? findAssetsNextTo(executablePath(argv[0])) : options.assetsDir;
-    std::error_code ec;
-    if (assets.empty() || !fs::is_directory(assets, ec))
-        std::fprintf(stderr, "%s: no asset folder found%s%s; pictures and sounds will be missing\n",
-                     kProgram, assets.empty() ? "" : " at ", assets.c_str());
+    const std::string exePath = executablePath(argv[0]);
+    std::string assets = options.assetsDir.empty() ? findAssetsNextTo(exePath) : options.assetsDir;
+    reportMissingAssets(options.assetsDir, assets, exePath);
     files.setResourceRoot(assets);
     if (!options.dataDir.empty())
         files.setWritablePath(options.dataDir);
@@ -599,6 +632,8 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
     }
     clearFontCache();
     SDL_Quit();
+    if (std::string unsaved = files.unsavedProgressWarning(); !unsaved.empty())
+        std::fprintf(stderr, "%s: %s\n", kProgram, unsaved.c_str());
     return status;
 }
 
