@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
     void addSearchPath(const std::string& path);  // appended at the end
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    // Changes whenever the root or the search paths do, so that callers may keep what they
+    // resolved until then (fonts are looked up once, not once per text).
+    std::uint64_t lookupGeneration() const { return lookupGeneration_; }
 
     // Full path of an existing file, or "" when no search path holds it.
     std::string fullPathForFilename(const std::string& name) const;
@@ -62,6 +66,7 @@ private:
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    std::uint64_t lookupGeneration_ = 0;
     mutable SaveWrites saveWrites_;
 };
 
