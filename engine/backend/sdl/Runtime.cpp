@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/backend/sdl/DataFolderLock.h"
 #include "engine/backend/sdl/HeadlessRunner.h"
 #include "engine/backend/sdl/RuntimeOptions.h"
 #include "engine/backend/sdl/SdlMedia.h"
@@ -152,6 +153,14 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
     files.setResourceRoot(assets);
     if (!options.dataDir.empty())
         files.setWritablePath(options.dataDir);
+    DataFolderLock dataLock;
+    if (!dataLock.acquire(files.getWritablePath())) {
+        std::fprintf(stderr,
+                     "%s: another %s is already using the data folder %s; close it first, or "
+                     "give this one a folder of its own with --data-dir DIR\n",
+                     program, program, files.getWritablePath().c_str());
+        return 1;
+    }
 
     TraceFile traceFile;
     if (!options.traceFile.empty() && !traceFile.open(options.traceFile)) {

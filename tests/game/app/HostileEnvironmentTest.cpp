@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -274,4 +275,28 @@ TEST_F(HostileEnvironmentTest, MissingEmptyAndBadAssetsAreNamedAndTheGameRuns) {
         EXPECT_NE(readFile(dir_ / "data/Data_Mode.plist").find("data_20"), std::string::npos)
             << c.what;
     }
+}
+
+// Two copies on one data folder: the second says so and ends before touching the save; a copy
+// with a folder of its own runs beside it.
+TEST_F(HostileEnvironmentTest, ASecondCopyOnTheSameDataFolderStopsClearly) {
+    const fs::path data = dir_ / "data";
+    const std::string save = goodSave(data);
+    int held = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);  // as a running copy holds it
+
+    Outcome second = run("--data-dir data");
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_NE(second.err.find("another movrik-kota is already using the data folder " +
+                              data.string() + "/"),
+              std::string::npos)
+        << second.err;
+    EXPECT_EQ(readFile(data / "Data_Mode.plist"), save);
+    Outcome own = run("--data-dir own");
+    EXPECT_EQ(own.status, 0) << own.err;
+
+    ::close(held);
+    Outcome after = run("--data-dir data");
+    EXPECT_EQ(after.status, 0) << after.err;
 }
