@@ -243,7 +243,15 @@ void TitleScene::setBackKey(bool enabled) {
 }
 
 void TitleScene::setBackKeyAfter(float seconds) {
-    later(this, seconds, [this] { setBackKey(true); });
+    later(this, seconds, [this] {
+        if (!anyViewOpen())
+            setBackKey(true);
+    });
+}
+
+bool TitleScene::anyViewOpen() const {
+    return listView || reviewView || helpView || loginView || configView || pauseView ||
+           chain.isRunning();
 }
 
 // An overlay closed: its dimmer fades out, and the back key works again once it is gone.

@@ -22,7 +22,9 @@ public:
     void ExitView(float dt);
 
 private:
-    void switchButtonsOff();
+    // True once for the first release that acts; a finger already on the other button still
+    // reports its release after the buttons are switched off, and must not act as well.
+    bool startAction();
     void addFadeCover();
 
     ViewCallback callback_;
@@ -30,4 +32,5 @@ private:
     mk::LayerColor* container_ = nullptr;
     mk::Button* leaveButton_ = nullptr;
     mk::Button* cancelButton_ = nullptr;
+    bool acted_ = false;
 };

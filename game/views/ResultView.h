@@ -40,6 +40,7 @@ public:
     mk::Button* getShareButton() const { return shareButton; }
     mk::Button* getBackButton() const { return backButton; }
     ReleaseView* getReleaseView() const { return chain.announcement(); }
+    const AnnouncementChain& getChain() const { return chain; }
     ReviewView* getReviewView() const { return chain.prompt(); }
 
     static constexpr int kResultBack = 4;
