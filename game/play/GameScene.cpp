@@ -23,13 +23,13 @@
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
 #include "game/scenes/TitleScene.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/GameOverView.h"
 #include "game/views/MissionView.h"
 #include "game/views/PauseView.h"
 #include "game/views/ReleaseView.h"
 #include "game/views/ResultView.h"
 #include "game/views/SwipeView.h"
-#include "game/views/ViewCommon.h"
 
 using namespace savekey;
 

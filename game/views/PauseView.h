@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Layer.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 // The two-button leave dialog. Variant 0 leaves play for the title, variant 1 quits the app;
 // cancel reports 2 in both. Leaving reports nothing: it fades to black and moves on.

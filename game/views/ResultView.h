@@ -4,8 +4,8 @@
 
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/AnnouncementChain.h"
-#include "game/views/ViewCommon.h"
 
 namespace mk {
 class LayerColor;
