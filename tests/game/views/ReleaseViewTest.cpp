@@ -29,6 +29,7 @@ TEST_F(ReleaseViewTest, TheDelayedFormIsSilentAndBlocksTouchesUntilItsButtonWake
     auto* name = dynamic_cast<mk::Label*>(harness->find("LABEL_Release_RV"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->getString(), "「オートレバー∞」");
+    EXPECT_EQ(ReleaseView::shownName("「1/2~512モード」"), "「1/2〜512モード」");
     const mk::Vec2 button(288, 433);  // where the close button comes to rest
     harness->advance(1.1);
     EXPECT_EQ(plays("Attention"), 0);
