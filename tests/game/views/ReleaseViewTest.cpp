@@ -204,7 +204,8 @@ TEST_F(GameChainTest, AnotherPickUpDuringTheChainJoinsItInsteadOfStackingAView) 
     }
     harness->advance(0.5);
     EXPECT_EQ(seen, (std::vector<std::string>{"「オートレバー5」", "「オートレバー10」",
-                                              "「STEP-UPモード」", "「1/2~512モード」"}));
+                                              "「STEP-UPモード」",
+                                              "「1/2〜512モード」"}));  // as the banner shows it
     EXPECT_TRUE(store->releaseList.empty());
     EXPECT_TRUE(store->getBool(19, "Androidバックボタン"));
 }
