@@ -57,13 +57,30 @@ void minimumWindowSize(int& w, int& h) {
         std::max(1, static_cast<int>(frame.height));
 }
 
+// Window managers want icons of a few dozen pixels, and X cannot carry a large one in one
+// request: the picture is halved (each time averaging its pixels) down to this size at most.
+constexpr int kLargestWindowIcon = 128;
+
 // The setup's icon, looked up in the asset folder; a window without one keeps the system's.
 void setWindowIcon(SDL_Window* window) {
     const std::string& icon = appSetup().icon;
     if (icon.empty())
         return;
     const std::string path = FileUtils::getInstance().fullPathForFilename(icon);
-    if (SDL_Surface* picture = path.empty() ? nullptr : IMG_Load(path.c_str())) {
+    SDL_Surface* loaded = path.empty() ? nullptr : IMG_Load(path.c_str());
+    SDL_Surface* picture =
+        loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(loaded);
+    while (picture && (picture->w > kLargestWindowIcon || picture->h > kLargestWindowIcon)) {
+        SDL_Surface* half = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, picture->w / 2),
+                                                           std::max(1, picture->h / 2), 32,
+                                                           picture->format->format);
+        if (half)
+            SDL_SoftStretchLinear(picture, nullptr, half, nullptr);
+        SDL_FreeSurface(picture);
+        picture = half;
+    }
+    if (picture) {
         SDL_SetWindowIcon(window, picture);
         SDL_FreeSurface(picture);
     }
