@@ -1,12 +1,16 @@
 #include "game/views/SwipeView.h"
 
+#include <functional>
+
 #include "engine/actions/EaseActions.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/scene/Label.h"
 #include "game/audio/AudioManager.h"
 #include "game/platform/EventListenerGesture.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "game/screen/Overlay.h"
 #include "game/views/ConfigView.h"
 #include "game/views/DataPanel2.h"
 #include "game/views/IconView.h"
@@ -110,6 +114,12 @@ bool SwipeView::init() {
         }
     }
 
+    // The sheet is only half dark, and under it glow the counters, the mode plate and the
+    // lever's labels; the menu's texts get a darker plate of their own to stay readable.
+    for (Node* block : sheet->getChildren())
+        if (dynamic_cast<SwipePanel*>(block) || dynamic_cast<DataPanel2*>(block))
+            backTexts(sheet, block);
+
     iconView_ = IconView::create();
     if (iconView_) {
         iconView_->setPosition(288, 188);
@@ -119,6 +129,30 @@ bool SwipeView::init() {
 
     scheduleOnce([this](float dt) { Swipe_Trigger_Open(dt); }, 0, "Swipe_Trigger_Open");
     return true;
+}
+
+void SwipeView::backTexts(Node* sheet, Node* block) {
+    Rect box;
+    bool any = false;
+    std::function<void(Node*)> walk = [&](Node* n) {
+        for (Node* child : n->getChildren()) {
+            if (dynamic_cast<Label*>(child)) {
+                const Rect r = child->getWorldBoundingBox();
+                box = any ? box.unionWith(r) : r;
+                any = true;
+            }
+            walk(child);
+        }
+    };
+    walk(block);
+    if (!any)
+        return;
+    constexpr float kPadX = 22, kPadY = 10;
+    const Vec2 origin = sheet->convertToNodeSpace(box.origin);
+    LayerColor* plate = LayerColor::create(Color4B(0, 0, 0, 170), box.size.width + 2 * kPadX,
+                                           box.size.height + 2 * kPadY);
+    plate->setPosition(origin.x - kPadX, origin.y - kPadY);
+    sheet->addChild(plate, 5);
 }
 
 Button* SwipeView::addMenuButton(Node* sheet, const std::string& picture, float x,
@@ -223,32 +257,10 @@ void SwipeView::Event_Pause(Ref* sender, Button::TouchEventType type) {
     if (!pressed(sender, type) || pauseView_)
         return;
     // The device back key must not open a second leave dialog over this one.
-    store_->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, false);
-    AudioManager::getInstance()->playSe("Btn02_ON", false);
-    pauseDim_ = view::makeDimSprite();
-    pauseDim_->setPosition(visibleSize_.width / 2, 0);
-    addChild(pauseDim_, 9, "Swipe_Pause_Dim");
-    pauseDim_->runAction(FadeTo::create(0.3f, 178));
-
-    pauseView_ = PauseView::create();
-    if (!pauseView_) {
-        store_->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, true);
-        view::fadeOutAndRemove(pauseDim_, 0.2f);
-        pauseDim_ = nullptr;
-        return;
-    }
-    addChild(pauseView_, 20);
-    pauseView_->createView(0);
-    pauseView_->setCallback([this](int code) {
-        if (code != 2)
-            return;
-        scheduleOnce(
-            [this](float) {
-                store_->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, true);
-            },
-            0.2f, "back_key_on");
-        view::fadeOutAndRemove(pauseDim_, 0.2f);
-        pauseDim_ = nullptr;
+    pauseView_ = PauseView::openOver(this, 0, 20, 9, [this] {
         pauseView_ = nullptr;
+        view::backKeyAfter(this, 0.2f);
     });
+    if (pauseView_)
+        pauseView_->dimmer()->setName("Swipe_Pause_Dim");
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/scene/Layer.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 class Singleton;
 class ConfigView;
@@ -40,6 +40,7 @@ public:
 
 private:
     bool pressed(mk::Ref* sender, mk::Button::TouchEventType type);
+    void backTexts(mk::Node* sheet, mk::Node* block);
     mk::Button* addMenuButton(mk::Node* sheet, const std::string& picture, float x,
                               const std::string& name,
                               void (SwipeView::*handler)(mk::Ref*, mk::Button::TouchEventType));
@@ -50,7 +51,6 @@ private:
     mk::Size windowSize_;
     mk::LayerColor* panelRoot_ = nullptr;
     mk::Sprite* configDim_ = nullptr;
-    mk::Sprite* pauseDim_ = nullptr;
     mk::Button* configButton_ = nullptr;
     mk::Button* turboSwitch_ = nullptr;
     mk::Button* exitButton_ = nullptr;
