@@ -31,7 +31,13 @@ using namespace mk;
 
 namespace {
 
-constexpr int kWidth = 1152, kHeight = 2048;
+// The largest window the game opens on a portrait display, and the default one on a 1440p
+// display (a non-integer scale, where pictures are filtered rather than copied).
+struct FrameSize {
+    int width, height;
+};
+constexpr FrameSize kSizes[] = {{1152, 2048}, {761, 1353}};
+int kWidth = 1152, kHeight = 2048;
 
 // Passes every quad on to the CPU renderer and keeps the pixel rectangle each one covers.
 class Recorder : public Renderer {
@@ -185,9 +191,12 @@ const Screen kScreens[] = {
 void BM_Screen(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
     const bool blend = state.range(1) != 0;
+    kWidth = kSizes[state.range(2)].width;
+    kHeight = kSizes[state.range(2)].height;
     Game game;
     for (int i = 0; i <= which; ++i) kScreens[i].reach(*game.harness);
-    state.SetLabel(std::string(kScreens[which].name) + (blend ? " plain blend" : " cpu frame"));
+    state.SetLabel(std::string(kScreens[which].name) + (blend ? " plain blend " : " cpu frame ") +
+                   std::to_string(kWidth) + "x" + std::to_string(kHeight));
     sdl::SoftwareRenderer cpu(kWidth, kHeight);
     Recorder recorder(cpu);
     Director* director = Director::getInstance();
@@ -196,8 +205,9 @@ void BM_Screen(benchmark::State& state) {
     if (const char* shots = std::getenv("MK_BENCH_SHOTS")) {
         std::string png;
         if (mediaServices().encodePng(cpu.readPixels(), png))
-            FileUtils::writeFileAtomically(std::string(shots) + "/" + kScreens[which].name + ".png",
-                                           png);
+            FileUtils::writeFileAtomically(
+                std::string(shots) + "/" + kScreens[which].name + std::to_string(kWidth) + ".png",
+                png);
     }
     std::vector<std::uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, 0xff000000u);
     std::vector<std::uint32_t> source(frame.size(), 0x80402010u);
@@ -214,6 +224,8 @@ void BM_Screen(benchmark::State& state) {
     state.counters["layer_px"] = static_cast<double>(pixels);
     director->setRenderer(nullptr);
 }
-BENCHMARK(BM_Screen)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Screen)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

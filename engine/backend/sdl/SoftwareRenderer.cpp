@@ -266,7 +266,8 @@ inline __m128i inverseAlpha(__m128i px) {
 #endif
 
 // d[i] = tint(s[i]) over d[i].
-void blendSpan(std::uint32_t* d, const std::uint32_t* s, int n, const Tinter& tint) {
+[[gnu::noinline]] void blendSpan(std::uint32_t* d, const std::uint32_t* s, int n,
+                                 const Tinter& tint) {
     int i = 0;
 #if defined(__SSE2__)
     const bool untinted = tint.colourless && tint.a == 255;
@@ -296,7 +297,7 @@ void blendSpan(std::uint32_t* d, const std::uint32_t* s, int n, const Tinter& ti
 }
 
 // A colour (premultiplied, `keep` = 255 - its alpha) over a span.
-void fillSpan(std::uint32_t* d, int n, std::uint32_t fill, std::uint32_t keep) {
+[[gnu::noinline]] void fillSpan(std::uint32_t* d, int n, std::uint32_t fill, std::uint32_t keep) {
     if (keep == 0) {
         std::fill(d, d + n, fill);
         return;
@@ -425,8 +426,8 @@ void setupSampler(Quad& q, const Rect& srcPixels, Color4B color) {
 // texel coordinates (tx, ty) (texel centres at whole numbers), and returns the row of
 // premultiplied samples (in `line`, or straight from the picture).
 
-const std::uint32_t* exactSpan(const Quad& q, double tx, double ty, int n,
-                               std::vector<std::uint32_t>& line) {
+[[gnu::noinline]] const std::uint32_t* exactSpan(const Quad& q, double tx, double ty, int n,
+                                                 std::vector<std::uint32_t>& line) {
     const int ix = static_cast<int>(std::floor(tx + 0.5));
     const int iy = std::clamp(static_cast<int>(std::floor(ty + 0.5)), q.sy0, q.sy1);
     const std::uint32_t* row = q.tex->pixels.data() + static_cast<size_t>(iy) * q.tex->width;
@@ -441,8 +442,8 @@ const std::uint32_t* exactSpan(const Quad& q, double tx, double ty, int n,
 // Half scale on the texel grid, the common case of pictures authored at twice their size:
 // every pixel is the mean of a 2 x 2 block, which is what bilinear sampling gives there,
 // without the weights. Null where the row is off the grid (the area filter takes it).
-const std::uint32_t* halfSpan(const Quad& q, double tx, double ty, int n,
-                              std::vector<std::uint32_t>& line) {
+[[gnu::noinline]] const std::uint32_t* halfSpan(const Quad& q, double tx, double ty, int n,
+                                                std::vector<std::uint32_t>& line) {
     if (std::fabs(tx - std::floor(tx) - 0.5) >= 1.0 / 512 ||
         std::fabs(ty - std::floor(ty) - 0.5) >= 1.0 / 512)
         return nullptr;
@@ -480,8 +481,8 @@ void setupArea(const Quad& q, AreaTaps& a) {
             a.rowWeights);
 }
 
-const std::uint32_t* areaSpan(const Quad& q, AreaTaps& a, int y, int xs, int n,
-                              std::vector<std::uint32_t>& line) {
+[[gnu::noinline]] const std::uint32_t* areaSpan(const Quad& q, AreaTaps& a, int y, int xs, int n,
+                                                std::vector<std::uint32_t>& line) {
     const std::uint32_t* texels = q.tex->pixels.data();
     const int stride = q.tex->width;
     const Taps& vt = a.rows[static_cast<size_t>(y - q.rowFirst)];
@@ -496,17 +497,79 @@ const std::uint32_t* areaSpan(const Quad& q, AreaTaps& a, int y, int xs, int n,
     } else {
         a.blendedRow.resize(static_cast<size_t>(cmax - cmin + 1));
         const std::uint16_t* w = &a.rowWeights[static_cast<size_t>(vt.offset)];
-        for (int k = cmin; k <= cmax; ++k) {
+        const std::uint32_t* top = texels + static_cast<size_t>(vt.first) * stride;
+        std::uint32_t* out = a.blendedRow.data() - cmin;
+        int k = cmin;
+#if defined(__SSE2__)
+        // Four texel columns at a time in 16-bit lanes; the weights sum to 256, so every sum
+        // stays below 65536 and this is exactly the scalar sum.
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+        for (; k + 4 <= cmax + 1; k += 4) {
+            __m128i lo = zero, hi = zero;
+            const std::uint32_t* col = top + k;
+            for (int j = 0; j < vt.count; ++j, col += stride) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col));
+                const __m128i wj = _mm_set1_epi16(static_cast<short>(w[j]));
+                lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), wj));
+                hi = _mm_add_epi16(hi, _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), wj));
+            }
+            lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
+            hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; k <= cmax; ++k) {
             WeightedSum sum;
-            const std::uint32_t* col = texels + static_cast<size_t>(vt.first) * stride + k;
+            const std::uint32_t* col = top + k;
             for (int j = 0; j < vt.count; ++j, col += stride) sum.add(*col, w[j]);
-            a.blendedRow[static_cast<size_t>(k - cmin)] = sum.pixel();
+            out[k] = sum.pixel();
         }
         src = a.blendedRow.data();
     }
     line.resize(static_cast<size_t>(n));
     const Taps* ct = &a.cols[static_cast<size_t>(xs - q.colFirst)];
-    for (int i = 0; i < n; ++i, ++ct) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, each with its own taps; a pixel with fewer taps than the others
+    // repeats its last texel at weight 0, so the sums are exactly the scalar ones.
+    {
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+        for (; i + 4 <= n; i += 4, ct += 4) {
+            const int most =
+                std::max(std::max(ct[0].count, ct[1].count), std::max(ct[2].count, ct[3].count));
+            __m128i lo = zero, hi = zero;
+            for (int t = 0; t < most; ++t) {
+                std::uint32_t texel[4];
+                std::uint16_t weight[4];
+                for (int k = 0; k < 4; ++k) {
+                    const Taps& c = ct[k];
+                    const bool has = t < c.count;
+                    texel[k] = src[c.first - cmin + (has ? t : c.count - 1)];
+                    weight[k] = has ? a.colWeights[static_cast<size_t>(c.offset + t)] : 0;
+                }
+                const __m128i p =
+                    _mm_setr_epi32(static_cast<int>(texel[0]), static_cast<int>(texel[1]),
+                                   static_cast<int>(texel[2]), static_cast<int>(texel[3]));
+                const __m128i w =
+                    _mm_setr_epi16(static_cast<short>(weight[0]), static_cast<short>(weight[0]),
+                                   static_cast<short>(weight[0]), static_cast<short>(weight[0]),
+                                   static_cast<short>(weight[1]), static_cast<short>(weight[1]),
+                                   static_cast<short>(weight[1]), static_cast<short>(weight[1]));
+                const __m128i w2 =
+                    _mm_setr_epi16(static_cast<short>(weight[2]), static_cast<short>(weight[2]),
+                                   static_cast<short>(weight[2]), static_cast<short>(weight[2]),
+                                   static_cast<short>(weight[3]), static_cast<short>(weight[3]),
+                                   static_cast<short>(weight[3]), static_cast<short>(weight[3]));
+                lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), w));
+                hi = _mm_add_epi16(hi, _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), w2));
+            }
+            lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
+            hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line.data() + i), _mm_packus_epi16(lo, hi));
+        }
+    }
+#endif
+    for (; i < n; ++i, ++ct) {
         WeightedSum sum;
         const std::uint32_t* at = src + (ct->first - cmin);
         const std::uint16_t* w = &a.colWeights[static_cast<size_t>(ct->offset)];
@@ -517,8 +580,8 @@ const std::uint32_t* areaSpan(const Quad& q, AreaTaps& a, int y, int xs, int n,
 }
 
 // Bilinear, in 16.16 fixed point stepped by whole numbers along the span.
-const std::uint32_t* bilinearSpan(const Quad& q, double tx, double ty, int n,
-                                  std::vector<std::uint32_t>& line) {
+[[gnu::noinline]] const std::uint32_t* bilinearSpan(const Quad& q, double tx, double ty, int n,
+                                                    std::vector<std::uint32_t>& line) {
     auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(v * 65536.0)); };
     std::int64_t fx = fixed((tx + 0.5) * q.levelScale - 0.5);
     std::int64_t fy = fixed((ty + 0.5) * q.levelScale - 0.5);
@@ -530,15 +593,68 @@ const std::uint32_t* bilinearSpan(const Quad& q, double tx, double ty, int n,
     const int stride = q.level->width;
     line.resize(static_cast<size_t>(n));
     std::uint32_t* out = line.data();
-    for (int i = 0; i < n; ++i, fx += fdx, fy += fdy) {
-        const std::int64_t cx = std::clamp(fx, minFx, maxFx), cy = std::clamp(fy, minFy, maxFy);
+    // Where each pixel reads: its top-left texel (offset into the picture), the column step to
+    // the right-hand texel and the row step down (0 at the picture's last column or row), and
+    // the weights of the right-hand and lower texels, 0 to 255.
+    auto tap = [&](std::int64_t x, std::int64_t y, int& at, int& right, int& down,
+                   std::uint32_t& wx, std::uint32_t& wy) {
+        const std::int64_t cx = std::clamp(x, minFx, maxFx), cy = std::clamp(y, minFy, maxFy);
         const int ix = static_cast<int>(cx >> 16), iy = static_cast<int>(cy >> 16);
-        const std::uint32_t wx = static_cast<std::uint32_t>((cx >> 8) & 0xff);
-        const std::uint32_t wy = static_cast<std::uint32_t>((cy >> 8) & 0xff);
-        const std::uint32_t* r0 = texels + static_cast<size_t>(iy) * stride;
-        const std::uint32_t* r1 = iy < q.ly1 ? r0 + stride : r0;
-        const int ix1 = ix < q.lx1 ? ix + 1 : ix;
-        const std::uint32_t p00 = r0[ix], p01 = r0[ix1], p10 = r1[ix], p11 = r1[ix1];
+        wx = static_cast<std::uint32_t>((cx >> 8) & 0xff);
+        wy = static_cast<std::uint32_t>((cy >> 8) & 0xff);
+        at = iy * stride + ix;
+        right = ix < q.lx1 ? 1 : 0;
+        down = iy < q.ly1 ? stride : 0;
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes: with weights that sum to 256 every partial sum
+    // stays below 65536, so this is exactly the scalar arithmetic below.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w256 = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
+    // The weights of two pixels, each in its pixel's four lanes.
+    auto lanes = [](std::uint32_t a, std::uint32_t b) {
+        const __m128i v = _mm_cvtsi32_si128(static_cast<int>(a | (b << 16)));
+        const __m128i twice = _mm_unpacklo_epi16(v, v);
+        return _mm_unpacklo_epi32(twice, twice);
+    };
+    auto sample2 = [&](__m128i p00, __m128i p01, __m128i p10, __m128i p11, __m128i wx, __m128i wy) {
+        const __m128i w11 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(wx, wy), half), 8);
+        const __m128i w01 = _mm_sub_epi16(wx, w11), w10 = _mm_sub_epi16(wy, w11);
+        const __m128i w00 = _mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(w256, wx), wy), w11);
+        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(p00, w00), _mm_mullo_epi16(p01, w01));
+        sum = _mm_add_epi16(sum, _mm_mullo_epi16(p10, w10));
+        sum = _mm_add_epi16(sum, _mm_mullo_epi16(p11, w11));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        int at[4], right[4], down[4];
+        std::uint32_t wx[4], wy[4];
+        for (int k = 0; k < 4; ++k, fx += fdx, fy += fdy)
+            tap(fx, fy, at[k], right[k], down[k], wx[k], wy[k]);
+        auto gather = [&](int dx, int dy) {
+            auto t = [&](int k) {
+                return static_cast<int>(texels[at[k] + (dx ? right[k] : 0) + (dy ? down[k] : 0)]);
+            };
+            return _mm_setr_epi32(t(0), t(1), t(2), t(3));
+        };
+        const __m128i p00 = gather(0, 0), p01 = gather(1, 0), p10 = gather(0, 1),
+                      p11 = gather(1, 1);
+        const __m128i lo = sample2(_mm_unpacklo_epi8(p00, zero), _mm_unpacklo_epi8(p01, zero),
+                                   _mm_unpacklo_epi8(p10, zero), _mm_unpacklo_epi8(p11, zero),
+                                   lanes(wx[0], wx[1]), lanes(wy[0], wy[1]));
+        const __m128i hi = sample2(_mm_unpackhi_epi8(p00, zero), _mm_unpackhi_epi8(p01, zero),
+                                   _mm_unpackhi_epi8(p10, zero), _mm_unpackhi_epi8(p11, zero),
+                                   lanes(wx[2], wx[3]), lanes(wy[2], wy[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i, fx += fdx, fy += fdy) {
+        int at = 0, right = 0, down = 0;
+        std::uint32_t wx = 0, wy = 0;
+        tap(fx, fy, at, right, down, wx, wy);
+        const std::uint32_t p00 = texels[at], p01 = texels[at + right], p10 = texels[at + down],
+                            p11 = texels[at + down + right];
         // Weights that sum to exactly 256.
         const std::uint32_t w11 = (wx * wy + 128) >> 8, w01 = wx - w11, w10 = wy - w11,
                             w00 = 256 - wx - wy + w11;
