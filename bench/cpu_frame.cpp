@@ -1,7 +1,8 @@
-// Each screen of the game drawn by the CPU renderer at 1152 x 2048 pixels (a window on a
-// machine without a GPU), against a plain source-over blend of the same quads' pixels in the
-// same run: the frame is meant to cost at most twice that blend, and to stay within the
-// 1/45 s frame (22.2 ms).
+// Each screen of the game drawn by the CPU renderer at 1152 x 2048 and 761 x 1353 pixels (a
+// window on a machine without a GPU), against a plain source-over blend of the same quads'
+// pixels in the same run: the frame is meant to cost at most twice that blend, and to stay
+// within the 1/45 s frame (22.2 ms). The idle frame is the same frame asked for again, which
+// the renderer keeps instead of drawing.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -190,12 +191,14 @@ const Screen kScreens[] = {
 
 void BM_Screen(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
-    const bool blend = state.range(1) != 0;
+    enum class Mode { Frame, Blend, Idle };
+    const auto mode = static_cast<Mode>(state.range(1));
     kWidth = kSizes[state.range(2)].width;
     kHeight = kSizes[state.range(2)].height;
     Game game;
     for (int i = 0; i <= which; ++i) kScreens[i].reach(*game.harness);
-    state.SetLabel(std::string(kScreens[which].name) + (blend ? " plain blend " : " cpu frame ") +
+    const char* what[] = {" cpu frame ", " plain blend ", " idle frame "};
+    state.SetLabel(std::string(kScreens[which].name) + what[state.range(1)] +
                    std::to_string(kWidth) + "x" + std::to_string(kHeight));
     sdl::SoftwareRenderer cpu(kWidth, kHeight);
     Recorder recorder(cpu);
@@ -214,18 +217,22 @@ void BM_Screen(benchmark::State& state) {
     std::size_t pixels = 0;
     for (const auto& a : recorder.areas) pixels += static_cast<size_t>(a.w) * a.h;
     for (auto _ : state) {
-        if (blend)
+        if (mode == Mode::Blend) {
             plainBlend(recorder.areas, frame, source);
-        else
+        } else {
+            if (mode == Mode::Frame)
+                cpu.forgetLastFrame();  // drawn in full, as when something moved
             director->drawScene();
+        }
         benchmark::ClobberMemory();
     }
+    state.counters["drawn_quads"] = cpu.quadsLastFrame();
     state.counters["quads"] = static_cast<double>(recorder.areas.size());
     state.counters["layer_px"] = static_cast<double>(pixels);
     director->setRenderer(nullptr);
 }
 BENCHMARK(BM_Screen)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -90,6 +90,7 @@ inline std::uint32_t mean4(std::uint32_t p00, std::uint32_t p01, std::uint32_t p
 // to half, a quarter ... of the size for turned quads that shrink.
 struct Premultiplied : TextureUpload, Level {
     std::vector<Level> halved;
+    bool opaque = false;  // every texel of full alpha
 
     const Level& level(int n) {
         while (static_cast<int>(halved.size()) < n) {
@@ -124,11 +125,14 @@ Premultiplied* premultipliedOf(const Texture& texture) {
     copy->width = image.width;
     copy->height = image.height;
     copy->pixels.resize(static_cast<size_t>(image.width) * image.height);
+    std::uint32_t all = 255;
     for (size_t i = 0; i < copy->pixels.size(); ++i) {
         const std::uint8_t* s = &image.rgba[i * 4];
         std::uint32_t a = s[3];
+        all &= a;
         copy->pixels[i] = pack(mul255(s[0], a), mul255(s[1], a), mul255(s[2], a), a);
     }
+    copy->opaque = all == 255;
     // A cache of the texture's own pixels; attaching it does not change what the texture is.
     const_cast<Texture&>(texture).setBackendData(static_cast<TextureUpload*>(copy),
                                                  TextureUpload::release);
@@ -235,12 +239,18 @@ void SoftwareRenderer::clear(Canvas& canvas, Color4B c) {
 
 void SoftwareRenderer::beginFrame(Size visibleSize, Color4B clearColor) {
     offscreen_.clear();
-    frame_.scale = visibleSize.height > 0 ? frame_.height / visibleSize.height : 1.0f;
+    const float scale = visibleSize.height > 0 ? frame_.height / visibleSize.height : 1.0f;
+    if (scale != frame_.scale)
+        drawnValid_ = false;
+    frame_.scale = scale;
     quads_ = 0;
-    clear(frame_, clearColor);
+    pending_.clear();
+    pendingClear_ = clearColor;
+    framePending_ = true;
 }
 
 void SoftwareRenderer::endFrame() {
+    flushFrame();
     quadsLastFrame_ = quads_;
 }
 
@@ -422,6 +432,7 @@ void setupSampler(Quad& q, const Rect& srcPixels, Color4B color) {
 }
 
 // --- one span function per sampler ----------------------------------------------------------
+// (kept out of line, so that a profile shows what each sampler costs)
 // Each reads the texels of pixels xs .. xs + n - 1 of a row, whose first pixel centre maps to
 // texel coordinates (tx, ty) (texel centres at whole numbers), and returns the row of
 // premultiplied samples (in `line`, or straight from the picture).
@@ -691,7 +702,16 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
         return;
     if (texture && texture->image().empty())
         return;
-    Canvas& c = target();
+    if (offscreen_.empty() && framePending_) {
+        pending_.push_back(
+            {texture, texture ? texture->serial() : 0, srcPixels, dest, toWorld, color});
+        return;
+    }
+    drawNow(target(), texture, srcPixels, dest, toWorld, color);
+}
+
+void SoftwareRenderer::drawNow(Canvas& c, const Texture* texture, const Rect& srcPixels,
+                               const Rect& dest, const AffineTransform& toWorld, Color4B color) {
     Quad q;
     if (!setupQuad(q, c.scale, c.height, c.width, c.height, dest, toWorld))
         return;
@@ -739,6 +759,55 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
     }
 }
 
+bool SoftwareRenderer::PendingQuad::operator==(const PendingQuad& o) const {
+    return texture == o.texture && serial == o.serial && src == o.src && dest == o.dest &&
+           toWorld == o.toWorld && color == o.color;
+}
+
+bool SoftwareRenderer::coversFrameOpaquely(const PendingQuad& p) {
+    if (p.color.a != 255 || p.toWorld.b != 0 || p.toWorld.c != 0)
+        return false;
+    if (p.texture && !premultipliedOf(*p.texture)->opaque)
+        return false;
+    Quad q;
+    if (!setupQuad(q, frame_.scale, frame_.height, frame_.width, frame_.height, p.dest, p.toWorld))
+        return false;
+    // Every pixel centre of the frame inside the quad.
+    const double left = std::min(q.x0, q.x0 + q.e1x), right = std::max(q.x0, q.x0 + q.e1x);
+    const double top = std::min(q.y0, q.y0 + q.e2y), bottom = std::max(q.y0, q.y0 + q.e2y);
+    return left <= 0.5 && top <= 0.5 && right > frame_.width - 0.5 && bottom > frame_.height - 0.5;
+}
+
+void SoftwareRenderer::flushFrame() {
+    if (!framePending_)
+        return;
+    framePending_ = false;
+    unchanged_ = drawnValid_ && pending_ == drawn_ && pendingClear_ == drawnClear_ &&
+                 drawnScale_ == frame_.scale;
+    if (unchanged_) {
+        quads_ = static_cast<int>(pending_.size());
+        return;  // the pixels of the last frame are this frame's
+    }
+    // Only what lies above the topmost quad that hides the whole frame can be seen.
+    std::size_t first = pending_.size();
+    while (first > 0 && !coversFrameOpaquely(pending_[first - 1])) --first;
+    if (first > 0) {
+        --first;  // that quad replaces every pixel: nothing below it, not even the clear
+        frame_.opaque = true;
+    } else {
+        clear(frame_, pendingClear_);
+    }
+    for (std::size_t i = first; i < pending_.size(); ++i) {
+        const PendingQuad& p = pending_[i];
+        drawNow(frame_, p.texture, p.src, p.dest, p.toWorld, p.color);
+    }
+    std::swap(drawn_, pending_);
+    pending_.clear();
+    drawnClear_ = pendingClear_;
+    drawnScale_ = frame_.scale;
+    drawnValid_ = true;
+}
+
 Image SoftwareRenderer::toImage(const Canvas& canvas) {
     Image image;
     image.width = canvas.width;
@@ -765,6 +834,8 @@ Image SoftwareRenderer::toImage(const Canvas& canvas) {
 }
 
 Image SoftwareRenderer::readPixels() {
+    if (offscreen_.empty())
+        flushFrame();
     return toImage(target());
 }
 
