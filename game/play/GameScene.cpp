@@ -18,6 +18,7 @@
 #include "game/platform/EventListenerGesture.h"
 #include "game/platform/NativeCodeLauncher.h"
 #include "game/play/FreezeView.h"
+#include "game/play/PlayRules.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
@@ -25,9 +26,7 @@
 #include "game/views/GameOverView.h"
 #include "game/views/MissionView.h"
 #include "game/views/PauseView.h"
-#include "game/views/ReleaseView.h"
 #include "game/views/ResultView.h"
-#include "game/views/ReviewView.h"
 #include "game/views/SwipeView.h"
 #include "game/views/ViewCommon.h"
 
@@ -80,7 +79,13 @@ GameScene* GameScene::create() {
     return mk::createNode<GameScene>();
 }
 
-GameScene::GameScene() = default;
+GameScene::GameScene()
+    : chain(this, {.announcementZ = 40,
+                   .dimZ = 35,
+                   .promptZ = 50,
+                   .holdsBackKey = true,
+                   .promptBlocked = nullptr,
+                   .onEnded = [this] { restoreBackKeyAfterChain(); }}) {}
 
 GameScene::~GameScene() {
     if (leverDownAction)
@@ -94,28 +99,16 @@ bool GameScene::init() {
         return false;
     visibleSize = mk::Director::getInstance()->getVisibleSize();
 
-    // 1. The store and the device keys.
     store = Singleton::getInstance();
     auto* keys = mk::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](mk::KeyCode key, mk::Event*) { onKeyReleased(key); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
-    // 2. to 6. The mode in play and its table.
     store->setBool(S, kBackKeyEnabled, true);
-    if (store->getInt(S, kGameMode) == catalog::kFreeMode &&
-        store->getString(kFreeRecord, kCurrentMode) == kFreeModeStepUp)
-        store->setInt(S, kGameMode, catalog::kStepUpMode);  // the challenge offered in Free
-    draw.recordIndex = store->getInt(S, kGameMode);
+    draw.recordIndex = playrules::startPlay(*store);
     CreateFlag(draw.recordIndex);
-    store->setInt64(S, kPlaysStarted, store->getInt64(S, kPlaysStarted) + 1);
-    if (draw.recordIndex == catalog::kStepUpMode &&
-        store->getInt(kStepUpRecord, kChallengeRunning) == 0) {
-        store->setInt(kStepUpRecord, kChallengeRunning, 1);
-        store->setInt64(kStepUpRecord, kChallengeCount,
-                        store->getInt64(kStepUpRecord, kChallengeCount) + 1);
-    }
 
-    // 7. A STEP-UP play opens on its mission.
+    // A STEP-UP play opens on its mission.
     if (draw.recordIndex == catalog::kStepUpMode) {
         store->setBool(S, kBackKeyEnabled, false);
         missionView = MissionView::create();
@@ -132,7 +125,6 @@ bool GameScene::init() {
         }
     }
 
-    // 8. to 10.
     buildScreen();
     startMusic();
     using namespace mk;
@@ -409,15 +401,12 @@ void GameScene::ChoiceFlag() {
 
 void GameScene::Freeze(float) {
     const int r = draw.recordIndex;
-    auto bump = [this](int record, const std::string& key) {
-        store->setInt64(record, key, store->getInt64(record, key) + 1);
-    };
-    // 1. The mission music makes way for the freeze.
+    // The mission music makes way for the freeze.
     if (r == catalog::kStepUpMode) {
         audio().pauseBgm(0);
         scheduleOnce([](float) { audio().stopBgm(0, true); }, 1.0f, "StopMissionMusic");
     }
-    // 2. The freeze sound: always the big one on a mode's first freeze.
+    // The freeze sound: always the big one on a mode's first freeze.
     std::string sound = "Movrik_SE_002";
     if (store->getInt64(r, kFreezeCount) != 0) {
         const int k = draw.seTable4[mk::seams().random32() & 3u];
@@ -427,47 +416,11 @@ void GameScene::Freeze(float) {
             sound = "SE_Puchu_00" + std::to_string(draw.seTable5[mk::seams().random32() % 5u]);
     }
     audio().playSe(sound, false);
-    // 3.
     if (store->getInt(S, kVibration) == 1)
         NativeCodeLauncher::Vibrate(400);
-    // 4.
-    bump(r, kFreezeCount);
-    // 5. Odds bookkeeping.
-    const int step = store->getInt(kStepUpRecord, kCurrentMode);
-    if (r == catalog::kFreeMode) {
-        const int c = store->getInt(S, kDrawnOddsId);
-        if (c >= 13 && c <= 17)
-            bump(kFreeRecord, kFreeClassCounters[c - 13]);
-    } else if (r == catalog::kStepUpMode && catalog::isStep(step)) {
-        bump(kStepUpRecord, std::string(catalog::stepClearCounter(step)));
-        store->setInt(S, kDrawnOddsId, catalog::stepOddsId(step));
-    }
-    // 6. and 7. Shortest, longest, and the games this freeze took.
-    const std::int64_t g = store->getInt64(r, kGameCount);
-    const std::int64_t shortest = store->getInt64(r, kShortest);
-    const std::int64_t longest = store->getInt64(r, kLongest);
-    if (shortest == 0 || g < shortest)
-        store->setInt64(r, kShortest, g);
-    if (longest == 0 || g > longest)
-        store->setInt64(r, kLongest, g);
-    store->setInt64(S, kDrawnGames, g);
-    store->setInt64(r, kGameCount, 0);
-    // 8. Mode progress.
-    if (r == catalog::kStepUpMode) {
-        if (step >= 0 && step <= 7) {
-            store->setInt(kStepUpRecord, kCurrentMode, step + 1);
-        } else if (step == 8) {  // the ladder is complete
-            store->setInt(kStepUpRecord, kChallengeRunning, 0);
-            store->setString(kFreeRecord, kCurrentMode, kFreeModeNormal);
-            store->setInt(kStepUpRecord, kCurrentMode, 0);
-        }
-    } else if (r == catalog::kFreeMode && store->getInt(kStepUpRecord, kUnlocked) == 0) {
-        // The next play from Free mode runs the STEP-UP challenge.
-        store->setString(kFreeRecord, kCurrentMode, kFreeModeStepUp);
-    }
-    // 9. The records are on disk before the presentation opens.
+    playrules::recordFreeze(*store, r);
+    // The records are on disk before the presentation opens.
     store->Savedata();
-    // 10.
     Create_FreezeView();
 }
 
@@ -499,26 +452,12 @@ void GameScene::continueAfterResult() {
     freezeView = nullptr;
     freezeRunning = false;
     swipeEnabled = true;
-    const int mode = store->getInt(S, kGameMode);
-    const bool offeredFromFree = mode == catalog::kFreeMode &&
-                                 store->getString(kFreeRecord, kCurrentMode) == kFreeModeStepUp;
-    const bool stepsLeft =
-        mode == catalog::kStepUpMode && store->getInt(kStepUpRecord, kChallengeRunning) == 1;
-    if (!offeredFromFree && !stepsLeft) {
+    if (!playrules::playGoesOn(*store)) {
         fadeToTitle(1.1f, 1.1f);
         return;
     }
-    if (offeredFromFree)
-        store->setInt(S, kGameMode, catalog::kStepUpMode);
-    draw.recordIndex = store->getInt(S, kGameMode);
+    draw.recordIndex = playrules::startPlay(*store);
     CreateFlag(draw.recordIndex);
-    store->setInt64(S, kPlaysStarted, store->getInt64(S, kPlaysStarted) + 1);
-    if (draw.recordIndex == catalog::kStepUpMode &&
-        store->getInt(kStepUpRecord, kChallengeRunning) == 0) {
-        store->setInt(kStepUpRecord, kChallengeRunning, 1);
-        store->setInt64(kStepUpRecord, kChallengeCount,
-                        store->getInt64(kStepUpRecord, kChallengeCount) + 1);
-    }
     showGameCount(0);
     modeLabel->setString(currentPlayLabel());
     const std::string music(catalog::step(store->getInt(kStepUpRecord, kCurrentMode)).music);
@@ -554,14 +493,7 @@ void GameScene::GameOver(float) {
     store->setBool(S, kBackKeyEnabled, false);
     leverHeld = false;
     stopLeverTimers();
-    store->setInt(kStepUpRecord, kChallengeRunning, 0);
-    store->setInt(kStepUpRecord, kCurrentMode, 0);
-    store->setInt64(kStepUpRecord, kGameCount, 0);
-    if (store->getString(kFreeRecord, kCurrentMode) == kFreeModeStepUp) {
-        // The challenge offered from Free mode is over; the next play is Free mode again.
-        store->setInt(S, kGameMode, catalog::kFreeMode);
-        store->setString(kFreeRecord, kCurrentMode, kFreeModeNormal);
-    }
+    playrules::failStep(*store);
     store->Savedata();
     gameOverView = GameOverView::create();
     if (!gameOverView)
@@ -622,54 +554,15 @@ void GameScene::openPauseView() {
 // --- unlock announcements -------------------------------------------------------------------
 
 void GameScene::Root2_Twitter() {
-    reviewAllowed = false;
+    chain.forbidReview();
 }
 
 void GameScene::Root2_Show_ReleaseView() {
-    if (ReleaseView::Check(0))
-        Show_ReleaseView(0);
+    chain.start(0);
 }
 
 void GameScene::Show_ReleaseView(int form) {
-    store->setBool(S, kBackKeyEnabled, false);
-    releaseView = ReleaseView::create();
-    if (!releaseView)
-        return;
-    addChild(releaseView, 40);
-    releaseView->createView(form != 0 ? 1 : 0);
-    releaseView->setCallback([this](int code) {
-        if (code != ReleaseView::kResultClosed)
-            return;
-        releaseView = nullptr;
-        scheduleOnce([this](float) { afterReleaseView(); }, 0.2f, "AfterReleaseView");
-    });
-}
-
-void GameScene::afterReleaseView() {
-    store->dropAnnounced();
-    if (ReleaseView::Check(1)) {
-        Show_ReleaseView(1);
-        return;
-    }
-    if (store->getInt(kItemsRecord, kItems[1]) == 0 && reviewAllowed) {
-        store->setBool(S, kBackKeyEnabled, false);
-        showDim(35, 229, 0.4f);
-        reviewView = ReviewView::create();
-        if (!reviewView)
-            return;
-        addChild(reviewView, 50);
-        reviewView->createText(1);
-        reviewView->setCallback([this](int code) {
-            if (code != 3)
-                return;
-            hideDim(0.3f);
-            reviewView = nullptr;
-            restoreBackKeyAfterChain();
-        });
-        return;
-    }
-    reviewAllowed = true;
-    restoreBackKeyAfterChain();
+    chain.show(form);
 }
 
 // The chain closed the back key; it opens again unless something else that keeps it closed is
@@ -677,8 +570,7 @@ void GameScene::afterReleaseView() {
 void GameScene::restoreBackKeyAfterChain() {
     scheduleOnce(
         [this](float) {
-            if (freezeRunning || missionView || pauseView || gameOverView || releaseView ||
-                reviewView)
+            if (freezeRunning || missionView || pauseView || gameOverView || chain.isRunning())
                 return;
             store->setBool(S, kBackKeyEnabled, true);
         },

@@ -11,8 +11,7 @@
 #include "game/platform/SocialShare.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
-#include "game/views/ReleaseView.h"
-#include "game/views/ReviewView.h"
+#include "game/savedata/UnlockRules.h"
 
 namespace {
 
@@ -23,9 +22,6 @@ constexpr const char* kOddsNames[19] = {
 };
 
 constexpr float kEdgeMargin = 12;  // points kept clear at the screen's side
-
-const char* const kLever5 = savekey::kItems[0];
-const char* const kLever10 = savekey::kItems[1];
 
 mk::Label* blackText(const std::string& text, const char* font, float size, mk::Vec2 at) {
     mk::Label* label = mk::Label::createWithTTF(text, font, size);
@@ -142,8 +138,7 @@ void ResultView::Btn_Twitter_Create(float) {
 }
 
 void ResultView::Btn_Create(float) {
-    if (ReleaseView::Check(0))
-        Show_ReleaseView(1);
+    chain.start(1);
     backButton = growingButton("Result_Btn_toTitle.png", {288, 300});
     backButton->setName("BackButton");
     backButton->addTouchEventListener([this](mk::Ref* sender, mk::Button::TouchEventType type) {
@@ -230,46 +225,12 @@ void ResultView::takeScreenshotAndPost() {
             return;  // nothing was saved, nothing to post
         SocialShare::postMessage(
             SocialShare::kTwitter, Links::shareMessage(), path, [](int result) {
-                Singleton* s = Singleton::getInstance();
-                if (result == 0 && s->getInt(savekey::kItemsRecord, kLever5) == 0)
-                    s->setInt(savekey::kItemsRecord, kLever5, 1);
+                if (result == 0)
+                    unlock::grant(*Singleton::getInstance(), savekey::kItemLever5);
             });
     });
 }
 
 void ResultView::Show_ReleaseView(int form) {
-    releaseView = ReleaseView::create();
-    if (!releaseView)
-        return;
-    addChild(releaseView, 30);
-    releaseView->createView(form != 0 ? 1 : 0);
-    releaseView->setCallback([this](int code) {
-        if (code != ReleaseView::kResultClosed)
-            return;
-        releaseView = nullptr;
-        scheduleOnce([this](float) { onReleaseClosed(); }, 0.2f, "AfterReleaseView");
-    });
-}
-
-void ResultView::onReleaseClosed() {
-    store->dropAnnounced();
-    if (ReleaseView::Check(1)) {
-        Show_ReleaseView(1);
-        return;
-    }
-    if (store->getInt(savekey::kItemsRecord, kLever10) != 0)
-        return;
-    reviewDim = view::addDimSprite(this, 9, 229, 0.4f);
-    reviewView = ReviewView::create();
-    if (!reviewView)
-        return;
-    addChild(reviewView, 10);
-    reviewView->createText(1);
-    reviewView->setCallback([this](int code) {
-        if (code != 3)
-            return;
-        view::fadeOutAndRemove(reviewDim, 0.3f);
-        reviewDim = nullptr;
-        reviewView = nullptr;
-    });
+    chain.show(form);
 }

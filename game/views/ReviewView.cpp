@@ -4,6 +4,7 @@
 #include "engine/core/Application.h"
 #include "game/app/Links.h"
 #include "game/savedata/Singleton.h"
+#include "game/savedata/UnlockRules.h"
 
 using namespace mk;
 
@@ -102,12 +103,10 @@ void ReviewView::close(bool openStore, bool grant) {
             app->openURL(Links::kStorePage);
     }
     if (grant) {
-        Singleton* store = Singleton::getInstance();
-        if (store->getInt(20, "「オートレバー10」") == 0)
-            store->setInt(20, "「オートレバー10」", 1);
+        unlock::grant(*Singleton::getInstance(), savekey::kItemLever10);
     }
     if (callback_)
-        callback_(3);
+        callback_(kResultClosed);
     dialog_->runAction(EaseBackIn::create(ScaleTo::create(0.3f, 0)));
     dialog_->runAction(FadeTo::create(0.3f, 0));
     runAction(Sequence::create(DelayTime::create(0.3f), RemoveSelf::create()));
