@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -88,7 +89,9 @@ inline std::uint32_t mean4(std::uint32_t p00, std::uint32_t p01, std::uint32_t p
 // The texture's pixels with premultiplied colour, so that bilinear sampling does not pull the
 // colour of transparent texels into edges; and, made when first needed, copies averaged down
 // to half, a quarter ... of the size for turned quads that shrink.
-struct Premultiplied : TextureUpload, Level {
+}  // namespace
+
+struct Premultiplied : Level {
     std::vector<Level> halved;
     bool opaque = false;  // every texel of full alpha
 
@@ -116,12 +119,24 @@ struct Premultiplied : TextureUpload, Level {
     }
 };
 
-Premultiplied* premultipliedOf(const Texture& texture) {
-    auto* cached = dynamic_cast<Premultiplied*>(static_cast<TextureUpload*>(texture.backendData()));
-    if (cached)
-        return cached;
+namespace {}  // namespace
+
+// Shared by the texture (through its backend data) and the frame's quads until they are
+// drawn, so that a texture may go as soon as its quad is asked for.
+struct PremultipliedUpload : TextureUpload {
+    std::shared_ptr<Premultiplied> picture;
+};
+
+namespace {
+
+const std::shared_ptr<Premultiplied>& premultipliedOf(const Texture& texture) {
+    if (auto* cached =
+            dynamic_cast<PremultipliedUpload*>(static_cast<TextureUpload*>(texture.backendData())))
+        return cached->picture;
     const Image& image = texture.image();
-    auto* copy = new Premultiplied;
+    auto* upload = new PremultipliedUpload;
+    upload->picture = std::make_shared<Premultiplied>();
+    Premultiplied* copy = upload->picture.get();
     copy->width = image.width;
     copy->height = image.height;
     copy->pixels.resize(static_cast<size_t>(image.width) * image.height);
@@ -134,9 +149,9 @@ Premultiplied* premultipliedOf(const Texture& texture) {
     }
     copy->opaque = all == 255;
     // A cache of the texture's own pixels; attaching it does not change what the texture is.
-    const_cast<Texture&>(texture).setBackendData(static_cast<TextureUpload*>(copy),
+    const_cast<Texture&>(texture).setBackendData(static_cast<TextureUpload*>(upload),
                                                  TextureUpload::release);
-    return copy;
+    return upload->picture;
 }
 
 // Where one output pixel reads along one axis of a picture: `count` texels from `first`, with
@@ -702,21 +717,22 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
         return;
     if (texture && texture->image().empty())
         return;
+    std::shared_ptr<Premultiplied> picture = texture ? premultipliedOf(*texture) : nullptr;
     if (offscreen_.empty() && framePending_) {
         pending_.push_back(
-            {texture, texture ? texture->serial() : 0, srcPixels, dest, toWorld, color});
+            {std::move(picture), texture ? texture->serial() : 0, srcPixels, dest, toWorld, color});
         return;
     }
-    drawNow(target(), texture, srcPixels, dest, toWorld, color);
+    drawNow(target(), picture.get(), srcPixels, dest, toWorld, color);
 }
 
-void SoftwareRenderer::drawNow(Canvas& c, const Texture* texture, const Rect& srcPixels,
+void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& srcPixels,
                                const Rect& dest, const AffineTransform& toWorld, Color4B color) {
     Quad q;
     if (!setupQuad(q, c.scale, c.height, c.width, c.height, dest, toWorld))
         return;
     ++quads_;
-    q.tex = texture ? premultipliedOf(*texture) : nullptr;
+    q.tex = picture;
     setupSampler(q, srcPixels, color);
     static thread_local AreaTaps area;
     static thread_local std::vector<std::uint32_t> line;
@@ -760,14 +776,14 @@ void SoftwareRenderer::drawNow(Canvas& c, const Texture* texture, const Rect& sr
 }
 
 bool SoftwareRenderer::PendingQuad::operator==(const PendingQuad& o) const {
-    return texture == o.texture && serial == o.serial && src == o.src && dest == o.dest &&
-           toWorld == o.toWorld && color == o.color;
+    return serial == o.serial && src == o.src && dest == o.dest && toWorld == o.toWorld &&
+           color == o.color;
 }
 
 bool SoftwareRenderer::coversFrameOpaquely(const PendingQuad& p) {
     if (p.color.a != 255 || p.toWorld.b != 0 || p.toWorld.c != 0)
         return false;
-    if (p.texture && !premultipliedOf(*p.texture)->opaque)
+    if (p.picture && !p.picture->opaque)
         return false;
     Quad q;
     if (!setupQuad(q, frame_.scale, frame_.height, frame_.width, frame_.height, p.dest, p.toWorld))
@@ -799,7 +815,7 @@ void SoftwareRenderer::flushFrame() {
     }
     for (std::size_t i = first; i < pending_.size(); ++i) {
         const PendingQuad& p = pending_[i];
-        drawNow(frame_, p.texture, p.src, p.dest, p.toWorld, p.color);
+        drawNow(frame_, p.picture.get(), p.src, p.dest, p.toWorld, p.color);
     }
     std::swap(drawn_, pending_);
     pending_.clear();

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/render/Renderer.h"
 
 namespace mk::sdl {
+
+struct Premultiplied;
 
 // Draws into memory with the CPU: the renderer of headless runs, screenshots and render
 // textures. SDL's own software renderer is about twice too slow for a full frame within the
@@ -52,15 +55,15 @@ private:
     // A quad of the frame, kept until the frame ends: quads wholly under an opaque quad that
     // covers the whole frame are then never drawn, and a frame equal to the last is not drawn.
     struct PendingQuad {
-        const Texture* texture;
-        std::uint64_t serial;
+        std::shared_ptr<Premultiplied> picture;  // null for a colour fill
+        std::uint64_t serial;                    // the texture's; 0 for a colour fill
         Rect src, dest;
         AffineTransform toWorld;
         Color4B color;
         bool operator==(const PendingQuad& o) const;
     };
     Canvas& target() { return offscreen_.empty() ? frame_ : offscreen_.back(); }
-    void drawNow(Canvas& canvas, const Texture* texture, const Rect& srcPixels, const Rect& dest,
+    void drawNow(Canvas& canvas, Premultiplied* picture, const Rect& srcPixels, const Rect& dest,
                  const AffineTransform& toWorld, Color4B color);
     void flushFrame();
     bool coversFrameOpaquely(const PendingQuad& q);

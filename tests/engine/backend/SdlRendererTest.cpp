@@ -326,6 +326,16 @@ TEST(SoftwareRenderer, SkipsHiddenQuadsAndKeepsUnchangedFrames) {
     r.forgetLastFrame();
     frame({255, 0, 255, 255}, glass);
     EXPECT_FALSE(r.lastFrameUnchanged()) << "a forgotten frame is drawn in full";
+
+    // A texture may go as soon as its quad is asked for, before the frame is drawn.
+    r.beginFrame({40, 40}, {0, 0, 0, 255});
+    {
+        auto brief = solidTexture(4, 4, {255, 128, 0, 255});
+        r.drawQuad(brief.get(), {0, 0, 4, 4}, {0, 0, 40, 40}, AffineTransform::identity(),
+                   {255, 255, 255, 255});
+    }
+    r.endFrame();
+    expectNear(at(r.readPixels(), 20, 20), {255, 128, 0, 255}, 0, "a texture already gone");
 }
 
 TEST(SdlMedia, PngRoundTripAndTextRendering) {
