@@ -23,12 +23,13 @@
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
 #include "game/scenes/TitleScene.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/GameOverView.h"
 #include "game/views/MissionView.h"
 #include "game/views/PauseView.h"
+#include "game/views/ReleaseView.h"
 #include "game/views/ResultView.h"
 #include "game/views/SwipeView.h"
-#include "game/views/ViewCommon.h"
 
 using namespace savekey;
 
@@ -558,6 +559,14 @@ void GameScene::Root2_Twitter() {
 }
 
 void GameScene::Root2_Show_ReleaseView() {
+    // One announcement on screen at a time, also across the scene's own views: while the
+    // result's or the game over's chain announces, the new items only join the queue and that
+    // chain shows them next.
+    if ((resultView && resultView->getChain().isAnnouncing()) ||
+        (gameOverView && gameOverView->getChain().isAnnouncing())) {
+        ReleaseView::Check(0);
+        return;
+    }
     chain.start(0);
 }
 

@@ -96,6 +96,7 @@ public:
     PauseView* getPauseView() const { return pauseView; }
     ReviewView* getReviewView() const { return chain.prompt(); }
     SwipeView* getSwipeView() const { return swipeView; }
+    mk::Sprite* getSwipeTrigger() const { return swipeTrigger; }
 
     // Lever timer keys.
     static constexpr const char* kLeverTimer = "LeverOn";

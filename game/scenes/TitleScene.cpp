@@ -21,14 +21,15 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionCrossFade.h"
-#include "game/app/Links.h"
 #include "game/audio/AudioManager.h"
+#include "game/platform/Links.h"
 #include "game/platform/SocialShare.h"
 #include "game/play/GameScene.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
 #include "game/savedata/UnlockRules.h"
 #include "game/scenes/PageViewScene.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/ConfigView.h"
 #include "game/views/ListView.h"
 #include "game/views/LoginView.h"
@@ -36,7 +37,6 @@
 #include "game/views/ReleaseView.h"
 #include "game/views/ReviewView.h"
 #include "game/views/Tricks.h"
-#include "game/views/ViewCommon.h"
 
 namespace {
 
@@ -243,7 +243,15 @@ void TitleScene::setBackKey(bool enabled) {
 }
 
 void TitleScene::setBackKeyAfter(float seconds) {
-    later(this, seconds, [this] { setBackKey(true); });
+    later(this, seconds, [this] {
+        if (!anyViewOpen())
+            setBackKey(true);
+    });
+}
+
+bool TitleScene::anyViewOpen() const {
+    return listView || reviewView || helpView || loginView || configView || pauseView ||
+           chain.isRunning();
 }
 
 // An overlay closed: its dimmer fades out, and the back key works again once it is gone.

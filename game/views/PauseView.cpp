@@ -57,9 +57,13 @@ void PauseView::createView(int variant) {
     cancelButton_->runAction(FadeTo::create(0.3f, 255));
 }
 
-void PauseView::switchButtonsOff() {
+bool PauseView::startAction() {
+    if (acted_)
+        return false;
+    acted_ = true;
     leaveButton_->setTouchEnabled(false);
     cancelButton_->setTouchEnabled(false);
+    return true;
 }
 
 void PauseView::addFadeCover() {
@@ -71,10 +75,9 @@ void PauseView::addFadeCover() {
 
 void PauseView::Event_Cancel(Ref* sender, Button::TouchEventType type) {
     view::tintForTouch(sender, type);
-    if (type != Button::TouchEventType::Ended)
+    if (type != Button::TouchEventType::Ended || !startAction())
         return;
     AudioManager::getInstance()->playSe("Btn02_OFF", false);
-    switchButtonsOff();
     if (callback_)
         callback_(2);
     if (Node* n = container_->getChildByName("Btn_Pause_Title"))
@@ -86,9 +89,8 @@ void PauseView::Event_Cancel(Ref* sender, Button::TouchEventType type) {
 
 void PauseView::Event_Title(Ref* sender, Button::TouchEventType type) {
     view::tintForTouch(sender, type);
-    if (type != Button::TouchEventType::Ended)
+    if (type != Button::TouchEventType::Ended || !startAction())
         return;
-    switchButtonsOff();
     addFadeCover();
     // Nothing is saved on the way back to the title: the records in memory carry over.
     scheduleOnce([](float) { AudioManager::getInstance()->pauseBgm(0); }, 1.1f, "pause_bgm");
@@ -97,9 +99,8 @@ void PauseView::Event_Title(Ref* sender, Button::TouchEventType type) {
 
 void PauseView::Event_Exit(Ref* sender, Button::TouchEventType type) {
     view::tintForTouch(sender, type);
-    if (type != Button::TouchEventType::Ended)
+    if (type != Button::TouchEventType::Ended || !startAction())
         return;
-    switchButtonsOff();
     addFadeCover();
     Singleton::getInstance()->Savedata();
     scheduleOnce([this](float dt) { ExitView(dt); }, 1.2f, "ExitView");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Layer.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 // The two-button leave dialog. Variant 0 leaves play for the title, variant 1 quits the app;
 // cancel reports 2 in both. Leaving reports nothing: it fades to black and moves on.
@@ -22,7 +22,9 @@ public:
     void ExitView(float dt);
 
 private:
-    void switchButtonsOff();
+    // True once for the first release that acts; a finger already on the other button still
+    // reports its release after the buttons are switched off, and must not act as well.
+    bool startAction();
     void addFadeCover();
 
     ViewCallback callback_;
@@ -30,4 +32,5 @@ private:
     mk::LayerColor* container_ = nullptr;
     mk::Button* leaveButton_ = nullptr;
     mk::Button* cancelButton_ = nullptr;
+    bool acted_ = false;
 };
