@@ -23,6 +23,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/platform/Links.h"
 #include "game/play/GameScene.h"
+#include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
 #include "game/scenes/PageViewScene.h"
@@ -51,20 +52,6 @@ constexpr const char* kDockPictures[6] = {"Btn_Dock_Twitter.png", "Btn_Dock_Revi
 
 constexpr int kLoginBonusGames = 2000;
 constexpr const char* kStartTimer = "TitleScene.start";
-
-constexpr const char* kFreeStepUpCaptions[9] = {
-    "Mode : Free 1/512", "Mode : Free 1/256", "Mode : Free 1/128",
-    "Mode : Free 1/64",  "Mode : Free 1/32",  "Mode : Free 1/16",
-    "Mode : Free 1/8",   "Mode : Free 1/4",   "Mode : Free 1/2"};
-constexpr const char* kStepUpCaptions[9] = {
-    "Mode : STEP-UP 1/512", "Mode : STEP-UP 1/256", "Mode : STEP-UP 1/128",
-    "Mode : STEP-UP 1/64",  "Mode : STEP-UP 1/32",  "Mode : STEP-UP 1/16",
-    "Mode : STEP-UP 1/8",   "Mode : STEP-UP 1/4",   "Mode : STEP-UP 1/2"};
-constexpr const char* kModeCaptions[18] = {
-    "Mode : Free",    "Mode : 1/2",     "Mode : 1/4",    "Mode : 1/8",    "Mode : 1/16",
-    "Mode : 1/32",    "Mode : 1/64",    "Mode : 1/128",  "Mode : 1/256",  "Mode : 1/512",
-    "Mode : 1/1024",  "Mode : 1/2048",  "Mode : 1/4096", "Mode : 1/8192", "Mode : 1/16384",
-    "Mode : 1/32768", "Mode : 1/65536", "Mode : 1/98304"};
 
 }  // namespace
 
@@ -191,14 +178,13 @@ bool TitleScene::init() {
 // --- the mode caption ----------------------------------------------------------------------
 
 std::string TitleScene::modeCaption(int g, const std::string& s, int k) {
-    auto pick = [](const char* const* table, int size, int index) {
-        return (index >= 0 && index < size) ? std::string(table[index]) : std::string();
-    };
-    if (g == 0 && s == savekey::kFreeModeStepUp)
-        return pick(kFreeStepUpCaptions, 9, k);
-    if (g == savekey::kStepUpRecord)
-        return pick(kStepUpCaptions, 9, k);
-    return pick(kModeCaptions, 18, g);
+    const bool offeredFromFree = g == catalog::kFreeMode && s == savekey::kFreeModeStepUp;
+    // A value out of range shows nothing, not the catalogue's fallback entry.
+    if (offeredFromFree || g == catalog::kStepUpMode)
+        return catalog::isStep(k)
+                   ? std::string(catalog::titleLabel(catalog::kStepUpMode, k, offeredFromFree))
+                   : std::string();
+    return catalog::isModeId(g) ? std::string(catalog::titleLabel(g, 0, false)) : std::string();
 }
 
 void TitleScene::refreshModeLabel() {

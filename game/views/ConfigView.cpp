@@ -77,11 +77,11 @@ ConfigView::ConfigView() {
     }
     // Setting 0 needs nothing; each further setting is opened by one unlock item.
     leverItemKeys_ = {"",
-                      savekey::kItems[0],
-                      savekey::kItems[1],
-                      savekey::kItems[2],
-                      savekey::kItems[3],
-                      savekey::kItems[4]};
+                      savekey::kItemLever5,
+                      savekey::kItemLever10,
+                      savekey::kItemLever100,
+                      savekey::kItemLeverEndless,
+                      savekey::kItemTurboEndless};
 }
 
 ConfigView::~ConfigView() = default;

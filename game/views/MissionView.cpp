@@ -66,7 +66,7 @@ bool MissionView::init() {
     banner_->setScaleX(0);
     panelLayer_->addChild(banner_, 2, "BG_MV");
 
-    int step = store_->getInt(18, "現在のモード");
+    int step = store_->getInt(savekey::kStepUpRecord, savekey::kCurrentMode);
     Label* mission = Label::createWithTTF(missionText(step), kMinchoFont, 28);
     mission->setColor(Color3B::black());
     mission->setOpacity(0);

@@ -56,7 +56,7 @@ ModePanel::ButtonState ModePanel::stateOf(const Singleton* store, int mode) {
         return ButtonState::Open;
     // A freeze in STEP-UP is one cleared step; the mode counts as cleared only once a whole
     // ladder was climbed, down to 1/2.
-    if (mode == catalog::kStepUpMode && store->getInt(mode, "1/2クリア回数") == 0)
+    if (mode == catalog::kStepUpMode && store->getInt(mode, savekey::kLadderClearCount) == 0)
         return ButtonState::Open;
     return ButtonState::Cleared;
 }
