@@ -118,7 +118,7 @@ bool GameScene::init() {
             addChild(missionView, 30);
             missionView->createView(0);
             missionView->setCallback([this](int code) {
-                if (code != 6)
+                if (code != MissionView::kResultClosed)
                     return;
                 scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.1f,
                              "BackKeyAfterMission");
@@ -339,7 +339,7 @@ void GameScene::Swipe_Open() {
     }
     addChild(swipeView, 10);
     swipeView->setCallback([this](int code) {
-        if (code != 1)
+        if (code != SwipeView::kResultClosed)
             return;
         hideDim(0.4f);
         mk::Sprite* trigger = swipeTrigger;
@@ -473,7 +473,7 @@ void GameScene::continueAfterResult() {
     addChild(missionView, 30);
     missionView->createView(1);
     missionView->setCallback([this](int code) {
-        if (code != 6)
+        if (code != MissionView::kResultClosed)
             return;
         hideDim(0.5f);
         scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.5f,
@@ -502,7 +502,7 @@ void GameScene::GameOver(float) {
         return;
     addChild(gameOverView, 20);
     gameOverView->setCallback([this](int code) {
-        if (code != 5)
+        if (code != GameOverView::kResultBack)
             return;
         gameOverView = nullptr;
         // The play shrinks into the middle of the screen as it goes dark.

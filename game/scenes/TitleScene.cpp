@@ -256,7 +256,7 @@ void TitleScene::Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType typ
     listView->createView(button->getTag() == kTagMode ? 0 : 1);
     dimSprite = view::addDimSprite(this, 9, 102, 0.0f);
     listView->setCallback([this](int code) {
-        if (code != 1)
+        if (code != ListView::kResultClosed)
             return;
         refreshModeLabel();
         closeDim(dimSprite, 0.3f);
@@ -310,7 +310,7 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
             configView->create_Se_Tip();
             configView->create_Bgm_Tip();
             configView->setCallback([this](int code) {
-                if (code != 6)
+                if (code != ConfigView::kResultClosed)
                     return;
                 closeDim(dimSprite, 0.3f);
                 configView = nullptr;
@@ -353,7 +353,7 @@ void TitleScene::showReviewPrompt(int form) {
     addChild(reviewView, 10);
     reviewView->createText(form);
     reviewView->setCallback([this](int code) {
-        if (code != 3)
+        if (code != ReviewView::kResultClosed)
             return;
         closeDim(dimSprite, 0.3f);
         reviewView = nullptr;

@@ -142,7 +142,7 @@ void MissionView::Event_Btn_Close(Ref*, Button::TouchEventType type) {
         return;
     okButton_->setTouchEnabled(false);
     if (callback_)
-        callback_(6);
+        callback_(kResultClosed);
     for (Node* node :
          {static_cast<Node*>(banner_), panelLayer_->getChildByName("Label1_MV"),
           panelLayer_->getChildByName("Label2_MV"), banner_->getChildByName("LABEL_MISSION_MV"),

@@ -139,7 +139,7 @@ void ModePanel::Event_Btn_List(Ref* sender, Button::TouchEventType type) {
     store_->setInt(savekey::kSettingsRecord, savekey::kGameMode,
                    button->getTag() - kFirstButtonTag);
     if (callback_)
-        callback_(1);
+        callback_(kResultChosen);
 }
 
 void ModePanel::btn_false() {
