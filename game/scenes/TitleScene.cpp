@@ -89,18 +89,18 @@ bool TitleScene::init() {
     visibleSize = mk::Director::getInstance()->getVisibleSize();
 
     mk::LayerColor* flash = view::makeScreenLayer(mk::Color4B(255, 255, 255, 255), {0.5f, 0.5f});
-    addChild(flash, 999);
+    addChild(flash, kZCover);
     flash->runAction(mk::Sequence::create(mk::DelayTime::create(0.5f),
                                           mk::EaseIn::create(mk::FadeTo::create(1.0f, 0), 1.0f),
                                           mk::RemoveSelf::create()));
 
-    addChild(view::makeScreenLayer(mk::Color4B(255, 255, 255, 255), {0.5f, 0.5f}), 0);
+    addChild(view::makeScreenLayer(mk::Color4B(255, 255, 255, 255), {0.5f, 0.5f}), kZBase);
 
     background = mk::Sprite::create("Title_Image_Bg.png");
     if (background) {
         background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
         background->setOpacity(76);
-        addChild(background, 0);
+        addChild(background, kZBase);
         auto* drift = mk::Sequence::create(
             mk::EaseInOut::create(mk::MoveBy::create(4.0f, mk::Vec2(0, -24)), 1.5f),
             mk::EaseInOut::create(mk::MoveBy::create(4.0f, mk::Vec2(0, 24)), 1.5f));
@@ -114,7 +114,7 @@ bool TitleScene::init() {
     menuPanel->setIgnoreAnchorPointForPosition(false);
     menuPanel->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
     menuPanel->setPosition(visibleSize.width / 2, visibleSize.height / 2);
-    addChild(menuPanel, 0);
+    addChild(menuPanel, kZBase);
 
     if (mk::Sprite* logo = mk::Sprite::create("Image_Logo.png")) {
         logo->setScale(0.5f);
@@ -169,7 +169,7 @@ bool TitleScene::init() {
     }
 
     if (Tricks* pad = Tricks::create())
-        addChild(pad, 2);
+        addChild(pad, kZPad);
 
     AudioManager::getInstance()->playBgm("title", 0, true);
     return true;
@@ -252,9 +252,9 @@ void TitleScene::Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType typ
         view::setBackKey(true);
         return;
     }
-    addChild(listView, 10);
+    addChild(listView, kZView);
     listView->createView(button->getTag() == kTagMode ? 0 : 1);
-    dimSprite = view::addDimSprite(this, 9, 102, 0.0f);
+    dimSprite = view::addDimSprite(this, kZDim, 102, 0.0f);
     listView->setCallback([this](int code) {
         if (code != ListView::kResultClosed)
             return;
@@ -305,8 +305,8 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
                 view::setBackKey(true);
                 break;
             }
-            dimSprite = view::addDimSprite(this, 9, 204, 0.24f);
-            addChild(configView, 10);
+            dimSprite = view::addDimSprite(this, kZDim, 204, 0.24f);
+            addChild(configView, kZView);
             configView->create_Se_Tip();
             configView->create_Bgm_Tip();
             configView->setCallback([this](int code) {
@@ -335,7 +335,7 @@ void TitleScene::showHelp() {
     helpView = PageViewScene::create();
     if (!helpView)
         return;
-    addChild(helpView, 10);
+    addChild(helpView, kZView);
     helpView->setCallback([this](int code) {
         if (code != PageViewScene::kResultClosed)
             return;
@@ -346,11 +346,11 @@ void TitleScene::showHelp() {
 }
 
 void TitleScene::showReviewPrompt(int form) {
-    dimSprite = view::addDimSprite(this, 9, 229, 0.4f);
+    dimSprite = view::addDimSprite(this, kZDim, 229, 0.4f);
     reviewView = ReviewView::create();
     if (!reviewView)
         return;
-    addChild(reviewView, 10);
+    addChild(reviewView, kZView);
     reviewView->createText(form);
     reviewView->setCallback([this](int code) {
         if (code != ReviewView::kResultClosed)
@@ -365,7 +365,7 @@ void TitleScene::showReviewPrompt(int form) {
 void TitleScene::onBackKey() {
     if (!store->getBool(kSettingsRecord, savekey::kBackKeyEnabled))
         return;
-    pauseView = PauseView::openOver(this, 1, 9999, 999, [this] {
+    pauseView = PauseView::openOver(this, 1, kZLeaveDialog, kZCover, [this] {
         pauseView = nullptr;
         setBackKeyAfter(0.2f);
     });
@@ -377,7 +377,7 @@ void TitleScene::Login_Bonus() {
     loginView = LoginView::create();
     if (!loginView)
         return;
-    addChild(loginView, 10);
+    addChild(loginView, kZView);
     loginView->setCallback([this](int code) {
         if (code != LoginView::kResultTaken)
             return;
