@@ -266,10 +266,16 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
 
     double minX = std::min({x0, x1, x2, x1 + e2x}), maxX = std::max({x0, x1, x2, x1 + e2x});
     double minY = std::min({y0, y1, y2, y1 + e2y}), maxY = std::max({y0, y1, y2, y1 + e2y});
-    int rowFirst = std::max(0, static_cast<int>(std::floor(minY)));
-    int rowLast = std::min(c.height - 1, static_cast<int>(std::ceil(maxY)));
-    int colFirst = std::max(0, static_cast<int>(std::floor(minX)));
-    int colLast = std::min(c.width - 1, static_cast<int>(std::ceil(maxX)));
+    if (!std::isfinite(minX + maxX + minY + maxY + inv))
+        return;
+    // Clamped while still real numbers: a quad far off the canvas has no int of its own.
+    auto index = [](double v, int lo, int hi) {
+        return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+    };
+    int rowFirst = index(std::floor(minY), 0, c.height);
+    int rowLast = index(std::ceil(maxY), -1, c.height - 1);
+    int colFirst = index(std::floor(minX), 0, c.width);
+    int colLast = index(std::ceil(maxX), -1, c.width - 1);
     if (rowFirst > rowLast || colFirst > colLast)
         return;
     ++quads_;
@@ -281,10 +287,15 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
     double sw = 0, sh = 0;
     bool exact = false, half = false;
     if (tex) {
-        sx0 = std::clamp(static_cast<int>(std::floor(srcPixels.minX())), 0, tex->width - 1);
-        sy0 = std::clamp(static_cast<int>(std::floor(srcPixels.minY())), 0, tex->height - 1);
-        sx1 = std::clamp(static_cast<int>(std::ceil(srcPixels.maxX())) - 1, sx0, tex->width - 1);
-        sy1 = std::clamp(static_cast<int>(std::ceil(srcPixels.maxY())) - 1, sy0, tex->height - 1);
+        // No picture is this big (texel coordinates below become ints); nor is it a number.
+        constexpr float kFar = 1 << 24;
+        if (!(std::fabs(srcPixels.minX()) < kFar && std::fabs(srcPixels.maxX()) < kFar &&
+              std::fabs(srcPixels.minY()) < kFar && std::fabs(srcPixels.maxY()) < kFar))
+            return;
+        sx0 = index(std::floor(srcPixels.minX()), 0, tex->width - 1);
+        sy0 = index(std::floor(srcPixels.minY()), 0, tex->height - 1);
+        sx1 = index(std::ceil(srcPixels.maxX()) - 1, sx0, tex->width - 1);
+        sy1 = index(std::ceil(srcPixels.maxY()) - 1, sy0, tex->height - 1);
         sw = srcPixels.size.width;
         sh = srcPixels.size.height;
         // One texel to a pixel, unturned: copy texels without filtering.
