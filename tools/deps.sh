@@ -9,6 +9,7 @@ mk_packages=(
   python3 python3-pil librsvg2-bin
   fonts-gfs-didot fonts-ebgaramond fonts-ipafont-mincho fonts-ipafont-gothic fonts-dseg
   fonts-dejavu-core fonts-jura python3-fonttools
+  desktop-file-utils appstream dpkg-dev
 )
 
 mk_install_missing() {

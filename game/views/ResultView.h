@@ -44,11 +44,8 @@ public:
     ReviewView* getReviewView() const { return chain.prompt(); }
 
     static constexpr int kResultBack = 4;
-    static constexpr const char* kScreenshotFile = "screenshot.png";
 
 private:
-    void takeScreenshotAndPost();
-
     ViewCallback callback;
     Singleton* store = nullptr;
     mk::Size visibleSize;
