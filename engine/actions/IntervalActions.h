@@ -158,7 +158,6 @@ public:
         return create(std::vector<FiniteTimeAction*>{a, b});
     }
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
-    ~Sequence() override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
@@ -166,7 +165,7 @@ public:
 
 private:
     void advanceTo(double time);
-    std::vector<FiniteTimeAction*> actions_;  // retained
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<double> starts_;
     std::size_t current_ = 0;
     bool currentStarted_ = false;
@@ -184,14 +183,13 @@ public:
         return create(std::vector<FiniteTimeAction*>{a, b});
     }
     explicit Spawn(const std::vector<FiniteTimeAction*>& actions);
-    ~Spawn() override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
     Spawn* clone() const override;
 
 private:
-    std::vector<FiniteTimeAction*> actions_;  // retained
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<bool> finished_;
 };
 
@@ -200,14 +198,13 @@ class Repeat : public ActionInterval {
 public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
     Repeat(FiniteTimeAction* action, unsigned times);
-    ~Repeat() override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
     Repeat* clone() const override;
 
 private:
-    FiniteTimeAction* inner_;  // retained
+    RefPtr<FiniteTimeAction> inner_;
     unsigned times_;
     unsigned round_ = 0;
 };
@@ -217,7 +214,6 @@ class RepeatForever : public Action {
 public:
     static RepeatForever* create(ActionInterval* action);
     explicit RepeatForever(ActionInterval* action);
-    ~RepeatForever() override;
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     void stop() override;
@@ -226,7 +222,7 @@ public:
     ActionInterval* getInnerAction() const { return inner_; }
 
 private:
-    ActionInterval* inner_;  // retained
+    RefPtr<ActionInterval> inner_;
 };
 
 }  // namespace mk
