@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
@@ -17,31 +18,31 @@ namespace {
 
 constexpr float kSplashSeconds = 1.5f;
 
-// The frames of the freeze animation, then those of the stop animation: loaded here, before
-// the title, so that neither presentation stutters on its first frame.
-void preloadAnimationFrames() {
-    mk::TextureCache& cache = mk::TextureCache::getInstance();
+// The frames of the freeze animation, then those of the stop animation, so that neither
+// presentation stutters on its first frame; then the pictures the title and play show at once,
+// so that neither the title's arrival nor its START stalls on decoding them. The splash shows
+// for 1.5 s anyway: they are decoded on worker threads meanwhile, and all are in before the
+// title comes.
+std::vector<std::string> preloadedPictures() {
+    std::vector<std::string> names;
     char name[32];
     for (int i = 0; i <= 6; ++i) {
         std::snprintf(name, sizeof name, "MovrikAnime%03d.png", i);
-        cache.addImage(name);
+        names.emplace_back(name);
     }
     for (int i = 0; i <= 7; ++i) {
         std::snprintf(name, sizeof name, "StopAnime%03d.png", i);
-        cache.addImage(name);
+        names.emplace_back(name);
     }
+    for (const char* picture :
+         {"Title_Image_Bg.png", "Image_Logo.png", "Btn_Menu_Start.png", "Btn_Menu_Mode.png",
+          "Btn_Menu_Data.png", "Btn_Dock_Twitter.png", "Btn_Dock_Review.png", "Btn_Dock_Config.png",
+          "Btn_Dock_Web.png", "Btn_Dock_App.png", "Btn_Dock_Help.png", "Bg_Password.png",
+          "Image_Bg_Lever.png", "Image_Bg_Degital.png", "Image_Bnr_Area.png", "Image_Lever.png",
+          "Image_Swipe_Trigger.png", "Lever_Area.png"})
+        names.emplace_back(picture);
+    return names;
 }
-
-// The pictures the title and play show at once. The splash waits 1.5 s anyway: it decodes
-// them one a frame meanwhile, so that neither the title's arrival nor the title's START stalls
-// on decoding them.
-constexpr const char* kWarmPictures[] = {
-    "Title_Image_Bg.png",      "Image_Logo.png",       "Btn_Menu_Start.png",  "Btn_Menu_Mode.png",
-    "Btn_Menu_Data.png",       "Btn_Dock_Twitter.png", "Btn_Dock_Review.png", "Btn_Dock_Config.png",
-    "Btn_Dock_Web.png",        "Btn_Dock_App.png",     "Btn_Dock_Help.png",   "Bg_Password.png",
-    "Image_Bg_Lever.png",      "Image_Bg_Degital.png", "Image_Bnr_Area.png",  "Image_Lever.png",
-    "Image_Swipe_Trigger.png", "Lever_Area.png",
-};
 
 }  // namespace
 
@@ -80,18 +81,16 @@ bool MainScene::init() {
     version->setName("LABEL_VERSION");
     addChild(version, 1);
 
-    preloadAnimationFrames();
-    schedule(
-        [this](float) {
-            if (warmed_ < std::size(kWarmPictures))
-                mk::TextureCache::getInstance().addImage(kWarmPictures[warmed_++]);
-            else
-                unschedule("MainScene.warm");
-        },
-        0, "MainScene.warm");
+    mk::TextureCache::getInstance().preload(preloadedPictures());
+    // Pictures decoded so far become textures here, on the main thread, a few a frame.
+    schedule([](float) { mk::TextureCache::getInstance().finishPreloads(false); }, 0,
+             "MainScene.warm");
 
     scheduleOnce(
-        [](float) { mk::Director::getInstance()->replaceScene(TitleScene::createScene()); },
+        [](float) {
+            mk::TextureCache::getInstance().finishPreloads(true);
+            mk::Director::getInstance()->replaceScene(TitleScene::createScene());
+        },
         kSplashSeconds, "MainScene.title");
     return true;
 }

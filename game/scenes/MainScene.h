@@ -20,5 +20,4 @@ public:
 
 private:
     mk::Size visibleSize;
-    std::size_t warmed_ = 0;  // pictures of the title and play decoded so far
 };
