@@ -42,6 +42,7 @@ bool PageViewScene::init() {
     curtain_->setIgnoreAnchorPointForPosition(false);
     curtain_->setAnchorPoint(Vec2(0.5f, 0.0f));
     curtain_->setPosition(screenSize_.width / 2, 0);
+    curtain_->setFillsScreenHeight(true);
     addChild(curtain_, 1);
     curtain_->runAction(FadeTo::create(kFadeInSeconds, kCurtainOpacity));
 

@@ -79,6 +79,7 @@ mk::LayerColor* centredWhiteLayer(mk::Size visible, std::uint8_t alpha) {
     layer->setIgnoreAnchorPointForPosition(false);
     layer->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
     layer->setPosition(visible.width / 2, visible.height / 2);
+    layer->setFillsScreenHeight(true);
     return layer;
 }
 

@@ -21,6 +21,7 @@ bool GameOverView::init() {
     background_->setIgnoreAnchorPointForPosition(false);
     background_->setAnchorPoint(Vec2(0.5f, 0));
     background_->setPosition(windowSize_.width / 2, 0);
+    background_->setFillsScreenHeight(true);
     background_->setOpacity(0);
     addChild(background_, 0, "LAYER_BG_GOV");
 

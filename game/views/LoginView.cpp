@@ -46,6 +46,7 @@ bool LoginView::init() {
     curtain->setIgnoreAnchorPointForPosition(false);
     curtain->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
     curtain->setPosition(screenSize.width / 2, 0);
+    curtain->setFillsScreenHeight(true);
     addChild(curtain);
 
     panelLayer =

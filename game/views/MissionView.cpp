@@ -43,6 +43,7 @@ bool MissionView::init() {
     screenLayer_->setIgnoreAnchorPointForPosition(false);
     screenLayer_->setAnchorPoint(Vec2(0.5f, 0));
     screenLayer_->setPosition(screenSize_.width / 2, 0);
+    screenLayer_->setFillsScreenHeight(true);
     screenLayer_->setOpacity(0);
     addChild(screenLayer_);
 

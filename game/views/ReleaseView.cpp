@@ -53,6 +53,7 @@ void ReleaseView::createView(int form) {
     screenLayer->setIgnoreAnchorPointForPosition(false);
     screenLayer->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
     screenLayer->setPosition(width / 2, 0);
+    screenLayer->setFillsScreenHeight(true);
     addChild(screenLayer, 1);
 
     auto makeLabel = [](const std::string& text, const char* font, float size,

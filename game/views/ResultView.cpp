@@ -84,6 +84,7 @@ bool ResultView::init() {
     whiteCover->setIgnoreAnchorPointForPosition(false);
     whiteCover->setAnchorPoint({0.5f, 0.5f});
     whiteCover->setPosition(288, visibleSize.height / 2);
+    whiteCover->setFillsScreenHeight(true);
     container->addChild(whiteCover, 999);
 
     const int odds = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
@@ -209,11 +210,12 @@ void ResultView::Btn_Twitter_Callback(mk::Ref*, mk::Button::TouchEventType type)
 
 void ResultView::takeScreenshotAndPost() {
     using namespace mk;
-    RenderTexture* target = RenderTexture::create(static_cast<int>(windowSize.width),
-                                                  static_cast<int>(windowSize.height));
+    const Size window = Director::getInstance()->getWinSize();  // as it is now
+    RenderTexture* target =
+        RenderTexture::create(static_cast<int>(window.width), static_cast<int>(window.height));
     if (!target)
         return;
-    target->setPosition(windowSize.width / 2, windowSize.height / 2);
+    target->setPosition(window.width / 2, window.height / 2);
     target->begin();
     if (Scene* scene = Director::getInstance()->getRunningScene())
         scene->visit();

@@ -44,6 +44,7 @@ inline mk::Sprite* makeDimSprite() {
     dim->setOpacity(0);
     dim->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
     dim->setPosition(visibleSize().width / 2, 0);
+    dim->setFillsScreenHeight(true);
     return dim;
 }
 
@@ -89,6 +90,7 @@ inline mk::LayerColor* makeBlackCover(std::uint8_t opacity = 0) {
     cover->setIgnoreAnchorPointForPosition(false);
     cover->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
     cover->setPosition(visibleSize().width / 2, 0);
+    cover->setFillsScreenHeight(true);
     cover->setOpacity(opacity);
     swallowAllTouches(cover);
     return cover;
