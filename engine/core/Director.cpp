@@ -95,13 +95,15 @@ void Director::setFrameSize(float pixelWidth, float pixelHeight) {
 
 namespace {
 
-// A scene, or a layer over the whole of its parent's width from the left edge: the node a
-// screen places its columns, dimmers and backgrounds in, about its centre.
+// A scene, or a layer at its parent's origin over the whole of its width: the node a screen
+// places its columns, dimmers and backgrounds in, about its centre. (A column exactly as wide
+// as the window is placed at the middle, not at the origin, and moves as a whole.)
 bool spansWindow(const Node* node, float width) {
     if (!dynamic_cast<const Layer*>(node) && !dynamic_cast<const Scene*>(node))
         return false;
     const Rect box = node->getBoundingBox();
-    return std::fabs(box.minX()) < 0.5f && std::fabs(box.size.width - width) < 0.5f;
+    return std::fabs(node->getPositionX()) < 0.5f && std::fabs(box.minX()) < 0.5f &&
+           std::fabs(box.size.width - width) < 0.5f;
 }
 
 void relayoutWidth(Node* node, float oldWidth, float newWidth) {
