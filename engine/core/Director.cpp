@@ -265,7 +265,7 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::drawScene() {
-    if (!renderer_)
+    if (!renderer_ || !renderer_->keepsFrames())
         return;
     // The screen's bottom left is the origin of the frame; on a narrow screen that lies below
     // the window, which the frame then shows centred.

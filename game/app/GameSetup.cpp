@@ -5,6 +5,7 @@ mk::AppSetup gameAppSetup() {
     setup.program = "movrik-kota";
     setup.title = "Movrik KOTA";
     setup.dataFolder = "movrik-kota";
+    setup.icon = "res/AppIcon.png";
     setup.designSize = mk::Size(768, 1024);
     setup.frameSize = mk::Size(576, 1024);
     // The 576-point column holds every control: a screen narrower than 9:16 fits it whole.
@@ -18,4 +19,5 @@ const char* const kGameOptionsUsage =
     "                     (--plot draws the report into an .svg or .png FILE)\n";
 
 const char* const kGameControlsUsage =
-    "Keys in a window: Escape or Backspace = back, Space held = lever.\n";
+    "Keys in a window: Escape or Backspace = back, Space held = lever.\n"
+    "Game pad: A (the main button) or the right trigger held = lever, B or Back = back.\n";

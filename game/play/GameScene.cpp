@@ -23,13 +23,14 @@
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
 #include "game/scenes/TitleScene.h"
+#include "game/screen/Overlay.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/GameOverView.h"
 #include "game/views/MissionView.h"
 #include "game/views/PauseView.h"
 #include "game/views/ReleaseView.h"
 #include "game/views/ResultView.h"
 #include "game/views/SwipeView.h"
-#include "game/views/ViewCommon.h"
 
 using namespace savekey;
 
@@ -533,22 +534,9 @@ void GameScene::onKeyReleased(mk::KeyCode key) {
 }
 
 void GameScene::openPauseView() {
-    store->setBool(S, kBackKeyEnabled, false);
-    audio().playSe("Btn02_ON", false);
-    pauseDim = view::addDimSprite(this, 999, 178, 0.3f);
-    pauseView = PauseView::create();
-    if (!pauseView)
-        return;
-    addChild(pauseView, 9999);
-    pauseView->createView(0);
-    pauseView->setCallback([this](int code) {
-        if (code != 2)
-            return;
-        scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.2f,
-                     "BackKeyAfterPause");
-        view::fadeOutAndRemove(pauseDim, 0.2f);
-        pauseDim = nullptr;
+    pauseView = PauseView::openOver(this, 0, 9999, 999, [this] {
         pauseView = nullptr;
+        view::backKeyAfter(this, 0.2f);
     });
 }
 

@@ -147,7 +147,6 @@ private:
     MissionView* missionView = nullptr;
     PauseView* pauseView = nullptr;
     SwipeView* swipeView = nullptr;
-    mk::Sprite* pauseDim = nullptr;
     bool freezeRunning = false;
     AnnouncementChain chain;
 };

@@ -7,7 +7,7 @@
 #include "engine/io/SpriteFrameCache.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/PageView.h"
-#include "game/app/Links.h"
+#include "game/platform/Links.h"
 
 using namespace mk;
 

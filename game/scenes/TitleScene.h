@@ -57,10 +57,8 @@ public:
 private:
     void onBackKey();
     void refreshModeLabel();
-    void shareScreenshot();
     void openLink(int dockTag, const std::string& url);
     void closeDim(mk::Sprite*& dim, float seconds);
-    void setBackKey(bool enabled);
     // Back on after the delay, unless a view is open by then (the announcement chain can end
     // over the settings or the help, which were opened before it).
     void setBackKeyAfter(float seconds);
@@ -81,7 +79,6 @@ private:
     LoginView* loginView = nullptr;
     ConfigView* configView = nullptr;
     PauseView* pauseView = nullptr;
-    mk::Sprite* pauseDim = nullptr;
     AnnouncementChain chain{this,
                             {.announcementZ = 30,
                              .dimZ = 9,

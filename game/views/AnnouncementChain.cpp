@@ -4,9 +4,9 @@
 
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/ReleaseView.h"
 #include "game/views/ReviewView.h"
-#include "game/views/ViewCommon.h"
 
 namespace {
 

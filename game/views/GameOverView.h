@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/scene/Layer.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/AnnouncementChain.h"
-#include "game/views/ViewCommon.h"
 
 class Singleton;
 

@@ -4,6 +4,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/savedata/Singleton.h"
 #include "game/scenes/TitleScene.h"
+#include "game/screen/Overlay.h"
 
 using namespace mk;
 
@@ -19,6 +20,26 @@ bool PauseView::init() {
     addChild(container_);
     view::swallowAllTouches(this);
     return true;
+}
+
+PauseView* PauseView::openOver(mk::Node* owner, int variant, int z, int dimZ,
+                               std::function<void()> onCancel) {
+    view::setBackKey(false);
+    AudioManager::getInstance()->playSe("Btn02_ON", false);
+    PauseView* dialog = create();
+    if (!dialog)
+        return nullptr;
+    dialog->dim_ = view::openOverDimmer(owner, dialog, z, dimZ, 178, 0.3f);
+    dialog->createView(variant);
+    dialog->setCallback([dialog, onCancel = std::move(onCancel)](int code) {
+        if (code != kResultCancel)
+            return;
+        view::fadeOutAndRemove(dialog->dim_, 0.2f);
+        dialog->dim_ = nullptr;
+        if (onCancel)
+            onCancel();
+    });
+    return dialog;
 }
 
 void PauseView::createView(int variant) {
@@ -78,7 +99,7 @@ void PauseView::Event_Cancel(Ref* sender, Button::TouchEventType type) {
         return;
     AudioManager::getInstance()->playSe("Btn02_OFF", false);
     if (callback_)
-        callback_(2);
+        callback_(kResultCancel);
     if (Node* n = container_->getChildByName("Btn_Pause_Title"))
         n->runAction(FadeTo::create(0.2f, 0));
     if (Node* n = container_->getChildByName("Btn_Pause_Cancel"))

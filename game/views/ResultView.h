@@ -4,8 +4,8 @@
 
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/AnnouncementChain.h"
-#include "game/views/ViewCommon.h"
 
 namespace mk {
 class LayerColor;
@@ -44,11 +44,8 @@ public:
     ReviewView* getReviewView() const { return chain.prompt(); }
 
     static constexpr int kResultBack = 4;
-    static constexpr const char* kScreenshotFile = "screenshot.png";
 
 private:
-    void takeScreenshotAndPost();
-
     ViewCallback callback;
     Singleton* store = nullptr;
     mk::Size visibleSize;

@@ -9,7 +9,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/PageView.h"
-#include "game/app/Links.h"
+#include "game/platform/Links.h"
 
 using mk::Vec2;
 

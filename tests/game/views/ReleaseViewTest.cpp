@@ -31,6 +31,7 @@ TEST_F(ReleaseViewTest, TheDelayedFormIsSilentAndBlocksTouchesUntilItsButtonWake
     auto* name = dynamic_cast<mk::Label*>(harness->find("LABEL_Release_RV"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->getString(), "「オートレバー∞」");
+    EXPECT_EQ(ReleaseView::shownName("「1/2~512モード」"), "「1/2〜512モード」");
     const mk::Vec2 button(288, 433);  // where the close button comes to rest
     harness->advance(1.1);
     EXPECT_EQ(plays("Attention"), 0);
@@ -203,7 +204,8 @@ TEST_F(GameChainTest, AnotherPickUpDuringTheChainJoinsItInsteadOfStackingAView) 
     }
     harness->advance(0.5);
     EXPECT_EQ(seen, (std::vector<std::string>{"「オートレバー5」", "「オートレバー10」",
-                                              "「STEP-UPモード」", "「1/2~512モード」"}));
+                                              "「STEP-UPモード」",
+                                              "「1/2〜512モード」"}));  // as the banner shows it
     EXPECT_TRUE(store->releaseList.empty());
     EXPECT_TRUE(store->getBool(19, "Androidバックボタン"));
 }
