@@ -156,9 +156,9 @@ void ReleaseView::Event_Btn_Close(mk::Ref*, mk::Button::TouchEventType type) {
         callback(kResultClosed);
     mk::Node* banner = panelLayer->getChildByName("BG_RV");
     for (mk::Node* node :
-         {static_cast<mk::Node*>(screenLayer), banner->getChildByName("LABEL_Release_RV"),
-          banner->getChildByName("LABEL_Release2_RV"), banner,
-          panelLayer->getChildByName("Label1_RV"), panelLayer->getChildByName("Label2_RV"),
+         {keepDark ? nullptr : static_cast<mk::Node*>(screenLayer),
+          banner->getChildByName("LABEL_Release_RV"), banner->getChildByName("LABEL_Release2_RV"),
+          banner, panelLayer->getChildByName("Label1_RV"), panelLayer->getChildByName("Label2_RV"),
           static_cast<mk::Node*>(closeButton)}) {
         if (!node)
             continue;
@@ -166,6 +166,22 @@ void ReleaseView::Event_Btn_Close(mk::Ref*, mk::Button::TouchEventType type) {
         node->runAction(mk::FadeTo::create(0.3f, 0));
     }
     runAction(mk::Sequence::create(mk::DelayTime::create(0.3f), mk::RemoveSelf::create()));
+}
+
+void ReleaseView::handDarknessTo(ReleaseView* next) {
+    if (!next || !next->screenLayer || !screenLayer)
+        return;
+    next->screenLayer->stopAllActions();
+    next->screenLayer->setOpacity(screenLayer->getOpacity());
+    screenLayer->stopAllActions();
+    screenLayer->setOpacity(0);
+}
+
+void ReleaseView::releaseDarkness(float seconds) {
+    if (!screenLayer)
+        return;
+    screenLayer->stopAllActions();
+    screenLayer->runAction(mk::FadeTo::create(seconds, 0));
 }
 
 void ReleaseView::closeEmpty() {
