@@ -34,7 +34,6 @@ bool ReleaseView::init() {
     if (!mk::Layer::init())
         return false;
     store = Singleton::getInstance();
-    screenSize = mk::Director::getInstance()->getWinSize();
     panelLayer = view::makeColumn();
     addChild(panelLayer, 2);
     touchBlocker = view::swallowAllTouches(this);
@@ -59,23 +58,13 @@ void ReleaseView::createView(int form) {
         return;
     }
     const float shift = form == 0 ? 1.2f : 0.0f;
-    const float width = screenSize.width;
 
-    screenLayer =
-        mk::LayerColor::create(mk::Color4B(0, 0, 0, 0), view::kDesignWidth, view::kDesignHeight);
-    screenLayer->setIgnoreAnchorPointForPosition(false);
-    screenLayer->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
-    screenLayer->setPosition(width / 2, 0);
-    screenLayer->setFillsScreenHeight(true);
+    screenLayer = view::makeScreenLayer(mk::Color4B(0, 0, 0, 0));
     addChild(screenLayer, 1);
 
     auto makeLabel = [](const std::string& text, const char* font, float size,
                         const mk::Color3B& color) {
-        mk::Label* label = mk::Label::createWithTTF(text, font, size);
-        label->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
-        label->setColor(color);
-        label->setOpacity(0);
-        return label;
+        return view::makeLabel(text, font, size, color, mk::Vec2(), 0);
     };
     mk::Label* headline1 = makeLabel("新着情報", kFont, 18, mk::Color3B::white());
     headline1->setPosition(288, 576);

@@ -48,7 +48,6 @@ private:
 
     ViewCallback callback;
     Singleton* store = nullptr;
-    mk::Size screenSize;
     mk::LayerColor* panelLayer = nullptr;
     mk::LayerColor* screenLayer = nullptr;
     mk::Button* closeButton = nullptr;
