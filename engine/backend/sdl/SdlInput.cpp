@@ -147,7 +147,12 @@ void SdlInput::handleWindowEvent(const SDL_WindowEvent& e) {
             call(handlers_.foreground);
             break;
         case SDL_WINDOWEVENT_RESTORED:
+            call(handlers_.exposed);
             call(handlers_.foreground);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+            call(handlers_.exposed);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             call(handlers_.resized);

@@ -29,6 +29,8 @@ public:
         std::function<void()> resized;
         std::function<void()> background;
         std::function<void()> foreground;
+        // The window must be shown again (uncovered or restored by the window system).
+        std::function<void()> exposed;
     };
 
     SdlInput(SDL_Window* window, WindowHandlers handlers)

@@ -160,7 +160,11 @@ bool WindowRunner::start() {
     lifecycle_.emplace(*app_);
     SdlInput::WindowHandlers handlers;
     handlers.closed = [this] { closing_ = true; };
-    handlers.resized = [this] { updateFrameSize(); };
+    handlers.resized = [this] {
+        updateFrameSize();
+        renderer_->presentNextFrame();
+    };
+    handlers.exposed = [this] { renderer_->presentNextFrame(); };
     handlers.background = [this] { lifecycle_->enterBackground(); };
     handlers.foreground = [this] { lifecycle_->enterForeground(); };
     // Game pads are welcome but not needed: without them the keyboard and mouse remain. Pads
