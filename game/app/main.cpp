@@ -1,9 +1,11 @@
-// The desktop program: everything but the choice of the application object lives in the
-// engine's SDL runtime.
+// The desktop program: the game's own options are dispatched here; everything else lives in
+// the engine's SDL runtime, which gets the game's setup.
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/backend/sdl/Runtime.h"
 #include "engine/backend/sdl/SdlMedia.h"
@@ -12,6 +14,7 @@
 #include "engine/io/FileUtils.h"
 #include "game/app/AppController.h"
 #include "game/app/DemoScene.h"
+#include "game/app/GameSetup.h"
 #include "game/platform/NativeCodeLauncher.h"
 #include "game/play/OddsLab.h"
 #include "game/play/OddsPlot.h"
@@ -26,8 +29,8 @@ PlotPainter plotPainter(const std::vector<std::string>& args) {
     if (it != args.end() && std::next(it) != args.end())
         assets = *std::next(it);
     else
-        assets =
-            mk::sdl::findAssetsNextTo(std::filesystem::read_symlink("/proc/self/exe").string());
+        assets = mk::sdl::findAssetsNextTo(std::filesystem::read_symlink("/proc/self/exe").string(),
+                                           mk::appSetup().program);
     return [assets](const Plot& plot, std::string& png) {
         mk::sdl::installMediaServices();
         auto& files = mk::FileUtils::getInstance();
@@ -54,13 +57,18 @@ PlotPainter plotPainter(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mk::setAppSetup(gameAppSetup());
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (wantsOddsLab(args))
+        return runOddsLab(args, std::cout, std::cerr, plotPainter(args));
+
     mk::sdl::RuntimeSetup setup;
+    setup.app = gameAppSetup();
+    setup.optionsUsage = kGameOptionsUsage;
+    setup.controlsUsage = kGameControlsUsage;
     setup.makeApplication = [] {
         NativeCodeLauncher::setVibrateHandler(mk::sdl::rumbleControllers);
         return std::make_unique<AppController>();
-    };
-    setup.simulate = [](const std::vector<std::string>& args) {
-        return runOddsLab(args, std::cout, std::cerr, plotPainter(args));
     };
     setup.makeDemoApplication = [] { return std::make_unique<DemoApplication>(); };
     return mk::sdl::runDesktop(argc, argv, setup);
