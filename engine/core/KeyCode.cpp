@@ -4,8 +4,8 @@ namespace mk {
 
 namespace {
 
-constexpr const char* kNamed[] = {"",   "back", "menu", "space", "enter", "tab",
-                                  "backspace", "up", "down", "left", "right"};
+constexpr const char* kNamed[] = {"",          "back", "menu", "space", "enter", "tab",
+                                  "backspace", "up",   "down", "left",  "right"};
 constexpr int kNamedCount = sizeof kNamed / sizeof kNamed[0];
 
 }  // namespace

@@ -51,7 +51,8 @@ bool parseFinger(const std::string& word, int& out) {
 }
 
 bool parseWhole(const std::string& word, std::uint64_t& out) {
-    if (word.empty() || word.size() > 20 || word.find_first_not_of("0123456789") != std::string::npos)
+    if (word.empty() || word.size() > 20 ||
+        word.find_first_not_of("0123456789") != std::string::npos)
         return false;
     errno = 0;
     char* end = nullptr;
@@ -151,8 +152,8 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
         }
         if (words[0] == "file") {
             SessionFile f;
-            if (words.size() == 3 && script.commands.empty() && words[1].find('/') == std::string::npos &&
-                words[1] != "." && words[1] != "..") {
+            if (words.size() == 3 && script.commands.empty() &&
+                words[1].find('/') == std::string::npos && words[1] != "." && words[1] != "..") {
                 f.name = words[1];
                 if (words[2] != "-")
                     f.bytes = base64Decode(words[2]);
@@ -193,9 +194,10 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
                     return fail(syntax.expected);
             } else if (syntax.kind == Kind::Press || syntax.kind == Kind::Release) {
                 if (!keyFromName(word))
-                    return fail("a key (back, menu, space, enter, tab, backspace, up, down, left, "
-                                "right, a to z, 0 to 9, f1 to f12) in " +
-                                std::string(syntax.expected));
+                    return fail(
+                        "a key (back, menu, space, enter, tab, backspace, up, down, left, "
+                        "right, a to z, 0 to 9, f1 to f12) in " +
+                        std::string(syntax.expected));
             } else if (syntax.kind == Kind::TapNode && word.size() > 1 && word[0] == '#') {
                 float v = 0;
                 if (!parseNumber(word.substr(1), v) || v != std::floor(v) ||
@@ -252,8 +254,7 @@ std::string base64Encode(const std::string& bytes) {
         std::uint32_t v = 0;
         for (size_t k = 0; k < 3; ++k)
             v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        for (size_t k = 0; k < 4; ++k)
-            out += k <= n ? kBase64[(v >> (18 - 6 * k)) & 63] : '=';
+        for (size_t k = 0; k < 4; ++k) out += k <= n ? kBase64[(v >> (18 - 6 * k)) & 63] : '=';
     }
     return out;
 }

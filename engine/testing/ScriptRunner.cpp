@@ -3,8 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/core/Director.h"
 #include "engine/core/KeyCode.h"
+#include "engine/core/PlatformInput.h"
 #include "engine/core/Trace.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
@@ -133,7 +133,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& cmd) {
             if (hooks_.resize)
                 hooks_.resize(w, h);
             else
-                Director::getInstance()->setFrameSize(static_cast<float>(w), static_cast<float>(h));
+                input::frameResized(w, h);
             return false;
         }
         case Kind::Background:

@@ -1,7 +1,10 @@
 #include "engine/testing/SessionRecorder.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <sstream>
 
+#include "engine/io/FileUtils.h"
 #include "engine/testing/Harness.h"
 
 namespace mk {
@@ -144,6 +147,39 @@ void SessionRecorder::resize(int widthPixels, int heightPixels) {
     line("size " + std::to_string(widthPixels) + " " + std::to_string(heightPixels));
 }
 
+void SessionRecorder::record(const InputEvent& e) {
+    using Kind = InputEvent::Kind;
+    switch (e.kind) {
+        case Kind::TouchDown:
+            touchDown(e.finger, e.location);
+            break;
+        case Kind::TouchMove:
+            touchMove(e.finger, e.location);
+            break;
+        case Kind::TouchUp:
+            touchUp(e.finger, e.location);
+            break;
+        case Kind::TouchCancel:
+            touchCancel(e.finger);
+            break;
+        case Kind::KeyPress:
+            keyPress(e.key);
+            break;
+        case Kind::KeyRelease:
+            keyRelease(e.key);
+            break;
+        case Kind::Background:
+            background();
+            break;
+        case Kind::Foreground:
+            foreground();
+            break;
+        case Kind::Resize:
+            resize(e.widthPixels, e.heightPixels);
+            break;
+    }
+}
+
 void SessionRecorder::endInput(bool appEnds) {
     if (inputEnded_)
         return;
@@ -160,6 +196,48 @@ bool SessionRecorder::finish(const SessionSummary& summary) {
     line(summaryLine(summary));
     out_.close();
     return !failed_;
+}
+
+std::vector<SessionFile> captureSessionFiles(const std::vector<std::string>& names) {
+    std::vector<SessionFile> files;
+    const std::string dir = FileUtils::getInstance().getWritablePath();
+    for (const std::string& name : names) {
+        SessionFile f;
+        f.name = name;
+        std::ifstream in(dir + name, std::ios::binary);
+        if (in) {
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            f.bytes = bytes.str();
+        }
+        files.push_back(std::move(f));
+    }
+    return files;
+}
+
+bool restoreSessionFiles(const std::vector<SessionFile>& files, std::string& error) {
+    const std::string dir = FileUtils::getInstance().getWritablePath();
+    for (const SessionFile& f : files) {
+        const std::string path = dir + f.name;
+        std::error_code ec;
+        if (f.bytes ? !FileUtils::writeFileAtomically(path, *f.bytes)
+                    : (std::filesystem::remove(path, ec), ec.value() != 0)) {
+            error = "cannot put '" + path + "' back as the recording found it";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string replayMismatch(const SessionSummary& recorded, const SessionSummary& replayed) {
+    if (recorded == replayed)
+        return "";
+    auto said = [](const SessionSummary& s) {
+        return std::to_string(s.games) + " games, " + std::to_string(s.freezes) +
+               " freezes and a save file of digest " + s.saveDigest;
+    };
+    return "the replay ended with " + said(replayed) + "; the recording ended with " +
+           said(recorded);
 }
 
 std::string digestOf(const std::string& bytes) {

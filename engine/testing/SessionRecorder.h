@@ -8,6 +8,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/core/KeyCode.h"
+#include "engine/core/PlatformInput.h"
 #include "engine/testing/Script.h"
 
 namespace mk {
@@ -38,6 +39,8 @@ public:
     void background();
     void foreground();
     void resize(int widthPixels, int heightPixels);
+    // Any of the above, as the platform input reports it.
+    void record(const InputEvent& event);
 
     void frameDone() { ++pendingFrames_; }
     std::uint64_t frames() const { return frames_ + pendingFrames_; }
@@ -61,6 +64,14 @@ private:
     bool inputEnded_ = false;
     bool failed_ = false;
 };
+
+// The data folder's files of these names as they are now (absent ones as absent).
+std::vector<SessionFile> captureSessionFiles(const std::vector<std::string>& names);
+// Puts them back as a recording found them: written whole, or removed where they were absent.
+// False with the reason in `error` when one cannot be.
+bool restoreSessionFiles(const std::vector<SessionFile>& files, std::string& error);
+// "" when a replay ended as its recording did; otherwise what differs, as one line.
+std::string replayMismatch(const SessionSummary& recorded, const SessionSummary& replayed);
 
 // A 64-bit FNV-1a digest of the bytes in hexadecimal: enough to tell two save files apart.
 std::string digestOf(const std::string& bytes);

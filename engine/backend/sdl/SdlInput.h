@@ -9,9 +9,10 @@
 
 namespace mk::sdl {
 
-// The one place where SDL's events become the engine's input: the mouse and fingers as
-// touches in design points, keys as key codes, and what the window tells about itself (closed,
-// resized, to the background and back) as calls to its owner.
+// The one place where SDL's events become the engine's input (delivered through the engine's
+// platform input, as every platform's are): the mouse and fingers as touches in design points,
+// keys as key codes, and what the window tells about itself (closed, resized, to the
+// background and back) as calls to its owner.
 class SdlInput {
 public:
     struct WindowHandlers {
@@ -20,6 +21,8 @@ public:
         std::function<void()> resized;
         std::function<void()> background;
         std::function<void()> foreground;
+        // F9: starts or stops a recording of the session; without it F9 is an ordinary key.
+        std::function<void()> toggleRecording;
     };
 
     SdlInput(SDL_Window* window, WindowHandlers handlers)
