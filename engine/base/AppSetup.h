@@ -14,6 +14,7 @@ struct AppSetup {
     std::string program = "app";     // command name; prefixes the engine's messages
     std::string title = "app";       // window title
     std::string dataFolder = "app";  // the save folder's name under $XDG_DATA_HOME
+    std::string icon;                // window icon: a picture's path in the asset folder
     Size designSize;                 // points the game lays itself out in
     Size frameSize;                  // pixels of a headless frame and of the harness's screen
 };

@@ -184,7 +184,7 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::drawScene() {
-    if (!renderer_)
+    if (!renderer_ || !renderer_->keepsFrames())
         return;
     renderer_->beginFrame(getVisibleSize(), clear_);
     if (running_)

@@ -57,6 +57,9 @@ public:
         std::string lastCause;
     };
     const SaveWrites& saveWrites() const { return saveWrites_; }
+    // For leaving: when saves were tried and none succeeded since start, the line that says
+    // so (why, and which folder to fix); "" otherwise.
+    std::string unsavedProgressWarning() const;
 
 private:
     FileUtils() = default;

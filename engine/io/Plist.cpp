@@ -389,6 +389,14 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& path) const {
     return map;
 }
 
+std::string FileUtils::unsavedProgressWarning() const {
+    if (saveWrites_.succeeded > 0 || saveWrites_.failed == 0)
+        return {};
+    return "nothing was saved since the start (" + saveWrites_.lastCause +
+           "): the progress of this session is lost; make " + getWritablePath() +
+           " writable to keep it";
+}
+
 bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& path) const {
     std::string cause;
     bool ok = writeFileAtomically(path, plistToString(map), &cause);

@@ -39,9 +39,15 @@ TexturePtr TextureCache::addImage(const std::string& file) {
         textures_[file] = it->second;
         return it->second;
     }
-    Image image;
-    if (!decodeImageFile(FileUtils::getInstance().getDataFromFile(path), path, image))
+    // A picture that cannot be shown is told once and not read again for every sprite that
+    // asks for it.
+    if (unreadable_.count(path))
         return nullptr;
+    Image image;
+    if (!decodeImageFile(FileUtils::getInstance().getDataFromFile(path), path, image)) {
+        unreadable_.insert(path);
+        return nullptr;
+    }
     auto texture = std::make_shared<Texture>(std::move(image), path);
     textures_[path] = texture;
     textures_[file] = texture;
@@ -71,6 +77,7 @@ void TextureCache::removeTextureForKey(const std::string& file) {
 
 void TextureCache::removeAllTextures() {
     textures_.clear();
+    unreadable_.clear();
 }
 
 }  // namespace mk

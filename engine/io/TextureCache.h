@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/render/Texture.h"
@@ -25,6 +26,7 @@ public:
 private:
     TextureCache() = default;
     std::map<std::string, TexturePtr> textures_;  // by the name asked for and by full path
+    std::set<std::string> unreadable_;            // full paths that failed to decode
 };
 
 // Decodes a picture file through the media backend; a failure (and any warning) is told on

@@ -14,6 +14,7 @@ mk::AppSetup gameAppSetup() {
     setup.program = "movrik-kota";
     setup.title = "Movrik KOTA";
     setup.dataFolder = "movrik-kota";
+    setup.icon = "res/AppIcon.png";
     setup.designSize = mk::Size(768, 1024);
     setup.frameSize = mk::Size(576, 1024);
     return setup;
@@ -26,7 +27,8 @@ const char* const kGameOptionsUsage =
 
 const char* const kGameControlsUsage =
     "Keys in a window: Escape or Backspace = back, Space held = lever, F9 = start or stop a\n"
-    "recording (saved in the data folder; it starts the game afresh).\n";
+    "recording (saved in the data folder; it starts the game afresh).\n"
+    "Game pad: A (the main button) or the right trigger held = lever, B or Back = back.\n";
 
 std::vector<std::string> gameSessionFiles() {
     return {std::filesystem::path(Singleton::filePath()).filename().string()};

@@ -1,7 +1,6 @@
 #include "game/play/FreezeView.h"
 
 #include <algorithm>
-#include <random>
 
 #include "engine/actions/Animate.h"
 #include "engine/actions/EaseActions.h"
@@ -9,17 +8,18 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "game/audio/AudioManager.h"
+#include "game/play/Shuffle.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
 
 namespace {
 
-// A fresh engine with a fresh seed for every shuffle, like the flag table's.
+// Each telop table with a fresh seed from the device, like the flag table's.
 template <class Table>
-void shuffleFresh(Table& table) {
-    std::mt19937 engine(mk::seams().seedDevice());
-    std::shuffle(table.begin(), table.end(), engine);
+void shuffleTelops(Table& table) {
+    auto nextSeed = [] { return mk::seams().seedDevice(); };
+    shuffleFresh(table, nextSeed);
 }
 
 mk::LayerColor* fullScreenLayer(const mk::Color4B& color, mk::Vec2 anchor, mk::Vec2 position) {
@@ -58,8 +58,8 @@ bool FreezeView::init() {
     addChild(baseLayer);
     view::swallowAllTouches(this);
 
-    shuffleFresh(telopTable4);
-    shuffleFresh(telopTable8);
+    shuffleTelops(telopTable4);
+    shuffleTelops(telopTable8);
     Animation();
     return true;
 }

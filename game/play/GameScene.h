@@ -96,6 +96,7 @@ public:
     PauseView* getPauseView() const { return pauseView; }
     ReviewView* getReviewView() const { return chain.prompt(); }
     SwipeView* getSwipeView() const { return swipeView; }
+    mk::Sprite* getSwipeTrigger() const { return swipeTrigger; }
 
     // Lever timer keys.
     static constexpr const char* kLeverTimer = "LeverOn";
@@ -146,7 +147,6 @@ private:
     MissionView* missionView = nullptr;
     PauseView* pauseView = nullptr;
     SwipeView* swipeView = nullptr;
-    mk::Sprite* pauseDim = nullptr;
     bool freezeRunning = false;
     AnnouncementChain chain;
 };

@@ -16,6 +16,7 @@
 #include "game/play/FlagDraw.h"
 #include "game/play/FreezeLuck.h"
 #include "game/play/OddsPlot.h"
+#include "game/play/PlayRules.h"
 #include "game/play/ScratchPlay.h"
 #include "game/savedata/ModeCatalog.h"
 
@@ -146,7 +147,8 @@ void playStepUp(std::uint64_t games, Pcg32 rng, Pcg32 seeds, StepUpCounts& c) {
         if (out.kind == DrawOutcome::Kind::Hit) {
             ++c.clearsAt[step];
             rec.gameCount = 0;
-            if (++step == catalog::kStepCount) {
+            step = playrules::afterStepCleared(step).next;
+            if (step == 0) {  // the whole ladder is complete
                 ++c.completed;
                 finish(catalog::kStepCount);
             }

@@ -1,6 +1,7 @@
 #include "game/scenes/MainScene.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "engine/core/Application.h"
@@ -30,6 +31,17 @@ void preloadAnimationFrames() {
         cache.addImage(name);
     }
 }
+
+// The pictures the title and play show at once. The splash waits 1.5 s anyway: it decodes
+// them one a frame meanwhile, so that neither the title's arrival nor the title's START stalls
+// on decoding them.
+constexpr const char* kWarmPictures[] = {
+    "Title_Image_Bg.png",      "Image_Logo.png",       "Btn_Menu_Start.png",  "Btn_Menu_Mode.png",
+    "Btn_Menu_Data.png",       "Btn_Dock_Twitter.png", "Btn_Dock_Review.png", "Btn_Dock_Config.png",
+    "Btn_Dock_Web.png",        "Btn_Dock_App.png",     "Btn_Dock_Help.png",   "Bg_Password.png",
+    "Image_Bg_Lever.png",      "Image_Bg_Degital.png", "Image_Bnr_Area.png",  "Image_Lever.png",
+    "Image_Swipe_Trigger.png", "Lever_Area.png",
+};
 
 }  // namespace
 
@@ -69,6 +81,14 @@ bool MainScene::init() {
     addChild(version, 1);
 
     preloadAnimationFrames();
+    schedule(
+        [this](float) {
+            if (warmed_ < std::size(kWarmPictures))
+                mk::TextureCache::getInstance().addImage(kWarmPictures[warmed_++]);
+            else
+                unschedule("MainScene.warm");
+        },
+        0, "MainScene.warm");
 
     scheduleOnce(
         [](float) { mk::Director::getInstance()->replaceScene(TitleScene::createScene()); },

@@ -20,4 +20,5 @@ public:
 
 private:
     mk::Size visibleSize;
+    std::size_t warmed_ = 0;  // pictures of the title and play decoded so far
 };

@@ -17,18 +17,18 @@
 #include "engine/core/Seams.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionCrossFade.h"
-#include "game/app/Links.h"
 #include "game/audio/AudioManager.h"
-#include "game/platform/SocialShare.h"
+#include "game/platform/Links.h"
 #include "game/play/GameScene.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
-#include "game/savedata/UnlockRules.h"
 #include "game/scenes/PageViewScene.h"
+#include "game/screen/Overlay.h"
+#include "game/screen/ScreenshotShare.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/ConfigView.h"
 #include "game/views/ListView.h"
 #include "game/views/LoginView.h"
@@ -36,7 +36,6 @@
 #include "game/views/ReleaseView.h"
 #include "game/views/ReviewView.h"
 #include "game/views/Tricks.h"
-#include "game/views/ViewCommon.h"
 
 namespace {
 
@@ -66,12 +65,6 @@ constexpr const char* kModeCaptions[18] = {
     "Mode : 1/32",    "Mode : 1/64",    "Mode : 1/128",  "Mode : 1/256",  "Mode : 1/512",
     "Mode : 1/1024",  "Mode : 1/2048",  "Mode : 1/4096", "Mode : 1/8192", "Mode : 1/16384",
     "Mode : 1/32768", "Mode : 1/65536", "Mode : 1/98304"};
-
-// Runs `fn` on `owner` after `seconds` of game time; stops with the owner.
-void later(mk::Node* owner, float seconds, std::function<void()> fn) {
-    owner->runAction(
-        mk::Sequence::create(mk::DelayTime::create(seconds), mk::CallFunc::create(std::move(fn))));
-}
 
 mk::LayerColor* centredWhiteLayer(mk::Size visible, std::uint8_t alpha) {
     mk::LayerColor* layer = mk::LayerColor::create(mk::Color4B(255, 255, 255, alpha),
@@ -107,7 +100,7 @@ bool TitleScene::init() {
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
-    setBackKey(true);
+    view::setBackKey(true);
 
     // A STEP-UP challenge offered from Free mode leaves the mode at 18 with the free record
     // marked; the title shows that as Free mode again.
@@ -182,7 +175,7 @@ bool TitleScene::init() {
                   &TitleScene::Event_Btn_Sub);
 
     if (isOneDayCourse(store->getInt64(kSettingsRecord, savekey::kLastLogin))) {
-        setBackKey(false);
+        view::setBackKey(false);
         // Added in 64 bits and capped: an edited save file near the top of int must not wrap
         // the stock to a negative number.
         const std::int64_t stock =
@@ -238,19 +231,18 @@ bool TitleScene::isOneDayCourse(std::int64_t last) const {
 
 // --- helpers -----------------------------------------------------------------------------------
 
-void TitleScene::setBackKey(bool enabled) {
-    store->setBool(kSettingsRecord, savekey::kBackKeyEnabled, enabled);
+void TitleScene::setBackKeyAfter(float seconds) {
+    view::backKeyAfter(this, seconds, [this] { return anyViewOpen(); });
 }
 
-void TitleScene::setBackKeyAfter(float seconds) {
-    later(this, seconds, [this] { setBackKey(true); });
+bool TitleScene::anyViewOpen() const {
+    return listView || reviewView || helpView || loginView || configView || pauseView ||
+           chain.isRunning();
 }
 
 // An overlay closed: its dimmer fades out, and the back key works again once it is gone.
 void TitleScene::closeDim(mk::Sprite*& dim, float seconds) {
-    view::fadeOutAndRemove(dim, seconds);
-    dim = nullptr;
-    setBackKeyAfter(seconds);
+    view::closeDimmer(this, dim, seconds, seconds, [this] { return anyViewOpen(); });
 }
 
 // --- buttons -----------------------------------------------------------------------------------
@@ -276,11 +268,11 @@ void TitleScene::Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType typ
     auto* button = dynamic_cast<mk::Button*>(sender);
     if (!button)
         return;
-    setBackKey(false);
+    view::setBackKey(false);
     AudioManager::getInstance()->playSe("Mode_OPEN", false);
     listView = ListView::create();
     if (!listView) {
-        setBackKey(true);
+        view::setBackKey(true);
         return;
     }
     addChild(listView, 10);
@@ -308,11 +300,11 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
         case kDockShare:
             audio->playSe("Btn02_ON", false);
             button->setTouchEnabled(false);
-            later(button, 1.0f, [button] { button->setTouchEnabled(true); });
-            shareScreenshot();
+            view::later(button, 1.0f, [button] { button->setTouchEnabled(true); });
+            view::shareScreenshot();
             break;
         case kDockReview: {
-            setBackKey(false);
+            view::setBackKey(false);
             audio->playSe("Btn02_ON", false);
             showReviewPrompt(0);
             break;
@@ -324,16 +316,16 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
             openLink(kDockApps, Links::kOtherApps);
             break;
         case kDockHelp:
-            setBackKey(false);
+            view::setBackKey(false);
             audio->playSe("Btn02_ON", false);
             showHelp();
             break;
         case kDockConfig:
-            setBackKey(false);
+            view::setBackKey(false);
             audio->playSe("Btn01_ON", false);
             configView = ConfigView::create();
             if (!configView) {
-                setBackKey(true);
+                view::setBackKey(true);
                 break;
             }
             dimSprite = view::addDimSprite(this, 9, 204, 0.24f);
@@ -356,38 +348,10 @@ void TitleScene::openLink(int dockTag, const std::string& url) {
     AudioManager::getInstance()->playSe("Btn02_ON", false);
     if (auto* button = menuPanel->getChildByTag<mk::Button>(dockTag)) {
         button->setTouchEnabled(false);
-        later(button, 1.0f, [button] { button->setTouchEnabled(true); });
+        view::later(button, 1.0f, [button] { button->setTouchEnabled(true); });
     }
     if (mk::Application* app = mk::Application::getInstance())
         app->openURL(url);
-}
-
-void TitleScene::shareScreenshot() {
-    if (!SocialShare::isAvailable(SocialShare::kTwitter))
-        return;
-
-    mk::Director* director = mk::Director::getInstance();
-    const mk::Size win = director->getWinSize();
-    mk::RenderTexture* target =
-        mk::RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
-    if (!target)
-        return;
-    target->setPosition(win.width / 2, win.height / 2);
-    target->begin();
-    if (mk::Scene* scene = director->getRunningScene())
-        scene->visit();
-    target->end();
-    // Neither the post nor its result may reach back into this title: the player can start a
-    // game while the composer is open, and the result may come long after the title is gone.
-    target->saveToFile("screenshot.png", true, [](mk::RenderTexture*, const std::string& path) {
-        if (path.empty())
-            return;
-        SocialShare::postMessage(
-            SocialShare::kTwitter, Links::shareMessage(), path, [](int result) {
-                if (result == 0)
-                    unlock::grant(*Singleton::getInstance(), savekey::kItemLever5);
-            });
-    });
 }
 
 void TitleScene::showHelp() {
@@ -424,19 +388,9 @@ void TitleScene::showReviewPrompt(int form) {
 void TitleScene::onBackKey() {
     if (!store->getBool(kSettingsRecord, savekey::kBackKeyEnabled))
         return;
-    setBackKey(false);
-    AudioManager::getInstance()->playSe("Btn02_ON", false);
-    pauseDim = view::addDimSprite(this, 999, 178, 0.3f);
-    pauseView = PauseView::create();
-    if (!pauseView)
-        return;
-    addChild(pauseView, 9999);
-    pauseView->createView(1);
-    pauseView->setCallback([this](int code) {
-        if (code != 2)
-            return;
-        closeDim(pauseDim, 0.2f);
+    pauseView = PauseView::openOver(this, 1, 9999, 999, [this] {
         pauseView = nullptr;
+        setBackKeyAfter(0.2f);
     });
 }
 
@@ -451,7 +405,7 @@ void TitleScene::Login_Bonus() {
         if (code != LoginView::kResultTaken)
             return;
         loginView = nullptr;
-        later(this, 0.2f, [this] {
+        view::later(this, 0.2f, [this] {
             if (!chain.start(1))
                 setBackKeyAfter(0.3f);
         });

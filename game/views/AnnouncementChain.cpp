@@ -4,9 +4,9 @@
 
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/ReleaseView.h"
 #include "game/views/ReviewView.h"
-#include "game/views/ViewCommon.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ AnnouncementChain::AnnouncementChain(mk::Node* owner, Setup setup)
     : owner_(owner), setup_(std::move(setup)) {}
 
 bool AnnouncementChain::start(int form) {
-    if (announcement_) {
+    if (isAnnouncing()) {
         ReleaseView::Check(0);
         return false;
     }
@@ -45,11 +45,13 @@ void AnnouncementChain::show(int form) {
         if (code != ReleaseView::kResultClosed)
             return;
         announcement_ = nullptr;
+        gap_ = true;
         owner_->scheduleOnce([this](float) { next(); }, kGap, "AfterReleaseView");
     });
 }
 
 void AnnouncementChain::next() {
+    gap_ = false;
     Singleton* store = Singleton::getInstance();
     store->dropAnnounced();
     if (ReleaseView::Check(1)) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/scene/Layer.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/AnnouncementChain.h"
-#include "game/views/ViewCommon.h"
 
 class Singleton;
 
@@ -17,6 +17,7 @@ public:
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
     void Btn_Title_Callback(mk::Ref* sender, mk::Button::TouchEventType type);
     void Show_ReleaseView(int form);
+    const AnnouncementChain& getChain() const { return chain_; }
 
 private:
     void entranceEnd();

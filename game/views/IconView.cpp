@@ -3,7 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/Links.h"
+#include "game/platform/Links.h"
 
 using namespace mk;
 

@@ -4,7 +4,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 namespace mk {
 class Sprite;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Layer.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 class Singleton;
 

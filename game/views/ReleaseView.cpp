@@ -13,6 +13,19 @@ const char* const kFont = "FGGenrokuMinchoKagerou2-Regular.ttf";
 
 }  // namespace
 
+// Item names join the ends of a range with an ASCII tilde ("1/2~512"), which the mincho face
+// draws as a small raised mark; on screen the range takes the wave dash its reader expects.
+std::string ReleaseView::shownName(const std::string& item) {
+    std::string out;
+    for (char c : item) {
+        if (c == '~')
+            out += "\u301C";
+        else
+            out += c;
+    }
+    return out;
+}
+
 ReleaseView* ReleaseView::create() {
     return mk::createNode<ReleaseView>();
 }
@@ -78,7 +91,8 @@ void ReleaseView::createView(int form) {
     banner->setScaleX(0);
     panelLayer->addChild(banner, 2, "BG_RV");
 
-    mk::Label* item = makeLabel(store->releaseList.front(), kFont, 27, mk::Color3B::black());
+    mk::Label* item =
+        makeLabel(shownName(store->releaseList.front()), kFont, 27, mk::Color3B::black());
     item->setPosition(384, 98);
     banner->addChild(item, 2, "LABEL_Release_RV");
     mk::Label* sentence =

@@ -4,7 +4,7 @@
 
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 namespace mk {
 class LayerColor;
@@ -18,6 +18,8 @@ class Singleton;
 class ReleaseView : public mk::Layer {
 public:
     static ReleaseView* create();
+    // An item name as the banner shows it.
+    static std::string shownName(const std::string& item);
     bool init() override;
     std::string typeName() const override { return "ReleaseView"; }
 

@@ -4,14 +4,11 @@
 
 #include "engine/actions/EaseActions.h"
 #include "engine/scene/Label.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
-#include "game/app/Links.h"
 #include "game/audio/AudioManager.h"
-#include "game/platform/SocialShare.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
-#include "game/savedata/UnlockRules.h"
+#include "game/screen/ScreenshotShare.h"
 
 namespace {
 
@@ -198,37 +195,12 @@ void ResultView::Btn_Twitter_Callback(mk::Ref*, mk::Button::TouchEventType type)
                                              CallFunc::create([touch] { touch(true); })));
             share->runAction(Sequence::create(DelayTime::create(1.5f), FadeTo::create(0.3f, 255)));
             AudioManager::getInstance()->playSe("Btn02_ON", false);
-            if (SocialShare::isAvailable(SocialShare::kTwitter))
-                takeScreenshotAndPost();
+            view::shareScreenshot();
             break;
         }
         case T::Moved:
             break;
     }
-}
-
-void ResultView::takeScreenshotAndPost() {
-    using namespace mk;
-    RenderTexture* target = RenderTexture::create(static_cast<int>(windowSize.width),
-                                                  static_cast<int>(windowSize.height));
-    if (!target)
-        return;
-    target->setPosition(windowSize.width / 2, windowSize.height / 2);
-    target->begin();
-    if (Scene* scene = Director::getInstance()->getRunningScene())
-        scene->visit();
-    target->end();
-    // The completions outlive this view if the player leaves meanwhile: they touch only the
-    // item record.
-    target->saveToFile(kScreenshotFile, true, [](RenderTexture*, const std::string& path) {
-        if (path.empty())
-            return;  // nothing was saved, nothing to post
-        SocialShare::postMessage(
-            SocialShare::kTwitter, Links::shareMessage(), path, [](int result) {
-                if (result == 0)
-                    unlock::grant(*Singleton::getInstance(), savekey::kItemLever5);
-            });
-    });
 }
 
 void ResultView::Show_ReleaseView(int form) {

@@ -10,6 +10,7 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "game/screen/Overlay.h"
 #include "game/views/ConfigView.h"
 #include "game/views/DataPanel2.h"
 #include "game/views/IconView.h"
@@ -256,32 +257,10 @@ void SwipeView::Event_Pause(Ref* sender, Button::TouchEventType type) {
     if (!pressed(sender, type) || pauseView_)
         return;
     // The device back key must not open a second leave dialog over this one.
-    store_->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, false);
-    AudioManager::getInstance()->playSe("Btn02_ON", false);
-    pauseDim_ = view::makeDimSprite();
-    pauseDim_->setPosition(visibleSize_.width / 2, 0);
-    addChild(pauseDim_, 9, "Swipe_Pause_Dim");
-    pauseDim_->runAction(FadeTo::create(0.3f, 178));
-
-    pauseView_ = PauseView::create();
-    if (!pauseView_) {
-        store_->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, true);
-        view::fadeOutAndRemove(pauseDim_, 0.2f);
-        pauseDim_ = nullptr;
-        return;
-    }
-    addChild(pauseView_, 20);
-    pauseView_->createView(0);
-    pauseView_->setCallback([this](int code) {
-        if (code != 2)
-            return;
-        scheduleOnce(
-            [this](float) {
-                store_->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, true);
-            },
-            0.2f, "back_key_on");
-        view::fadeOutAndRemove(pauseDim_, 0.2f);
-        pauseDim_ = nullptr;
+    pauseView_ = PauseView::openOver(this, 0, 20, 9, [this] {
         pauseView_ = nullptr;
+        view::backKeyAfter(this, 0.2f);
     });
+    if (pauseView_)
+        pauseView_->dimmer()->setName("Swipe_Pause_Dim");
 }

@@ -12,7 +12,7 @@
 #include "game/platform/EventListenerGesture.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 using namespace mk;
 

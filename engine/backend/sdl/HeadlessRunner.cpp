@@ -12,35 +12,6 @@
 
 namespace mk::sdl {
 
-// Headless frames are drawn only when a shot asks for one, so game time runs as fast as the
-// machine allows; render textures still draw for real, since the game reads their pictures.
-class OffscreenOnlyRenderer : public Renderer {
-public:
-    explicit OffscreenOnlyRenderer(Renderer& real) : real_(real) {}
-    void beginFrame(Size, Color4B) override {}
-    void drawQuad(const Texture* texture, const Rect& srcPixels, const Rect& dest,
-                  const AffineTransform& toWorld, Color4B color) override {
-        if (depth_ > 0)
-            real_.drawQuad(texture, srcPixels, dest, toWorld, color);
-    }
-    void endFrame() override {}
-    Image readPixels() override { return depth_ > 0 ? real_.readPixels() : Image{}; }
-    void beginOffscreen(Size sizePoints, Color4B clear) override {
-        ++depth_;
-        real_.beginOffscreen(sizePoints, clear);
-    }
-    Image endOffscreen() override {
-        if (depth_ == 0)
-            return {};
-        --depth_;
-        return real_.endOffscreen();
-    }
-
-private:
-    Renderer& real_;
-    int depth_ = 0;
-};
-
 HeadlessRunner::HeadlessRunner(const RuntimeOptions& options,
                                std::function<std::unique_ptr<Application>()> makeApplication,
                                Script script, const SessionServices& session)

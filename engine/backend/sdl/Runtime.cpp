@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/backend/sdl/DataFolderLock.h"
 #include "engine/backend/sdl/HeadlessRunner.h"
 #include "engine/backend/sdl/RuntimeOptions.h"
 #include "engine/backend/sdl/SdlMedia.h"
@@ -74,15 +75,52 @@ private:
 
 }  // namespace
 
-std::string findAssetsNextTo(const std::string& exePath, const std::string& program) {
-    std::error_code ec;
+namespace {
+
+std::vector<fs::path> assetCandidates(const std::string& exePath, const std::string& program) {
     fs::path dir = fs::path(exePath).parent_path();
-    const fs::path candidates[] = {
+    return {
         dir.parent_path() / "assets",                      // <build>/game/<program>
         dir.parent_path() / "share" / program / "assets",  // <prefix>/bin/<program>
         dir / "assets",                                    // beside the program
     };
-    for (const auto& c : candidates)
+}
+
+// An asset tree holds at least its pictures or its data; a folder with neither is the wrong
+// one (or an empty one), and the player should hear where the game looked.
+bool holdsAssets(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "img", ec) || fs::is_directory(dir / "data", ec);
+}
+
+// One line when the asset tree is missing or empty, saying where the game looked.
+void reportMissingAssets(const std::string& given, const std::string& chosen,
+                         const std::string& exePath) {
+    const char* program = appSetup().program.c_str();
+    std::error_code ec;
+    const char* consequence = "; pictures and sounds will be missing";
+    if (!given.empty() && !fs::is_directory(given, ec)) {
+        std::fprintf(stderr, "%s: the assets were not found: %s is not a folder%s\n", program,
+                     given.c_str(), consequence);
+    } else if (!chosen.empty() && !holdsAssets(chosen)) {
+        std::fprintf(stderr,
+                     "%s: the assets were not found in %s (it holds no img or data folder)%s\n",
+                     program, fs::absolute(chosen, ec).lexically_normal().c_str(), consequence);
+    } else if (chosen.empty()) {
+        std::string looked;
+        for (const auto& c : assetCandidates(exePath, appSetup().program))
+            looked += (looked.empty() ? "" : ", ") + c.lexically_normal().string();
+        std::fprintf(stderr,
+                     "%s: the assets were not found; looked in %s (or give --assets DIR)%s\n",
+                     program, looked.c_str(), consequence);
+    }
+}
+
+}  // namespace
+
+std::string findAssetsNextTo(const std::string& exePath, const std::string& program) {
+    std::error_code ec;
+    for (const auto& c : assetCandidates(exePath, program))
         if (fs::is_directory(c, ec))
             return fs::weakly_canonical(c, ec).string();
     return {};
@@ -146,13 +184,10 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
     }
 
     auto& files = FileUtils::getInstance();
-    std::string assets = options.assetsDir.empty()
-                             ? findAssetsNextTo(executablePath(argv[0]), setup.app.program)
-                             : options.assetsDir;
-    std::error_code ec;
-    if (assets.empty() || !fs::is_directory(assets, ec))
-        std::fprintf(stderr, "%s: no asset folder found%s%s; pictures and sounds will be missing\n",
-                     program, assets.empty() ? "" : " at ", assets.c_str());
+    const std::string exePath = executablePath(argv[0]);
+    std::string assets = options.assetsDir.empty() ? findAssetsNextTo(exePath, setup.app.program)
+                                                   : options.assetsDir;
+    reportMissingAssets(options.assetsDir, assets, exePath);
     files.setResourceRoot(assets);
     if (!options.dataDir.empty())
         files.setWritablePath(options.dataDir);
@@ -170,10 +205,18 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
             std::fprintf(stderr, "%s: replaying in the scratch data folder %s\n", program,
                          scratch.path().c_str());
         }
-        if (!restoreSessionFiles(script->files, error)) {
-            std::fprintf(stderr, "%s: %s\n", program, error.c_str());
-            return 1;
-        }
+    }
+    DataFolderLock dataLock;
+    if (!dataLock.acquire(files.getWritablePath())) {
+        std::fprintf(stderr,
+                     "%s: another %s is already using the data folder %s; close it first, or "
+                     "give this one a folder of its own with --data-dir DIR\n",
+                     program, program, files.getWritablePath().c_str());
+        return 1;
+    }
+    if (script && !restoreSessionFiles(script->files, error)) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        return 1;
     }
 
     TraceFile traceFile;
@@ -223,6 +266,8 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
     }
     clearFontCache();
     SDL_Quit();
+    if (std::string unsaved = files.unsavedProgressWarning(); !unsaved.empty())
+        std::fprintf(stderr, "%s: %s\n", program, unsaved.c_str());
     return status;
 }
 

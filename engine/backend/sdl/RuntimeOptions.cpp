@@ -148,7 +148,8 @@ std::string runtimeUsage(const RuntimeSetup& setup) {
         "  --data-dir DIR     save data folder (default $XDG_DATA_HOME/" +
         app.dataFolder +
         ")\n"
-        "  --assets DIR       asset folder (default: next to the program's build tree)\n";
+        "  --assets DIR       asset folder (default: the one installed with the program,\n"
+        "                     or the one of its build tree)\n";
     if (setup.makeDemoApplication)
         text +=
             "  --demo             run the small demo scene instead of the game (checks the\n"
@@ -163,7 +164,7 @@ std::string runtimeUsage(const RuntimeSetup& setup) {
         "  down X Y [F], move X Y [F], up X Y [F], cancel [F]\n"
         "                              one touch event of finger F (default 0)\n"
         "  swipe X1 Y1 X2 Y2 S         down, moves spread over S seconds, up\n"
-        "  tapnode NAME | tapnode #TAG tap the centre of the first such node\n"
+        "  tapnode NAME | #TAG         tap the centre of the first such node\n"
         "  key back                    the back key\n"
         "  press KEY, release KEY      a key down or up (back, space, a, 7, f1, ...)\n"
         "  size W H                    the window's frame becomes W x H pixels\n"

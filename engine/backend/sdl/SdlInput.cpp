@@ -1,5 +1,7 @@
 #include "engine/backend/sdl/SdlInput.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -51,7 +53,75 @@ void call(const std::function<void()>& fn) {
         fn();
 }
 
+// What a pad's buttons are: its main button is the lever, B and Back the back key.
+std::optional<KeyCode> keyFor(SDL_GameControllerButton button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return KeyCode::Space;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return KeyCode::Back;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The right trigger counts as held past half its travel and as let go below a quarter, so a
+// finger resting near the middle does not flicker the lever.
+constexpr Sint16 kTriggerHeld = 16384, kTriggerLetGo = 8192;
+// Inputs of a pad are its buttons; the right trigger is one past the last button.
+constexpr int kRightTrigger = SDL_CONTROLLER_BUTTON_MAX;
+
 }  // namespace
+
+SdlInput::~SdlInput() {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0)
+        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+}
+
+void SdlInput::padAdded(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex))
+        return;
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (id < 0 || pads_.count(id))
+        return;
+    if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex))
+        pads_[id] = pad;
+}
+
+void SdlInput::padRemoved(std::int32_t pad) {
+    // What the pad held is let go: a lever held as it is unplugged must not stay held.
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (it->pad == pad) {
+            HeldInput input = *it++;
+            padInput(input.pad, input.input, input.key, false);
+        } else {
+            ++it;
+        }
+    }
+    auto it = pads_.find(pad);
+    if (it == pads_.end())
+        return;
+    SDL_GameControllerClose(it->second);
+    pads_.erase(it);
+}
+
+void SdlInput::padInput(std::int32_t pad, int input, KeyCode key, bool down) {
+    auto holds = [this, key] {
+        return std::any_of(held_.begin(), held_.end(),
+                           [key](const HeldInput& h) { return h.key == key; });
+    };
+    const bool wasHeld = holds();
+    if (down)
+        held_.insert({pad, input, key});
+    else
+        held_.erase({pad, input, key});
+    const bool isHeld = holds();
+    if (isHeld && !wasHeld)
+        input::keyPressed(key);
+    else if (wasHeld && !isHeld)
+        input::keyReleased(key);
+}
 
 void SdlInput::pollEvents() {
     SDL_Event e;
@@ -66,7 +136,7 @@ Vec2 SdlInput::toDesign(float windowX, float windowY) const {
             (1.0f - windowY / std::max(1, wh)) * visible.height};
 }
 
-int SdlInput::fingerId(SDL_FingerID finger) {
+int SdlInput::fingerId(std::int64_t finger) {
     auto it = fingers_.find(finger);
     if (it != fingers_.end())
         return it->second;
@@ -161,6 +231,27 @@ void SdlInput::handle(const SDL_Event& e) {
                 break;
             if (auto key = keyFor(e.key.keysym.sym))
                 input::keyReleased(*key);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            padAdded(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            padRemoved(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+            if (auto key = keyFor(button))
+                padInput(e.cbutton.which, button, *key, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+                break;
+            if (e.caxis.value >= kTriggerHeld)
+                padInput(e.caxis.which, kRightTrigger, KeyCode::Space, true);
+            else if (e.caxis.value < kTriggerLetGo)
+                padInput(e.caxis.which, kRightTrigger, KeyCode::Space, false);
             break;
         default:
             break;

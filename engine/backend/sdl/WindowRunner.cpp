@@ -1,5 +1,8 @@
 #include "engine/backend/sdl/WindowRunner.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -15,6 +18,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/PlatformInput.h"
 #include "engine/core/Seams.h"
+#include "engine/io/FileUtils.h"
 
 namespace mk::sdl {
 
@@ -52,6 +56,35 @@ void minimumWindowSize(int& w, int& h) {
     h = kMinimumHeight;
     w = kMinimumHeight * std::max(1, static_cast<int>(frame.width)) /
         std::max(1, static_cast<int>(frame.height));
+}
+
+// Window managers want icons of a few dozen pixels, and X cannot carry a large one in one
+// request: the picture is halved (each time averaging its pixels) down to this size at most.
+constexpr int kLargestWindowIcon = 128;
+
+// The setup's icon, looked up in the asset folder; a window without one keeps the system's.
+void setWindowIcon(SDL_Window* window) {
+    const std::string& icon = appSetup().icon;
+    if (icon.empty())
+        return;
+    const std::string path = FileUtils::getInstance().fullPathForFilename(icon);
+    SDL_Surface* loaded = path.empty() ? nullptr : IMG_Load(path.c_str());
+    SDL_Surface* picture =
+        loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(loaded);
+    while (picture && (picture->w > kLargestWindowIcon || picture->h > kLargestWindowIcon)) {
+        SDL_Surface* half = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, picture->w / 2),
+                                                           std::max(1, picture->h / 2), 32,
+                                                           picture->format->format);
+        if (half)
+            SDL_SoftStretchLinear(picture, nullptr, half, nullptr);
+        SDL_FreeSurface(picture);
+        picture = half;
+    }
+    if (picture) {
+        SDL_SetWindowIcon(window, picture);
+        SDL_FreeSurface(picture);
+    }
 }
 
 }  // namespace
@@ -123,6 +156,7 @@ bool WindowRunner::start() {
         std::fprintf(stderr, "%s: cannot open a window: %s\n", program, SDL_GetError());
         return false;
     }
+    setWindowIcon(window_);
     int minW = 0, minH = 0;
     minimumWindowSize(minW, minH);
     SDL_SetWindowMinimumSize(window_, minW, minH);
@@ -196,6 +230,9 @@ bool WindowRunner::start() {
     handlers.foreground = [this] { lifecycle_->enterForeground(); };
     if (recording_.canRecord())
         handlers.toggleRecording = [this] { toggleRecording(); };
+    // Game pads are welcome but not needed: without them the keyboard and mouse remain. Pads
+    // already plugged in announce themselves as added on the first frame.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     input_.emplace(window_, std::move(handlers));
     if (script_) {
         auto capture = [this] {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +14,8 @@
 #include "engine/testing/Harness.h"
 #include "engine/testing/Script.h"
 #include "engine/testing/ScriptRunner.h"
+
+struct SDL_Window;
 
 namespace mk {
 class Application;
@@ -72,8 +73,8 @@ private:
     bool closing_ = false;
     bool seeded_ = false;
     int status_ = 0;
-    Uint64 frequency_ = 1;
-    Uint64 last_ = 0;
+    std::uint64_t frequency_ = 1;
+    std::uint64_t last_ = 0;
 };
 
 }  // namespace mk::sdl

@@ -316,3 +316,29 @@ TEST_F(FlowTest, TheSwipeMenuOpensFromTheTriggerAndItsTurboSwitchReachesTheLabel
     release();
     EXPECT_LT(store->getInt(19, "オートレバーターボ残量"), 30);
 }
+
+// The menu's tab answers over its whole picture on every screen shape, though the tab sits in
+// the centred design column, which only starts at the screen's left edge on a 9:16 screen.
+TEST_F(FlowTest, TheMenuOpensAndClosesFromEitherEndOfItsTabOnEveryScreenShape) {
+    const mk::HarnessOptions screens[] = {{576, 1024}, {768, 1024}, {1024, 1024}, {1366, 768}};
+    for (const mk::HarnessOptions& screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.widthPixels << "x" << screen.heightPixels);
+        for (const float side : {-1.0f, 1.0f}) {
+            harness.reset();
+            harness = std::make_unique<mk::Harness>(screen);
+            GameScene* game = startGame(1);
+            harness->advance(0.5);
+            // Two points inside either end of the picture.
+            auto nearEnd = [side](const mk::Rect& box) {
+                return mk::Vec2(box.midX() + side * (box.size.width / 2 - 2), box.midY());
+            };
+            const mk::Vec2 from = nearEnd(game->getSwipeTrigger()->getWorldBoundingBox());
+            harness->swipe(from, from - mk::Vec2(0, 150), 0.2);
+            ASSERT_NE(game->getSwipeView(), nullptr) << "side " << side;
+            harness->advance(0.6);
+            const mk::Vec2 tab = nearEnd(harness->find("Swipe_Tab")->getWorldBoundingBox());
+            harness->swipe(tab, tab + mk::Vec2(0, 150), 0.2);
+            EXPECT_EQ(game->getSwipeView(), nullptr) << "side " << side;
+        }
+    }
+}

@@ -304,6 +304,44 @@ TEST_F(TitleTest, BackKeyIsIgnoredWhileAViewIsOpen) {
     EXPECT_EQ(findType("PauseView"), nullptr);
 }
 
+// Coming back from the store with the settings or the help open: the announcement opens over
+// the view, and its end must not give the back key back while the view is still open.
+TEST_F(TitleTest, AnAnnouncementOverAnOpenViewLeavesTheBackKeyToThatView) {
+    struct Case {
+        int dock;
+        const char* view;
+        const char* close;  // a node to tap, or none for a tap on the help's page
+    };
+    for (const Case c :
+         {Case{3, "ConfigView", "Btn_Close_Config"}, Case{6, "PageViewScene", nullptr}}) {
+        SCOPED_TRACE(c.view);
+        bonusTakenToday();
+        store->setInt(20, savekey::kItems[1], 0);
+        TitleScene* t = runTitle();
+        harness->advance(1.0);
+        harness->tap(centre(dockButton(c.dock)));
+        harness->advance(0.6);
+        ASSERT_NE(findType(c.view), nullptr);
+        store->setInt(20, savekey::kItems[1], 1);  // the review, left to the store and back
+        t->Root_Show_ReleaseView();
+        harness->advance(2.5);
+        ASSERT_TRUE(harness->tapNode("BTN_CLOSE_RV"));
+        harness->advance(1.0);
+        ASSERT_EQ(findType("ReleaseView"), nullptr);
+        ASSERT_NE(findType(c.view), nullptr);
+        EXPECT_FALSE(backKeyFlag());
+        harness->keyBack();
+        harness->step();
+        EXPECT_EQ(findType("PauseView"), nullptr);
+        if (c.close)
+            ASSERT_TRUE(harness->tapNode(c.close));
+        else
+            harness->tap(Vec2(288, 600));
+        harness->advance(0.8);
+        EXPECT_TRUE(backKeyFlag()) << "the view's own close gives it back";
+    }
+}
+
 TEST_F(TitleTest, BackKeyOpensTheExitDialogWhichSavesAndEnds) {
     bonusTakenToday();
     runTitle();
@@ -413,6 +451,7 @@ TEST_F(TitleTest, ItemsPickedUpDuringAnAnnouncementJoinTheChainInsteadOfStacking
     for (std::size_t left : {1u, 0u}) {
         harness->advance(2.5);
         harness->tap(centre(harness->find("BTN_CLOSE_RV")));
+        t->Root_Show_ReleaseView();  // and once more as the chain is about to go on
         harness->advance(0.25);
         EXPECT_EQ(store->releaseList.size(), left);
         EXPECT_LE(views(), 2) << "the closing one may still fade while the next comes in";
