@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdl/GamePads.h"
 #include "engine/backend/sdl/Runtime.h"
 #include "engine/backend/sdl/SdlMedia.h"
-#include "engine/backend/sdl/SdlRumble.h"
 #include "engine/backend/sdl/SoftwareRenderer.h"
 #include "engine/io/FileUtils.h"
 #include "game/app/AppController.h"

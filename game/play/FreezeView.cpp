@@ -22,14 +22,6 @@ void shuffleTelops(Table& table) {
     shuffleFresh(table, nextSeed);
 }
 
-mk::LayerColor* fullScreenLayer(const mk::Color4B& color, mk::Vec2 anchor, mk::Vec2 position) {
-    mk::LayerColor* layer = mk::LayerColor::create(color, view::kDesignWidth, view::kDesignHeight);
-    layer->setIgnoreAnchorPointForPosition(false);
-    layer->setAnchorPoint(anchor);
-    layer->setPosition(position);
-    return layer;
-}
-
 mk::Animate* frames(const char* prefix, int count, float perFrame) {
     mk::Animation* animation = mk::Animation::create();
     for (int i = 0; i < count; ++i) {
@@ -54,7 +46,7 @@ bool FreezeView::init() {
     store = Singleton::getInstance();
     screenSize = mk::Director::getInstance()->getWinSize();
 
-    baseLayer = fullScreenLayer(mk::Color4B(0, 0, 0, 255), {0.5f, 0}, {screenSize.width / 2, 0});
+    baseLayer = view::makeScreenLayer(mk::Color4B(0, 0, 0, 255));
     addChild(baseLayer);
     view::swallowAllTouches(this);
 
@@ -73,7 +65,7 @@ void FreezeView::Animation() {
     stage->setPosition(centre);
     addChild(stage, 1);
 
-    flashLayer = fullScreenLayer(Color4B(255, 255, 255, 255), {0.5f, 0.5f}, centre);
+    flashLayer = view::makeScreenLayer(Color4B(255, 255, 255, 255), {0.5f, 0.5f});
     addChild(flashLayer, 2);
     flashLayer->runAction(Sequence::create(DelayTime::create(0.05f),
                                            EaseIn::create(FadeTo::create(0.1f, 0), 0.5f),

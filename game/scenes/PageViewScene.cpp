@@ -37,11 +37,8 @@ bool PageViewScene::init() {
 
     pageCount_ = kPageCount;
 
-    curtain_ = LayerColor::create(Color4B(0, 0, 0, 255), view::kDesignWidth, view::kDesignHeight);
+    curtain_ = view::makeScreenLayer(Color4B(0, 0, 0, 255));
     curtain_->setOpacity(0);
-    curtain_->setIgnoreAnchorPointForPosition(false);
-    curtain_->setAnchorPoint(Vec2(0.5f, 0.0f));
-    curtain_->setPosition(screenSize_.width / 2, 0);
     addChild(curtain_, 1);
     curtain_->runAction(FadeTo::create(kFadeInSeconds, kCurtainOpacity));
 

@@ -66,15 +66,6 @@ constexpr const char* kModeCaptions[18] = {
     "Mode : 1/1024",  "Mode : 1/2048",  "Mode : 1/4096", "Mode : 1/8192", "Mode : 1/16384",
     "Mode : 1/32768", "Mode : 1/65536", "Mode : 1/98304"};
 
-mk::LayerColor* centredWhiteLayer(mk::Size visible, std::uint8_t alpha) {
-    mk::LayerColor* layer = mk::LayerColor::create(mk::Color4B(255, 255, 255, alpha),
-                                                   view::kDesignWidth, view::kDesignHeight);
-    layer->setIgnoreAnchorPointForPosition(false);
-    layer->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
-    layer->setPosition(visible.width / 2, visible.height / 2);
-    return layer;
-}
-
 }  // namespace
 
 mk::Scene* TitleScene::createScene() {
@@ -110,13 +101,13 @@ bool TitleScene::init() {
 
     visibleSize = mk::Director::getInstance()->getVisibleSize();
 
-    mk::LayerColor* flash = centredWhiteLayer(visibleSize, 255);
+    mk::LayerColor* flash = view::makeScreenLayer(mk::Color4B(255, 255, 255, 255), {0.5f, 0.5f});
     addChild(flash, 999);
     flash->runAction(mk::Sequence::create(mk::DelayTime::create(0.5f),
                                           mk::EaseIn::create(mk::FadeTo::create(1.0f, 0), 1.0f),
                                           mk::RemoveSelf::create()));
 
-    addChild(centredWhiteLayer(visibleSize, 255), 0);
+    addChild(view::makeScreenLayer(mk::Color4B(255, 255, 255, 255), {0.5f, 0.5f}), 0);
 
     background = mk::Sprite::create("Title_Image_Bg.png");
     if (background) {

@@ -29,6 +29,9 @@ public:
     };
 
     AnnouncementChain(mk::Node* owner, Setup setup);
+    ~AnnouncementChain();
+    AnnouncementChain(const AnnouncementChain&) = delete;
+    AnnouncementChain& operator=(const AnnouncementChain&) = delete;
 
     // Runs the unlock rules and opens the first announcement when something is pending (0 the
     // delayed form, 1 the immediate one). With an announcement already up (or about to follow
@@ -59,6 +62,7 @@ private:
     ReleaseView* announcement_ = nullptr;
     ReviewView* prompt_ = nullptr;
     mk::Sprite* promptDim_ = nullptr;
+    ReleaseView* closing_ = nullptr;  // retained: a closed view that keeps the screen dark
     bool reviewAllowed_ = true;
     bool gap_ = false;  // an announcement closed; the next step comes after the gap
 };

@@ -24,7 +24,6 @@ private:
 
     ViewCallback callback_;
     Singleton* store_ = nullptr;
-    mk::Size windowSize_;
     mk::LayerColor* background_ = nullptr;
     AnnouncementChain chain_{this, {}};
 };

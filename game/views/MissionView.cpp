@@ -36,13 +36,8 @@ bool MissionView::init() {
     if (!Layer::init())
         return false;
     store_ = Singleton::getInstance();
-    screenSize_ = Director::getInstance()->getWinSize();
 
-    screenLayer_ =
-        LayerColor::create(Color4B(0, 0, 0, 255), view::kDesignWidth, view::kDesignHeight);
-    screenLayer_->setIgnoreAnchorPointForPosition(false);
-    screenLayer_->setAnchorPoint(Vec2(0.5f, 0));
-    screenLayer_->setPosition(screenSize_.width / 2, 0);
+    screenLayer_ = view::makeScreenLayer(Color4B(0, 0, 0, 255));
     screenLayer_->setOpacity(0);
     addChild(screenLayer_);
 

@@ -25,7 +25,6 @@ public:
 private:
     ViewCallback callback_;
     Singleton* store_ = nullptr;
-    mk::Size screenSize_;
     mk::LayerColor* panelLayer_ = nullptr;
     mk::LayerColor* screenLayer_ = nullptr;
     mk::Sprite* banner_ = nullptr;

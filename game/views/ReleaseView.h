@@ -33,6 +33,14 @@ public:
     void setCallback(const ViewCallback& callback) { this->callback = callback; }
     void Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType type);
 
+    // Handing the darkened screen from one announcement of a chain to the next, so that the
+    // screen does not brighten between them: asked from the close callback, the closing view
+    // keeps its darkening; the next view then takes it over at full strength.
+    void keepScreenDarkOnClose() { keepDark = true; }
+    void handDarknessTo(ReleaseView* next);
+    // The chain goes no further: the kept darkening fades out within `seconds`.
+    void releaseDarkness(float seconds);
+
     static constexpr int kResultClosed = 7;
 
 private:
@@ -40,11 +48,11 @@ private:
 
     ViewCallback callback;
     Singleton* store = nullptr;
-    mk::Size screenSize;
     mk::LayerColor* panelLayer = nullptr;
     mk::LayerColor* screenLayer = nullptr;
     mk::Button* closeButton = nullptr;
     mk::EventListenerTouchOneByOne* touchBlocker = nullptr;
     bool built = false;
     bool closed = false;
+    bool keepDark = false;
 };

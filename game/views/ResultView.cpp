@@ -20,14 +20,6 @@ constexpr const char* kOddsNames[19] = {
 
 constexpr float kEdgeMargin = 12;  // points kept clear at the screen's side
 
-mk::Label* blackText(const std::string& text, const char* font, float size, mk::Vec2 at) {
-    mk::Label* label = mk::Label::createWithTTF(text, font, size);
-    label->setColor(mk::Color3B::black());
-    label->setAnchorPoint({0.5f, 0.5f});
-    label->setPosition(at);
-    return label;
-}
-
 // A button that grows in from nothing; its touch stays off until the owner switches it on.
 mk::Button* growingButton(const std::string& picture, mk::Vec2 at) {
     using namespace mk;
@@ -88,12 +80,17 @@ bool ResultView::init() {
     std::snprintf(
         games, sizeof games, "in %lld times",
         static_cast<long long>(store->getInt64(savekey::kSettingsRecord, savekey::kDrawnGames)));
-    container->addChild(blackText("CLEAR", "Hoefler Text.ttf", 74, {288, 640}), 1);
-    container->addChild(blackText("Congratulations!", "Hoefler Text.ttf", 43, {288, 472}), 1);
-    Label* oddsLabel = blackText(oddsName(odds), "Bodoni72-Book.ttf", 114, {288, 553});
+    container->addChild(
+        view::makeLabel("CLEAR", "Hoefler Text.ttf", 74, mk::Color3B::black(), {288, 640}), 1);
+    container->addChild(view::makeLabel("Congratulations!", "Hoefler Text.ttf", 43,
+                                        mk::Color3B::black(), {288, 472}),
+                        1);
+    Label* oddsLabel =
+        view::makeLabel(oddsName(odds), "Bodoni72-Book.ttf", 114, mk::Color3B::black(), {288, 553});
     oddsLabel->setName("OddsName");
     container->addChild(oddsLabel, 1);
-    Label* gamesLabel = blackText(games, "Bodoni72-Book.ttf", 37, {432, 411});
+    Label* gamesLabel =
+        view::makeLabel(games, "Bodoni72-Book.ttf", 37, mk::Color3B::black(), {432, 411});
     // A count of seven digits or more would run off the screen from its place right of centre:
     // such a text shrinks about that place until it ends a margin short of the edge.
     const float room = 2 * (view::kColumnWidth - kEdgeMargin - 432);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/backend/sdl/GamePads.h"
 #include "engine/core/Director.h"
 #include "engine/core/KeyCode.h"
 #include "engine/core/PlatformInput.h"
@@ -75,18 +76,7 @@ constexpr int kRightTrigger = SDL_CONTROLLER_BUTTON_MAX;
 }  // namespace
 
 SdlInput::~SdlInput() {
-    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0)
-        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
-}
-
-void SdlInput::padAdded(int deviceIndex) {
-    if (!SDL_IsGameController(deviceIndex))
-        return;
-    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
-    if (id < 0 || pads_.count(id))
-        return;
-    if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex))
-        pads_[id] = pad;
+    closeAllGamePads();
 }
 
 void SdlInput::padRemoved(std::int32_t pad) {
@@ -99,11 +89,7 @@ void SdlInput::padRemoved(std::int32_t pad) {
             ++it;
         }
     }
-    auto it = pads_.find(pad);
-    if (it == pads_.end())
-        return;
-    SDL_GameControllerClose(it->second);
-    pads_.erase(it);
+    closeGamePad(pad);
 }
 
 void SdlInput::padInput(std::int32_t pad, int input, KeyCode key, bool down) {
@@ -162,7 +148,12 @@ void SdlInput::handleWindowEvent(const SDL_WindowEvent& e) {
             call(handlers_.foreground);
             break;
         case SDL_WINDOWEVENT_RESTORED:
+            call(handlers_.exposed);
             call(handlers_.foreground);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+            call(handlers_.exposed);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             call(handlers_.resized);
@@ -233,7 +224,7 @@ void SdlInput::handle(const SDL_Event& e) {
                 input::keyReleased(*key);
             break;
         case SDL_CONTROLLERDEVICEADDED:
-            padAdded(e.cdevice.which);
+            openGamePad(e.cdevice.which);
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             padRemoved(e.cdevice.which);

@@ -10,7 +10,6 @@
 
 struct SDL_Window;
 struct SDL_WindowEvent;
-struct _SDL_GameController;
 union SDL_Event;
 
 namespace mk::sdl {
@@ -33,6 +32,8 @@ public:
         std::function<void()> foreground;
         // F9: starts or stops a recording of the session; without it F9 is an ordinary key.
         std::function<void()> toggleRecording;
+        // The window must be shown again (uncovered or restored by the window system).
+        std::function<void()> exposed;
     };
 
     SdlInput(SDL_Window* window, WindowHandlers handlers)
@@ -50,8 +51,7 @@ private:
     Vec2 toDesign(float windowX, float windowY) const;
     int fingerId(std::int64_t finger);
 
-    // Game pads, by SDL's joystick instance id.
-    void padAdded(int deviceIndex);
+    // A pad (by SDL's joystick instance id) was unplugged.
     void padRemoved(std::int32_t pad);
     // One input of one pad that acts as `key` went down or up; the key is pressed when the
     // first such input goes down and released when the last one comes up.
@@ -63,7 +63,6 @@ private:
     bool hadFocus_ = false;
     std::map<std::int64_t, int> fingers_;
     int nextFinger_ = 1;  // 0 is the mouse
-    std::map<std::int32_t, _SDL_GameController*> pads_;
     struct HeldInput {
         std::int32_t pad;
         int input;

@@ -244,6 +244,7 @@ void SoftwareRenderer::resize(int pixelWidth, int pixelHeight) {
     frame_.width = std::max(1, pixelWidth);
     frame_.height = std::max(1, pixelHeight);
     frame_.pixels.assign(static_cast<size_t>(frame_.width) * frame_.height, 0);
+    drawnValid_ = false;
 }
 
 void SoftwareRenderer::clear(Canvas& canvas, Color4B c) {

@@ -225,7 +225,9 @@ bool WindowRunner::start() {
     handlers.resized = [this] {
         if (!keepScriptSize_)
             updateFrameSize();
+        renderer_->presentNextFrame();
     };
+    handlers.exposed = [this] { renderer_->presentNextFrame(); };
     handlers.background = [this] { lifecycle_->enterBackground(); };
     handlers.foreground = [this] { lifecycle_->enterForeground(); };
     if (recording_.canRecord())

@@ -1,5 +1,6 @@
 // Game pads through SDL's own virtual device: plugged in and out while the game runs, their
-// buttons and right trigger reach the game as the keys the keyboard has for them.
+// buttons and right trigger reach the game as the keys the keyboard has for them, and the
+// game's vibration rumbles the pads that are plugged in.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdl/GamePads.h"
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -45,6 +47,11 @@ protected:
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
         desc.naxes = SDL_CONTROLLER_AXIS_MAX;
         desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.userdata = this;
+        desc.Rumble = [](void* self, Uint16 low, Uint16 high) {
+            static_cast<PadTest*>(self)->rumbles.push_back({low, high});
+            return 0;
+        };
         device = SDL_JoystickAttachVirtualEx(&desc);
         ASSERT_GE(device, 0) << SDL_GetError();
         joystick = SDL_JoystickOpen(device);
@@ -71,6 +78,7 @@ protected:
 
     Harness harness;
     std::vector<std::string> seen;
+    std::vector<std::pair<Uint16, Uint16>> rumbles;
     std::optional<sdl::SdlInput> input{std::in_place, nullptr, sdl::SdlInput::WindowHandlers{}};
     int device = -1;
     SDL_Joystick* joystick = nullptr;
@@ -109,6 +117,15 @@ TEST_F(PadTest, UnpluggingLetsGoAndAPadPluggedInLaterIsHeard) {
     button(SDL_CONTROLLER_BUTTON_A, true);
     EXPECT_EQ(seen.back(), "press space");
     EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(PadTest, VibrationRumblesThePadsPluggedIn) {
+    EXPECT_EQ(sdl::rumbleControllers(400), 0);
+    plugIn();
+    EXPECT_EQ(sdl::rumbleControllers(400), 1);
+    EXPECT_EQ(rumbles, (std::vector<std::pair<Uint16, Uint16>>{{0xFFFF, 0xFFFF}}));
+    unplug();
+    EXPECT_EQ(sdl::rumbleControllers(400), 0);
 }
 
 }  // namespace

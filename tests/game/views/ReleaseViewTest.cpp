@@ -1,10 +1,13 @@
 #include <functional>
 
+#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "game/views/AnnouncementChain.h"
 #include "game/views/ReleaseView.h"
 #include "game/views/ReviewView.h"
 #include "tests/game/play/PlayFixture.h"
+#include "tests/game/views/Ink.h"
 
 namespace {
 
@@ -114,6 +117,35 @@ TEST_F(ReleaseViewTest, TheChainShowsOneViewAtATimeThenThePromptAndReportsItsEnd
         EXPECT_EQ(ended, 1);
         EXPECT_FALSE(chain.isRunning());
     }
+}
+
+// From one announcement of a chain to the next the screen stays as dark as under either: the
+// gap between them does not flash the owner's screen up. Measured on a white owner, in a
+// corner away from the banner, over every frame from the first close to the second view.
+TEST_F(ReleaseViewTest, TheScreenStaysDarkBetweenChainedAnnouncements) {
+    auto renderer = mk::sdl::SdlRenderer::createSoftware(576, 1024);
+    harness->setRenderer(renderer.get());
+    owner->addChild(mk::LayerColor::create(mk::Color4B(255, 255, 255, 255), 768, 1024), 0);
+    store->setInt(20, "「オートレバー10」", 2);  // no prompt at the end
+    store->setInt(20, "「オートレバー5」", 1);
+    store->setInt(20, "「オートターボ∞」", 1);
+    AnnouncementChain chain(owner, {});
+    ASSERT_TRUE(chain.start(1));
+    harness->advance(1.0);
+    auto corner = [&] { return ink::luminance(ink::frame(*harness, *renderer).pixel(8, 1015)); };
+    const double dark = corner();
+    EXPECT_LT(dark, 0.1);
+    ASSERT_TRUE(harness->tapNode("BTN_CLOSE_RV"));
+    double brightest = 0;
+    for (int f = 0; f < 30; ++f) brightest = std::max(brightest, corner());
+    EXPECT_LT(brightest, dark + 0.01);
+    EXPECT_NE(chain.announcement(), nullptr);
+
+    harness->advance(1.0);
+    ASSERT_TRUE(harness->tapNode("BTN_CLOSE_RV"));  // the last one: now the screen clears
+    harness->advance(1.0);
+    EXPECT_GT(corner(), 0.9);
+    harness->setRenderer(nullptr);
 }
 
 class GameChainTest : public PlayTest {};
