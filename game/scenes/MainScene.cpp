@@ -32,15 +32,24 @@ void preloadAnimationFrames() {
     }
 }
 
-// The pictures the title and play show at once. The splash waits 1.5 s anyway: it decodes
-// them one a frame meanwhile, so that neither the title's arrival nor the title's START stalls
-// on decoding them.
-constexpr const char* kWarmPictures[] = {
-    "Title_Image_Bg.png",      "Image_Logo.png",       "Btn_Menu_Start.png",  "Btn_Menu_Mode.png",
-    "Btn_Menu_Data.png",       "Btn_Dock_Twitter.png", "Btn_Dock_Review.png", "Btn_Dock_Config.png",
-    "Btn_Dock_Web.png",        "Btn_Dock_App.png",     "Btn_Dock_Help.png",   "Bg_Password.png",
-    "Image_Bg_Lever.png",      "Image_Bg_Degital.png", "Image_Bnr_Area.png",  "Image_Lever.png",
-    "Image_Swipe_Trigger.png", "Lever_Area.png",
+// The pictures the title and play show at once, with the scale they are drawn at. The splash
+// waits 1.5 s anyway: meanwhile it decodes them and has each drawn once, one a frame, hidden
+// under the splash picture, so that neither the title's arrival nor the title's START stalls
+// on decoding them or on making the renderer's copies of them.
+struct WarmPicture {
+    const char* name;
+    float scale;
+};
+constexpr WarmPicture kWarmPictures[] = {
+    {"Title_Image_Bg.png", 1},         {"Image_Logo.png", 0.5f},
+    {"Btn_Menu_Start.png", 0.5f},      {"Btn_Menu_Mode.png", 0.5f},
+    {"Btn_Menu_Data.png", 0.5f},       {"Btn_Dock_Twitter.png", 0.5f},
+    {"Btn_Dock_Review.png", 0.5f},     {"Btn_Dock_Config.png", 0.5f},
+    {"Btn_Dock_Web.png", 0.5f},        {"Btn_Dock_App.png", 0.5f},
+    {"Btn_Dock_Help.png", 0.5f},       {"Bg_Password.png", 0.5f},
+    {"Image_Bg_Lever.png", 0.5f},      {"Image_Bg_Degital.png", 1},
+    {"Image_Bnr_Area.png", 0.5f},      {"Image_Lever.png", 0.5f},
+    {"Image_Swipe_Trigger.png", 0.5f}, {"Lever_Area.png", 0.5f},
 };
 
 }  // namespace
@@ -81,17 +90,29 @@ bool MainScene::init() {
     addChild(version, 1);
 
     preloadAnimationFrames();
-    schedule(
-        [this](float) {
-            if (warmed_ < std::size(kWarmPictures))
-                mk::TextureCache::getInstance().addImage(kWarmPictures[warmed_++]);
-            else
-                unschedule("MainScene.warm");
-        },
-        0, "MainScene.warm");
+    schedule([this](float) { warmNext(); }, 0, "MainScene.warm");
 
     scheduleOnce(
         [](float) { mk::Director::getInstance()->replaceScene(TitleScene::createScene()); },
         kSplashSeconds, "MainScene.title");
     return true;
+}
+
+void MainScene::warmNext() {
+    if (warmSprite_) {
+        warmSprite_->removeFromParent();
+        warmSprite_ = nullptr;
+    }
+    if (warmed_ >= std::size(kWarmPictures)) {
+        unschedule("MainScene.warm");
+        return;
+    }
+    const WarmPicture& p = kWarmPictures[warmed_++];
+    warmSprite_ = mk::Sprite::create(p.name);
+    if (!warmSprite_)
+        return;
+    warmSprite_->setScale(p.scale);
+    warmSprite_->setOpacity(1);  // drawn, so the renderer prepares it, yet never seen
+    warmSprite_->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+    addChild(warmSprite_, -1);
 }

@@ -392,10 +392,16 @@ bool setupQuad(Quad& q, double s, double H, int width, int height, const Rect& d
                  maxX = std::max({x0, x1, x2, x1 + q.e2x});
     const double minY = std::min({y0, y1, y2, y1 + q.e2y}),
                  maxY = std::max({y0, y1, y2, y1 + q.e2y});
-    q.rowFirst = std::max(0, static_cast<int>(std::floor(minY)));
-    q.rowLast = std::min(height - 1, static_cast<int>(std::ceil(maxY)));
-    q.colFirst = std::max(0, static_cast<int>(std::floor(minX)));
-    q.colLast = std::min(width - 1, static_cast<int>(std::ceil(maxX)));
+    if (!std::isfinite(minX + maxX + minY + maxY + q.inv))
+        return false;
+    // Clamped while still real numbers: a quad far off the canvas has no int of its own.
+    auto index = [](double v, int lo, int hi) {
+        return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+    };
+    q.rowFirst = index(std::floor(minY), 0, height);
+    q.rowLast = index(std::ceil(maxY), -1, height - 1);
+    q.colFirst = index(std::floor(minX), 0, width);
+    q.colLast = index(std::ceil(maxX), -1, width - 1);
     return q.rowFirst <= q.rowLast && q.colFirst <= q.colLast;
 }
 
@@ -729,6 +735,12 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
 
 void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& srcPixels,
                                const Rect& dest, const AffineTransform& toWorld, Color4B color) {
+    // No picture is this big (texel coordinates become ints while sampling); nor is it a
+    // number.
+    constexpr float kFar = 1 << 24;
+    if (picture && !(std::fabs(srcPixels.minX()) < kFar && std::fabs(srcPixels.maxX()) < kFar &&
+                     std::fabs(srcPixels.minY()) < kFar && std::fabs(srcPixels.maxY()) < kFar))
+        return;
     Quad q;
     if (!setupQuad(q, c.scale, c.height, c.width, c.height, dest, toWorld))
         return;

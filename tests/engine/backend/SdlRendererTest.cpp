@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "engine/backend/sdl/SdlMedia.h"
@@ -483,3 +485,34 @@ INSTANTIATE_TEST_SUITE_P(Backends, SdlRendererTest,
                                                 : info.param == Kind::Own ? "Own"
                                                                           : "Window");
                          });
+
+// Quads whose corners or texel rectangles are huge, infinite or not numbers draw nothing, and
+// nothing of them reaches a float-to-int conversion.
+TEST(SoftwareRenderer, QuadsFarOffOrNotNumbersDrawNothing) {
+    Image image;
+    image.width = 2;
+    image.height = 2;
+    image.rgba.assign(16, 255);
+    auto tex = std::make_shared<Texture>(std::move(image), "white");
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const struct {
+        Rect src, dest;
+    } cases[] = {
+        {{0, 0, 2, 2}, {0, 0, 1e30f, 1e30f}},   {{0, 0, 2, 2}, {-1e30f, -1e30f, 10, 10}},
+        {{0, 0, 2, 2}, {inf, 0, 10, 10}},       {{0, 0, 2, 2}, {0, nan, 10, 10}},
+        {{1e30f, 0, 2, 2}, {0, 0, 10, 10}},     {{0, 0, inf, 2}, {0, 0, 10, 10}},
+        {{nan, nan, nan, nan}, {0, 0, 10, 10}}, {{-2147483648.0f, 0, 1, 1}, {0, 0, 10, 10}},
+    };
+    sdl::SoftwareRenderer r(16, 16);
+    for (const auto& c : cases) {
+        r.beginFrame({16, 16}, {0, 0, 0, 255});
+        r.drawQuad(tex.get(), c.src, c.dest, AffineTransform::identity(), {255, 255, 255, 255});
+        r.drawQuad(nullptr, c.src, c.dest, AffineTransform::identity(), {255, 0, 0, 255});
+        r.endFrame();
+    }
+    // Whatever was drawn stays inside the canvas: a later ordinary quad still draws.
+    r.beginFrame({16, 16}, {0, 0, 0, 255});
+    r.drawQuad(nullptr, {}, {0, 0, 16, 16}, AffineTransform::identity(), {0, 255, 0, 255});
+    r.endFrame();
+    expectNear(at(r.readPixels(), 8, 8), {0, 255, 0, 255}, 0, "ordinary quad");
+}
