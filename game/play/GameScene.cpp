@@ -37,6 +37,19 @@ using namespace savekey;
 namespace {
 
 constexpr int S = kSettingsRecord;
+
+// The scene's layers, bottom to top.
+namespace z {
+constexpr int kDim = 9;            // under the menu and the mission
+constexpr int kMenu = 10;          // the swipe menu
+constexpr int kResult = 20;        // the result view and the game over
+constexpr int kPresentation = 30;  // the freeze presentation and the mission
+constexpr int kPromptDim = 35;     // the announcement chain: its prompt's dimmer,
+constexpr int kAnnouncement = 40;  // its announcements
+constexpr int kPrompt = 50;        // and its review prompt
+constexpr int kCover = 999;        // the fade to black, and the leave dialog's dimmer
+constexpr int kLeaveDialog = 9999;
+}  // namespace z
 const mk::Vec2 kLeverUp{288, 360.5f};
 const mk::Vec2 kLeverDown{288, 232};
 constexpr std::uint8_t kDimmed = 51;
@@ -82,9 +95,9 @@ GameScene* GameScene::create() {
 }
 
 GameScene::GameScene()
-    : chain(this, {.announcementZ = 40,
-                   .dimZ = 35,
-                   .promptZ = 50,
+    : chain(this, {.announcementZ = z::kAnnouncement,
+                   .dimZ = z::kPromptDim,
+                   .promptZ = z::kPrompt,
                    .holdsBackKey = true,
                    .promptBlocked = nullptr,
                    .onEnded = [this] { restoreBackKeyAfterChain(); }}) {}
@@ -115,10 +128,10 @@ bool GameScene::init() {
         store->setBool(S, kBackKeyEnabled, false);
         missionView = MissionView::create();
         if (missionView) {
-            addChild(missionView, 30);
+            addChild(missionView, z::kPresentation);
             missionView->createView(0);
             missionView->setCallback([this](int code) {
-                if (code != 6)
+                if (code != MissionView::kResultClosed)
                     return;
                 scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.1f,
                              "BackKeyAfterMission");
@@ -329,7 +342,7 @@ void GameScene::Swipe_Open() {
     if (swipeView)
         return;
     audio().playSe("Swipe_OPEN", false);
-    showDim(9, 102, 0.4f);
+    showDim(z::kDim, 102, 0.4f);
     swipeTrigger->setOpacity(0);
     swipeView = SwipeView::create();
     if (!swipeView) {
@@ -337,9 +350,9 @@ void GameScene::Swipe_Open() {
         hideDim(0.4f);
         return;
     }
-    addChild(swipeView, 10);
+    addChild(swipeView, z::kMenu);
     swipeView->setCallback([this](int code) {
-        if (code != 1)
+        if (code != SwipeView::kResultClosed)
             return;
         hideDim(0.4f);
         mk::Sprite* trigger = swipeTrigger;
@@ -430,7 +443,7 @@ void GameScene::Create_FreezeView() {
     freezeView = FreezeView::create();
     resultView = ResultView::create();
     if (freezeView) {
-        addChild(freezeView, 30);
+        addChild(freezeView, z::kPresentation);
         freezeView->setCallback([this](int code) {
             if (code != FreezeView::kResultDone)
                 return;
@@ -440,7 +453,7 @@ void GameScene::Create_FreezeView() {
         });
     }
     if (resultView) {
-        addChild(resultView, 20);
+        addChild(resultView, z::kResult);
         resultView->setCallback([this](int code) {
             if (code != ResultView::kResultBack)
                 return;
@@ -466,14 +479,14 @@ void GameScene::continueAfterResult() {
     scheduleOnce([music](float) { audio().playBgm(music, 0, true); }, 0.5f, "MissionMusic");
     audio().playSe("Movrik_SE_001", false);
 
-    showDim(9, 255, 0.05f);
+    showDim(z::kDim, 255, 0.05f);
     missionView = MissionView::create();
     if (!missionView)
         return;
-    addChild(missionView, 30);
+    addChild(missionView, z::kPresentation);
     missionView->createView(1);
     missionView->setCallback([this](int code) {
-        if (code != 6)
+        if (code != MissionView::kResultClosed)
             return;
         hideDim(0.5f);
         scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.5f,
@@ -484,7 +497,7 @@ void GameScene::continueAfterResult() {
 
 void GameScene::fadeToTitle(float fadeSeconds, float endAfter) {
     mk::LayerColor* cover = view::makeBlackCover(0);
-    addChild(cover, 999);
+    addChild(cover, z::kCover);
     cover->runAction(mk::FadeTo::create(fadeSeconds, 255));
     scheduleOnce([this](float dt) { EndView(dt); }, endAfter, "EndView");
 }
@@ -500,9 +513,9 @@ void GameScene::GameOver(float) {
     gameOverView = GameOverView::create();
     if (!gameOverView)
         return;
-    addChild(gameOverView, 20);
+    addChild(gameOverView, z::kResult);
     gameOverView->setCallback([this](int code) {
-        if (code != 5)
+        if (code != GameOverView::kResultBack)
             return;
         gameOverView = nullptr;
         // The play shrinks into the middle of the screen as it goes dark.
@@ -512,9 +525,9 @@ void GameScene::GameOver(float) {
         machinePanel->setOpacity(255);
         mk::LayerColor* cover = view::makeBlackCover(0);
         if (mk::Node* parent = getParent())
-            parent->addChild(cover, 999);
+            parent->addChild(cover, z::kCover);
         else
-            addChild(cover, 999);
+            addChild(cover, z::kCover);
         cover->runAction(mk::FadeTo::create(0.3f, 255));
         scheduleOnce([](float) { audio().pauseBgm(0); }, 1.0f, "PauseMusic");
         scheduleOnce([this](float dt) { EndView(dt); }, 1.1f, "EndView");
@@ -534,7 +547,7 @@ void GameScene::onKeyReleased(mk::KeyCode key) {
 }
 
 void GameScene::openPauseView() {
-    pauseView = PauseView::openOver(this, 0, 9999, 999, [this] {
+    pauseView = PauseView::openOver(this, 0, z::kLeaveDialog, z::kCover, [this] {
         pauseView = nullptr;
         view::backKeyAfter(this, 0.2f);
     });

@@ -23,6 +23,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/platform/Links.h"
 #include "game/play/GameScene.h"
+#include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
 #include "game/scenes/PageViewScene.h"
@@ -51,20 +52,6 @@ constexpr const char* kDockPictures[6] = {"Btn_Dock_Twitter.png", "Btn_Dock_Revi
 
 constexpr int kLoginBonusGames = 2000;
 constexpr const char* kStartTimer = "TitleScene.start";
-
-constexpr const char* kFreeStepUpCaptions[9] = {
-    "Mode : Free 1/512", "Mode : Free 1/256", "Mode : Free 1/128",
-    "Mode : Free 1/64",  "Mode : Free 1/32",  "Mode : Free 1/16",
-    "Mode : Free 1/8",   "Mode : Free 1/4",   "Mode : Free 1/2"};
-constexpr const char* kStepUpCaptions[9] = {
-    "Mode : STEP-UP 1/512", "Mode : STEP-UP 1/256", "Mode : STEP-UP 1/128",
-    "Mode : STEP-UP 1/64",  "Mode : STEP-UP 1/32",  "Mode : STEP-UP 1/16",
-    "Mode : STEP-UP 1/8",   "Mode : STEP-UP 1/4",   "Mode : STEP-UP 1/2"};
-constexpr const char* kModeCaptions[18] = {
-    "Mode : Free",    "Mode : 1/2",     "Mode : 1/4",    "Mode : 1/8",    "Mode : 1/16",
-    "Mode : 1/32",    "Mode : 1/64",    "Mode : 1/128",  "Mode : 1/256",  "Mode : 1/512",
-    "Mode : 1/1024",  "Mode : 1/2048",  "Mode : 1/4096", "Mode : 1/8192", "Mode : 1/16384",
-    "Mode : 1/32768", "Mode : 1/65536", "Mode : 1/98304"};
 
 }  // namespace
 
@@ -102,18 +89,18 @@ bool TitleScene::init() {
     visibleSize = mk::Director::getInstance()->getVisibleSize();
 
     mk::LayerColor* flash = view::makeScreenLayer(mk::Color4B(255, 255, 255, 255), {0.5f, 0.5f});
-    addChild(flash, 999);
+    addChild(flash, kZCover);
     flash->runAction(mk::Sequence::create(mk::DelayTime::create(0.5f),
                                           mk::EaseIn::create(mk::FadeTo::create(1.0f, 0), 1.0f),
                                           mk::RemoveSelf::create()));
 
-    addChild(view::makeScreenLayer(mk::Color4B(255, 255, 255, 255), {0.5f, 0.5f}), 0);
+    addChild(view::makeScreenLayer(mk::Color4B(255, 255, 255, 255), {0.5f, 0.5f}), kZBase);
 
     background = mk::Sprite::create("Title_Image_Bg.png");
     if (background) {
         background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
         background->setOpacity(76);
-        addChild(background, 0);
+        addChild(background, kZBase);
         auto* drift = mk::Sequence::create(
             mk::EaseInOut::create(mk::MoveBy::create(4.0f, mk::Vec2(0, -24)), 1.5f),
             mk::EaseInOut::create(mk::MoveBy::create(4.0f, mk::Vec2(0, 24)), 1.5f));
@@ -127,7 +114,7 @@ bool TitleScene::init() {
     menuPanel->setIgnoreAnchorPointForPosition(false);
     menuPanel->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
     menuPanel->setPosition(visibleSize.width / 2, visibleSize.height / 2);
-    addChild(menuPanel, 0);
+    addChild(menuPanel, kZBase);
 
     if (mk::Sprite* logo = mk::Sprite::create("Image_Logo.png")) {
         logo->setScale(0.5f);
@@ -182,7 +169,7 @@ bool TitleScene::init() {
     }
 
     if (Tricks* pad = Tricks::create())
-        addChild(pad, 2);
+        addChild(pad, kZPad);
 
     AudioManager::getInstance()->playBgm("title", 0, true);
     return true;
@@ -191,14 +178,13 @@ bool TitleScene::init() {
 // --- the mode caption ----------------------------------------------------------------------
 
 std::string TitleScene::modeCaption(int g, const std::string& s, int k) {
-    auto pick = [](const char* const* table, int size, int index) {
-        return (index >= 0 && index < size) ? std::string(table[index]) : std::string();
-    };
-    if (g == 0 && s == savekey::kFreeModeStepUp)
-        return pick(kFreeStepUpCaptions, 9, k);
-    if (g == savekey::kStepUpRecord)
-        return pick(kStepUpCaptions, 9, k);
-    return pick(kModeCaptions, 18, g);
+    const bool offeredFromFree = g == catalog::kFreeMode && s == savekey::kFreeModeStepUp;
+    // A value out of range shows nothing, not the catalogue's fallback entry.
+    if (offeredFromFree || g == catalog::kStepUpMode)
+        return catalog::isStep(k)
+                   ? std::string(catalog::titleLabel(catalog::kStepUpMode, k, offeredFromFree))
+                   : std::string();
+    return catalog::isModeId(g) ? std::string(catalog::titleLabel(g, 0, false)) : std::string();
 }
 
 void TitleScene::refreshModeLabel() {
@@ -266,11 +252,11 @@ void TitleScene::Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType typ
         view::setBackKey(true);
         return;
     }
-    addChild(listView, 10);
+    addChild(listView, kZView);
     listView->createView(button->getTag() == kTagMode ? 0 : 1);
-    dimSprite = view::addDimSprite(this, 9, 102, 0.0f);
+    dimSprite = view::addDimSprite(this, kZDim, 102, 0.0f);
     listView->setCallback([this](int code) {
-        if (code != 1)
+        if (code != ListView::kResultClosed)
             return;
         refreshModeLabel();
         closeDim(dimSprite, 0.3f);
@@ -319,12 +305,12 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
                 view::setBackKey(true);
                 break;
             }
-            dimSprite = view::addDimSprite(this, 9, 204, 0.24f);
-            addChild(configView, 10);
+            dimSprite = view::addDimSprite(this, kZDim, 204, 0.24f);
+            addChild(configView, kZView);
             configView->create_Se_Tip();
             configView->create_Bgm_Tip();
             configView->setCallback([this](int code) {
-                if (code != 6)
+                if (code != ConfigView::kResultClosed)
                     return;
                 closeDim(dimSprite, 0.3f);
                 configView = nullptr;
@@ -349,7 +335,7 @@ void TitleScene::showHelp() {
     helpView = PageViewScene::create();
     if (!helpView)
         return;
-    addChild(helpView, 10);
+    addChild(helpView, kZView);
     helpView->setCallback([this](int code) {
         if (code != PageViewScene::kResultClosed)
             return;
@@ -360,14 +346,14 @@ void TitleScene::showHelp() {
 }
 
 void TitleScene::showReviewPrompt(int form) {
-    dimSprite = view::addDimSprite(this, 9, 229, 0.4f);
+    dimSprite = view::addDimSprite(this, kZDim, 229, 0.4f);
     reviewView = ReviewView::create();
     if (!reviewView)
         return;
-    addChild(reviewView, 10);
+    addChild(reviewView, kZView);
     reviewView->createText(form);
     reviewView->setCallback([this](int code) {
-        if (code != 3)
+        if (code != ReviewView::kResultClosed)
             return;
         closeDim(dimSprite, 0.3f);
         reviewView = nullptr;
@@ -379,7 +365,7 @@ void TitleScene::showReviewPrompt(int form) {
 void TitleScene::onBackKey() {
     if (!store->getBool(kSettingsRecord, savekey::kBackKeyEnabled))
         return;
-    pauseView = PauseView::openOver(this, 1, 9999, 999, [this] {
+    pauseView = PauseView::openOver(this, 1, kZLeaveDialog, kZCover, [this] {
         pauseView = nullptr;
         setBackKeyAfter(0.2f);
     });
@@ -391,7 +377,7 @@ void TitleScene::Login_Bonus() {
     loginView = LoginView::create();
     if (!loginView)
         return;
-    addChild(loginView, 10);
+    addChild(loginView, kZView);
     loginView->setCallback([this](int code) {
         if (code != LoginView::kResultTaken)
             return;

@@ -55,6 +55,17 @@ public:
     bool isReviewAllowed() const { return chain.isReviewAllowed(); }
 
 private:
+    // The title's layers, bottom to top.
+    enum Z : int {
+        kZBase = 0,
+        kZPad = 2,    // the secret-code pad over the menu
+        kZDim = 9,    // under every menu view
+        kZView = 10,  // the menu views, the bonus and the review prompt
+        kZAnnouncement = 30,
+        kZCover = 999,  // the opening flash, and the leave dialog's dimmer
+        kZLeaveDialog = 9999,
+    };
+
     void onBackKey();
     void refreshModeLabel();
     void openLink(int dockTag, const std::string& url);
@@ -80,9 +91,9 @@ private:
     ConfigView* configView = nullptr;
     PauseView* pauseView = nullptr;
     AnnouncementChain chain{this,
-                            {.announcementZ = 30,
-                             .dimZ = 9,
-                             .promptZ = 10,
+                            {.announcementZ = kZAnnouncement,
+                             .dimZ = kZDim,
+                             .promptZ = kZView,
                              .holdsBackKey = true,
                              // Not over another view either: the prompt would take that
                              // view's darkening as its own.

@@ -24,6 +24,7 @@ public:
     ~ConfigView() override;
     bool init() override;
     std::string typeName() const override { return "ConfigView"; }
+    static constexpr int kResultClosed = 6;
 
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
 

@@ -63,6 +63,6 @@ void GameOverView::Btn_Title_Callback(Ref*, Button::TouchEventType type) {
     if (auto* button = background_->getChildByName<Button>("BTN_TITLE_GOV"))
         button->setTouchEnabled(false);
     if (callback_)
-        callback_(5);
+        callback_(kResultBack);
     removeFromParent();
 }

@@ -13,6 +13,7 @@ public:
     static GameOverView* create();
     bool init() override;
     std::string typeName() const override { return "GameOverView"; }
+    static constexpr int kResultBack = 5;
 
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
     void Btn_Title_Callback(mk::Ref* sender, mk::Button::TouchEventType type);

@@ -12,6 +12,7 @@ public:
     static MissionView* create();
     bool init() override;
     std::string typeName() const override { return "MissionView"; }
+    static constexpr int kResultClosed = 6;
 
     // 0 plain form, 1 animated form; other values start nothing.
     void createView(int form);

@@ -186,7 +186,7 @@ void SwipeView::Swipe_Close(float) {
     turboSwitch_->setTouchEnabled(false);
     exitButton_->setTouchEnabled(false);
     if (callback_)
-        callback_(1);
+        callback_(kResultClosed);
     panelRoot_->stopAllActions();
     panelRoot_->runAction(Sequence::create(
         EaseElasticOut::create(MoveTo::create(kSlideSeconds, Vec2(windowSize_.width / 2, kClosedY)),
@@ -229,7 +229,7 @@ void SwipeView::Event_Config(Ref* sender, Button::TouchEventType type) {
     configView_->create_Se_Tip();
     configView_->create_Bgm_Tip();
     configView_->setCallback([this](int code) {
-        if (code != 6)
+        if (code != ConfigView::kResultClosed)
             return;
         view::fadeOutAndRemove(configDim_, 0.3f);
         configDim_ = nullptr;

@@ -24,6 +24,7 @@ public:
     ~SwipeView() override;
     bool init() override;
     std::string typeName() const override { return "SwipeView"; }
+    static constexpr int kResultClosed = 1;
 
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
 
