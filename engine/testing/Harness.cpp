@@ -18,6 +18,7 @@ Harness::Harness(HarnessOptions options) {
     d->reset();
     const AppSetup& setup = appSetup();
     d->setDesignResolution(setup.designSize.width, setup.designSize.height);
+    d->setSafeWidth(setup.safeWidth);
     d->setFrameSize(
         options.widthPixels > 0 ? static_cast<float>(options.widthPixels) : setup.frameSize.width,
         options.heightPixels > 0 ? static_cast<float>(options.heightPixels)

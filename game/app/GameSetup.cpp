@@ -17,6 +17,8 @@ mk::AppSetup gameAppSetup() {
     setup.icon = "res/AppIcon.png";
     setup.designSize = mk::Size(768, 1024);
     setup.frameSize = mk::Size(576, 1024);
+    // The 576-point column holds every control: a screen narrower than 9:16 fits it whole.
+    setup.safeWidth = 576;
     return setup;
 }
 

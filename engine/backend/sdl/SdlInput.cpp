@@ -117,9 +117,8 @@ void SdlInput::pollEvents() {
 Vec2 SdlInput::toDesign(float windowX, float windowY) const {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    Size visible = Director::getInstance()->getVisibleSize();
-    return {windowX / std::max(1, ww) * visible.width,
-            (1.0f - windowY / std::max(1, wh)) * visible.height};
+    return Director::getInstance()->screenToPoint(windowX, windowY, static_cast<float>(ww),
+                                                  static_cast<float>(wh));
 }
 
 int SdlInput::fingerId(std::int64_t finger) {

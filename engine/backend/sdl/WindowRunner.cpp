@@ -24,8 +24,10 @@ namespace mk::sdl {
 
 namespace {
 
-// The smallest window keeps the frame's shape at this height, so every control stays usable.
-constexpr int kMinimumHeight = 160;
+// The smallest window keeps the frame's shape at this height: half the design's scale on a
+// 1024-point design, where the smallest buttons are still a finger wide. Narrower shapes fit
+// the whole column (the director fixes the width there), so any shape above it is usable.
+constexpr int kMinimumHeight = 480;
 
 // The largest window of the headless frame's shape that fits the usable area of the display
 // (leaving room for the title bar), unless the command line gave a size.
