@@ -18,6 +18,7 @@
 #include "engine/base/AppSetup.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
+#include "engine/core/PlatformInput.h"
 #include "engine/core/Seams.h"
 #include "engine/io/FileUtils.h"
 
@@ -94,8 +95,11 @@ void setWindowIcon(SDL_Window* window) {
 
 WindowRunner::WindowRunner(const RuntimeOptions& options,
                            std::function<std::unique_ptr<Application>()> makeApplication,
-                           std::optional<Script> script)
-    : options_(options), makeApplication_(std::move(makeApplication)), script_(std::move(script)) {}
+                           std::optional<Script> script, const SessionServices& session)
+    : options_(options),
+      makeApplication_(std::move(makeApplication)),
+      script_(std::move(script)),
+      recording_(session) {}
 
 WindowRunner::~WindowRunner() {
     input_.reset();
@@ -108,7 +112,38 @@ void WindowRunner::updateFrameSize() {
     int w = 0, h = 0;
     renderer_->outputSize(w, h);
     if (w > 0 && h > 0)
-        Director::getInstance()->setFrameSize(w, h);
+        input::frameResized(w, h);
+}
+
+void WindowRunner::toggleRecording() {
+    if (recording_.recording()) {
+        // The game goes on; the recording ends here, and its replay compares here too.
+        recording_.endInput(false);
+        recording_.finish();
+        SDL_SetWindowTitle(window_, appSetup().title.c_str());
+        return;
+    }
+    std::vector<std::string> args;
+    const std::vector<std::string>& given = options_.arguments;
+    for (size_t i = 0; i < given.size(); ++i) {
+        const std::string& a = given[i];
+        // A new session: a fresh seed, no script, and the new recording's file.
+        bool dropped = false;
+        for (const char* option : {"--record", "--script", "--seed"}) {
+            if (a == option) {
+                ++i;
+                dropped = true;
+            } else if (a.rfind(std::string(option) + "=", 0) == 0) {
+                dropped = true;
+            }
+        }
+        if (!dropped)
+            args.push_back(a);
+    }
+    args.push_back("--record");
+    args.push_back(timeStampedRecordingPath());
+    restart_ = std::move(args);
+    closing_ = true;
 }
 
 bool WindowRunner::start() {
@@ -137,19 +172,48 @@ bool WindowRunner::start() {
     AudioEngine::setBackendFactory(makeSdlAudioBackend);
     Application::setOpenUrlHandler(openLinkWithDesktop);
 
-    // A script drives the window through the harness's input and lookup, in real time; the
-    // harness is set up before the frame size so the window's size wins.
-    if (script_) {
-        HarnessOptions ho;
+    // A script drives the window through the harness's input and lookup, paced in real time;
+    // the harness is set up before the frame size so the window's size wins. A recording runs
+    // the same way, seeded once from the system and with its clocks starting now.
+    const bool recordNow = !options_.recordFile.empty();
+    const SessionHeader* session = script_ && script_->session ? &*script_->session : nullptr;
+    HarnessOptions ho;
+    if (script_ || recordNow) {
         ho.seed = options_.seed.value_or(1);
         ho.utcCalendar = false;
+        if (session) {
+            ho.seed = session->seed;
+            ho.startUnixSeconds = session->startUnixSeconds;
+        } else if (recordNow) {
+            ho.seed = options_.seed.value_or(systemSeed());
+            ho.startUnixSeconds = seams().unixSeconds();
+        }
         harness_.emplace(ho);
+        fixedFrames_ = true;
     } else if (options_.seed) {
         useSeededSeams(*options_.seed, seams().unixSeconds(), false);
     }
     Director* director = Director::getInstance();
     director->setRenderer(renderer_.get());
-    updateFrameSize();
+    if (session) {
+        keepScriptSize_ = true;
+        director->setFrameSize(static_cast<float>(session->widthPixels),
+                               static_cast<float>(session->heightPixels));
+    } else {
+        updateFrameSize();
+    }
+    if (script_)
+        recording_.expect(*script_);
+    if (recordNow) {
+        SessionHeader header;
+        header.seed = ho.seed;
+        header.startUnixSeconds = ho.startUnixSeconds;
+        header.widthPixels = static_cast<int>(director->getFrameSize().width);
+        header.heightPixels = static_cast<int>(director->getFrameSize().height);
+        if (!recording_.begin(options_.recordFile, header, program))
+            return false;
+        SDL_SetWindowTitle(window_, (appSetup().title + " (recording)").c_str());
+    }
 
     app_ = makeApplication_ ? makeApplication_() : nullptr;
     bool launched =
@@ -163,12 +227,15 @@ bool WindowRunner::start() {
     SdlInput::WindowHandlers handlers;
     handlers.closed = [this] { closing_ = true; };
     handlers.resized = [this] {
-        updateFrameSize();
+        if (!keepScriptSize_)
+            updateFrameSize();
         renderer_->presentNextFrame();
     };
     handlers.exposed = [this] { renderer_->presentNextFrame(); };
     handlers.background = [this] { lifecycle_->enterBackground(); };
     handlers.foreground = [this] { lifecycle_->enterForeground(); };
+    if (recording_.canRecord())
+        handlers.toggleRecording = [this] { toggleRecording(); };
     // Game pads are welcome but not needed: without them the keyboard and mouse remain. Pads
     // already plugged in announce themselves as added on the first frame.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -181,7 +248,7 @@ bool WindowRunner::start() {
             return captureWith(shot);
         };
         runner_.emplace(std::move(*script_), *harness_, scriptHooks(*lifecycle_, capture),
-                        director->getAnimationInterval());
+                        Harness::kFrameSeconds);
     }
 
     seeded_ = harness_.has_value() || options_.seed.has_value();
@@ -202,6 +269,10 @@ bool WindowRunner::frame() {
             std::fprintf(stderr, "%s\n", runner_->error().c_str());
             status_ = 1;
         }
+        // A recording that stopped while the game went on is compared where it stopped; one
+        // that ended with the app, once the app has ended.
+        if (!runner_->failed() && !runner_->quitRequested() && !recording_.check())
+            status_ = 1;
         if (runner_->failed() || runner_->quitRequested())
             return false;
         runner_.reset();  // the script ended: the player carries on
@@ -210,9 +281,14 @@ bool WindowRunner::frame() {
     // A long stall (a dragged window, a debugger) must not fast-forward the game.
     double dt = std::min(0.25, static_cast<double>(now - last_) / frequency_);
     last_ = now;
-    if (seeded_)
-        advanceSeededClock(dt);
-    director->mainLoop(static_cast<float>(dt));
+    if (fixedFrames_) {
+        harness_->step();
+    } else {
+        if (seeded_)
+            advanceSeededClock(dt);
+        director->mainLoop(static_cast<float>(dt));
+    }
+    recording_.frameDone();
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
         // For bench/window_start.sh: when the first frame went to the window, in milliseconds
@@ -243,7 +319,10 @@ int WindowRunner::finish() {
         Director::getInstance()->setRenderer(nullptr);
         return 1;
     }
+    recording_.endInput(true);
     lifecycle_->endApplication();
+    if (!recording_.finish() || !recording_.check())
+        status_ = 1;
     runner_.reset();
     input_.reset();
     harness_.reset();
