@@ -32,20 +32,26 @@ namespace {
 constexpr int kMinimumHeight = 480;
 
 // The largest window of the headless frame's shape that fits the usable area of the display
-// (leaving room for the title bar), unless the command line gave a size.
-void initialWindowSize(const RuntimeOptions& options, int& w, int& h) {
+// (leaving room for the title bar), unless the command line gave a size. A recording's replay
+// opens at the recorded size, or the largest of its shape that fits.
+void initialWindowSize(const RuntimeOptions& options, const SessionHeader* session, int& w,
+                       int& h) {
     if (options.width > 0) {
         w = options.width;
         h = options.height;
         return;
     }
-    const Size frame = appSetup().frameSize;
+    const Size frame = session ? Size(static_cast<float>(session->widthPixels),
+                                      static_cast<float>(session->heightPixels))
+                               : appSetup().frameSize;
     const int frameW = std::max(1, static_cast<int>(frame.width));
     const int frameH = std::max(1, static_cast<int>(frame.height));
     SDL_Rect usable{0, 0, frameW, frameH};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0)
         usable = {0, 0, frameW, frameH};
     h = static_cast<int>(usable.h * 0.94);
+    if (session)
+        h = std::min(h, frameH);
     w = h * frameW / frameH;
     if (w > usable.w) {
         w = usable.w;
@@ -152,7 +158,7 @@ bool WindowRunner::start() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     int w = 0, h = 0;
-    initialWindowSize(options_, w, h);
+    initialWindowSize(options_, script_ && script_->session ? &*script_->session : nullptr, w, h);
     window_ =
         SDL_CreateWindow(appSetup().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

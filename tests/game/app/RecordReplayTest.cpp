@@ -15,17 +15,11 @@
 
 #include "engine/io/FileUtils.h"
 #include "game/savedata/SaveKeys.h"
+#include "tests/support/ReadFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 int shell(const std::string& command) {
     const int raw = std::system(command.c_str());
