@@ -11,7 +11,7 @@ mode=${1:-short}
 bin=build/fuzz/fuzz
 # Short runs: about a minute in all on one core.
 declare -A short_runs=([plist]=50000 [picture]=100000 [sprite_sheet]=20000 [audio_list]=10000
-                       [script]=300 [save]=2000)
+                       [script]=1000 [save]=3000)
 targets=(plist save audio_list sprite_sheet script picture)
 runs=10000000
 if [ "$mode" = long ]; then

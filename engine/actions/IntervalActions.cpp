@@ -23,11 +23,18 @@ MoveTo::MoveTo(float d, const Vec2& p) : end_(p) {
 }
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = target->getPosition();
+    start_ = last_ = target->getPosition();
 }
+// A move carries along whatever moved the target meanwhile (a new layout of the screen moves
+// a whole column, the path and its end with it).
 void MoveTo::update(float t) {
-    if (target_)
-        target_->setPosition(lerp(start_.x, end_.x, t), lerp(start_.y, end_.y, t));
+    if (!target_)
+        return;
+    const Vec2 drift = target_->getPosition() - last_;
+    start_ = start_ + drift;
+    end_ = end_ + drift;
+    last_ = Vec2(lerp(start_.x, end_.x, t), lerp(start_.y, end_.y, t));
+    target_->setPosition(last_);
 }
 MoveTo* MoveTo::clone() const {
     return create(duration_, end_);
@@ -41,11 +48,14 @@ MoveBy::MoveBy(float d, const Vec2& delta) : delta_(delta) {
 }
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = target->getPosition();
+    start_ = last_ = target->getPosition();
 }
 void MoveBy::update(float t) {
-    if (target_)
-        target_->setPosition(start_ + delta_ * t);
+    if (!target_)
+        return;
+    start_ = start_ + (target_->getPosition() - last_);
+    last_ = start_ + delta_ * t;
+    target_->setPosition(last_);
 }
 MoveBy* MoveBy::clone() const {
     return create(duration_, delta_);

@@ -19,6 +19,7 @@ public:
 
 private:
     Vec2 start_, end_;
+    Vec2 last_;  // where the last step put the target
 };
 
 class MoveBy : public ActionInterval {
@@ -31,6 +32,7 @@ public:
 
 private:
     Vec2 start_, delta_;
+    Vec2 last_;
 };
 
 class FadeTo : public ActionInterval {

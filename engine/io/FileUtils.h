@@ -77,5 +77,7 @@ private:
 // writing and reading again gives the same map.
 ValueMap plistFromString(const std::string& bytes, int* replaced = nullptr);
 std::string plistToString(const ValueMap& map);
+// Text as an XML element holds it: markup escaped, characters XML cannot hold left out.
+std::string xmlText(const std::string& raw);
 
 }  // namespace mk

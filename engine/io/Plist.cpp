@@ -325,6 +325,12 @@ void writeValue(std::string& out, const Value& v, int depth) {
 
 }  // namespace
 
+std::string xmlText(const std::string& raw) {
+    std::string out;
+    escapeInto(out, raw);
+    return out;
+}
+
 ValueMap plistFromString(const std::string& bytes, int* replaced) {
     if (replaced)
         *replaced = 0;

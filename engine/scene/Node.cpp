@@ -243,6 +243,18 @@ Rect Node::getBoundingBox() const {
         Rect(0, 0, contentSize_.width, contentSize_.height));
 }
 
+void Node::setFillsScreenHeight(bool fills) {
+    fillsScreenHeight_ = fills;
+    if (fills)
+        fitScreenHeight(Director::getInstance()->getScreenRect());
+}
+
+void Node::fitScreenHeight(const Rect& screen) {
+    setContentSize(Size(contentSize_.width, screen.size.height / std::max(1e-6f, scaleY_)));
+    const Rect box = getBoundingBox();
+    setPosition(position_ + Vec2(0, screen.minY() - box.minY()));
+}
+
 Rect Node::getWorldBoundingBox() const {
     return getNodeToWorldTransform().applyToRect(
         Rect(0, 0, contentSize_.width, contentSize_.height));

@@ -35,6 +35,7 @@ bool AppController::applicationDidFinishLaunching() {
     mk::Director* director = mk::Director::getInstance();
     const mk::Size design = gameAppSetup().designSize;
     director->setDesignResolution(design.width, design.height);
+    director->setSafeWidth(gameAppSetup().safeWidth);
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
 

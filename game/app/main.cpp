@@ -71,5 +71,7 @@ int main(int argc, char** argv) {
         return std::make_unique<AppController>();
     };
     setup.makeDemoApplication = [] { return std::make_unique<DemoApplication>(); };
+    setup.session.files = gameSessionFiles();
+    setup.session.summarize = gameSessionSummary;
     return mk::sdl::runDesktop(argc, argv, setup);
 }

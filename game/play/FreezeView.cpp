@@ -100,7 +100,7 @@ void FreezeView::showTelop() {
         telop = mk::Sprite::create();
     telop->setScale(0.5f);
     telop->setAnchorPoint({0.5f, 0.5f});
-    telop->setPosition(screenSize.width / 2, screenSize.height / 2);
+    telop->setPosition(view::visibleSize().width / 2, view::visibleSize().height / 2);
     telop->setName("Telop");
     addChild(telop, 1);
     schedule([this](float dt) { Telop(dt); }, 0.05f, "Telop");

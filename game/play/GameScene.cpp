@@ -511,7 +511,7 @@ void GameScene::GameOver(float) {
         gameOverView = nullptr;
         // The play shrinks into the middle of the screen as it goes dark.
         setAnchorPoint({0.5f, 0.5f});
-        setPosition(visibleSize.width / 2, visibleSize.height / 2);
+        setPosition(view::visibleSize().width / 2, view::visibleSize().height / 2);
         runAction(mk::ScaleTo::create(0.3f, 0.2f));
         machinePanel->setOpacity(255);
         mk::LayerColor* cover = view::makeBlackCover(0);

@@ -45,6 +45,7 @@ inline mk::Sprite* makeDimSprite() {
     dim->setOpacity(0);
     dim->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
     dim->setPosition(visibleSize().width / 2, 0);
+    dim->setFillsScreenHeight(true);
     return dim;
 }
 
@@ -93,6 +94,8 @@ inline mk::LayerColor* makeScreenLayer(const mk::Color4B& color,
     layer->setAnchorPoint(anchor);
     const mk::Size visible = visibleSize();
     layer->setPosition(visible.width * anchor.x, visible.height * anchor.y);
+    // Its height reaches the top and the bottom of a screen taller than the window too.
+    layer->setFillsScreenHeight(true);
     return layer;
 }
 

@@ -89,7 +89,6 @@ bool PauseView::startAction() {
 
 void PauseView::addFadeCover() {
     LayerColor* cover = view::makeBlackCover(0);
-    cover->setPosition(windowSize_.width / 2, 0);
     addChild(cover, 999);
     cover->runAction(FadeTo::create(1.2f, 255));
 }

@@ -73,6 +73,7 @@ bool ResultView::init() {
     whiteCover->setIgnoreAnchorPointForPosition(false);
     whiteCover->setAnchorPoint({0.5f, 0.5f});
     whiteCover->setPosition(288, visibleSize.height / 2);
+    whiteCover->setFillsScreenHeight(true);
     container->addChild(whiteCover, 999);
 
     const int odds = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);

@@ -1,5 +1,6 @@
 #include "game/views/SwipeView.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/actions/EaseActions.h"
@@ -45,8 +46,12 @@ bool SwipeView::init() {
     windowSize_ = Director::getInstance()->getWinSize();
 
     // The header sits just above the top edge; its picture hangs down into the screen and
-    // covers the sliding sheet's upper end.
-    LayerColor* header = LayerColor::create(Color4B(155, 155, 155, 255), view::kColumnWidth, 92);
+    // covers the sliding sheet's upper end. On a screen taller than the design the strip is
+    // on screen: there it reaches the screen's top, in the black around the machine.
+    const float bandAbove = Director::getInstance()->getScreenRect().maxY() - view::kDesignHeight;
+    LayerColor* header =
+        LayerColor::create(bandAbove > 0 ? Color4B(0, 0, 0, 255) : Color4B(155, 155, 155, 255),
+                           view::kColumnWidth, std::max(92.0f, bandAbove));
     header->setAnchorPoint(Vec2(0.5f, 0));
     header->setPosition(visibleSize_.width / 2, view::kDesignHeight);
     addChild(header, 8);
@@ -170,7 +175,7 @@ Button* SwipeView::addMenuButton(Node* sheet, const std::string& picture, float 
 
 void SwipeView::Swipe_Trigger_Open(float) {
     panelRoot_->runAction(EaseElasticOut::create(
-        MoveTo::create(kSlideSeconds, Vec2(windowSize_.width / 2, kOpenY)), kSlidePeriod));
+        MoveTo::create(kSlideSeconds, Vec2(panelRoot_->getPositionX(), kOpenY)), kSlidePeriod));
 }
 
 void SwipeView::Swipe_Close(float) {
@@ -189,8 +194,9 @@ void SwipeView::Swipe_Close(float) {
         callback_(kResultClosed);
     panelRoot_->stopAllActions();
     panelRoot_->runAction(Sequence::create(
-        EaseElasticOut::create(MoveTo::create(kSlideSeconds, Vec2(windowSize_.width / 2, kClosedY)),
-                               kSlidePeriod),
+        EaseElasticOut::create(
+            MoveTo::create(kSlideSeconds, Vec2(panelRoot_->getPositionX(), kClosedY)),
+            kSlidePeriod),
         RemoveSelf::create()));
     runAction(Sequence::create(DelayTime::create(kSlideSeconds), RemoveSelf::create()));
 }
@@ -215,7 +221,6 @@ void SwipeView::Event_Config(Ref* sender, Button::TouchEventType type) {
         return;
     AudioManager::getInstance()->playSe("Btn01_ON", false);
     configDim_ = view::makeDimSprite();
-    configDim_->setPosition(visibleSize_.width / 2, 0);
     addChild(configDim_, 9, "Swipe_Config_Dim");
     configDim_->runAction(FadeTo::create(0.4f, 127));
 

@@ -14,14 +14,26 @@ namespace mk::sdl {
 
 HeadlessRunner::HeadlessRunner(const RuntimeOptions& options,
                                std::function<std::unique_ptr<Application>()> makeApplication,
-                               Script script)
-    : makeApplication_(std::move(makeApplication)), script_(std::move(script)) {
+                               Script script, const SessionServices& session)
+    : makeApplication_(std::move(makeApplication)),
+      script_(std::move(script)),
+      recording_(session),
+      recordFile_(options.recordFile) {
     const Size frame = appSetup().frameSize;
     harnessOptions_.widthPixels = options.width > 0 ? options.width : static_cast<int>(frame.width);
     harnessOptions_.heightPixels =
         options.height > 0 ? options.height : static_cast<int>(frame.height);
-    harnessOptions_.seed = options.seed.value_or(1);
+    // A recording draws from the seeded source too, seeded once from the system.
+    harnessOptions_.seed =
+        options.seed.value_or(recordFile_.empty() ? std::uint64_t{1} : systemSeed());
     harnessOptions_.utcCalendar = false;
+    if (const auto& s = script_->session) {
+        harnessOptions_.seed = s->seed;
+        harnessOptions_.startUnixSeconds = s->startUnixSeconds;
+        harnessOptions_.widthPixels = s->widthPixels;
+        harnessOptions_.heightPixels = s->heightPixels;
+    }
+    recording_.expect(*script_);
 }
 
 HeadlessRunner::~HeadlessRunner() = default;
@@ -33,6 +45,15 @@ bool HeadlessRunner::start() {
     Application::setOpenUrlHandler([](const std::string& url) { return isOpenableLink(url); });
 
     harness_.emplace(harnessOptions_);
+    if (!recordFile_.empty()) {
+        SessionHeader header;
+        header.seed = harnessOptions_.seed;
+        header.startUnixSeconds = harnessOptions_.startUnixSeconds;
+        header.widthPixels = harnessOptions_.widthPixels;
+        header.heightPixels = harnessOptions_.heightPixels;
+        if (!recording_.begin(recordFile_, header, appSetup().program))
+            return false;
+    }
     frames_ = std::make_unique<OffscreenOnlyRenderer>(*renderer_);
     Director::getInstance()->setRenderer(frames_.get());
     app_ = makeApplication_ ? makeApplication_() : nullptr;
@@ -49,9 +70,15 @@ bool HeadlessRunner::start() {
 }
 
 bool HeadlessRunner::frame() {
-    if (!runner_->beforeFrame())
+    if (!runner_->beforeFrame()) {
+        // A recording that stopped while the game went on is compared where it stopped; one
+        // that ended with the app, once the app has ended.
+        if (!runner_->failed() && !runner_->quitRequested())
+            mismatch_ = !recording_.check();
         return false;
+    }
     harness_->step();
+    recording_.frameDone();
     return !Director::getInstance()->isEnding();
 }
 
@@ -61,8 +88,13 @@ int HeadlessRunner::finish() {
         std::fprintf(stderr, "%s\n", runner_->error().c_str());
         status = 1;
     }
+    recording_.endInput(true);
     if (lifecycle_)
         lifecycle_->endApplication();
+    if (started_ && !recording_.finish())
+        status = 1;
+    if (started_ && (mismatch_ || !recording_.check()))
+        status = 1;
     runner_.reset();
     lifecycle_.reset();
     app_.reset();

@@ -1,9 +1,13 @@
 #include "engine/backend/sdl/Runtime.h"
 
 #include <SDL.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -47,6 +51,27 @@ bool openDisplay() {
     }
     return true;
 }
+
+// A data folder of its own for one replay, removed afterwards.
+class ScratchFolder {
+public:
+    bool make(const std::string& program) {
+        std::string pattern = (fs::temp_directory_path() / (program + "-replay-XXXXXX")).string();
+        if (!mkdtemp(pattern.data()))
+            return false;
+        path_ = pattern + "/";
+        return true;
+    }
+    const std::string& path() const { return path_; }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty())
+            fs::remove_all(path_, ec);
+    }
+
+private:
+    std::string path_;
+};
 
 }  // namespace
 
@@ -145,6 +170,19 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         }
     }
 
+    if (!options.recordFile.empty()) {
+        if (!setup.session.summarize) {
+            std::fprintf(stderr, "%s: --record is not available in this build\n", program);
+            return 2;
+        }
+        std::error_code same;
+        if (options.recordFile == options.scriptFile ||
+            fs::equivalent(options.recordFile, options.scriptFile, same)) {
+            std::fprintf(stderr, "%s: --record would write over the script it runs\n", program);
+            return 2;
+        }
+    }
+
     auto& files = FileUtils::getInstance();
     const std::string exePath = executablePath(argv[0]);
     std::string assets = options.assetsDir.empty() ? findAssetsNextTo(exePath, setup.app.program)
@@ -153,12 +191,31 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
     files.setResourceRoot(assets);
     if (!options.dataDir.empty())
         files.setWritablePath(options.dataDir);
+    // A recording brings the data folder it started from. Without --data-dir it is replayed in
+    // a scratch folder, so that replaying never touches the player's own save.
+    ScratchFolder scratch;
+    if (script && !script->files.empty()) {
+        if (options.dataDir.empty()) {
+            if (!scratch.make(setup.app.program)) {
+                std::fprintf(stderr, "%s: cannot make a scratch data folder for the replay\n",
+                             program);
+                return 1;
+            }
+            files.setWritablePath(scratch.path());
+            std::fprintf(stderr, "%s: replaying in the scratch data folder %s\n", program,
+                         scratch.path().c_str());
+        }
+    }
     DataFolderLock dataLock;
     if (!dataLock.acquire(files.getWritablePath())) {
         std::fprintf(stderr,
                      "%s: another %s is already using the data folder %s; close it first, or "
                      "give this one a folder of its own with --data-dir DIR\n",
                      program, program, files.getWritablePath().c_str());
+        return 1;
+    }
+    if (script && !restoreSessionFiles(script->files, error)) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
         return 1;
     }
 
@@ -175,7 +232,7 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_Init(0);
         installMediaServices();
-        HeadlessRunner headless(options, makeApplication, std::move(*script));
+        HeadlessRunner headless(options, makeApplication, std::move(*script), setup.session);
         status = runToEnd(headless);
     } else {
         if (!openDisplay()) {
@@ -189,8 +246,23 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
             return 1;
         }
         installMediaServices();
-        WindowRunner window(options, makeApplication, std::move(script));
+        WindowRunner window(options, makeApplication, std::move(script), setup.session);
         status = runToEnd(window);
+        if (const auto& again = window.restartArguments()) {
+            // The app has ended and saved; the recorded session starts at a fresh launch.
+            clearFontCache();
+            SDL_Quit();
+            std::vector<std::string> args = *again;
+            args.insert(args.begin(), argv[0]);
+            std::vector<char*> raw;
+            for (std::string& a : args) raw.push_back(a.data());
+            raw.push_back(nullptr);
+            const std::string self = executablePath(argv[0]);
+            execv(self.c_str(), raw.data());
+            std::fprintf(stderr, "%s: cannot start again to record: %s\n", program,
+                         std::strerror(errno));
+            return 1;
+        }
     }
     clearFontCache();
     SDL_Quit();

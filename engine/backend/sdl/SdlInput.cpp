@@ -7,8 +7,8 @@
 
 #include "engine/backend/sdl/GamePads.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/KeyCode.h"
+#include "engine/core/PlatformInput.h"
 
 namespace mk::sdl {
 
@@ -104,9 +104,9 @@ void SdlInput::padInput(std::int32_t pad, int input, KeyCode key, bool down) {
         held_.erase({pad, input, key});
     const bool isHeld = holds();
     if (isHeld && !wasHeld)
-        Director::getInstance()->keyPressed(key);
+        input::keyPressed(key);
     else if (wasHeld && !isHeld)
-        Director::getInstance()->keyReleased(key);
+        input::keyReleased(key);
 }
 
 void SdlInput::pollEvents() {
@@ -117,9 +117,8 @@ void SdlInput::pollEvents() {
 Vec2 SdlInput::toDesign(float windowX, float windowY) const {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    Size visible = Director::getInstance()->getVisibleSize();
-    return {windowX / std::max(1, ww) * visible.width,
-            (1.0f - windowY / std::max(1, wh)) * visible.height};
+    return Director::getInstance()->screenToPoint(windowX, windowY, static_cast<float>(ww),
+                                                  static_cast<float>(wh));
 }
 
 int SdlInput::fingerId(std::int64_t finger) {
@@ -164,8 +163,6 @@ void SdlInput::handleWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void SdlInput::handle(const SDL_Event& e) {
-    Director* director = Director::getInstance();
-    EventDispatcher* input = director->getEventDispatcher();
     switch (e.type) {
         case SDL_QUIT:
             call(handlers_.closed);
@@ -177,19 +174,19 @@ void SdlInput::handle(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                 break;
             mouseDown_ = true;
-            input->touchBegan(0, toDesign(e.button.x, e.button.y));
+            input::touchBegan(0, toDesign(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_)
                 break;
-            input->touchMoved(0, toDesign(e.motion.x, e.motion.y));
+            input::touchMoved(0, toDesign(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
                 !mouseDown_)
                 break;
             mouseDown_ = false;
-            input->touchEnded(0, toDesign(e.button.x, e.button.y));
+            input::touchEnded(0, toDesign(e.button.x, e.button.y));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -199,11 +196,11 @@ void SdlInput::handle(const SDL_Event& e) {
             Vec2 p = toDesign(e.tfinger.x * ww, e.tfinger.y * wh);
             int id = fingerId(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
-                input->touchBegan(id, p);
+                input::touchBegan(id, p);
             } else if (e.type == SDL_FINGERMOTION) {
-                input->touchMoved(id, p);
+                input::touchMoved(id, p);
             } else {
-                input->touchEnded(id, p);
+                input::touchEnded(id, p);
                 fingers_.erase(e.tfinger.fingerId);
             }
             break;
@@ -211,12 +208,19 @@ void SdlInput::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (e.key.repeat)
                 break;
+            // F9 belongs to the runtime while it can record: it starts and stops a recording.
+            if (e.key.keysym.sym == SDLK_F9 && handlers_.toggleRecording) {
+                handlers_.toggleRecording();
+                break;
+            }
             if (auto key = keyFor(e.key.keysym.sym))
-                director->keyPressed(*key);
+                input::keyPressed(*key);
             break;
         case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_F9 && handlers_.toggleRecording)
+                break;
             if (auto key = keyFor(e.key.keysym.sym))
-                director->keyReleased(*key);
+                input::keyReleased(*key);
             break;
         case SDL_CONTROLLERDEVICEADDED:
             openGamePad(e.cdevice.which);

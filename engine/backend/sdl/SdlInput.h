@@ -14,9 +14,10 @@ union SDL_Event;
 
 namespace mk::sdl {
 
-// The one place where SDL's events become the engine's input: the mouse and fingers as
-// touches in design points, keys and game pad buttons as key codes, and what the window tells
-// about itself (closed, resized, to the background and back) as calls to its owner.
+// The one place where SDL's events become the engine's input (delivered through the engine's
+// platform input, as every platform's are): the mouse and fingers as touches in design points,
+// keys and game pad buttons as key codes, and what the window tells about itself (closed,
+// resized, to the background and back) as calls to its owner.
 //
 // A game pad is opened when it is plugged in (or found at start) and closed when it goes. Its
 // main button (A, the south one) and its right trigger are the Space key, held while either
@@ -29,6 +30,8 @@ public:
         std::function<void()> resized;
         std::function<void()> background;
         std::function<void()> foreground;
+        // F9: starts or stops a recording of the session; without it F9 is an ordinary key.
+        std::function<void()> toggleRecording;
         // The window must be shown again (uncovered or restored by the window system).
         std::function<void()> exposed;
     };

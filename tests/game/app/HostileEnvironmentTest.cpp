@@ -155,7 +155,12 @@ TEST_F(HostileEnvironmentTest, SavesThatCannotBeWrittenAreToldAndTheSaveIsKept) 
         EXPECT_EQ(readFile(file), save) << c.what;
         EXPECT_TRUE(setAside(data).empty()) << c.what;
     }
+}
 
+TEST_F(HostileEnvironmentTest, AReadOnlyDataFolderIsToldAndTheSaveIsKept) {
+    const fs::path data = dir_ / "data";
+    const std::string save = goodSave(data);
+    const std::string file = (data / "Data_Mode.plist").string();
     ReadOnlyFolder locked(data);
     if (locked.reason().empty())
         GTEST_SKIP() << "the folder could not be made read-only here";
