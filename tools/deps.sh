@@ -10,6 +10,7 @@ mk_packages=(
   fonts-gfs-didot fonts-ebgaramond fonts-ipafont-mincho fonts-ipafont-gothic fonts-dseg
   fonts-dejavu-core fonts-jura python3-fonttools
   desktop-file-utils appstream dpkg-dev
+  xvfb xdotool
 )
 
 mk_install_missing() {

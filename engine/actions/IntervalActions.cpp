@@ -246,18 +246,14 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     return makeAutoreleased<Sequence>(kept);
 }
 
-Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions) : actions_(actions) {
+Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
+    : actions_(actions.begin(), actions.end()) {
     double total = 0;
-    for (auto* a : actions_) {
-        a->retain();
+    for (FiniteTimeAction* a : actions_) {
         starts_.push_back(total);
         total += a->getDuration();
     }
     initWithDuration(static_cast<float>(total));
-}
-
-Sequence::~Sequence() {
-    for (auto* a : actions_) a->release();
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -308,7 +304,8 @@ void Sequence::stop() {
 
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (auto* a : actions_) copies.push_back(static_cast<FiniteTimeAction*>(a->clone()));
+    for (FiniteTimeAction* a : actions_)
+        copies.push_back(static_cast<FiniteTimeAction*>(a->clone()));
     return create(copies);
 }
 
@@ -322,24 +319,20 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     return makeAutoreleased<Spawn>(kept);
 }
 
-Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions) : actions_(actions) {
+Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions)
+    : actions_(actions.begin(), actions.end()) {
     float longest = 0;
-    for (auto* a : actions_) {
-        a->retain();
+    for (FiniteTimeAction* a : actions_) {
         longest = std::max(longest, a->getDuration());
     }
     finished_.assign(actions_.size(), false);
     initWithDuration(longest);
 }
 
-Spawn::~Spawn() {
-    for (auto* a : actions_) a->release();
-}
-
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     finished_.assign(actions_.size(), false);
-    for (auto* a : actions_) a->startWithTarget(target);
+    for (FiniteTimeAction* a : actions_) a->startWithTarget(target);
 }
 
 void Spawn::update(float t) {
@@ -371,7 +364,8 @@ void Spawn::stop() {
 
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (auto* a : actions_) copies.push_back(static_cast<FiniteTimeAction*>(a->clone()));
+    for (FiniteTimeAction* a : actions_)
+        copies.push_back(static_cast<FiniteTimeAction*>(a->clone()));
     return create(copies);
 }
 
@@ -384,12 +378,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
 }
 
 Repeat::Repeat(FiniteTimeAction* action, unsigned times) : inner_(action), times_(times) {
-    inner_->retain();
     initWithDuration(action->getDuration() * static_cast<float>(times));
-}
-
-Repeat::~Repeat() {
-    inner_->release();
 }
 
 void Repeat::startWithTarget(Node* target) {
@@ -440,12 +429,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     return makeAutoreleased<RepeatForever>(action);
 }
 
-RepeatForever::RepeatForever(ActionInterval* action) : inner_(action) {
-    inner_->retain();
-}
-RepeatForever::~RepeatForever() {
-    inner_->release();
-}
+RepeatForever::RepeatForever(ActionInterval* action) : inner_(action) {}
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);

@@ -28,8 +28,6 @@ Node::~Node() {
         child->release();
     }
     children_.clear();
-    if (userObject_)
-        userObject_->release();
     // The services outlive every node but the ones freed while the director itself goes.
     Director* d = Director::getInstance();
     if (d->getScheduler()) {
@@ -290,10 +288,6 @@ Color3B Node::getDisplayedColor() const {
 }
 
 void Node::setUserObject(Ref* object) {
-    if (object)
-        object->retain();
-    if (userObject_)
-        userObject_->release();
     userObject_ = object;
 }
 

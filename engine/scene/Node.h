@@ -242,7 +242,7 @@ protected:
     bool cascadeColor_ = false;
     bool running_ = false;
     bool paused_ = false;
-    Ref* userObject_ = nullptr;
+    RefPtr<Ref> userObject_;
     void* userData_ = nullptr;
 };
 

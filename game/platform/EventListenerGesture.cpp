@@ -110,9 +110,8 @@ void EventListenerGesture::holdTick(float) {
         state_ = kLongTap;
         if (onLongTapBegan) {
             // The callback may unregister this listener; keep it alive until we return.
-            retain();
+            const mk::RefPtr<EventListenerGesture> keep(this);
             onLongTapBegan(currentLocation_);
-            release();
         }
     }
 }
@@ -144,14 +143,13 @@ void EventListenerGesture::touchMoved(mk::Touch* touch, mk::Event*) {
 }
 
 void EventListenerGesture::touchEnded(mk::Touch* touch, mk::Event*) {
-    retain();
+    const mk::RefPtr<EventListenerGesture> keep(this);  // a callback may unregister it
     const mk::Vec2 delta = touch->getDelta();
     if (state_ == kTracking && onTap)
         onTap(delta);
     else if (state_ == kLongTap && onLongTapEnded)
         onLongTapEnded(delta);
     finishTouch();
-    release();
 }
 
 void EventListenerGesture::touchCancelled(mk::Touch*, mk::Event*) {

@@ -102,13 +102,6 @@ GameScene::GameScene()
                    .promptBlocked = nullptr,
                    .onEnded = [this] { restoreBackKeyAfterChain(); }}) {}
 
-GameScene::~GameScene() {
-    if (leverDownAction)
-        leverDownAction->release();
-    if (leverUpAction)
-        leverUpAction->release();
-}
-
 bool GameScene::init() {
     if (!mk::Layer::init())
         return false;
@@ -144,9 +137,7 @@ bool GameScene::init() {
     startMusic();
     using namespace mk;
     leverDownAction = EaseElasticOut::create(MoveTo::create(0.2f, kLeverDown), 0.4f);
-    leverDownAction->retain();
     leverUpAction = EaseElasticOut::create(MoveTo::create(0.3f, kLeverUp), 0.6f);
-    leverUpAction->retain();
     return true;
 }
 

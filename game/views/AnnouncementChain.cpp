@@ -23,10 +23,7 @@ void closeBackKey() {
 AnnouncementChain::AnnouncementChain(mk::Node* owner, Setup setup)
     : owner_(owner), setup_(std::move(setup)) {}
 
-AnnouncementChain::~AnnouncementChain() {
-    if (closing_)
-        closing_->release();
-}
+AnnouncementChain::~AnnouncementChain() = default;
 
 bool AnnouncementChain::start(int form) {
     if (isAnnouncing()) {
@@ -55,7 +52,6 @@ void AnnouncementChain::show(int form) {
         // screen stays dark through the gap and into the next announcement.
         if (Singleton::getInstance()->releaseList.size() > 1) {
             view->keepScreenDarkOnClose();
-            view->retain();
             closing_ = view;
         }
         announcement_ = nullptr;
@@ -68,7 +64,7 @@ void AnnouncementChain::next() {
     gap_ = false;
     Singleton* store = Singleton::getInstance();
     store->dropAnnounced();
-    ReleaseView* closing = std::exchange(closing_, nullptr);
+    const mk::RefPtr<ReleaseView> closing = std::exchange(closing_, nullptr);
     const bool more = ReleaseView::Check(1);
     if (more)
         show(1);
@@ -77,7 +73,6 @@ void AnnouncementChain::next() {
             closing->handDarknessTo(announcement_);
         else
             closing->releaseDarkness(kCloseLeft);
-        closing->release();
     }
     if (more)
         return;

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "engine/base/Ref.h"
+
 namespace mk {
 class Node;
 class Sprite;
@@ -29,7 +31,7 @@ public:
     };
 
     AnnouncementChain(mk::Node* owner, Setup setup);
-    ~AnnouncementChain();
+    ~AnnouncementChain();  // out of line: the views are incomplete here
     AnnouncementChain(const AnnouncementChain&) = delete;
     AnnouncementChain& operator=(const AnnouncementChain&) = delete;
 
@@ -62,7 +64,7 @@ private:
     ReleaseView* announcement_ = nullptr;
     ReviewView* prompt_ = nullptr;
     mk::Sprite* promptDim_ = nullptr;
-    ReleaseView* closing_ = nullptr;  // retained: a closed view that keeps the screen dark
+    mk::RefPtr<ReleaseView> closing_;  // a closed view that keeps the screen dark
     bool reviewAllowed_ = true;
     bool gap_ = false;  // an announcement closed; the next step comes after the gap
 };

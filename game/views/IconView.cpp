@@ -75,14 +75,14 @@ void IconView::onTouchEnded(Touch* touch, Event*) {
         if (Application* app = Application::getInstance())
             app->openURL(Links::kPromoApps[index]);
     }
-    release();
+    letGo();
 }
 
 void IconView::onTouchCancelled(Touch*, Event*) {
-    release();
+    letGo();
 }
 
-void IconView::release() {
+void IconView::letGo() {
     if (auto* held = dynamic_cast<Node*>(container_->getUserObject()))
         held->setOpacity(255);
     container_->setUserObject(nullptr);

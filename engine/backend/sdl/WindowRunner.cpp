@@ -4,7 +4,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/sdl/OpenLink.h"
@@ -293,6 +295,17 @@ bool WindowRunner::frame() {
         director->mainLoop(static_cast<float>(dt));
     }
     recording_.frameDone();
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        // For bench/window_start.sh: when the first frame went to the window, in milliseconds
+        // of the wall clock, so that a script can tell the time from its own start.
+        if (std::getenv("MK_REPORT_FIRST_FRAME"))
+            std::fprintf(
+                stderr, "first frame at %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count()));
+    }
     return !director->isEnding();
 }
 

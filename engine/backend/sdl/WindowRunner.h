@@ -72,6 +72,7 @@ private:
     bool started_ = false;
     bool closing_ = false;
     bool seeded_ = false;
+    bool firstFrameShown_ = false;
     int status_ = 0;
     std::uint64_t frequency_ = 1;
     std::uint64_t last_ = 0;

@@ -358,3 +358,34 @@ TEST_F(FlowTest, TheMenuOpensAndClosesFromEitherEndOfItsTabOnEveryScreenShape) {
         }
     }
 }
+
+// A resize while the menu and its settings view are open lays them out again: the settings'
+// close button and the menu's tab stay centred and on screen, and the tab still closes the menu.
+TEST_F(FlowTest, AResizeWithTheMenuAndItsSettingsOpenKeepsThemCentred) {
+    GameScene* game = startGame(1);
+    harness->advance(0.5);
+    const mk::Vec2 trigger = mk::Harness::centreOf(game->getSwipeTrigger());
+    harness->swipe(trigger, trigger - mk::Vec2(0, 150), 0.2);
+    harness->advance(0.6);
+    ASSERT_TRUE(harness->tapNode("Btn_Swipe_Config"));
+    harness->advance(0.6);
+    mk::Director* d = mk::Director::getInstance();
+    for (const mk::Vec2 frame : {mk::Vec2(1366, 768), mk::Vec2(390, 844), mk::Vec2(768, 1024)}) {
+        SCOPED_TRACE(testing::Message() << frame.x << "x" << frame.y);
+        d->setFrameSize(frame.x, frame.y);
+        harness->advance(0.1);
+        const float middle = d->getWinSize().width / 2;
+        const mk::Rect screen = d->getScreenRect();
+        mk::Node* close = harness->find("Btn_Close_Config");
+        ASSERT_NE(close, nullptr);
+        const mk::Rect box = close->getWorldBoundingBox();
+        EXPECT_TRUE(box.minX() >= screen.minX() && box.maxX() <= screen.maxX());
+        EXPECT_NEAR(harness->find("Swipe_Tab")->getWorldBoundingBox().midX(), middle, 0.5f);
+        EXPECT_NEAR(harness->find("Swipe_Config_Dim")->getWorldBoundingBox().midX(), middle, 0.5f);
+    }
+    ASSERT_TRUE(harness->tapNode("Btn_Close_Config"));
+    harness->advance(0.6);
+    const mk::Vec2 tab = mk::Harness::centreOf(harness->find("Swipe_Tab"));
+    harness->swipe(tab, tab + mk::Vec2(0, 150), 0.2);
+    EXPECT_EQ(game->getSwipeView(), nullptr);
+}

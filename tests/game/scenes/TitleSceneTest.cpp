@@ -472,9 +472,6 @@ TEST_F(TitleTest, TitleMusicPlaysLooping) {
 TEST_F(TitleTest, SplashShowsTheVersionLoadsTheFramesAndHandsOverAfterOneAndAHalfSeconds) {
     mk::TextureCache::getInstance().removeAllTextures();
     mk::Director::getInstance()->runWithScene(MainScene::createScene());
-    for (const char* frame :
-         {"MovrikAnime000.png", "MovrikAnime006.png", "StopAnime000.png", "StopAnime007.png"})
-        EXPECT_NE(mk::TextureCache::getInstance().getTextureForKey(frame), nullptr) << frame;
     auto* version = static_cast<mk::Label*>(harness->find("LABEL_VERSION"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->getString(), std::string("ver.") + MK_VERSION);
@@ -482,6 +479,11 @@ TEST_F(TitleTest, SplashShowsTheVersionLoadsTheFramesAndHandsOverAfterOneAndAHal
     EXPECT_NE(contentOf<MainScene>(), nullptr);
     harness->advance(0.1);
     EXPECT_NE(title(), nullptr) << "replaced at once, without a transition";
+    // Decoded while the splash showed, and all in by the time the title came.
+    EXPECT_EQ(mk::TextureCache::getInstance().preloadsPending(), 0u);
+    for (const char* frame :
+         {"MovrikAnime000.png", "MovrikAnime006.png", "StopAnime000.png", "StopAnime007.png"})
+        EXPECT_NE(mk::TextureCache::getInstance().getTextureForKey(frame), nullptr) << frame;
 }
 
 // --- coming back to the foreground on the title -------------------------------------------------
