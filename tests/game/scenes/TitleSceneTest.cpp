@@ -16,6 +16,7 @@
 #include "game/views/ReleaseView.h"
 #include "game/views/VolumeTipPanel.h"
 #include "tests/game/scenes/TitleFixture.h"
+#include "tests/support/Across.h"
 
 using mk::Vec2;
 
@@ -594,30 +595,6 @@ TEST_F(TitleTest, EveryScreenShapeShowsTheWholeMenuCentred) {
     }
 }
 
-namespace {
-
-// Where a node lies across the window: its left edge seen from the window's middle and its
-// width, or, for a container that spans the window, only that it does.
-struct Across {
-    const mk::Node* node;
-    float fromMiddle, width;
-    bool spans;
-};
-
-void collectAcross(const mk::Node* node, float windowWidth, std::vector<Across>& out) {
-    const mk::Rect box = node->getWorldBoundingBox();
-    // Pages and panels parked beside the window are laid out by their owners when they come.
-    if (box.minX() < windowWidth - 0.5f && box.maxX() > 0.5f) {
-        // (A picture as wide as the window is a column: it cannot stretch.)
-        const bool spans = !dynamic_cast<const mk::Sprite*>(node) && std::fabs(box.minX()) < 0.5f &&
-                           std::fabs(box.size.width - windowWidth) < 0.5f;
-        out.push_back({node, box.minX() - windowWidth / 2, box.size.width, spans});
-    }
-    for (const mk::Node* child : node->getChildren()) collectAcross(child, windowWidth, out);
-}
-
-}  // namespace
-
 // Each panel of the title, open while the window changes shape: whatever spans the window
 // spans the new one, every column and control keeps its place about the middle, and the panel
 // still answers across the whole window (help pages turn under a swipe at the window's edge,
@@ -629,44 +606,36 @@ TEST_F(TitleTest, APanelOpenWhileTheWindowChangesStaysCentredAndWorking) {
         const char* view;
     };
     mk::Director* d = mk::Director::getInstance();
-    bonusTakenToday();
-    for (const Case& c : {Case{"mode list", 7, "ListView"}, Case{"statistics", 8, "ListView"},
-                          Case{"settings", 3, "ConfigView"}, Case{"help", 6, "PageViewScene"}}) {
+    // Tag 0: the view comes up by itself (an item waiting for its announcement, or the day's
+    // first title with its login bonus).
+    for (const Case& c :
+         {Case{"mode list", 7, "ListView"}, Case{"statistics", 8, "ListView"},
+          Case{"settings", 3, "ConfigView"}, Case{"help", 6, "PageViewScene"},
+          Case{"announcement", 0, "ReleaseView"}, Case{"login bonus", 0, "LoginView"}}) {
         SCOPED_TRACE(c.what);
-        // Opened on a window of a width no column has, so that a column and a container that
-        // spans the window can be told apart.
         d->setFrameSize(900, 1024);
+        const std::string view0 = c.view;
+        store->setInt(20, kItem5, view0 == "ReleaseView" ? 1 : 0);
+        store->setInt64(19, savekey::kLastLogin, view0 == "LoginView" ? 0 : kStart - 60);
         runTitle();
-        harness->advance(1.0);
-        mk::Button* button =
-            c.tag >= 7 ? menuPanel()->getChildByTag<mk::Button>(c.tag) : dockButton(c.tag);
-        ASSERT_NE(button, nullptr);
-        harness->tap(centre(button));
-        harness->advance(1.0);
+        harness->advance(3.0);
+        if (c.tag) {
+            mk::Button* button =
+                c.tag >= 7 ? menuPanel()->getChildByTag<mk::Button>(c.tag) : dockButton(c.tag);
+            ASSERT_NE(button, nullptr);
+            harness->tap(centre(button));
+            harness->advance(1.0);
+        }
         mk::Node* view = findType(c.view);
         ASSERT_NE(view, nullptr);
-        std::vector<Across> before;
-        collectAcross(view, d->getWinSize().width, before);
+        const AcrossTheWindow before(view);
         ASSERT_GT(before.size(), 3u);
-
         for (const Vec2 frame :
              {Vec2(1366, 768), Vec2(390, 844), Vec2(768, 1024), Vec2(1366, 768)}) {
             SCOPED_TRACE(testing::Message() << frame.x << "x" << frame.y);
             d->setFrameSize(frame.x, frame.y);
             harness->step();
-            const float width = d->getWinSize().width;
-            for (const Across& a : before) {
-                const mk::Rect box = a.node->getWorldBoundingBox();
-                if (a.spans) {
-                    EXPECT_NEAR(box.minX(), 0, 0.5f)
-                        << a.node->typeName() << " " << a.node->getName();
-                    EXPECT_NEAR(box.size.width, width, 0.5f) << a.node->typeName();
-                } else {
-                    EXPECT_NEAR(box.minX() - width / 2, a.fromMiddle, 0.5f)
-                        << a.node->typeName() << " " << a.node->getName();
-                    EXPECT_NEAR(box.size.width, a.width, 0.5f) << a.node->typeName();
-                }
-            }
+            before.expectKeptOnTheWindowAsItIs();
         }
 
         const float width = d->getWinSize().width;
@@ -689,8 +658,12 @@ TEST_F(TitleTest, APanelOpenWhileTheWindowChangesStaysCentredAndWorking) {
             auto* panel = static_cast<VolumeTipPanel*>(tip);
             ASSERT_NE(panel->tipLayer(), nullptr);
             EXPECT_NEAR(panel->tipLayer()->getWorldBoundingBox().midX(), width / 2, 0.5f);
+        } else if (view0 == "LoginView") {
+            harness->tap(centre(findTypeBelow(view, "Button")));
+            harness->advance(0.8);
+            EXPECT_EQ(findType(c.view), nullptr);
         } else {
-            ASSERT_TRUE(harness->tapNode("BTN_CLOSE"));
+            ASSERT_TRUE(harness->tapNode(view0 == "ReleaseView" ? "BTN_CLOSE_RV" : "BTN_CLOSE"));
             harness->advance(0.8);
             EXPECT_EQ(findType(c.view), nullptr);
         }
