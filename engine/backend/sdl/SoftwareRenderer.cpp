@@ -660,6 +660,37 @@ void setupArea(const Quad& q, AreaTaps& a) {
         sum = _mm_add_epi16(sum, _mm_mullo_epi16(p11, w11));
         return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
     };
+    if (fdy == 0) {
+        // Unturned: the whole span reads the same two texel rows with the same weight.
+        const std::int64_t cy = std::clamp(fy, minFy, maxFy);
+        const int iy = static_cast<int>(cy >> 16);
+        const __m128i wy = _mm_set1_epi16(static_cast<short>((cy >> 8) & 0xff));
+        const std::uint32_t* r0 = texels + static_cast<size_t>(iy) * stride;
+        const std::uint32_t* r1 = iy < q.ly1 ? r0 + stride : r0;
+        for (; i + 4 <= n; i += 4) {
+            int ix[4], ix1[4];
+            std::uint32_t wx[4];
+            for (int k = 0; k < 4; ++k, fx += fdx) {
+                const std::int64_t cx = std::clamp(fx, minFx, maxFx);
+                ix[k] = static_cast<int>(cx >> 16);
+                ix1[k] = ix[k] < q.lx1 ? ix[k] + 1 : ix[k];
+                wx[k] = static_cast<std::uint32_t>((cx >> 8) & 0xff);
+            }
+            auto gather = [&](const std::uint32_t* row, const int* at) {
+                return _mm_setr_epi32(static_cast<int>(row[at[0]]), static_cast<int>(row[at[1]]),
+                                      static_cast<int>(row[at[2]]), static_cast<int>(row[at[3]]));
+            };
+            const __m128i p00 = gather(r0, ix), p01 = gather(r0, ix1), p10 = gather(r1, ix),
+                          p11 = gather(r1, ix1);
+            const __m128i lo = sample2(_mm_unpacklo_epi8(p00, zero), _mm_unpacklo_epi8(p01, zero),
+                                       _mm_unpacklo_epi8(p10, zero), _mm_unpacklo_epi8(p11, zero),
+                                       lanes(wx[0], wx[1]), wy);
+            const __m128i hi = sample2(_mm_unpackhi_epi8(p00, zero), _mm_unpackhi_epi8(p01, zero),
+                                       _mm_unpackhi_epi8(p10, zero), _mm_unpackhi_epi8(p11, zero),
+                                       lanes(wx[2], wx[3]), wy);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        }
+    }
     for (; i + 4 <= n; i += 4) {
         int at[4], right[4], down[4];
         std::uint32_t wx[4], wy[4];
