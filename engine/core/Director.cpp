@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
@@ -148,10 +149,6 @@ void Director::end() {
 }
 
 void Director::setRunning(Scene* scene) {
-    if (scene)
-        scene->retain();
-    if (running_)
-        running_->release();
     running_ = scene;
     dispatcher_->setRoot(running_);
 }
@@ -175,30 +172,27 @@ void Director::replaceScene(Scene* scene) {
         runWithScene(scene);
         return;
     }
-    scene->retain();
-    if (next_)
-        next_->release();
     next_ = scene;
 }
 
 Scene* Director::getCurrentScene() const {
     if (next_) {
-        if (auto* t = dynamic_cast<TransitionScene*>(next_))
+        if (auto* t = dynamic_cast<TransitionScene*>(next_.get()))
             return t->getInScene();
         return next_;
     }
-    if (auto* t = dynamic_cast<TransitionScene*>(running_))
+    if (auto* t = dynamic_cast<TransitionScene*>(running_.get()))
         return t->getInScene();
     return running_;
 }
 
 bool Director::isInTransition() const {
-    return dynamic_cast<TransitionScene*>(running_) != nullptr;
+    return dynamic_cast<TransitionScene*>(running_.get()) != nullptr;
 }
 
 void Director::applyPendingScene() {
     // A transition that has run its time hands over to its incoming scene.
-    if (auto* t = dynamic_cast<TransitionScene*>(running_); t && (t->isFinished() || next_)) {
+    if (auto* t = dynamic_cast<TransitionScene*>(running_.get()); t && (t->isFinished() || next_)) {
         RefPtr<TransitionScene> keep(t);
         RefPtr<Scene> in(t->getInScene());
         t->onExit();  // also ends the outgoing scene
@@ -209,9 +203,7 @@ void Director::applyPendingScene() {
     }
     if (!next_)
         return;
-    RefPtr<Scene> incoming(next_);
-    next_->release();
-    next_ = nullptr;
+    const RefPtr<Scene> incoming = std::exchange(next_, nullptr);
     dispatcher_->cancelAllTouches();
     if (auto* t = dynamic_cast<TransitionScene*>(incoming.get())) {
         // The outgoing scene keeps running under the transition until the transition ends.
@@ -254,7 +246,7 @@ void Director::mainLoop(float dt) {
     if (animating_) {
         actions_->update(dt);
         scheduler_->update(dt);
-        if (auto* t = dynamic_cast<TransitionScene*>(running_))
+        if (auto* t = dynamic_cast<TransitionScene*>(running_.get()))
             t->advance(dt);
         applyPendingScene();
         drawScene();
@@ -339,10 +331,7 @@ void Director::keyReleased(KeyCode key) {
 void Director::reset() {
     dispatcher_->cancelAllTouches();
     keyBindings_.clear();
-    if (next_) {
-        next_->release();
-        next_ = nullptr;
-    }
+    next_ = nullptr;
     if (running_) {
         RefPtr<Scene> old(running_);
         if (auto* t = dynamic_cast<TransitionScene*>(old.get())) {
