@@ -581,6 +581,18 @@ TEST_F(TitleTest, EveryScreenShapeShowsTheWholeMenuCentred) {
                 EXPECT_NEAR(n->getWorldBoundingBox().midX(), middle, 0.5f) << n->typeName();
             }
         }
+        // The background drifts 24 points down and back: it is drawn with that much to spare
+        // on a design-high screen, and keeps at least as much on a taller one.
+        const mk::Sprite* bg = nullptr;
+        for (mk::Node* n : t->getChildren())
+            if (auto* s = dynamic_cast<mk::Sprite*>(n);
+                s && s->getImageName() == "Title_Image_Bg.png")
+                bg = s;
+        ASSERT_NE(bg, nullptr);
+        const mk::Rect bgBox = bg->getWorldBoundingBox();
+        EXPECT_GE(bgBox.size.height, screen.size.height + 48 - 0.5f);
+        EXPECT_LE(bgBox.minY(), screen.minY() + 0.5f);
+        EXPECT_GE(bgBox.maxY(), screen.maxY() - 0.5f);
         for (mk::Node* n : findType("LoginView")->getChildren())
             EXPECT_NEAR(n->getWorldBoundingBox().midX(), middle, 0.5f) << n->typeName();
         for (mk::Node* n : menuPanel()->getChildren()) {
