@@ -21,6 +21,9 @@ target_link_libraries(PkgConfig::SDL2 INTERFACE
   "${MK_WEB_PREFIX}/lib/libSDL2_mixer.a" "${MK_WEB_PREFIX}/lib/libSDL2_ttf.a"
   "${MK_WEB_PREFIX}/lib/libfreetype.a" "${MK_WEB_PREFIX}/lib/libSDL2_image.a"
   "${MK_WEB_PREFIX}/lib/libSDL2.a" -lGL)
+add_library(PkgConfig::PNG INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::PNG INTERFACE "${MK_WEB_PREFIX}/lib/libpng16.a"
+  "${MK_WEB_PREFIX}/lib/libz.a")
 add_library(PkgConfig::PUGIXML INTERFACE IMPORTED)
 target_include_directories(PkgConfig::PUGIXML SYSTEM INTERFACE "${MK_WEB_PREFIX}/include")
 target_link_libraries(PkgConfig::PUGIXML INTERFACE "${MK_WEB_PREFIX}/lib/libpugixml.a")

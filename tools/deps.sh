@@ -5,7 +5,7 @@ mk_packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libpugixml-dev rapidjson-dev
+  libpugixml-dev rapidjson-dev libpng-dev
   python3 python3-pil librsvg2-bin
   fonts-gfs-didot fonts-ebgaramond fonts-ipafont-mincho fonts-ipafont-gothic fonts-dseg
   fonts-dejavu-core fonts-jura python3-fonttools

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace mk {
 
@@ -41,8 +42,14 @@ std::int64_t Value::asInt64() const {
         case Type::Integer:
             return int_;
         case Type::Float:
+            // A real beyond the 64-bit range has no integer; casting it is undefined, so it
+            // reads as the nearest end (and a range check then resets it).
             if (!std::isfinite(float_))
                 return 0;
+            if (float_ >= 9223372036854775808.0)
+                return std::numeric_limits<std::int64_t>::max();
+            if (float_ < -9223372036854775808.0)
+                return std::numeric_limits<std::int64_t>::min();
             return static_cast<std::int64_t>(float_);
         case Type::Boolean:
             return bool_ ? 1 : 0;

@@ -3,10 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 namespace mk {
@@ -28,6 +32,14 @@ std::string joinPath(const std::string& a, const std::string& b) {
     return a + "/" + b;
 }
 
+std::string absolutePath(const std::string& p) {
+    if (p.empty() || p.front() == '/')
+        return p;
+    std::error_code ec;
+    std::string abs = fs::absolute(p, ec).lexically_normal().string();
+    return ec ? p : abs;
+}
+
 }  // namespace
 
 FileUtils& FileUtils::getInstance() {
@@ -36,15 +48,20 @@ FileUtils& FileUtils::getInstance() {
 }
 
 void FileUtils::setResourceRoot(const std::string& dir) {
-    resourceRoot_ = dir;
+    // Held absolute so that every path found through it is absolute too, and a found path
+    // handed back (a texture's path, a sheet's folder) is never looked up a second time.
+    resourceRoot_ = absolutePath(dir);
+    ++lookupGeneration_;
 }
 
 void FileUtils::addSearchPath(const std::string& path) {
     searchPaths_.push_back(path);
+    ++lookupGeneration_;
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     searchPaths_ = paths;
+    ++lookupGeneration_;
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
@@ -56,11 +73,11 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         std::string base = sp.empty() || sp.front() != '/' ? joinPath(resourceRoot_, sp) : sp;
         std::string candidate = joinPath(base, name);
         if (isRegularFile(candidate))
-            return candidate;
+            return absolutePath(candidate);
     }
     std::string direct = joinPath(resourceRoot_, name);
     if (isRegularFile(direct))
-        return direct;
+        return absolutePath(direct);
     return {};
 }
 
@@ -85,12 +102,16 @@ std::string FileUtils::getWritablePath() const {
     if (dir.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
-        if (xdg && *xdg)
+        // A relative XDG_DATA_HOME is invalid by its own rules and ignored.
+        if (xdg && *xdg == '/')
             dir = joinPath(xdg, "movrik-kota");
         else if (home && *home)
             dir = joinPath(home, ".local/share/movrik-kota");
         else
-            dir = "./movrik-kota-data";
+            dir = "movrik-kota-data";
+        // Absolute, or the save file would be looked up through the search paths and not
+        // found, and a good save set aside as unreadable at every start.
+        dir = absolutePath(dir);
     }
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -102,31 +123,61 @@ std::string FileUtils::getWritablePath() const {
 void FileUtils::setWritablePath(const std::string& dir) {
     // Held absolute: a relative folder would otherwise be looked up through the search paths,
     // which hold a "data" folder of their own.
-    std::error_code ec;
-    writablePath_ = dir.empty() ? dir : fs::absolute(dir, ec).string();
-    if (ec)
-        writablePath_ = dir;
+    writablePath_ = absolutePath(dir);
 }
 
-bool FileUtils::writeFileAtomically(const std::string& path, const std::string& bytes) {
+namespace {
+
+std::mutex reportedMutex;
+std::set<std::string> reportedFailures;  // "path\ncause", told once each
+
+// One line per file and cause: a save point that fails the same way every minute says so
+// once. A success makes the next failure news again.
+void reportWriteFailure(const std::string& path, const std::string& cause) {
+    std::lock_guard<std::mutex> lock(reportedMutex);
+    if (reportedFailures.insert(path + "\n" + cause).second)
+        std::fprintf(stderr, "movrik-kota: cannot write %s: %s; the previous file is kept\n",
+                     path.c_str(), cause.c_str());
+}
+
+void forgetWriteFailures(const std::string& path) {
+    std::lock_guard<std::mutex> lock(reportedMutex);
+    for (auto it = reportedFailures.lower_bound(path + "\n");
+         it != reportedFailures.end() && it->compare(0, path.size() + 1, path + "\n") == 0;)
+        it = reportedFailures.erase(it);
+}
+
+}  // namespace
+
+bool FileUtils::writeFileAtomically(const std::string& path, const std::string& bytes,
+                                    std::string* cause) {
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    std::string why;
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) {
-        std::fprintf(stderr, "movrik-kota: cannot write %s\n", tmp.c_str());
+        why = std::strerror(errno);
+    } else {
+        errno = 0;
+        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        ok = ok && std::fflush(f) == 0;
+        ok = ok && ::fsync(::fileno(f)) == 0;
+        if (!ok)
+            why = std::strerror(errno ? errno : EIO);
+        if (std::fclose(f) != 0 && why.empty())
+            why = std::strerror(errno ? errno : EIO);
+        if (why.empty() && std::rename(tmp.c_str(), path.c_str()) != 0)
+            why = std::strerror(errno);
+        if (!why.empty())
+            std::remove(tmp.c_str());
+    }
+    if (cause)
+        *cause = why;
+    if (!why.empty()) {
+        reportWriteFailure(path, why);
         return false;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok)
-        ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(tmp.c_str());
-        std::fprintf(stderr, "movrik-kota: writing %s failed; the previous file is kept\n",
-                     path.c_str());
-    }
-    return ok;
+    forgetWriteFailures(path);
+    return true;
 }
 
 }  // namespace mk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,8 @@ namespace mk {
 
 // File lookup with ordered search paths, whole-file reading and the writable directory.
 // A bare name resolves to the first search path that holds it; an absolute path or one that
-// exists relative to the resource root is taken as it is.
+// exists relative to the resource root is taken as it is. Every path handed out (found
+// files, the writable directory) is absolute, so it is never looked up a second time.
 class FileUtils {
 public:
     static FileUtils& getInstance();
@@ -21,6 +23,9 @@ public:
     void addSearchPath(const std::string& path);  // appended at the end
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    // Changes whenever the root or the search paths do, so that callers may keep what they
+    // resolved until then (fonts are looked up once, not once per text).
+    std::uint64_t lookupGeneration() const { return lookupGeneration_; }
 
     // Full path of an existing file, or "" when no search path holds it.
     std::string fullPathForFilename(const std::string& name) const;
@@ -38,19 +43,36 @@ public:
     ValueMap getValueMapFromFile(const std::string& path) const;
     bool writeValueMapToFile(const ValueMap& map, const std::string& path) const;
 
-    // Writes bytes atomically (temporary file in the same folder, flush, rename).
-    static bool writeFileAtomically(const std::string& path, const std::string& bytes);
+    // Writes bytes atomically (temporary file in the same folder, flush, rename). A failure
+    // is told on stderr once per file and cause (the system's reason), and handed back in
+    // `cause` when asked for.
+    static bool writeFileAtomically(const std::string& path, const std::string& bytes,
+                                    std::string* cause = nullptr);
+
+    // Property-list writes into the writable directory since start (the save file): how many
+    // succeeded, how many failed and the last reason, for a word on leaving.
+    struct SaveWrites {
+        int succeeded = 0;
+        int failed = 0;
+        std::string lastCause;
+    };
+    const SaveWrites& saveWrites() const { return saveWrites_; }
 
 private:
     FileUtils() = default;
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    std::uint64_t lookupGeneration_ = 0;
+    mutable SaveWrites saveWrites_;
 };
 
 // The property-list text itself, for callers that hold the bytes already (sprite sheets read
-// through a search path, tests). A damaged document reads as an empty map.
-ValueMap plistFromString(const std::string& bytes);
+// through a search path, tests). A damaged document reads as an empty map. Invalid UTF-8 and
+// characters XML cannot hold are replaced by U+FFFD (counted in `replaced`), so that what is
+// read can always be written back; written text goes through the same rule, so reading,
+// writing and reading again gives the same map.
+ValueMap plistFromString(const std::string& bytes, int* replaced = nullptr);
 std::string plistToString(const ValueMap& map);
 
 }  // namespace mk

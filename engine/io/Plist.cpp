@@ -5,6 +5,7 @@
 // crash the caller or hand it half a tree.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -24,15 +25,67 @@ constexpr int kMaxDepth = 256;
 
 struct Malformed {};
 
-std::string textOf(const pugi::xml_node& node) {
+constexpr const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// Whether a code point may appear in an XML 1.0 document at all, even as a reference.
+bool xmlCanHold(std::uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Copies UTF-8 text, replacing each invalid byte and each character XML cannot hold with
+// U+FFFD; returns how many were replaced. Run on what is read, so whatever a save holds can
+// be written back for every reader, and on what is written, so the writer never emits a
+// document that other readers refuse.
+int keepXmlText(const std::string& in, std::string& out) {
+    int replaced = 0;
+    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+    const size_t n = in.size();
+    out.reserve(out.size() + n);
+    for (size_t i = 0; i < n;) {
+        unsigned char b = s[i];
+        size_t len = b < 0x80           ? 1
+                     : (b >> 5) == 0x6  ? 2
+                     : (b >> 4) == 0xE  ? 3
+                     : (b >> 3) == 0x1E ? 4
+                                        : 0;
+        std::uint32_t c = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+        bool ok = len != 0 && i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k) {
+            ok = (s[i + k] & 0xC0) == 0x80;
+            c = (c << 6) | (s[i + k] & 0x3F);
+        }
+        // Overlong forms are not UTF-8; a whole sequence for a character XML cannot hold
+        // (surrogates, controls, non-characters) is one replacement.
+        static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        ok = ok && c >= kLeast[len];
+        if (ok && xmlCanHold(c) && !(c >= 0xD800 && c <= 0xDFFF)) {
+            out.append(in, i, len);
+        } else {
+            out += kReplacement;
+            ++replaced;
+        }
+        i += ok ? len : 1;
+    }
+    return replaced;
+}
+
+// Everything read from one document; `replaced` counts characters that had to be replaced.
+struct Reading {
+    int replaced = 0;
+};
+
+std::string textOf(const pugi::xml_node& node, Reading& r) {
     // Concatenate text and CDATA children; <string/> is the empty string.
-    std::string out;
+    std::string raw;
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-            out += c.value();
+            raw += c.value();
         else if (c.type() != pugi::node_comment)
             throw Malformed{};
     }
+    std::string out;
+    r.replaced += keepXmlText(raw, out);
     return out;
 }
 
@@ -58,9 +111,9 @@ void requireOnlyWhitespace(const pugi::xml_node& node) {
     }
 }
 
-Value parseValue(const pugi::xml_node& node, int depth);
+Value parseValue(const pugi::xml_node& node, int depth, Reading& r);
 
-ValueMap parseDict(const pugi::xml_node& node, int depth) {
+ValueMap parseDict(const pugi::xml_node& node, int depth, Reading& r) {
     if (depth > kMaxDepth)
         throw Malformed{};
     ValueMap out;
@@ -79,23 +132,23 @@ ValueMap parseDict(const pugi::xml_node& node, int depth) {
     for (c = nextElement(c); c; c = nextElement(c.next_sibling())) {
         if (std::strcmp(c.name(), "key") != 0)
             throw Malformed{};
-        std::string key = textOf(c);
+        std::string key = textOf(c, r);
         pugi::xml_node v = nextElement(c.next_sibling());
         if (!v)
             throw Malformed{};
-        out[key] = parseValue(v, depth + 1);  // a repeated key keeps the last value
+        out[key] = parseValue(v, depth + 1, r);  // a repeated key keeps the last value
         c = v;
     }
     return out;
 }
 
-ValueVector parseArray(const pugi::xml_node& node, int depth) {
+ValueVector parseArray(const pugi::xml_node& node, int depth, Reading& r) {
     if (depth > kMaxDepth)
         throw Malformed{};
     ValueVector out;
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (isElement(c))
-            out.push_back(parseValue(c, depth + 1));
+            out.push_back(parseValue(c, depth + 1, r));
         else if (c.type() == pugi::node_pcdata && !trimmed(c.value()).empty())
             throw Malformed{};
         else if (c.type() == pugi::node_cdata)
@@ -135,32 +188,34 @@ Value parseReal(const std::string& raw) {
     return Value(d);
 }
 
-Value parseValue(const pugi::xml_node& node, int depth) {
+Value parseValue(const pugi::xml_node& node, int depth, Reading& r) {
     const char* n = node.name();
     if (std::strcmp(n, "dict") == 0)
-        return Value(parseDict(node, depth));
+        return Value(parseDict(node, depth, r));
     if (std::strcmp(n, "array") == 0)
-        return Value(parseArray(node, depth));
+        return Value(parseArray(node, depth, r));
     if (std::strcmp(n, "string") == 0)
-        return Value(textOf(node));
+        return Value(textOf(node, r));
     if (std::strcmp(n, "integer") == 0)
-        return parseInteger(textOf(node));
+        return parseInteger(textOf(node, r));
     if (std::strcmp(n, "real") == 0)
-        return parseReal(textOf(node));
+        return parseReal(textOf(node, r));
     if (std::strcmp(n, "true") == 0 || std::strcmp(n, "false") == 0) {
         requireOnlyWhitespace(node);
         return Value(n[0] == 't');
     }
     // Dates and data blobs are kept as their text; the game stores neither.
     if (std::strcmp(n, "date") == 0 || std::strcmp(n, "data") == 0)
-        return Value(trimmed(textOf(node)));
+        return Value(trimmed(textOf(node, r)));
     throw Malformed{};
 }
 
 // --- writing ---
 
-void escapeInto(std::string& out, const std::string& s) {
-    for (unsigned char ch : s) {
+void escapeInto(std::string& out, const std::string& raw) {
+    std::string s;
+    keepXmlText(raw, s);
+    for (char ch : s) {
         switch (ch) {
             case '&':
                 out += "&amp;";
@@ -172,14 +227,10 @@ void escapeInto(std::string& out, const std::string& s) {
                 out += "&gt;";
                 break;
             case '\r':
-                out += "&#13;";
-                break;  // a raw CR would read back as LF
+                out += "&#13;";  // a raw CR would read back as LF
+                break;
             default:
-                // Control characters cannot appear in XML 1.0 at all; dropping them keeps the
-                // file readable by every reader instead of poisoning the whole save.
-                if (ch < 0x20 && ch != '\t' && ch != '\n')
-                    break;
-                out += static_cast<char>(ch);
+                out += ch;
         }
     }
 }
@@ -272,7 +323,9 @@ void writeValue(std::string& out, const Value& v, int depth) {
 
 }  // namespace
 
-ValueMap plistFromString(const std::string& bytes) {
+ValueMap plistFromString(const std::string& bytes, int* replaced) {
+    if (replaced)
+        *replaced = 0;
     if (bytes.empty())
         return {};
     pugi::xml_document doc;
@@ -296,7 +349,11 @@ ValueMap plistFromString(const std::string& bytes) {
         }
         if (!top || std::strcmp(top.name(), "dict") != 0)
             return {};
-        return parseDict(top, 0);
+        Reading r;
+        ValueMap out = parseDict(top, 0, r);
+        if (replaced)
+            *replaced = r.replaced;
+        return out;
     } catch (const Malformed&) {
         return {};
     }
@@ -320,12 +377,29 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& path) const {
         return {};
     std::ostringstream ss;
     ss << in.rdbuf();
-    return plistFromString(ss.str());
+    int replaced = 0;
+    ValueMap map = plistFromString(ss.str(), &replaced);
+    if (replaced > 0)
+        std::fprintf(stderr,
+                     "movrik-kota: %s: %d character%s that a property list cannot hold (invalid "
+                     "UTF-8 or control characters) replaced by U+FFFD\n",
+                     full.c_str(), replaced, replaced == 1 ? "" : "s");
+    return map;
 }
 
 bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& path) const {
-    bool ok = writeFileAtomically(path, plistToString(map));
+    std::string cause;
+    bool ok = writeFileAtomically(path, plistToString(map), &cause);
     trace("save.write", {{"file", path}, {"ok", ok}});
+    std::string dir = getWritablePath();
+    if (path.compare(0, dir.size(), dir) == 0) {
+        if (ok) {
+            ++saveWrites_.succeeded;
+        } else {
+            ++saveWrites_.failed;
+            saveWrites_.lastCause = cause;
+        }
+    }
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/io/SpriteFrameCache.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/io/FileUtils.h"
@@ -28,6 +29,22 @@ bool parseRectString(const std::string& text, Rect& out) {
     }
     return false;
 }
+
+namespace {
+
+// A frame must be a real rectangle of its picture: a damaged sheet's huge, negative, infinite
+// or NaN numbers would otherwise reach the renderers' float-to-pixel conversions.
+bool insidePicture(const Rect& r, const Texture& texture) {
+    const float x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h))
+        return false;
+    const float slack = 0.5f;  // sheets written with rounded numbers
+    return x >= -slack && y >= -slack && w >= 0 && h >= 0 &&
+           x + w <= static_cast<float>(texture.pixelWidth()) + slack &&
+           y + h <= static_cast<float>(texture.pixelHeight()) + slack;
+}
+
+}  // namespace
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
                                                const std::string& textureFile) {
@@ -78,6 +95,13 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
                 continue;
             r = Rect(floatAt(entry, "x"), floatAt(entry, "y"), floatAt(entry, "width"),
                      floatAt(entry, "height"));
+        }
+        if (!insidePicture(r, *texture)) {
+            std::fprintf(stderr,
+                         "movrik-kota: sprite sheet %s: frame '%s' is not inside its %dx%d "
+                         "picture; left out\n",
+                         path.c_str(), name.c_str(), texture->pixelWidth(), texture->pixelHeight());
+            continue;
         }
         addSpriteFrame(SpriteFrame::create(texture, r, name), name);
     }

@@ -1,9 +1,25 @@
 #include "engine/io/TextureCache.h"
 
+#include <cstdio>
+
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 
 namespace mk {
+
+bool decodeImageFile(const std::string& bytes, const std::string& name, Image& out) {
+    auto& decode = mediaServices().decodeImage;
+    if (!decode)
+        return false;
+    std::string problem;
+    bool ok = !bytes.empty() && decode(bytes, out, problem) && !out.empty();
+    if (!ok && problem.empty())
+        problem = bytes.empty() ? "empty or unreadable file" : "cannot be decoded";
+    if (!problem.empty())
+        std::fprintf(stderr, "movrik-kota: picture %s: %s%s\n", name.c_str(), problem.c_str(),
+                     ok ? "" : "; shown as missing");
+    return ok;
+}
 
 TextureCache& TextureCache::getInstance() {
     static TextureCache cache;
@@ -22,12 +38,8 @@ TexturePtr TextureCache::addImage(const std::string& file) {
         textures_[file] = it->second;
         return it->second;
     }
-    auto& decode = mediaServices().decodeImage;
-    if (!decode)
-        return nullptr;
-    std::string bytes = FileUtils::getInstance().getDataFromFile(path);
     Image image;
-    if (bytes.empty() || !decode(bytes, image) || image.empty())
+    if (!decodeImageFile(FileUtils::getInstance().getDataFromFile(path), path, image))
         return nullptr;
     auto texture = std::make_shared<Texture>(std::move(image), path);
     textures_[path] = texture;

@@ -27,4 +27,9 @@ private:
     std::map<std::string, TexturePtr> textures_;  // by the name asked for and by full path
 };
 
+// Decodes a picture file through the media backend; a failure (and any warning) is told on
+// stderr as one line with the file's name. False when the picture cannot be shown. Safe to
+// call from worker threads when the backend's decoder is.
+bool decodeImageFile(const std::string& bytes, const std::string& name, Image& out);
+
 }  // namespace mk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/base/Color.h"
@@ -34,12 +35,41 @@ public:
     virtual Image endOffscreen() = 0;
 };
 
+// The ten digits of one font at one size, each rendered once as renderText would render it
+// alone. A backend offers a strip only for fonts where digits set side by side give exactly
+// the pixels of the whole string rendered at once (no kerning, no overhang), so a counter's
+// text is measured and put together from it without the font engine.
+struct DigitStrip {
+    Image digits[10];  // same height each; white with alpha, like renderText's
+    float pointsPerPixel = 1.0f;
+
+    bool covers(const std::string& text) const {
+        if (text.empty())
+            return false;
+        for (char c : text)
+            if (c < '0' || c > '9')
+                return false;
+        return true;
+    }
+    int widthOf(const std::string& text) const {
+        int w = 0;
+        for (char c : text) w += digits[c - '0'].width;
+        return w;
+    }
+    // The whole text's pixels; `text` must be covered.
+    Image compose(const std::string& text) const;
+};
+using DigitStripPtr = std::shared_ptr<const DigitStrip>;
+
 // Services that only a media backend can provide; the engine core calls them through these
 // seams and stays free of any media library. Without a backend they answer with nothing, so
 // the core and its tests still run.
 struct MediaServices {
-    // Decodes a PNG or JPEG file's bytes.
-    std::function<bool(const std::string& bytes, Image& out)> decodeImage;
+    // Decodes a picture file's bytes (PNG only). False, with the reason in `problem`, when
+    // it cannot; on success `problem` holds the decoder's warnings or "". The reason names
+    // no file: callers go through decodeImageFile (TextureCache.h), which does. Must be safe to
+    // call from several threads at once.
+    std::function<bool(const std::string& bytes, Image& out, std::string& problem)> decodeImage;
     // Encodes pixels as PNG bytes.
     std::function<bool(const Image& image, std::string& out)> encodePng;
     // Renders text (UTF-8, may hold line feeds) in white with alpha, for tinting at draw time.
@@ -48,6 +78,9 @@ struct MediaServices {
     std::function<TexturePtr(const std::string& text, const std::string& fontFile, float size,
                              int alignment)>
         renderText;
+    // The digit strip of a font (resolved path, or empty for the default) at a size, made once
+    // per font and size; null where the font does not allow one.
+    std::function<DigitStripPtr(const std::string& fontFile, float size)> digitStrip;
 };
 
 MediaServices& mediaServices();

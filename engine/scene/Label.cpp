@@ -43,11 +43,14 @@ void Label::setString(const std::string& text) {
 
 void Label::setFontFile(const std::string& fontFile) {
     fontFile_ = fontFile;
+    fontPathGeneration_ = ~std::uint64_t{0};
+    stripLooked_ = false;
     refresh();
 }
 
 void Label::setFontSize(float size) {
     fontSize_ = size;
+    stripLooked_ = false;
     refresh();
 }
 
@@ -90,16 +93,42 @@ Size Label::estimateTextSize(const std::string& text, float fontSize) {
     return {widest, fontSize * 1.2f * static_cast<float>(lines)};
 }
 
+const std::string& Label::resolvedFont() {
+    const auto& files = FileUtils::getInstance();
+    if (fontPathGeneration_ != files.lookupGeneration()) {
+        fontPath_ = fontFile_.empty() ? std::string() : files.fullPathForFilename(fontFile_);
+        // A missing file is passed on by name, so the backend can say which one it missed.
+        if (fontPath_.empty())
+            fontPath_ = fontFile_;
+        fontPathGeneration_ = files.lookupGeneration();
+        stripLooked_ = false;
+    }
+    return fontPath_;
+}
+
 void Label::refresh() {
     texture_.reset();
+    textStale_ = false;
     auto& media = mediaServices();
+    bool measured = false;
     if (media.renderText && !text_.empty()) {
-        std::string font = fontFile_.empty()
-                               ? std::string()
-                               : FileUtils::getInstance().fullPathForFilename(fontFile_);
-        texture_ = media.renderText(text_, font, fontSize_, static_cast<int>(hAlign_));
+        const std::string& font = resolvedFont();
+        if (!stripLooked_) {
+            strip_ = media.digitStrip ? media.digitStrip(font, fontSize_) : nullptr;
+            stripLooked_ = true;
+        }
+        if (strip_ && strip_->covers(text_)) {
+            textSize_ = Size(static_cast<float>(strip_->widthOf(text_)),
+                             static_cast<float>(strip_->digits[0].height)) *
+                        strip_->pointsPerPixel;
+            textStale_ = true;
+            measured = true;
+        } else {
+            texture_ = media.renderText(text_, font, fontSize_, static_cast<int>(hAlign_));
+        }
     }
-    textSize_ = texture_ ? texture_->contentSize() : estimateTextSize(text_, fontSize_);
+    if (!measured)
+        textSize_ = texture_ ? texture_->contentSize() : estimateTextSize(text_, fontSize_);
     Size size = textSize_;
     if (dimensions_.width > 0)
         size.width = dimensions_.width;
@@ -112,8 +141,17 @@ void Label::describe(ValueMap& out) const {
     out["text"] = text_;
 }
 
+const TexturePtr& Label::getTextTexture() const {
+    if (textStale_) {
+        texture_ = std::make_shared<Texture>(strip_->compose(text_), std::string{},
+                                             strip_->pointsPerPixel);
+        textStale_ = false;
+    }
+    return texture_;
+}
+
 void Label::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B color) {
-    if (!texture_ || color.a == 0)
+    if (color.a == 0 || !getTextTexture())
         return;
     Color4B c(static_cast<std::uint8_t>(color.r * textColor_.r / 255),
               static_cast<std::uint8_t>(color.g * textColor_.g / 255),

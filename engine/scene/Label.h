@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
 
@@ -12,7 +13,10 @@ enum class TextVAlignment { Top, Center, Bottom };
 
 // Text in a TrueType font. The text is rendered (and measured) by the media backend's
 // renderText seam when one is installed; without one the size is estimated from the text and
-// font size, so layout and tests behave the same on any machine.
+// font size, so layout and tests behave the same on any machine. Counters (text of digits
+// only, in a font with a digit strip) are measured from the strip when the text changes and
+// put together only when drawn, so a counter that changes many times a frame, or in frames
+// nobody draws, costs no rendering.
 class Label : public Node {
 public:
     static Label* create();
@@ -50,7 +54,7 @@ public:
 
     // The size of the text alone (without dimensions).
     const Size& getTextSize() const { return textSize_; }
-    const TexturePtr& getTextTexture() const { return texture_; }
+    const TexturePtr& getTextTexture() const;
 
     // Estimated size of text without a media backend: 0.6 em per character of a line (a
     // CJK character 1 em), 1.2 em per line.
@@ -58,6 +62,7 @@ public:
 
 private:
     void refresh();
+    const std::string& resolvedFont();
 
     std::string text_;
     std::string fontFile_;
@@ -66,8 +71,16 @@ private:
     TextHAlignment hAlign_ = TextHAlignment::Left;
     TextVAlignment vAlign_ = TextVAlignment::Top;
     Size dimensions_;
-    TexturePtr texture_;
+    mutable TexturePtr texture_;
     Size textSize_;
+    // The font file as found through the search paths, kept until they change.
+    std::string fontPath_;
+    std::uint64_t fontPathGeneration_ = ~std::uint64_t{0};
+    // The strip of the current font and size, looked up once per font and size.
+    DigitStripPtr strip_;
+    bool stripLooked_ = false;
+    // The texture is made from the strip when it is next needed.
+    mutable bool textStale_ = false;
 };
 
 }  // namespace mk

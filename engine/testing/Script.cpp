@@ -20,6 +20,11 @@ std::vector<std::string> splitWords(const std::string& line) {
     return words;
 }
 
+// Coordinates far off any screen and waits of more than about eleven days are typos; past
+// these, swipe steps and frame counts would overflow.
+constexpr double kMaxCoordinate = 1e6;
+constexpr double kMaxSeconds = 1e6;
+
 // Strict: the whole word must be a finite number, so "10px" or "nan" are errors.
 bool parseNumber(const std::string& word, float& out) {
     if (word.empty())
@@ -27,7 +32,7 @@ bool parseNumber(const std::string& word, float& out) {
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(word.c_str(), &end);
-    if (errno != 0 || end != word.c_str() + word.size() || !std::isfinite(v))
+    if (errno != 0 || end != word.c_str() + word.size() || !std::isfinite(v) || std::fabs(v) > 3e38)
         return false;
     out = static_cast<float>(v);
     return true;
@@ -131,6 +136,13 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
                 float v = 0;
                 if (!parseNumber(words[1 + i], v))
                     return fail("a number for '" + words[1 + i] + "' in " + syntax.expected);
+                bool seconds = syntax.kind == Kind::Wait || (syntax.kind == Kind::Swipe && i == 4);
+                if (seconds && v > kMaxSeconds)
+                    return fail("at most 1000000 seconds for '" + words[1 + i] + "' in " +
+                                syntax.expected);
+                if (!seconds && std::fabs(v) > kMaxCoordinate)
+                    return fail("a coordinate from -1000000 to 1000000 for '" + words[1 + i] +
+                                "' in " + syntax.expected);
                 cmd.numbers.push_back(v);
             }
             if (args == allowed && syntax.optionalFinger && !parseFinger(words.back(), cmd.finger))

@@ -49,7 +49,8 @@ AudioManager::~AudioManager() {
 bool AudioManager::readAudioListFile(const std::string& path) {
     std::string text = mk::FileUtils::getInstance().getStringFromFile(path);
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    // Iterative: a list nested a few hundred thousand deep must not exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject())
         return false;
 

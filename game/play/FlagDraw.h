@@ -53,8 +53,10 @@ public:
     //   int step()                  data_18 "現在のモード"
     //   void hit(int oddsId)        data_19 "引いた確率の一時保存場所" := oddsId,
     //                               "Androidバックボタン" := false
+    // Always inlined: in the laboratory's loop the records and the generator then live in
+    // registers, and the outcome is never written to memory (2.5 times faster there).
     template <class Records, class Random>
-    DrawOutcome play(Records& records, Random& random) const;
+    [[gnu::always_inline]] inline DrawOutcome play(Records& records, Random& random) const;
 
 private:
     template <class T, size_t N, class SeedSource>
@@ -96,9 +98,8 @@ void FlagDraw::createFlagWith(int modeId, int step, SeedSource&& nextSeed) {
 }
 
 template <class Records, class Random>
-DrawOutcome FlagDraw::play(Records& records, Random& random) const {
-    DrawOutcome out;
-    out.gameCount = records.addGame();
+[[gnu::always_inline]] inline DrawOutcome FlagDraw::play(Records& records, Random& random) const {
+    const std::int64_t gameCount = records.addGame();
     // Before the first table is built every game is plain.
     const std::uint32_t index = random() & 0xFFFFu;
     const std::int32_t entry =
@@ -106,6 +107,7 @@ DrawOutcome FlagDraw::play(Records& records, Random& random) const {
     const int mode = records.gameMode();
 
     int oddsId = 0;
+    bool stepFailed = false;
     if (entry != 0) {
         if (mode == catalog::kMode98304) {
             // 2/65536 from the table, then 1/3: the 1/98304 that a power of two cannot make.
@@ -135,18 +137,27 @@ DrawOutcome FlagDraw::play(Records& records, Random& random) const {
         // The game that reaches the limit without a hit fails the step; a hit on that same game
         // is a freeze instead.
         const int step = records.step();
-        if (catalog::isStep(step) &&
-            static_cast<float>(out.gameCount) >= stepLimits[static_cast<size_t>(step)])
-            out.kind = DrawOutcome::Kind::StepFailed;
+        stepFailed = catalog::isStep(step) &&
+                     static_cast<float>(gameCount) >= stepLimits[static_cast<size_t>(step)];
     }
     // Drawn on every game, hit or not, so the sequence of random numbers does not depend on
-    // the outcome.
-    out.freezeDelay = (random() & 3u) == 0 ? kFreezeDelay : 0.0f;
+    // the outcome. A product, not a choice: as a branch on a random number it is mispredicted
+    // one game in four, which halved the laboratory's speed; the empty asm keeps the compiler
+    // from turning the product back into that branch.
+    std::uint32_t delayed = (random() & 3u) == 0 ? 1u : 0u;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__aarch64__))
+    asm("" : "+r"(delayed));
+#endif
 
+    DrawOutcome out;
+    out.gameCount = gameCount;
+    out.freezeDelay = kFreezeDelay * static_cast<float>(delayed);
     if (oddsId != 0) {
         records.hit(oddsId);
         out.kind = DrawOutcome::Kind::Hit;
         out.oddsId = oddsId;
+    } else if (stepFailed) {
+        out.kind = DrawOutcome::Kind::StepFailed;
     }
     return out;
 }

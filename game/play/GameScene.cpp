@@ -1,5 +1,8 @@
 #include "game/play/GameScene.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
@@ -22,9 +25,7 @@
 #include "game/views/GameOverView.h"
 #include "game/views/MissionView.h"
 #include "game/views/PauseView.h"
-#include "game/views/ReleaseView.h"
 #include "game/views/ResultView.h"
-#include "game/views/ReviewView.h"
 #include "game/views/SwipeView.h"
 #include "game/views/ViewCommon.h"
 
@@ -77,7 +78,13 @@ GameScene* GameScene::create() {
     return mk::createNode<GameScene>();
 }
 
-GameScene::GameScene() = default;
+GameScene::GameScene()
+    : chain(this, {.announcementZ = 40,
+                   .dimZ = 35,
+                   .promptZ = 50,
+                   .holdsBackKey = true,
+                   .promptBlocked = nullptr,
+                   .onEnded = [this] { restoreBackKeyAfterChain(); }}) {}
 
 GameScene::~GameScene() {
     if (leverDownAction)
@@ -173,9 +180,10 @@ void GameScene::buildScreen() {
     blankCounterLabel = makeLabel(std::to_string(blankCounterValue), "DigitalCNT-Regular.ttf", 92,
                                   red, right, {412, 780}, kDimmed);
     machinePanel->addChild(blankCounterLabel, 2);
-    gameCountLabel = makeLabel(std::to_string(store->getInt64(draw.recordIndex, kGameCount)),
-                               "DigitalCNT-Regular.ttf", 92, red, right, {412, 780});
+    sixDigitWidth = blankCounterLabel->getContentSize().width;
+    gameCountLabel = makeLabel("", "DigitalCNT-Regular.ttf", 92, red, right, {412, 780});
     machinePanel->addChild(gameCountLabel, 3);
+    showGameCount(store->getInt64(draw.recordIndex, kGameCount));
     modeLabel = makeLabel(currentPlayLabel(), "Bodoni72-Book.ttf", 25.5f, {255, 119, 0}, centre,
                           {288, 678}, 229);
     machinePanel->addChild(modeLabel, 2);
@@ -362,6 +370,23 @@ void GameScene::Label_Autoturbo(float) {
 
 // --- the draw -------------------------------------------------------------------------------
 
+// The window has six seven-segment digits. A count of a million games or more gets as many
+// ghost digits as it has, and the read-out narrows to keep them all inside the window.
+void GameScene::showGameCount(std::int64_t count) {
+    const std::string text = std::to_string(count);
+    gameCountLabel->setString(text);
+    const std::size_t digits = std::max<std::size_t>(6, text.size());
+    if (digits == counterDigits)
+        return;
+    counterDigits = digits;
+    blankCounterLabel->setString(digits == 6 ? std::to_string(blankCounterValue)
+                                             : "1" + std::string(digits - 1, '8'));
+    const float width = blankCounterLabel->getContentSize().width;
+    const float scale = digits == 6 || width <= 0 ? 1.0f : sixDigitWidth / width;
+    blankCounterLabel->setScale(scale);
+    gameCountLabel->setScale(scale);
+}
+
 void GameScene::CreateFlag(int modeId) {
     draw.createFlag(modeId, *store);
 }
@@ -369,7 +394,7 @@ void GameScene::CreateFlag(int modeId) {
 void GameScene::ChoiceFlag() {
     const DrawOutcome out = draw.choiceFlag(*store);
     if (gameCountLabel)
-        gameCountLabel->setString(std::to_string(out.gameCount));
+        showGameCount(out.gameCount);
     if (out.kind == DrawOutcome::Kind::StepFailed) {
         leverHeld = false;
         stopLeverTimers();
@@ -498,7 +523,7 @@ void GameScene::continueAfterResult() {
         store->setInt64(kStepUpRecord, kChallengeCount,
                         store->getInt64(kStepUpRecord, kChallengeCount) + 1);
     }
-    gameCountLabel->setString("0");
+    showGameCount(0);
     modeLabel->setString(currentPlayLabel());
     const std::string music(catalog::step(store->getInt(kStepUpRecord, kCurrentMode)).music);
     scheduleOnce([music](float) { audio().playBgm(music, 0, true); }, 0.5f, "MissionMusic");
@@ -601,54 +626,15 @@ void GameScene::openPauseView() {
 // --- unlock announcements -------------------------------------------------------------------
 
 void GameScene::Root2_Twitter() {
-    reviewAllowed = false;
+    chain.forbidReview();
 }
 
 void GameScene::Root2_Show_ReleaseView() {
-    if (ReleaseView::Check(0))
-        Show_ReleaseView(0);
+    chain.start(0);
 }
 
 void GameScene::Show_ReleaseView(int form) {
-    store->setBool(S, kBackKeyEnabled, false);
-    releaseView = ReleaseView::create();
-    if (!releaseView)
-        return;
-    addChild(releaseView, 40);
-    releaseView->createView(form != 0 ? 1 : 0);
-    releaseView->setCallback([this](int code) {
-        if (code != ReleaseView::kResultClosed)
-            return;
-        releaseView = nullptr;
-        scheduleOnce([this](float) { afterReleaseView(); }, 0.2f, "AfterReleaseView");
-    });
-}
-
-void GameScene::afterReleaseView() {
-    store->dropAnnounced();
-    if (ReleaseView::Check(1)) {
-        Show_ReleaseView(1);
-        return;
-    }
-    if (store->getInt(kItemsRecord, kItems[1]) == 0 && reviewAllowed) {
-        store->setBool(S, kBackKeyEnabled, false);
-        showDim(35, 229, 0.4f);
-        reviewView = ReviewView::create();
-        if (!reviewView)
-            return;
-        addChild(reviewView, 50);
-        reviewView->createText(1);
-        reviewView->setCallback([this](int code) {
-            if (code != 3)
-                return;
-            hideDim(0.3f);
-            reviewView = nullptr;
-            restoreBackKeyAfterChain();
-        });
-        return;
-    }
-    reviewAllowed = true;
-    restoreBackKeyAfterChain();
+    chain.show(form);
 }
 
 // The chain closed the back key; it opens again unless something else that keeps it closed is
@@ -656,8 +642,7 @@ void GameScene::afterReleaseView() {
 void GameScene::restoreBackKeyAfterChain() {
     scheduleOnce(
         [this](float) {
-            if (freezeRunning || missionView || pauseView || gameOverView || releaseView ||
-                reviewView)
+            if (freezeRunning || missionView || pauseView || gameOverView || chain.isRunning())
                 return;
             store->setBool(S, kBackKeyEnabled, true);
         },

@@ -7,6 +7,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
 #include "game/play/FlagDraw.h"
+#include "game/views/AnnouncementChain.h"
 
 namespace mk {
 class Action;
@@ -77,7 +78,7 @@ public:
     bool isFreezeRunning() const { return freezeRunning; }
     bool isLeverHeld() const { return leverHeld; }
     bool isSwipeEnabled() const { return swipeEnabled; }
-    bool isReviewAllowed() const { return reviewAllowed; }
+    bool isReviewAllowed() const { return chain.isReviewAllowed(); }
     int getLeverPullCount() const { return leverPullCount; }
     const FlagDraw& getDraw() const { return draw; }
     FlagDraw& getDraw() { return draw; }
@@ -89,11 +90,11 @@ public:
     mk::Sprite* getLever() const { return lever; }
     FreezeView* getFreezeView() const { return freezeView; }
     ResultView* getResultView() const { return resultView; }
-    ReleaseView* getReleaseView() const { return releaseView; }
+    ReleaseView* getReleaseView() const { return chain.announcement(); }
     MissionView* getMissionView() const { return missionView; }
     GameOverView* getGameOverView() const { return gameOverView; }
     PauseView* getPauseView() const { return pauseView; }
-    ReviewView* getReviewView() const { return reviewView; }
+    ReviewView* getReviewView() const { return chain.prompt(); }
     SwipeView* getSwipeView() const { return swipeView; }
 
     // Lever timer keys.
@@ -107,10 +108,10 @@ private:
     void openPauseView();
     void continueAfterResult();
     void fadeToTitle(float fadeSeconds, float endAfter);
-    void afterReleaseView();
     void restoreBackKeyAfterChain();
     std::string currentPlayLabel() const;
     void stopLeverTimers();
+    void showGameCount(std::int64_t count);
     // The dimmer under the overlay being opened, laid fresh over any left from the last one.
     void showDim(int z, std::uint8_t opacity, float seconds);
     void hideDim(float seconds);
@@ -118,7 +119,6 @@ private:
     Singleton* store = nullptr;
     mk::Size visibleSize;
     FlagDraw draw;  // flagTable, thirdTable, seTable4, seTable5, stepLimits, recordIndex
-    bool reviewAllowed = true;
     mk::Action* leverDownAction = nullptr;  // retained
     mk::Action* leverUpAction = nullptr;    // retained
     bool swipeEnabled = true;
@@ -133,6 +133,8 @@ private:
     mk::Label* turboLeftLabel = nullptr;
     mk::Label* blankCounterLabel = nullptr;
     mk::Label* gameCountLabel = nullptr;
+    float sixDigitWidth = 0;  // of the ghost digits as built, the width the window has room for
+    std::size_t counterDigits = 6;
     mk::Label* modeLabel = nullptr;
     mk::Sprite* lever = nullptr;
     mk::Button* leverArea = nullptr;
@@ -143,9 +145,8 @@ private:
     GameOverView* gameOverView = nullptr;
     MissionView* missionView = nullptr;
     PauseView* pauseView = nullptr;
-    ReleaseView* releaseView = nullptr;
-    ReviewView* reviewView = nullptr;
     SwipeView* swipeView = nullptr;
     mk::Sprite* pauseDim = nullptr;
     bool freezeRunning = false;
+    AnnouncementChain chain;
 };

@@ -1,20 +1,22 @@
 #include "game/play/OddsLab.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <ostream>
 #include <random>
+#if MK_HAVE_THREADS
+#include <thread>
+#endif
 
 #include "game/play/FlagDraw.h"
 #include "game/play/ScratchPlay.h"
 #include "game/savedata/ModeCatalog.h"
 
 namespace {
-
-constexpr double kEulerGamma = 0.5772156649015329;
 
 OddsRow makeRow(int oddsId, std::uint64_t games, std::uint64_t hits, double p, double level) {
     OddsRow r;
@@ -31,47 +33,56 @@ OddsRow makeRow(int oddsId, std::uint64_t games, std::uint64_t hits, double p, d
     return r;
 }
 
-// Longest run of failures in n games with hit probability p: the Gumbel approximation
-// P(run < x) ~ exp(-n p q^x) gives the mean and the quantiles.
 void longestRunExpectation(OddsLabReport& rep, double p) {
-    const double n = static_cast<double>(rep.games);
-    const double lq = -std::log1p(-p);  // ln(1/q)
-    auto clamp = [n](double x) { return std::clamp(x, 0.0, n); };
-    const double alpha = 1.0 - rep.level;
-    rep.expectedLongestRun = clamp(std::log(n * p) / lq + kEulerGamma / lq - 0.5);
-    auto quantile = [&](double u) { return clamp(std::log(n * p / -std::log(u)) / lq); };
-    rep.longestRunLow = quantile(alpha / 2);
-    rep.longestRunHigh = quantile(1 - alpha / 2);
-    const double run = static_cast<double>(rep.longestRun);
-    rep.longestRunInside =
-        run >= std::floor(rep.longestRunLow) && run <= std::ceil(rep.longestRunHigh) + 1;
+    const LongestRunLaw law = longestRunLaw(rep.games, p, rep.level);
+    rep.expectedLongestRun = law.expected;
+    rep.longestRunLow = static_cast<double>(law.low);
+    rep.longestRunHigh = static_cast<double>(law.high);
+    rep.longestRunInside = rep.longestRun >= law.low && rep.longestRun <= law.high;
 }
 
-void simulateFixed(OddsLabReport& rep, Pcg32& rng, Pcg32& seeds) {
-    FlagDraw draw;
-    draw.createFlagWith(rep.mode, 0, seeds);
-    draw.recordIndex = rep.mode;
-    ScratchRecords rec;
-    rec.mode = rep.mode;
+// 1 when the game drew the freeze delay, from the bits of the delay: a comparison here becomes
+// a branch on a random number, mispredicted one game in four, which cost a third of the speed.
+std::uint64_t drewDelay(const DrawOutcome& out) {
+    static_assert(FlagDraw::kFreezeDelay >= 2 && FlagDraw::kFreezeDelay < 4);
+    return std::bit_cast<std::uint32_t>(out.freezeDelay) >> 30;  // exponent of [2, 4) vs +0
+}
+
+// What one stream of games saw; streams run on their own threads and are added up after.
+struct FixedCounts {
     std::uint64_t hits[catalog::kOddsIdMax + 1] = {};
     std::uint64_t delays = 0, longest = 0;
-    for (std::uint64_t g = 0; g < rep.games; ++g) {
+};
+
+void playFixed(int mode, std::uint64_t games, Pcg32 rng, Pcg32 seeds, FixedCounts& counts) {
+    FlagDraw draw;
+    draw.createFlagWith(mode, 0, seeds);
+    draw.recordIndex = mode;
+    ScratchRecords rec;
+    rec.mode = mode;
+    // Locals, not the counts' members, so that the loop keeps them in registers.
+    std::uint64_t delays = 0, longest = 0;
+    for (std::uint64_t g = 0; g < games; ++g) {
         const DrawOutcome out = draw.play(rec, rng);
-        delays += out.freezeDelay > 0 ? 1 : 0;
+        delays += drewDelay(out);
         if (out.kind == DrawOutcome::Kind::Hit) [[unlikely]] {
-            ++hits[out.oddsId];
+            ++counts.hits[out.oddsId];
             longest = std::max(longest, static_cast<std::uint64_t>(rec.gameCount - 1));
             rec.gameCount = 0;  // the freeze starts the count again
         }
     }
-    longest = std::max(longest, static_cast<std::uint64_t>(rec.gameCount));
-    rep.longestRun = longest;
-    rep.delayShare = rep.games ? static_cast<double>(delays) / static_cast<double>(rep.games) : 0;
+    counts.longest = std::max(longest, static_cast<std::uint64_t>(rec.gameCount));
+    counts.delays = delays;
+}
+
+void reportFixed(OddsLabReport& rep, const FixedCounts& c) {
+    rep.longestRun = c.longest;
+    rep.delayShare = rep.games ? static_cast<double>(c.delays) / static_cast<double>(rep.games) : 0;
 
     const double t = 1.0 / FlagDraw::kTableSize;
     double all = 0;
     auto row = [&](int id, double p) {
-        rep.rows.push_back(makeRow(id, rep.games, hits[id], p, rep.level));
+        rep.rows.push_back(makeRow(id, rep.games, c.hits[id], p, rep.level));
         all += p;
     };
     if (rep.mode == catalog::kFreeMode) {
@@ -80,17 +91,25 @@ void simulateFixed(OddsLabReport& rep, Pcg32& rng, Pcg32& seeds) {
         row(15, 2 * t * 2.0 / 3.0);
         row(16, 1 * t);
         row(17, 2 * t / 3.0);
-        std::uint64_t total = hits[13] + hits[14] + hits[15] + hits[16] + hits[17];
+        std::uint64_t total = c.hits[13] + c.hits[14] + c.hits[15] + c.hits[16] + c.hits[17];
         rep.rows.push_back(makeRow(0, rep.games, total, all, rep.level));
     } else if (rep.mode == catalog::kMode98304) {
         row(17, 1.0 / 98304.0);
     } else {
         row(rep.mode, 1.0 / catalog::modeOddsDenominator(rep.mode));
     }
+    // Streams are independent, so the longest run of the whole is the longest of any stream;
+    // the expectation for n games in k streams is that of n games in one.
     longestRunExpectation(rep, all);
 }
 
-void simulateStepUp(OddsLabReport& rep, Pcg32& rng, Pcg32& seeds) {
+struct StepUpCounts {
+    std::uint64_t gamesAt[catalog::kStepCount] = {}, clearsAt[catalog::kStepCount] = {};
+    std::uint64_t clearedFinished[catalog::kStepCount] = {};
+    std::uint64_t delays = 0, finished = 0, completed = 0;
+};
+
+void playStepUp(std::uint64_t games, Pcg32 rng, Pcg32 seeds, StepUpCounts& c) {
     // One table per step, built the way the game builds it when the step starts; where the
     // hits lie in a table does not change the odds of a uniform index.
     FlagDraw draws[catalog::kStepCount];
@@ -100,35 +119,39 @@ void simulateStepUp(OddsLabReport& rep, Pcg32& rng, Pcg32& seeds) {
     }
     ScratchRecords rec;
     rec.mode = catalog::kStepUpMode;
-    std::uint64_t gamesAt[catalog::kStepCount] = {}, clearsAt[catalog::kStepCount] = {};
-    std::uint64_t clearedFinished[catalog::kStepCount] = {};
     std::uint64_t delays = 0;
     int step = 0;
     auto finish = [&](int stepsCleared) {
-        ++rep.challengesFinished;
-        for (int s = 0; s < stepsCleared; ++s) ++clearedFinished[s];
+        ++c.finished;
+        for (int s = 0; s < stepsCleared; ++s) ++c.clearedFinished[s];
         rec.gameCount = 0;
         step = 0;
     };
-    for (std::uint64_t g = 0; g < rep.games; ++g) {
+    for (std::uint64_t g = 0; g < games; ++g) {
         rec.stepIndex = step;
         const DrawOutcome out = draws[step].play(rec, rng);
-        ++gamesAt[step];
-        delays += out.freezeDelay > 0 ? 1 : 0;
+        ++c.gamesAt[step];
+        delays += drewDelay(out);
         if (out.kind == DrawOutcome::Kind::Hit) {
-            ++clearsAt[step];
+            ++c.clearsAt[step];
             rec.gameCount = 0;
             if (++step == catalog::kStepCount) {
-                ++rep.challengesCompleted;
+                ++c.completed;
                 finish(catalog::kStepCount);
             }
         } else if (out.kind == DrawOutcome::Kind::StepFailed) {
             finish(step);
         }
     }
-    rep.delayShare = rep.games ? static_cast<double>(delays) / static_cast<double>(rep.games) : 0;
+    c.delays = delays;
+}
+
+void reportStepUp(OddsLabReport& rep, const StepUpCounts& c) {
+    rep.challengesFinished = c.finished;
+    rep.challengesCompleted = c.completed;
+    rep.delayShare = rep.games ? static_cast<double>(c.delays) / static_cast<double>(rep.games) : 0;
     for (int s = 0; s < catalog::kStepCount; ++s)
-        rep.rows.push_back(makeRow(catalog::stepOddsId(s), gamesAt[s], clearsAt[s],
+        rep.rows.push_back(makeRow(catalog::stepOddsId(s), c.gamesAt[s], c.clearsAt[s],
                                    1.0 / catalog::stepOdds(s), rep.level));
     double reach = 1;
     for (int s = 0; s < catalog::kStepCount; ++s) {
@@ -138,14 +161,66 @@ void simulateStepUp(OddsLabReport& rep, Pcg32& rng, Pcg32& seeds) {
         r.step = s;
         r.expected = reach;
         const double n = static_cast<double>(rep.challengesFinished);
-        r.share = n > 0 ? static_cast<double>(clearedFinished[s]) / n : 0;
+        r.share = n > 0 ? static_cast<double>(c.clearedFinished[s]) / n : 0;
         std::uint64_t lo = 0, hi = 0;
         binomialInterval(rep.challengesFinished, reach, rep.level, lo, hi);
         r.low = n > 0 ? static_cast<double>(lo) / n : 0;
         r.high = n > 0 ? static_cast<double>(hi) / n : 0;
-        r.inside = clearedFinished[s] >= lo && clearedFinished[s] <= hi;
+        r.inside = c.clearedFinished[s] >= lo && c.clearedFinished[s] <= hi;
         rep.steps.push_back(r);
     }
+}
+
+void add(FixedCounts& into, const FixedCounts& c) {
+    for (int i = 0; i <= catalog::kOddsIdMax; ++i) into.hits[i] += c.hits[i];
+    into.delays += c.delays;
+    into.longest = std::max(into.longest, c.longest);
+}
+
+void add(StepUpCounts& into, const StepUpCounts& c) {
+    for (int s = 0; s < catalog::kStepCount; ++s) {
+        into.gamesAt[s] += c.gamesAt[s];
+        into.clearsAt[s] += c.clearsAt[s];
+        into.clearedFinished[s] += c.clearedFinished[s];
+    }
+    into.delays += c.delays;
+    into.finished += c.finished;
+    into.completed += c.completed;
+}
+
+std::uint64_t splitMix(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+// The games split into one stream per thread, each with generators of its own derived from
+// the seed and its number, so a seed and a thread count always give the same report. Stream 0
+// is the single-threaded laboratory's.
+template <class Counts, class Play>
+Counts playStreams(std::uint64_t games, std::uint64_t seed, int threads, Play play) {
+    std::vector<Counts> counts(static_cast<std::size_t>(threads));
+    auto stream = [&](int t) {
+        const auto k = static_cast<std::uint64_t>(t);
+        const std::uint64_t share = games / static_cast<std::uint64_t>(threads) +
+                                    (k < games % static_cast<std::uint64_t>(threads) ? 1 : 0);
+        const std::uint64_t s = t == 0 ? seed : splitMix(seed + k);
+        play(share, Pcg32(s, 0x6f646473ULL + k),
+             Pcg32(s ^ 0x9e3779b97f4a7c15ULL, 0x73656564ULL + k),
+             counts[static_cast<std::size_t>(t)]);
+    };
+#if MK_HAVE_THREADS
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t) workers.emplace_back(stream, t);
+    stream(0);
+    for (auto& w : workers) w.join();
+#else
+    for (int t = 0; t < threads; ++t) stream(t);
+#endif
+    Counts total;
+    for (const Counts& c : counts) add(total, c);
+    return total;
 }
 
 std::string fmt(const char* f, double v) {
@@ -159,6 +234,121 @@ std::string oddsText(double x) {
 }
 
 }  // namespace
+
+namespace {
+
+// log1p(u) / u, smooth through u = 0.
+double log1pOver(double u) {
+    return std::fabs(u) < 1e-5 ? 1 - u / 2 + u * u / 3 : std::log1p(u) / u;
+}
+
+double logChoose(double m, double k) {
+    return std::lgamma(m + 1) - std::lgamma(k + 1) - std::lgamma(m - k + 1);
+}
+
+// Root of a decreasing function on [lo, hi] by halving to the last bit.
+template <class F>
+double rootOfDecreasing(F f, double lo, double hi) {
+    for (int i = 0; i < 2100; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (mid <= lo || mid >= hi)
+            break;
+        (f(mid) > 0 ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+}  // namespace
+
+double longestRunAtLeast(std::uint64_t games, std::uint64_t x, double p) {
+    if (x == 0)
+        return 1;
+    if (x > games || p >= 1)
+        return 0;
+    if (p <= 0)
+        return 1;
+    const double n = static_cast<double>(games), r = static_cast<double>(x);
+    const double a = 1 - p, la = std::log1p(-p), lp = std::log(p);
+    if (n < 6 * r) {
+        // Only a few runs of x misses fit: inclusion-exclusion over k of them, each a hit
+        // followed by x misses, or x misses from the very first game. Exact.
+        double sum = 0;
+        for (int k = 1;; ++k) {
+            const double m = n - k * r;
+            if (m < k - 1)
+                break;
+            double t = std::exp(k * r * la + (k - 1) * lp + logChoose(m, k - 1));
+            if (m >= k)
+                t += std::exp(k * r * la + k * lp + logChoose(m, k));
+            sum += k % 2 ? t : -t;
+        }
+        return std::clamp(sum, 0.0, 1.0);
+    }
+    // Many runs fit: P(no run) = C rho^(n+1) up to terms that have died away, rho being the
+    // root of rho^x (1 - rho) = p a^x other than a itself.
+    const double e = 1 - (r + 1) * p;
+    if (e < -0.01) {
+        // rho = 1 - s close to 1 for long runs: solved in log s, where it is precise.
+        auto h = [&](double ls) { return (lp + r * la) - (ls + r * std::log1p(-std::exp(ls))); };
+        const double s = std::exp(rootOfDecreasing(h, -800.0, -std::log(r + 1)));
+        const double oneMinusC = s * (1 / p - (r + 1)) / (1 - (r + 1) * s);
+        return std::clamp(oneMinusC - (1 - oneMinusC) * std::expm1((n + 1) * std::log1p(-s)), 0.0,
+                          1.0);
+    }
+    // rho = a + d; this form stays exact where rho meets a (x + 1 = 1/p, which every mode's
+    // odds give for some x).
+    auto g = [&](double d) { return r / a * log1pOver(d / a) - log1pOver(-d / p) / p; };
+    const double d = rootOfDecreasing(g, -a, p);
+    const double u = d / a, v = -d / p;
+    const double q = std::fabs(u) < 1e-3 && std::fabs(v) < 1e-3
+                         ? 0.5 - (u + v) / 3 + (u * u + u * v + v * v) / 4 -
+                               (u * u * u + u * u * v + u * v * v + v * v * v) / 5
+                         : (log1pOver(v) - log1pOver(u)) / (u - v);
+    const double c = 1 / (p * ((r + 1) - r * q / (a * log1pOver(v))));
+    return std::clamp(1 - c * std::exp((n + 1) * (la + std::log1p(u))), 0.0, 1.0);
+}
+
+LongestRunLaw longestRunLaw(std::uint64_t games, double p, double level) {
+    LongestRunLaw law;
+    auto f = [&](std::uint64_t x) { return longestRunAtLeast(games, x, p); };
+    // Largest x in [0, games] with f(x) >= y (f falls from f(0) = 1).
+    auto lastAtLeast = [&](double y) {
+        std::uint64_t lo = 0, hi = games + 1;  // f(lo) >= y, f(hi) < y
+        while (hi - lo > 1) {
+            const std::uint64_t mid = lo + (hi - lo) / 2;
+            (f(mid) >= y ? lo : hi) = mid;
+        }
+        return lo;
+    };
+    const double tail = (1 - level) / 2;
+    law.low = lastAtLeast(1 - tail);                    // P(run < low) <= tail
+    law.high = lastAtLeast(std::nextafter(tail, 1.0));  // P(run > high) <= tail
+    // Mean = sum of f(x) for x = 1 .. games: ones up to `sure`, then a window where f falls to
+    // nothing; a long window is summed on an even grid (f changes on a scale of 1/p there).
+    const std::uint64_t sure = lastAtLeast(1 - 1e-15);
+    const std::uint64_t end = lastAtLeast(1e-18);
+    double sum = static_cast<double>(sure);
+    if (end > sure) {
+        const std::uint64_t first = sure + 1, count = end - sure;
+        const std::uint64_t step = (count + 4095) / 4096;
+        if (step == 1) {
+            for (std::uint64_t x = first; x <= end; ++x) sum += f(x);
+        } else {
+            // Trapezoids between grid points, plus half the two ends, sum the integers.
+            double prev = f(first), area = 0;
+            for (std::uint64_t x = first; x < end;) {
+                const std::uint64_t next = std::min(end, x + step);
+                const double fn = f(next);
+                area += 0.5 * (prev + fn) * static_cast<double>(next - x);
+                prev = fn;
+                x = next;
+            }
+            sum += area + 0.5 * (f(first) + f(end));
+        }
+    }
+    law.expected = sum;
+    return law;
+}
 
 void binomialInterval(std::uint64_t n, double p, double level, std::uint64_t& low,
                       std::uint64_t& high) {
@@ -212,19 +402,34 @@ void binomialInterval(std::uint64_t n, double p, double level, std::uint64_t& lo
     }
 }
 
-OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t seed, double level) {
+int defaultOddsLabThreads() {
+#if MK_HAVE_THREADS
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+#else
+    return 1;
+#endif
+}
+
+OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t seed, double level,
+                                int threads) {
     OddsLabReport rep;
     rep.mode = mode;
     rep.games = games;
     rep.seed = seed;
     rep.level = level;
-    Pcg32 rng(seed, 0x6f646473ULL);
-    Pcg32 seeds(seed ^ 0x9e3779b97f4a7c15ULL, 0x73656564ULL);
+    rep.threads = static_cast<int>(std::clamp<std::uint64_t>(
+        static_cast<std::uint64_t>(std::max(threads, 1)), 1, std::max<std::uint64_t>(games, 1)));
+    threads = rep.threads;
     const auto start = std::chrono::steady_clock::now();
-    if (mode == catalog::kStepUpMode)
-        simulateStepUp(rep, rng, seeds);
-    else
-        simulateFixed(rep, rng, seeds);
+    if (mode == catalog::kStepUpMode) {
+        reportStepUp(rep, playStreams<StepUpCounts>(games, seed, threads, playStepUp));
+    } else {
+        reportFixed(rep, playStreams<FixedCounts>(
+                             games, seed, threads,
+                             [mode](std::uint64_t n, Pcg32 rng, Pcg32 seeds, FixedCounts& c) {
+                                 playFixed(mode, n, rng, seeds, c);
+                             }));
+    }
     rep.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return rep;
 }
@@ -233,7 +438,8 @@ void printOddsReport(const OddsLabReport& rep, std::ostream& out) {
     const std::string pct = fmt("%g%%", rep.level * 100);
     const auto& info = catalog::mode(rep.mode);
     out << "Odds laboratory: mode " << rep.mode << " (" << info.panelTitle << "), " << rep.games
-        << " games, seed " << rep.seed << ", " << pct << " intervals\n";
+        << " games, seed " << rep.seed << ", " << rep.threads
+        << (rep.threads == 1 ? " thread, " : " threads, ") << pct << " intervals\n";
     char line[256];
     std::snprintf(line, sizeof line, "%-8s %12s %10s %12s %12s   %-26s %s\n", "odds id", "games",
                   "hits", "observed", "expected", ("interval (" + pct + ")").c_str(), "inside");
@@ -276,7 +482,7 @@ void printOddsReportJson(const OddsLabReport& rep, std::ostream& out) {
     auto num = [](double v) { return std::isfinite(v) ? fmt("%.17g", v) : std::string("null"); };
     auto b = [](bool v) { return v ? "true" : "false"; };
     out << "{\"mode\":" << rep.mode << ",\"games\":" << rep.games << ",\"seed\":" << rep.seed
-        << ",\"level\":" << num(rep.level) << ",\"odds\":[";
+        << ",\"threads\":" << rep.threads << ",\"level\":" << num(rep.level) << ",\"odds\":[";
     for (size_t i = 0; i < rep.rows.size(); ++i) {
         const OddsRow& r = rep.rows[i];
         out << (i ? "," : "") << "{\"oddsId\":" << r.oddsId << ",\"games\":" << r.games
@@ -331,8 +537,10 @@ bool parseUnsigned(const std::string& s, std::uint64_t& out) {
 }  // namespace
 
 int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const char* usage = "usage: movrik-kota --simulate MODE --games N [--seed S] [--json]\n";
+    const char* usage =
+        "usage: movrik-kota --simulate MODE --games N [--seed S] [--threads T] [--json]\n";
     std::uint64_t mode = 0, games = 0, seed = 0;
+    std::uint64_t threads = static_cast<std::uint64_t>(defaultOddsLabThreads());
     bool haveMode = false, haveGames = false, haveSeed = false, json = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -356,6 +564,14 @@ int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (!value(seed, "an unsigned number"))
                 return 2;
             haveSeed = true;
+        } else if (a == "--threads") {
+            if (!value(threads, "a number of threads of at least 1") || threads == 0) {
+                if (threads == 0)
+                    err << "movrik-kota: --threads needs a number of threads of at least 1\n"
+                        << usage;
+                return 2;
+            }
+            threads = std::min<std::uint64_t>(threads, 1024);
         } else if (a == "--json") {
             json = true;
         } else if (a == "--headless") {
@@ -378,7 +594,8 @@ int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (!haveSeed)
         seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
-    const OddsLabReport rep = runOddsSimulation(static_cast<int>(mode), games, seed);
+    const OddsLabReport rep =
+        runOddsSimulation(static_cast<int>(mode), games, seed, 0.99, static_cast<int>(threads));
     if (json)
         printOddsReportJson(rep, out);
     else

@@ -34,6 +34,7 @@ struct OddsLabReport {
     int mode = 0;
     std::uint64_t games = 0;
     std::uint64_t seed = 0;
+    int threads = 1;
     double level = 0.99;
     std::vector<OddsRow> rows;  // per odds id; Free mode adds an "all classes" row with id 0
     // Longest run of games without a hit, against the expectation (modes 0 to 17).
@@ -48,19 +49,34 @@ struct OddsLabReport {
     double seconds = 0;
 };
 
-// Runs `games` games of `mode` (0 to 18; 18 plays STEP-UP challenges with their game limits).
+// Runs `games` games of `mode` (0 to 18; 18 plays STEP-UP challenges with their game limits),
+// split over `threads` independent streams run side by side. The report depends on the seed
+// and the number of threads only (one thread plays the same games on any machine).
 OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t seed,
-                                double level = 0.99);
+                                double level = 0.99, int threads = 1);
+// The laboratory's default: one thread per core (one where there are no threads).
+int defaultOddsLabThreads();
 
 void printOddsReport(const OddsLabReport& report, std::ostream& out);
 void printOddsReportJson(const OddsLabReport& report, std::ostream& out);
 
 // True when the command line asks for the laboratory ("--simulate").
 bool wantsOddsLab(const std::vector<std::string>& args);
-// The whole "--simulate MODE --games N [--seed S] [--json]" command: `args` are the program's
-// arguments without the program name (other runtime options are accepted and ignored).
+// The whole "--simulate MODE --games N [--seed S] [--threads T] [--json]" command: `args` are the
+// program's arguments without the program name (other runtime options are accepted and ignored).
 // Returns the exit status: 0, or 2 with a message on `err` for a bad command line.
 int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Longest run of games without a hit in `games` games with hit chance p per game.
+struct LongestRunLaw {
+    double expected = 0;
+    // The run lies in [low, high] with at least `level` of the probability, at most
+    // (1 - level) / 2 on each side.
+    std::uint64_t low = 0, high = 0;
+};
+LongestRunLaw longestRunLaw(std::uint64_t games, double p, double level);
+// P(longest run >= x).
+double longestRunAtLeast(std::uint64_t games, std::uint64_t x, double p);
 
 // Interval [low, high] of a binomial(n, p) count holding at least `level` of the mass, with
 // at most (1 - level) / 2 on each side.

@@ -47,12 +47,26 @@ inline constexpr const char* kBackKeyEnabled = "Androidバックボタン";
 inline constexpr const char* kTricks[5] = {"Tricks_00", "Tricks_01", "Tricks_02", "Tricks_03",
                                            "Tricks_04"};
 
-// data_20, the unlock items, in creation order.
+// data_20, the unlock items.
+inline constexpr const char* kItemLever5 = "「オートレバー5」";
+inline constexpr const char* kItemLever10 = "「オートレバー10」";
+inline constexpr const char* kItemLever100 = "「オートレバー100」";
+inline constexpr const char* kItemLeverEndless = "「オートレバー∞」";
+inline constexpr const char* kItemTurboEndless = "「オートターボ∞」";
+inline constexpr const char* kItemStepUp = "「STEP-UPモード」";
+inline constexpr const char* kItemModes2To512 = "「1/2~512モード」";
+inline constexpr const char* kItemModes1024To4096 = "「1/1024~4096モード」";
+inline constexpr const char* kItemMode8192 = "「1/8192モード」";
+inline constexpr const char* kItemMode16384 = "「1/16384モード」";
+inline constexpr const char* kItemMode32768 = "「1/32768モード」";
+inline constexpr const char* kItemMode65536 = "「1/65536モード」";
+inline constexpr const char* kItemMode98304 = "「1/98304モード」";
+
+// Every item in creation order, which is also the order newly obtained items are announced in.
 inline constexpr const char* kItems[13] = {
-    "「オートレバー5」", "「オートレバー10」", "「オートレバー100」", "「オートレバー∞」",
-    "「オートターボ∞」", "「STEP-UPモード」",  "「1/2~512モード」",   "「1/1024~4096モード」",
-    "「1/8192モード」",  "「1/16384モード」",  "「1/32768モード」",   "「1/65536モード」",
-    "「1/98304モード」",
+    kItemLever5,    kItemLever10,     kItemLever100,        kItemLeverEndless, kItemTurboEndless,
+    kItemStepUp,    kItemModes2To512, kItemModes1024To4096, kItemMode8192,     kItemMode16384,
+    kItemMode32768, kItemMode65536,   kItemMode98304,
 };
 
 }  // namespace savekey

@@ -81,7 +81,7 @@ bool Singleton::canOpenPlist() {
     mk::ValueMap root = mk::FileUtils::getInstance().getValueMapFromFile(filePath());
     if (root.find(recordKey(0)) == root.end())
         return false;
-    Load();
+    loadRecords(root);  // read once: what the reader says about the file is said once
     return true;
 }
 
@@ -162,7 +162,10 @@ void Singleton::CreateNewData() {
 }
 
 void Singleton::Load() {
-    mk::ValueMap root = mk::FileUtils::getInstance().getValueMapFromFile(filePath());
+    loadRecords(mk::FileUtils::getInstance().getValueMapFromFile(filePath()));
+}
+
+void Singleton::loadRecords(const mk::ValueMap& root) {
     const int n = static_cast<int>(root.size());
     for (int i = 0; i < n; ++i) records.push_back(mk::valueAt(root, recordKey(i)).asValueMap());
     repairRanges();

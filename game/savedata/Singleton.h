@@ -66,6 +66,7 @@ protected:
     Singleton() = default;
 
 private:
+    void loadRecords(const mk::ValueMap& root);
     void repairRanges();
     void setAsideUnreadableFile();
     void removeLeftoverTempFiles();

@@ -192,8 +192,8 @@ bool TitleScene::init() {
             static_cast<int>(std::min<std::int64_t>(stock, std::numeric_limits<int>::max())));
         store->setInt64(kSettingsRecord, savekey::kLastLogin, mk::seams().unixSeconds());
         Login_Bonus();
-    } else if (ReleaseView::Check(0)) {
-        Show_ReleaseView(0);
+    } else {
+        chain.start(0);
     }
 
     if (Tricks* pad = Tricks::create())
@@ -452,9 +452,7 @@ void TitleScene::Login_Bonus() {
             return;
         loginView = nullptr;
         later(this, 0.2f, [this] {
-            if (ReleaseView::Check(0))
-                Show_ReleaseView(1);
-            else
+            if (!chain.start(1))
                 setBackKeyAfter(0.3f);
         });
     });
@@ -463,47 +461,18 @@ void TitleScene::Login_Bonus() {
 // --- announcements -----------------------------------------------------------------------------
 
 void TitleScene::Show_ReleaseView(int form) {
-    setBackKey(false);
-    releaseView = ReleaseView::create();
-    if (!releaseView)
-        return;
-    addChild(releaseView, 30);
-    releaseView->createView(form ? 1 : 0);
-    releaseView->setCallback([this](int code) {
-        if (code != ReleaseView::kResultClosed)
-            return;
-        releaseView = nullptr;
-        later(this, 0.2f, [this] { releaseChainStep(); });
-    });
-}
-
-void TitleScene::releaseChainStep() {
-    store->dropAnnounced();
-    if (ReleaseView::Check(1)) {
-        Show_ReleaseView(1);
-    } else if (store->getInt(kItemsRecord, savekey::kItems[1]) == 0 && reviewAllowed &&
-               !reviewView) {
-        setBackKey(false);
-        showReviewPrompt(1);
-    } else {
-        reviewAllowed = true;
-        // Without the prompt nothing else would give the back key back to the player.
-        setBackKeyAfter(0.3f);
-    }
+    chain.show(form);
 }
 
 void TitleScene::Root_Show_ReleaseView() {
-    // With an announcement or the login bonus already up, the new items only join the queue:
-    // the running chain (or the bonus's close) shows them next. A second view here would show
-    // the same front entry twice and drop another item when both closed.
-    if (releaseView || loginView) {
+    // Under the login bonus the new items only join the queue: the bonus's close shows them.
+    if (loginView) {
         ReleaseView::Check(0);
         return;
     }
-    if (ReleaseView::Check(0))
-        Show_ReleaseView(0);
+    chain.start(0);
 }
 
 void TitleScene::Root_Twitter() {
-    reviewAllowed = false;
+    chain.forbidReview();
 }

@@ -4,6 +4,7 @@
 
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
+#include "game/views/AnnouncementChain.h"
 
 namespace mk {
 class Label;
@@ -17,7 +18,6 @@ class ListView;
 class ReviewView;
 class PageViewScene;
 class LoginView;
-class ReleaseView;
 class ConfigView;
 class PauseView;
 
@@ -52,7 +52,7 @@ public:
     // The caption text for mode g, the free record's "現在のモード" s and STEP-UP step k.
     static std::string modeCaption(int g, const std::string& s, int k);
 
-    bool isReviewAllowed() const { return reviewAllowed; }
+    bool isReviewAllowed() const { return chain.isReviewAllowed(); }
 
 private:
     void onBackKey();
@@ -62,11 +62,9 @@ private:
     void closeDim(mk::Sprite*& dim, float seconds);
     void setBackKey(bool enabled);
     void setBackKeyAfter(float seconds);
-    void releaseChainStep();
     void showReviewPrompt(int form);
     void showHelp();
 
-    bool reviewAllowed = true;
     Singleton* store = nullptr;
     mk::Size visibleSize;
     mk::Sprite* background = nullptr;
@@ -75,11 +73,18 @@ private:
     mk::LayerColor* menuPanel = nullptr;
     mk::Label* modeLabel = nullptr;
     ListView* listView = nullptr;
-    ReviewView* reviewView = nullptr;
+    ReviewView* reviewView = nullptr;  // the dock's prompt
     PageViewScene* helpView = nullptr;
     LoginView* loginView = nullptr;
-    ReleaseView* releaseView = nullptr;
     ConfigView* configView = nullptr;
     PauseView* pauseView = nullptr;
     mk::Sprite* pauseDim = nullptr;
+    AnnouncementChain chain{this,
+                            {.announcementZ = 30,
+                             .dimZ = 9,
+                             .promptZ = 10,
+                             .holdsBackKey = true,
+                             .promptBlocked = [this] { return reviewView != nullptr; },
+                             // Without the prompt nothing else would give the back key back.
+                             .onEnded = [this] { setBackKeyAfter(0.3f); }}};
 };

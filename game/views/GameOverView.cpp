@@ -2,8 +2,6 @@
 
 #include "engine/scene/Label.h"
 #include "game/savedata/Singleton.h"
-#include "game/views/ReleaseView.h"
-#include "game/views/ReviewView.h"
 
 using namespace mk;
 
@@ -15,7 +13,6 @@ bool GameOverView::init() {
     if (!Layer::init())
         return false;
     store_ = Singleton::getInstance();
-    visibleSize_ = Director::getInstance()->getVisibleSize();
     windowSize_ = Director::getInstance()->getWinSize();
 
     background_ =
@@ -58,50 +55,13 @@ void GameOverView::entranceEnd() {
         store_->setInt(18, "解放", 1);
         store_->setInt(20, "「STEP-UPモード」", 1);
     }
-    if (ReleaseView::Check(0))
-        Show_ReleaseView(1);
+    chain_.start(1);
     if (auto* button = background_->getChildByName<Button>("BTN_TITLE_GOV"))
         button->setTouchEnabled(true);
 }
 
 void GameOverView::Show_ReleaseView(int form) {
-    releaseView_ = ReleaseView::create();
-    if (!releaseView_)
-        return;
-    addChild(releaseView_, 30);
-    releaseView_->createView(form != 0 ? 1 : 0);
-    releaseView_->setCallback([this](int code) { onReleaseClosed(code); });
-}
-
-void GameOverView::onReleaseClosed(int code) {
-    if (code != ReleaseView::kResultClosed)
-        return;
-    releaseView_ = nullptr;
-    runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] {
-                                   store_->dropAnnounced();
-                                   if (ReleaseView::Check(1)) {
-                                       Show_ReleaseView(1);
-                                       return;
-                                   }
-                                   if (store_->getInt(20, "「オートレバー10」") != 0)
-                                       return;
-                                   reviewDim_ = view::makeDimSprite();
-                                   reviewDim_->setPosition(visibleSize_.width / 2, 0);
-                                   addChild(reviewDim_, 9);
-                                   reviewDim_->runAction(FadeTo::create(0.4f, 229));
-                                   reviewView_ = ReviewView::create();
-                                   if (!reviewView_)
-                                       return;
-                                   addChild(reviewView_, 10);
-                                   reviewView_->createText(1);
-                                   reviewView_->setCallback([this](int reviewCode) {
-                                       if (reviewCode != 3)
-                                           return;
-                                       view::fadeOutAndRemove(reviewDim_, 0.3f);
-                                       reviewDim_ = nullptr;
-                                       reviewView_ = nullptr;
-                                   });
-                               })));
+    chain_.show(form);
 }
 
 void GameOverView::Btn_Title_Callback(Ref*, Button::TouchEventType type) {

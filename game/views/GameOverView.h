@@ -1,11 +1,10 @@
 #pragma once
 
 #include "engine/scene/Layer.h"
+#include "game/views/AnnouncementChain.h"
 #include "game/views/ViewCommon.h"
 
 class Singleton;
-class ReleaseView;
-class ReviewView;
 
 // The end of a failed STEP-UP challenge: a red tint, "GAME OVER", the STEP-UP grant after
 // repeated challenges, the announcement chain, and the back-to-title button (code 5).
@@ -21,14 +20,10 @@ public:
 
 private:
     void entranceEnd();
-    void onReleaseClosed(int code);
 
     ViewCallback callback_;
     Singleton* store_ = nullptr;
-    mk::Size visibleSize_;
     mk::Size windowSize_;
     mk::LayerColor* background_ = nullptr;
-    mk::Sprite* reviewDim_ = nullptr;
-    ReleaseView* releaseView_ = nullptr;
-    ReviewView* reviewView_ = nullptr;
+    AnnouncementChain chain_{this, {}};
 };

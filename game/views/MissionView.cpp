@@ -155,6 +155,11 @@ void MissionView::Event_Btn_Close(Ref*, Button::TouchEventType type) {
         if (node)
             node->runAction(FadeTo::create(0.1f, 0));
     }
+    // The view shrinks about the middle of the screen, where the banner is, not its corner:
+    // the same place, held by its centre from now on.
+    const Size size = getContentSize();
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setPosition(getPosition() + Vec2(size.width / 2, size.height / 2));
     runAction(ScaleTo::create(0.1f, 0.5f));
     runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create()));
 }

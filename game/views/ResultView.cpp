@@ -11,8 +11,6 @@
 #include "game/platform/SocialShare.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
-#include "game/views/ReleaseView.h"
-#include "game/views/ReviewView.h"
 
 namespace {
 
@@ -22,8 +20,7 @@ constexpr const char* kOddsNames[19] = {
     "1/16384",   "1/32768", "1/65536", "1/98304", "STEP-UP MODE",
 };
 
-const char* const kLever5 = savekey::kItems[0];
-const char* const kLever10 = savekey::kItems[1];
+constexpr float kEdgeMargin = 12;  // points kept clear at the screen's side
 
 mk::Label* blackText(const std::string& text, const char* font, float size, mk::Vec2 at) {
     mk::Label* label = mk::Label::createWithTTF(text, font, size);
@@ -98,9 +95,17 @@ bool ResultView::init() {
     Label* oddsLabel = blackText(oddsName(odds), "Bodoni72-Book.ttf", 114, {288, 553});
     oddsLabel->setName("OddsName");
     container->addChild(oddsLabel, 1);
-    container->addChild(blackText(games, "Bodoni72-Book.ttf", 37, {432, 411}), 1);
+    Label* gamesLabel = blackText(games, "Bodoni72-Book.ttf", 37, {432, 411});
+    // A count of seven digits or more would run off the screen from its place right of centre:
+    // such a text shrinks about that place until it ends a margin short of the edge.
+    const float room = 2 * (view::kColumnWidth - kEdgeMargin - 432);
+    if (gamesLabel->getContentSize().width > room)
+        gamesLabel->setScale(room / gamesLabel->getContentSize().width);
+    container->addChild(gamesLabel, 1);
 
     if (Sprite* radiation = Sprite::create("Radiation800.png")) {
+        radiation->setName("Radiation");
+        radiation->setScale(0.5f);
         radiation->setAnchorPoint({0.5f, 0.5f});
         radiation->setPosition(288, 572);
         container->addChild(radiation, 2);
@@ -132,8 +137,7 @@ void ResultView::Btn_Twitter_Create(float) {
 }
 
 void ResultView::Btn_Create(float) {
-    if (ReleaseView::Check(0))
-        Show_ReleaseView(1);
+    chain.start(1);
     backButton = growingButton("Result_Btn_toTitle.png", {288, 300});
     backButton->setName("BackButton");
     backButton->addTouchEventListener([this](mk::Ref* sender, mk::Button::TouchEventType type) {
@@ -221,45 +225,12 @@ void ResultView::takeScreenshotAndPost() {
         SocialShare::postMessage(
             SocialShare::kTwitter, Links::shareMessage(), path, [](int result) {
                 Singleton* s = Singleton::getInstance();
-                if (result == 0 && s->getInt(savekey::kItemsRecord, kLever5) == 0)
-                    s->setInt(savekey::kItemsRecord, kLever5, 1);
+                if (result == 0 && s->getInt(savekey::kItemsRecord, savekey::kItemLever5) == 0)
+                    s->setInt(savekey::kItemsRecord, savekey::kItemLever5, 1);
             });
     });
 }
 
 void ResultView::Show_ReleaseView(int form) {
-    releaseView = ReleaseView::create();
-    if (!releaseView)
-        return;
-    addChild(releaseView, 30);
-    releaseView->createView(form != 0 ? 1 : 0);
-    releaseView->setCallback([this](int code) {
-        if (code != ReleaseView::kResultClosed)
-            return;
-        releaseView = nullptr;
-        scheduleOnce([this](float) { onReleaseClosed(); }, 0.2f, "AfterReleaseView");
-    });
-}
-
-void ResultView::onReleaseClosed() {
-    store->dropAnnounced();
-    if (ReleaseView::Check(1)) {
-        Show_ReleaseView(1);
-        return;
-    }
-    if (store->getInt(savekey::kItemsRecord, kLever10) != 0)
-        return;
-    reviewDim = view::addDimSprite(this, 9, 229, 0.4f);
-    reviewView = ReviewView::create();
-    if (!reviewView)
-        return;
-    addChild(reviewView, 10);
-    reviewView->createText(1);
-    reviewView->setCallback([this](int code) {
-        if (code != 3)
-            return;
-        view::fadeOutAndRemove(reviewDim, 0.3f);
-        reviewDim = nullptr;
-        reviewView = nullptr;
-    });
+    chain.show(form);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
+#include "game/views/AnnouncementChain.h"
 #include "game/views/ViewCommon.h"
 
 namespace mk {
@@ -38,14 +39,13 @@ public:
 
     mk::Button* getShareButton() const { return shareButton; }
     mk::Button* getBackButton() const { return backButton; }
-    ReleaseView* getReleaseView() const { return releaseView; }
-    ReviewView* getReviewView() const { return reviewView; }
+    ReleaseView* getReleaseView() const { return chain.announcement(); }
+    ReviewView* getReviewView() const { return chain.prompt(); }
 
     static constexpr int kResultBack = 4;
     static constexpr const char* kScreenshotFile = "screenshot.png";
 
 private:
-    void onReleaseClosed();
     void takeScreenshotAndPost();
 
     ViewCallback callback;
@@ -54,10 +54,8 @@ private:
     mk::Size windowSize;
     mk::LayerColor* container = nullptr;
     mk::LayerColor* whiteCover = nullptr;
-    mk::Sprite* reviewDim = nullptr;
     mk::Button* shareButton = nullptr;
     mk::Button* backButton = nullptr;
-    ReleaseView* releaseView = nullptr;
-    ReviewView* reviewView = nullptr;
+    AnnouncementChain chain{this, {}};
     bool leaving = false;
 };

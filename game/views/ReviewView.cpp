@@ -107,7 +107,7 @@ void ReviewView::close(bool openStore, bool grant) {
             store->setInt(20, "「オートレバー10」", 1);
     }
     if (callback_)
-        callback_(3);
+        callback_(kResultClosed);
     dialog_->runAction(EaseBackIn::create(ScaleTo::create(0.3f, 0)));
     dialog_->runAction(FadeTo::create(0.3f, 0));
     runAction(Sequence::create(DelayTime::create(0.3f), RemoveSelf::create()));

@@ -19,6 +19,8 @@ public:
     void Btn_Review_Yes(mk::Ref* sender, mk::Button::TouchEventType type);
     void Btn_Review_Yes_Kaihou(mk::Ref* sender, mk::Button::TouchEventType type);
 
+    static constexpr int kResultClosed = 3;
+
 private:
     // Common tail of every release: both buttons off, the grant, the callback, the exit.
     void close(bool openStore, bool grant);

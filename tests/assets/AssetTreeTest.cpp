@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdl/SdlMedia.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 #include "game/app/SearchPaths.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +121,39 @@ TEST(AssetTree, EveryManifestEntryIsBuiltWithItsSize) {
             EXPECT_TRUE(fs::is_regular_file(licence)) << "no licence beside " << file;
         }
     }
+}
+
+// A picture that floats over the scene (its corners are clear) shows no edge of its own: its
+// glows and shadows die away inside it instead of ending in a line at the border. Plates and
+// bars whose bodies run to the border on purpose are named; the full-screen animation frames
+// cover the screen and so have no edge to show.
+TEST(AssetTree, FloatingPicturesFadeOutBeforeTheirBorder) {
+    const std::set<std::string> bodiesToTheBorder = {
+        "Line_Border.png",        "icon_ads_Bg.png",    "Config_Parts_BGM_Bg.png",
+        "Config_Parts_Bg.png",    "Bg_Boder_01.png",    "Bg_Boder_02.png",
+        "Bg_Boder_03.png",        "Image_Modal_Bg.png", "Bg_Password.png",
+        "Image_Swipe_Trigger.png"};
+    mk::sdl::installMediaServices();
+    int checked = 0;
+    for (const auto& r : readManifest()) {
+        if (r.kind != "picture" || bodiesToTheBorder.count(r.name))
+            continue;
+        mk::Image img;
+        std::string why;
+        ASSERT_TRUE(
+            mk::mediaServices().decodeImage(readFile(kAssets / r.folder / r.name), img, why))
+            << r.name;
+        auto alpha = [&](int x, int y) { return int(img.pixel(x, y)[3]); };
+        const int w = img.width, h = img.height;
+        if (std::max({alpha(0, 0), alpha(w - 1, 0), alpha(0, h - 1), alpha(w - 1, h - 1)}) > 8)
+            continue;  // an opaque picture: backgrounds, plates that fill their rectangle
+        ++checked;
+        int worst = 0;
+        for (int x = 0; x < w; ++x) worst = std::max({worst, alpha(x, 0), alpha(x, h - 1)});
+        for (int y = 0; y < h; ++y) worst = std::max({worst, alpha(0, y), alpha(w - 1, y)});
+        EXPECT_LE(worst, 16) << r.name << " has ink of alpha " << worst << " on its border";
+    }
+    EXPECT_GT(checked, 40);
 }
 
 TEST(AssetTree, AudioListMapsEveryLogicalNameToAFile) {

@@ -145,11 +145,39 @@ def fill(img, mask, paint):
     img.alpha_composite(layer)
 
 
+_edge_windows = {}
+
+
+def _edge_window(size, width):
+    """L mask rising smoothly from 0 at the picture's border to 255 at `width` inside it."""
+    key = (size, int(width))
+    if key not in _edge_windows:
+        w, h = size
+        n = max(1, int(width))
+
+        def ramp1d(length):
+            row = []
+            for i in range(length):
+                t = min(1.0, (min(i, length - 1 - i) + 0.5) / n)
+                row.append(int(round(255 * t * t * (3 - 2 * t))))
+            return row
+
+        col = Image.new("L", (1, h))
+        col.putdata(ramp1d(h))
+        row = Image.new("L", (w, 1))
+        row.putdata(ramp1d(w))
+        _edge_windows[key] = ImageChops.multiply(col.resize((w, h)), row.resize((w, h)))
+    return _edge_windows[key]
+
+
 def glow(img, mask, color, radius, strength=1.0):
     """Soft coloured halo from a mask, composited under whatever is drawn next."""
     m = mask.filter(ImageFilter.GaussianBlur(radius))
     if strength != 1.0:
         m = m.point(lambda v: min(255, int(v * strength)))
+    # A halo never ends in a hard line at the picture's edge: it dies away within the last
+    # few radii before the border, whatever margin the painter left.
+    m = ImageChops.multiply(m, _edge_window(img.size, 2.5 * radius))
     layer = Image.new("RGBA", img.size, color + (0,))
     layer.putalpha(m)
     img.alpha_composite(layer)

@@ -161,10 +161,11 @@ def p_logo(w, h):
 def p_btn_start(w, h):
     img = new(w, h)
     m = Image.new("L", (w, h), 0)
-    m.paste(rrect_mask(w - 40, h - 40, (h - 40) // 2), (20, 20))
-    glow(img, m, (255, 60, 60), 14, 1.3)
-    b = button(w - 24, h - 24, "START", "ゲームスタート", "red", r=(h - 24) // 2)
-    img.alpha_composite(b, (12, 12))
+    # The body leaves a margin all round for its red glow to die away in.
+    m.paste(rrect_mask(w - 44, h - 44, (h - 44) // 2), (22, 22))
+    glow(img, m, (255, 60, 60), 8, 1.6)
+    b = button(w - 36, h - 36, "START", "ゲームスタート", "red", r=(h - 36) // 2)
+    img.alpha_composite(b, (18, 18))
     return img
 
 
@@ -404,9 +405,10 @@ def p_bg_digital(w, h):
     for y in range(win[1], win[3], 4):
         d.line([(win[0], y), (win[2], y)], fill=(0, 0, 0, 60))
     fill(img, gm, sl)
-    # small captions beside the read-outs
-    label(img, (96 + 440 + 28, 1024 - 840), "TURBO\nLEFT", "techno", 15, (0, 200, 60))
-    label(img, (96 + 440 + 28, 1024 - 782), "GAME", "techno", 18, (255, 60, 120))
+    # small captions beside the read-outs, in the clear between the bezel (ends at panel x 466)
+    # and the column's edge (576)
+    label(img, (96 + 516, 1024 - 840), "TURBO\nLEFT", "techno", 15, (0, 200, 60))
+    label(img, (96 + 516, 1024 - 782), "GAME", "techno", 18, (255, 60, 120))
     # mode plate under the window (mode label at panel (288, 678))
     plate = (96 + 120, 1024 - 700, 96 + 456, 1024 - 656)
     bevel_panel(img, plate, 22, [(0, (40, 20, 10)), (1, (10, 4, 2))], GOLD_STOPS, gloss=False, shadow=False)
@@ -435,10 +437,10 @@ def p_lever(w, h):
     fill(img, collar, vgrad(w, h, [(0.85, (230, 230, 240)), (0.93, (120, 122, 136)), (1.0, (60, 60, 70))]))
     fill(img, collar, hgrad(w, h, [(0.3, (0, 0, 0, 0)), (0.5, (255, 255, 255, 60)), (0.7, (0, 0, 0, 0))]))
     # ball knob
-    r = w * 0.42
+    r = w * 0.38  # leaves room for the knob's glow at the sides
     cy = h * 0.26
     ball = ellipse_mask(w, h, (cx - r, cy - r, cx + r, cy + r))
-    glow(img, ball, (255, 30, 60), 18, 1.2)
+    glow(img, ball, (255, 30, 60), 14, 1.3)
     fill(img, ball, rgrad(w, h, [(0, (255, 160, 170)), (0.35, (230, 20, 50)), (0.8, (110, 0, 20)),
                                  (1, (60, 0, 10))], cx=cx - r * 0.35, cy=cy - r * 0.4, radius=r * 1.5))
     hl = ellipse_mask(w, h, (cx - r * 0.55, cy - r * 0.75, cx + r * 0.1, cy - r * 0.3))
@@ -641,19 +643,30 @@ def p_border_cleared(w, h):
 
 @painter("Review_Bg.png")
 def p_review_bg(w, h):
+    # The dialog's children sit at fixed points from its bottom-left corner: the buttons at
+    # y 89, the message (160 high) centred at y 275, so everything above y 355 is free for the
+    # heading and the stars. The plate leaves a transparent margin at the sides, so the
+    # dialog stays inside the narrowest screen, and its shadow fades out within the picture.
     img = new(w, h)
-    inner = bevel_panel(img, (12, 10, w - 12, h - 10), 30, [(0, (40, 26, 50)), (1, (12, 8, 16))], GOLD_STOPS,
-                        rim=7, gloss=False)
-    label(img, (w / 2, 48), "REVIEW", "didot_bold", 40, [(0, GOLD_HI), (1, GOLD)], halo=((255, 150, 0), 6))
+    box = (24, 12, w - 24, h - 20)
+    m = Image.new("L", (w, h), 0)
+    m.paste(rrect_mask(box[2] - box[0], box[3] - box[1], 30), (box[0], box[1] + 5))
+    glow(img, m, (0, 0, 0), 5, 1.1)
+    bevel_panel(img, box, 30, [(0, (40, 26, 50)), (1, (12, 8, 16))], GOLD_STOPS, rim=7, gloss=False,
+                shadow=False)
+    top = h - 355  # the message's top edge in the picture
+    label(img, (w / 2, box[1] + 40), "REVIEW", "didot_bold", 38, [(0, GOLD_HI), (1, GOLD)],
+          halo=((255, 150, 0), 5))
+    star_y = (box[1] + 40 + 22 + top) / 2
     for i in range(5):
         cx = w / 2 - 100 + 50 * i
         pts = []
         for k in range(10):
             a = -math.pi / 2 + k * math.pi / 5
-            rr = 16 if k % 2 == 0 else 7
-            pts.append((cx + math.cos(a) * rr, 92 + math.sin(a) * rr))
+            rr = 15 if k % 2 == 0 else 6.5
+            pts.append((cx + math.cos(a) * rr, star_y + 1 + math.sin(a) * rr))
         m = poly_mask(w, h, pts)
-        glow(img, m, (255, 190, 0), 4)
+        glow(img, m, (255, 190, 0), 3)
         fill(img, m, GOLD_HI)
     return img
 
@@ -700,7 +713,7 @@ def p_pause_exit(w, h):
 
 @painter("Pause_Cansel_Btn.png")
 def p_pause_cancel(w, h):
-    return button(w, h, "CANCEL", "ゲームにもどる", "steel")
+    return button(w, h, "CANCEL", "とじる", "steel")
 
 
 @painter("Result_Btn_toTitle.png")
@@ -710,17 +723,14 @@ def p_result_back(w, h):
 
 @painter("Radiation800.png")
 def p_radiation(w, h):
-    img = rays(w, h, w / 2, h / 2, 28, [(255, 190, 40, 200), (255, 90, 30, 0)], w * 0.72, width_frac=0.55)
-    img = img.filter(ImageFilter.GaussianBlur(2))
-    fade = rgrad(w, h, [(0, (255, 255, 255, 255)), (0.55, (255, 255, 255, 200)), (1, (255, 255, 255, 0))],
-                 radius=w / 2)
-    a = Image.new("L", (w, h))
-    from PIL import ImageChops
-    a = ImageChops.multiply(img.getchannel("A"), fade.getchannel("A"))
-    img.putalpha(a)
-    core = rgrad(w, h, [(0, (255, 250, 210, 230)), (0.35, (255, 210, 120, 120)), (1, (255, 200, 100, 0))],
-                 radius=w * 0.36)
-    img.alpha_composite(core)
+    # The rays turn above the result's black texts, so they stay out of the middle where the
+    # texts are and are a deep amber: against the pale background they read as rays, yet over
+    # black ink they lighten it little. They are strongest near the rim and fade before it.
+    img = rays(w, h, w / 2, h / 2, 24, [(255, 150, 20, 255)], w * 0.75, width_frac=0.32)
+    img = img.filter(ImageFilter.GaussianBlur(w / 200))
+    fade = rgrad(w, h, [(0, (0, 0, 0, 0)), (0.30, (0, 0, 0, 0)), (0.60, (0, 0, 0, 70)), (0.82, (0, 0, 0, 160)),
+                        (0.93, (0, 0, 0, 90)), (1, (0, 0, 0, 0))], radius=w / 2)
+    img.putalpha(ImageChops.multiply(img.getchannel("A"), fade.getchannel("A")))
     return img
 
 
@@ -826,23 +836,26 @@ LEVER_LABELS = [("1", "1 GAME"), ("5", "5 GAMES"), ("10", "10 GAMES"), ("100", "
 def lever_button(w, h, idx, state):
     big, small = LEVER_LABELS[idx]
     kind = "sans_bold" if big == "∞" else "techno"
+    # Every state has the same body with a margin round it, where the selected one's halo
+    # fades out.
+    img = new(w, h)
+    pad = 10
+    style = {"on": "red", "off": "dark", "dis": "steel"}[state]
     if state == "on":
-        img = new(w, h)
-        m = _box_mask(w, h, 8, 8, w - 8, h - 8, 20)
-        glow(img, m, (255, 60, 60), 8, 1.5)
-        b = button(w, h, big, small, "red", r=22, title_kind=kind, sub_kind="techno")
-        img.alpha_composite(b)
+        m = _box_mask(w, h, pad + 2, pad + 2, w - pad - 2, h - pad - 2, 18)
+        glow(img, m, (255, 60, 60), 4, 2.2)
+    img.alpha_composite(button(w - 2 * pad, h - 2 * pad, big, small, style, r=18, title_kind=kind,
+                               sub_kind="techno"), (pad, pad))
+    if state != "dis":
         return img
-    if state == "off":
-        return button(w, h, big, small, "dark", r=22, title_kind=kind, sub_kind="techno")
-    # Locked: the padlock takes the place of the caption line, so the number stays whole.
-    img = button(w, h, big, " ", "steel", r=22, title_kind=kind, sub_kind="techno")
+    # Locked: dimmed, caption kept (the two endless settings differ only by it), and a padlock
+    # badge in the corner, clear of the number.
     img = with_opacity(img, 0.55)
-    cx, cy = w * 0.5, h * 0.70
+    cx, cy = w - pad - 20, pad + 22
     m = Image.new("L", (w, h), 0)
     d = ImageDraw.Draw(m)
-    d.rounded_rectangle([cx - 11, cy - 2, cx + 11, cy + 14], radius=3, fill=255)
-    d.arc([cx - 8, cy - 13, cx + 8, cy + 5], 180, 360, fill=255, width=4)
+    d.rounded_rectangle([cx - 9, cy - 1, cx + 9, cy + 12], radius=3, fill=255)
+    d.arc([cx - 6.5, cy - 10, cx + 6.5, cy + 4], 180, 360, fill=255, width=3)
     glow(img, m, (0, 0, 0), 3)
     fill(img, m, GOLD_HI)
     return img

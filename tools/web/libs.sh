@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libraries the browser build links (SDL2, SDL2_image, FreeType, SDL2_ttf, SDL2_mixer,
-# pugixml, and the RapidJSON headers) from Debian's source packages into a prefix under build/,
+# Builds the libraries the browser build links (zlib, libpng, SDL2, SDL2_image, FreeType, SDL2_ttf,
+# SDL2_mixer, pugixml, and the RapidJSON headers) from Debian's source packages into a prefix under build/,
 # once. The emscripten that Debian ships has a frozen, empty port cache, so nothing may come
 # from its ports: every library here is a static archive the game links by path.
 #
@@ -9,7 +9,7 @@ set -euo pipefail
 prefix=$(realpath -m "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 # The versions are those of Debian bookworm; a different archive gives a different stamp.
-sources=(libsdl2=2.26.5+dfsg-1 libsdl2-image=2.6.3+dfsg-1 freetype=2.12.1+dfsg-5+deb12u4
+sources=(zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u5 libsdl2=2.26.5+dfsg-1 libsdl2-image=2.6.3+dfsg-1 freetype=2.12.1+dfsg-5+deb12u4
          libsdl2-ttf=2.20.1+dfsg-2 libsdl2-mixer=2.6.2+dfsg-2 pugixml=1.13-0.2
          rapidjson=1.1.0+dfsg2-7.1)
 stamp="$prefix/.built"
@@ -47,6 +47,10 @@ build() {
     { tail -50 "$work/$name.log"; exit 1; }
 }
 
+# The game decodes its pictures with libpng.
+build zlib "$(src zlib)"
+build libpng "$(src libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+  -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$prefix"
 build SDL2 "$(src libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 # FreeType reads the game's TrueType and OpenType fonts and nothing else.
 build freetype "$(src freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \

@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/backend/sdl/PngDecoder.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 
@@ -55,16 +56,6 @@ bool surfaceToImage(SDL_Surface* src, Image& out) {
     if (SDL_MUSTLOCK(rgba))
         SDL_UnlockSurface(rgba);
     return true;
-}
-
-bool decodeImage(const std::string& bytes, Image& out) {
-    if (bytes.empty())
-        return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw)
-        return false;
-    SurfacePtr surface(IMG_Load_RW(rw, 1));
-    return surfaceToImage(surface.get(), out);
 }
 
 // An SDL_RWops that appends whatever is written to a std::string, so PNGs never touch disk.
@@ -132,6 +123,7 @@ bool encodePng(const Image& image, std::string& out) {
 }
 
 // Fonts stay open for the life of the process: a game uses a handful of faces and sizes.
+// Names are resolved through the search paths once, until the paths change.
 class FontCache {
 public:
     ~FontCache() { clear(); }
@@ -145,12 +137,48 @@ public:
         return font;
     }
 
+    // The file a label's font name stands for ("" when no search path holds it).
+    const std::string& resolve(const std::string& name) {
+        forgetPathsIfMoved();
+        auto it = paths_.find(name);
+        if (it == paths_.end()) {
+            std::string path = name;
+            if (!path.empty() && path.front() != '/')
+                path = FileUtils::getInstance().fullPathForFilename(path);
+            it = paths_.emplace(name, std::move(path)).first;
+        }
+        return it->second;
+    }
+
+    const std::string& defaultPath() {
+        forgetPathsIfMoved();
+        if (!defaultResolved_) {
+            auto& files = FileUtils::getInstance();
+            defaultPath_ = files.fullPathForFilename(kDefaultFontName);
+            if (defaultPath_.empty())
+                defaultPath_ = files.fullPathForFilename(std::string("fonts/") + kDefaultFontName);
+            defaultResolved_ = true;
+        }
+        return defaultPath_;
+    }
+
+    // The digit strip of an open face (a face is one file at one size), made on first use.
+    const DigitStripPtr& strip(TTF_Font* font, DigitStripPtr (*make)(TTF_Font*)) {
+        auto it = strips_.find(font);
+        if (it == strips_.end())
+            it = strips_.emplace(font, make(font)).first;
+        return it->second;
+    }
+
     void clear() {
         if (TTF_WasInit())
             for (auto& [key, font] : fonts_)
                 if (font)
                     TTF_CloseFont(font);
         fonts_.clear();
+        strips_.clear();
+        paths_.clear();
+        defaultResolved_ = false;
     }
 
     // One line per missing font, however often labels ask for it.
@@ -161,7 +189,21 @@ public:
     }
 
 private:
+    void forgetPathsIfMoved() {
+        const std::uint64_t now = FileUtils::getInstance().lookupGeneration();
+        if (now != generation_) {
+            paths_.clear();
+            defaultResolved_ = false;
+            generation_ = now;
+        }
+    }
+
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::map<TTF_Font*, DigitStripPtr> strips_;
+    std::map<std::string, std::string> paths_;
+    std::string defaultPath_;
+    bool defaultResolved_ = false;
+    std::uint64_t generation_ = ~std::uint64_t{0};
     std::set<std::string> reported_;
 };
 
@@ -170,51 +212,109 @@ FontCache& fontCache() {
     return cache;
 }
 
-std::string defaultFontPath() {
-    auto& files = FileUtils::getInstance();
-    std::string path = files.fullPathForFilename(kDefaultFontName);
-    if (path.empty())
-        path = files.fullPathForFilename(std::string("fonts/") + kDefaultFontName);
-    return path;
+int textPixelSize(float size) {
+    return std::max(1, static_cast<int>(std::lround(size * kTextPixelsPerPoint)));
+}
+
+// The face a label asked for, else the default one (saying once that it is missing).
+TTF_Font* openFont(const std::string& fontFile, int pixelSize) {
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        return nullptr;
+    auto& cache = fontCache();
+    TTF_Font* font = nullptr;
+    const std::string& path = cache.resolve(fontFile);
+    if (!path.empty())
+        font = cache.get(path, pixelSize);
+    if (font)
+        return font;
+    const std::string& fallback = cache.defaultPath();
+    if (!fontFile.empty())
+        cache.reportMissing(fontFile, fallback.empty() ? "none" : fallback);
+    if (fallback.empty()) {
+        cache.reportMissing(kDefaultFontName, "none");
+        return nullptr;
+    }
+    return cache.get(fallback, pixelSize);
+}
+
+// The font engine's blended text is 32-bit ARGB; our pictures are RGBA bytes. A plain byte
+// swizzle per pixel, which the compiler vectorises (a general surface conversion here cost
+// more than the rasterising itself).
+bool argbTextToImage(SDL_Surface* src, Image& out) {
+    if (!src || src->format->format != SDL_PIXELFORMAT_ARGB8888)
+        return surfaceToImage(src, out);
+    out.width = src->w;
+    out.height = src->h;
+    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+    if (SDL_MUSTLOCK(src))
+        SDL_LockSurface(src);
+    for (int y = 0; y < out.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(src->pixels) + static_cast<size_t>(y) * src->pitch);
+        std::uint8_t* dst = out.pixel(0, y);
+        for (int x = 0; x < out.width; ++x) {
+            const std::uint32_t p = row[x];
+            dst[4 * x + 0] = static_cast<std::uint8_t>(p >> 16);
+            dst[4 * x + 1] = static_cast<std::uint8_t>(p >> 8);
+            dst[4 * x + 2] = static_cast<std::uint8_t>(p);
+            dst[4 * x + 3] = static_cast<std::uint8_t>(p >> 24);
+        }
+    }
+    if (SDL_MUSTLOCK(src))
+        SDL_UnlockSurface(src);
+    return true;
+}
+
+bool renderToImage(TTF_Font* font, const std::string& text, int alignment, Image& out) {
+    TTF_SetFontWrappedAlign(font, alignment == 1   ? TTF_WRAPPED_ALIGN_CENTER
+                                  : alignment == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                   : TTF_WRAPPED_ALIGN_LEFT);
+    // A wrap length of 0 breaks lines only at line feeds.
+    SurfacePtr surface(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), {255, 255, 255, 255}, 0));
+    return argbTextToImage(surface.get(), out);
 }
 
 TexturePtr renderText(const std::string& text, const std::string& fontFile, float size,
                       int alignment) {
     if (text.empty() || !(size > 0))
         return nullptr;
-    if (!TTF_WasInit() && TTF_Init() != 0)
-        return nullptr;
-    int pixelSize = std::max(1, static_cast<int>(std::lround(size * kTextPixelsPerPoint)));
-
-    auto& cache = fontCache();
-    TTF_Font* font = nullptr;
-    std::string path = fontFile;
-    if (!path.empty() && path.front() != '/')
-        path = FileUtils::getInstance().fullPathForFilename(path);
-    if (!path.empty())
-        font = cache.get(path, pixelSize);
-    if (!font) {
-        std::string fallback = defaultFontPath();
-        if (!fontFile.empty())
-            cache.reportMissing(fontFile, fallback.empty() ? "none" : fallback);
-        if (fallback.empty()) {
-            cache.reportMissing(kDefaultFontName, "none");
-            return nullptr;
-        }
-        font = cache.get(fallback, pixelSize);
-        if (!font)
-            return nullptr;
-    }
-
-    TTF_SetFontWrappedAlign(font, alignment == 1   ? TTF_WRAPPED_ALIGN_CENTER
-                                  : alignment == 2 ? TTF_WRAPPED_ALIGN_RIGHT
-                                                   : TTF_WRAPPED_ALIGN_LEFT);
-    // A wrap length of 0 breaks lines only at line feeds.
-    SurfacePtr surface(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), {255, 255, 255, 255}, 0));
+    TTF_Font* font = openFont(fontFile, textPixelSize(size));
     Image image;
-    if (!surfaceToImage(surface.get(), image))
+    if (!font || !renderToImage(font, text, alignment, image))
         return nullptr;
     return std::make_shared<Texture>(std::move(image), std::string{}, 1.0f / kTextPixelsPerPoint);
+}
+
+// Digits rendered one by one; kept only when, set side by side, they reproduce whole strings
+// rendered at once, pixel for pixel (monospaced counter faces do; kerned or overhanging ones
+// do not, and their counters keep rendering whole strings).
+DigitStripPtr makeDigitStrip(TTF_Font* font) {
+    auto strip = std::make_shared<DigitStrip>();
+    strip->pointsPerPixel = 1.0f / kTextPixelsPerPoint;
+    for (int d = 0; d < 10; ++d) {
+        const char text[2] = {static_cast<char>('0' + d), 0};
+        Image& img = strip->digits[d];
+        if (!renderToImage(font, text, 0, img) || img.empty() ||
+            img.height != strip->digits[0].height)
+            return nullptr;
+    }
+    for (const char* check : {"0123456789", "9876543210", "1100", "7447"}) {
+        Image whole;
+        if (!renderToImage(font, check, 0, whole))
+            return nullptr;
+        Image together = strip->compose(check);
+        if (whole.width != together.width || whole.height != together.height ||
+            whole.rgba != together.rgba)
+            return nullptr;
+    }
+    return strip;
+}
+
+DigitStripPtr digitStrip(const std::string& fontFile, float size) {
+    if (!(size > 0))
+        return nullptr;
+    TTF_Font* font = openFont(fontFile, textPixelSize(size));
+    return font ? fontCache().strip(font, makeDigitStrip) : nullptr;
 }
 
 }  // namespace
@@ -222,15 +322,16 @@ TexturePtr renderText(const std::string& text, const std::string& fontFile, floa
 void installMediaServices() {
     static bool imageReady = false;
     if (!imageReady) {
-        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        IMG_Init(IMG_INIT_PNG);  // for writing shots; reading goes through decodePng
         imageReady = true;
     }
     if (!TTF_WasInit())
         TTF_Init();
     auto& media = mediaServices();
-    media.decodeImage = decodeImage;
+    media.decodeImage = decodePng;
     media.encodePng = encodePng;
     media.renderText = renderText;
+    media.digitStrip = digitStrip;
 }
 
 void clearFontCache() {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using mk::Value;
 using mk::ValueMap;
 
@@ -21,6 +24,25 @@ TEST(Value, ConversionsBetweenKinds) {
     EXPECT_EQ(Value(2.75).asInt(), 2);
     EXPECT_EQ(Value(int64_t{4102444800}).asInt64(), 4102444800);  // after 2038
     EXPECT_EQ(Value(12).asString(), "12");
+}
+
+TEST(Value, RealsBeyondSixtyFourBitsReadAsTheNearestEnd) {
+    constexpr auto kMax = std::numeric_limits<int64_t>::max();
+    constexpr auto kMin = std::numeric_limits<int64_t>::min();
+    const struct {
+        double real;
+        int64_t expected;
+    } cases[] = {
+        {1e30, kMax},
+        {-1e30, kMin},
+        {9223372036854775808.0, kMax},
+        {-9223372036854775808.0, kMin},
+        {9.2e18, 9200000000000000000},
+        {-0.9, 0},
+        {std::nan(""), 0},
+        {-INFINITY, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Value(c.real).asInt64(), c.expected) << c.real;
 }
 
 TEST(Value, NestedMapsCopyDeeply) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "engine/io/FileUtils.h"
 
@@ -78,6 +79,53 @@ TEST_F(SearchPathFixture, RelativeWritableFolderIsHeldAbsolute) {
     EXPECT_EQ(mk::intAt(mk::valueAt(fu.getValueMapFromFile(file), "data_0").asValueMap(), "解放"),
               1);
 
+    fs::current_path(savedCwd);
+    fu.setWritablePath(savedWritable);
+}
+
+// Relative folders (--assets assets, no HOME, a relative XDG_DATA_HOME) are held absolute, so
+// a found path handed back is found again and the save file is read where it was written.
+TEST_F(SearchPathFixture, RelativeAssetAndDefaultDataFoldersAreHeldAbsolute) {
+    auto& fu = mk::FileUtils::getInstance();
+    const fs::path savedCwd = fs::current_path();
+    const std::string savedWritable = fu.getWritablePath();
+    auto env = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto home = env("HOME"), xdg = env("XDG_DATA_HOME");
+    fs::current_path(root);
+    put("assets/first/pic.txt", "pixels");
+
+    fu.setResourceRoot("assets");
+    const std::string found = fu.fullPathForFilename("pic.txt");
+    EXPECT_EQ(found, (root / "assets/first/pic.txt").string());
+    EXPECT_EQ(fu.getStringFromFile(found), "pixels");
+
+    fu.setWritablePath("");
+    const struct {
+        std::optional<std::string> home, xdg;
+        fs::path expected;
+    } cases[] = {
+        {std::nullopt, std::nullopt, root / "movrik-kota-data/"},
+        {std::nullopt, "rel", root / "movrik-kota-data/"},
+        {(root / "h").string(), "rel/x", root / "h/.local/share/movrik-kota/"},
+        {(root / "h").string(), (root / "x").string(), root / "x/movrik-kota/"},
+    };
+    for (const auto& c : cases) {
+        c.home ? ::setenv("HOME", c.home->c_str(), 1) : ::unsetenv("HOME");
+        c.xdg ? ::setenv("XDG_DATA_HOME", c.xdg->c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+        const std::string dir = fu.getWritablePath();
+        EXPECT_EQ(dir, c.expected.string());
+        const std::string save = dir + "Data_Mode.plist";
+        ASSERT_TRUE(fu.writeValueMapToFile({{"data_0", mk::ValueMap{{"k", 7}}}}, save));
+        EXPECT_EQ(mk::intAt(mk::valueAt(fu.getValueMapFromFile(save), "data_0").asValueMap(), "k"),
+                  7)
+            << dir;
+    }
+
+    home ? ::setenv("HOME", home->c_str(), 1) : ::unsetenv("HOME");
+    xdg ? ::setenv("XDG_DATA_HOME", xdg->c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
     fs::current_path(savedCwd);
     fu.setWritablePath(savedWritable);
 }

@@ -141,6 +141,55 @@ TEST(Plist, ReadsWhatOtherWritersProduce) {
     EXPECT_EQ(mk::stringAt(m, "entity"), "あ&");
 }
 
+// What XML cannot hold (control characters, invalid UTF-8, non-characters) is replaced by
+// U+FFFD when read, so keys that differ by such a character stay apart and every file we
+// write back is one that any XML reader accepts.
+TEST(Plist, TextXmlCannotHoldIsReplacedOnLoadAndWritesBackTheSame) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        const char* what;
+        std::string inFile;  // raw bytes between <string> and </string>
+        std::string read;
+        int replaced;
+    } cases[] = {
+        {"control character reference", "a&#1;b", "a" + fffd + "b", 1},
+        {"raw control character", "a\x02", "a" + fffd, 1},
+        {"non-character", "&#xFFFE;", fffd, 1},
+        {"stray byte", "x\xFFy", "x" + fffd + "y", 1},
+        {"overlong slash", "\xC0\xAF", fffd + fffd, 2},
+        {"encoded surrogate", "\xED\xA0\x80", fffd, 1},
+        {"cut-off sequence", "\xE3\x81", fffd + fffd, 2},
+        {"what XML holds", "\t\n&#13;é現&lt;", "\t\n\ré現<", 0},
+    };
+    for (const auto& c : cases) {
+        int replaced = -1;
+        ValueMap m = mk::plistFromString(
+            "<plist><dict><key>k</key><string>" + c.inFile + "</string></dict></plist>", &replaced);
+        EXPECT_EQ(mk::stringAt(m, "k"), c.read) << c.what;
+        EXPECT_EQ(replaced, c.replaced) << c.what;
+        int again = -1;
+        EXPECT_EQ(mk::plistFromString(mk::plistToString(m), &again), m) << c.what;
+        EXPECT_EQ(again, 0) << c.what;
+    }
+
+    // Two keys that differ only by a control character both survive a save.
+    TempDir dir;
+    writeBytes(dir.file("keys.plist"),
+               "<plist><dict><key>a&#1;</key><integer>1</integer>"
+               "<key>a</key><integer>2</integer><key>\xFF</key><true/></dict></plist>");
+    ValueMap loaded = mk::FileUtils::getInstance().getValueMapFromFile(dir.file("keys.plist"));
+    EXPECT_EQ(loaded, (ValueMap{{"a" + fffd, 1}, {"a", 2}, {fffd, true}}));
+    ASSERT_TRUE(mk::FileUtils::getInstance().writeValueMapToFile(loaded, dir.file("back.plist")));
+    EXPECT_EQ(mk::FileUtils::getInstance().getValueMapFromFile(dir.file("back.plist")), loaded);
+    if (const char* py = python()) {
+        std::string cmd = std::string(py) +
+                          " -c 'import plistlib,sys; d=plistlib.load(open(sys.argv[1],\"rb\")); "
+                          "sys.exit(len(d) != 3)' " +
+                          dir.file("back.plist");
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << "plistlib cannot read the file written back";
+    }
+}
+
 TEST(Plist, FailedWriteKeepsThePreviousFileAndIsTraced) {
     TempDir dir;
     const std::string path = dir.file("save.plist");
@@ -151,12 +200,19 @@ TEST(Plist, FailedWriteKeepsThePreviousFileAndIsTraced) {
 
     std::vector<mk::TraceEvent> events;
     int sink = mk::addTraceSink([&](const mk::TraceEvent& e) { events.push_back(e); });
+    ::testing::internal::CaptureStderr();
     bool ok = mk::FileUtils::getInstance().writeValueMapToFile({{"a", 2}}, path);
+    bool again = mk::FileUtils::getInstance().writeValueMapToFile({{"a", 3}}, path);
+    const std::string said = ::testing::internal::GetCapturedStderr();
     mk::removeTraceSink(sink);
 
     EXPECT_FALSE(ok);
+    EXPECT_FALSE(again);
+    // Which file, why, and once for the same cause: not the temporary file's name.
+    EXPECT_EQ(said, "movrik-kota: cannot write " + path +
+                        ": Is a directory; the previous file is kept\n");
     EXPECT_EQ(readBytes(path), before);
-    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, "save.write");
     EXPECT_EQ(mk::stringAt(events[0].fields, "file"), path);
     EXPECT_FALSE(mk::boolAt(events[0].fields, "ok"));

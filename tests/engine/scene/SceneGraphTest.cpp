@@ -192,7 +192,7 @@ TEST(SceneGraph, RenderTextureWithoutARendererSavesThroughTheEncoder) {
 namespace {
 
 // Decodes "WxH" into a white picture of that size, standing in for the media backend.
-bool fakeDecode(const std::string& bytes, Image& out) {
+bool fakeDecode(const std::string& bytes, Image& out, std::string&) {
     int w = 0, h = 0;
     if (std::sscanf(bytes.c_str(), "%dx%d", &w, &h) != 2)
         return false;
@@ -229,6 +229,11 @@ TEST_F(MediaFixture, SpriteSheetFramesLoadThroughTheSearchPaths) {
     frames["Help-01.png"] = ValueMap{{"frame", "{{0,0},{100,100}}"}};
     frames["Help-02.png"] = ValueMap{{"textureRect", "{{100,0},{200,100}}"}};
     frames["broken.png"] = ValueMap{{"frame", "nonsense"}};
+    // Rectangles no picture has: left out at load, never handed to a renderer.
+    const char* outside[] = {"{{0,0},{1e30,100}}", "{{inf,0},{10,10}}", "{{0,nan},{10,10}}",
+                             "{{-50,0},{10,10}}",  "{{0,0},{-10,10}}",  "{{250,0},{60,100}}"};
+    for (const char* r : outside) frames[std::string("outside ") + r] = ValueMap{{"frame", r}};
+    frames["numbers"] = ValueMap{{"x", 0}, {"y", 0}, {"width", 1e30}, {"height", 5}};
     ValueMap sheet{{"frames", frames}, {"metadata", ValueMap{{"textureFileName", "Sheet.png"}}}};
     ASSERT_TRUE(FileUtils::getInstance().writeValueMapToFile(sheet, dir + "img/Help.plist"));
 
@@ -238,6 +243,11 @@ TEST_F(MediaFixture, SpriteSheetFramesLoadThroughTheSearchPaths) {
     EXPECT_EQ(page->getContentSize(), Size(200, 100));
     EXPECT_EQ(page->getImageName(), "Help-02.png");
     EXPECT_EQ(Sprite::createWithSpriteFrameName("broken.png"), nullptr);
+    for (const char* r : outside)
+        EXPECT_EQ(SpriteFrameCache::getInstance().getSpriteFrameByName(std::string("outside ") + r),
+                  nullptr)
+            << r;
+    EXPECT_EQ(SpriteFrameCache::getInstance().getSpriteFrameByName("numbers"), nullptr);
     EXPECT_FALSE(SpriteFrameCache::getInstance().addSpriteFramesWithFile("Missing.plist"));
 
     Sprite* file = Sprite::create("Btn.png");

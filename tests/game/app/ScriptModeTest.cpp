@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/SdlMedia.h"
+#include "engine/io/TextureCache.h"
 #include "engine/render/Renderer.h"
 
 namespace fs = std::filesystem;
@@ -83,8 +84,8 @@ TEST_F(ScriptModeTest, TapsTheDemoButtonAndRecordsShotDumpAndTrace) {
 
     mk::sdl::installMediaServices();
     mk::Image before, after;
-    ASSERT_TRUE(mk::mediaServices().decodeImage(readFile(dir_ / "before.png"), before));
-    ASSERT_TRUE(mk::mediaServices().decodeImage(readFile(dir_ / "shots/after.png"), after));
+    ASSERT_TRUE(mk::decodeImageFile(readFile(dir_ / "before.png"), "before.png", before));
+    ASSERT_TRUE(mk::decodeImageFile(readFile(dir_ / "shots/after.png"), "after.png", after));
     EXPECT_EQ(before.width, 576);
     EXPECT_EQ(before.height, 1024);
     EXPECT_EQ(after.width, 576);
@@ -132,7 +133,7 @@ TEST_F(ScriptModeTest, FrameSizeFollowsSizeOption) {
     ASSERT_EQ(r.status, 0) << r.err;
     mk::sdl::installMediaServices();
     mk::Image shot;
-    ASSERT_TRUE(mk::mediaServices().decodeImage(readFile(dir_ / "s.png"), shot));
+    ASSERT_TRUE(mk::decodeImageFile(readFile(dir_ / "s.png"), "s.png", shot));
     EXPECT_EQ(shot.width, 360);
     EXPECT_EQ(shot.height, 640);
     rapidjson::Document tree;
@@ -152,6 +153,8 @@ TEST_F(ScriptModeTest, StopsWithFileLineAndStatus) {
         {"wait 1\nfly 2\n", 2, "s.txt:2: expected a command"},
         {"wait x\n", 2, "s.txt:1: expected a number for 'x'"},
         {"tap 1\n", 2, "s.txt:1: expected tap X Y"},
+        {"wait 1\nswipe 0 4e90 1 1 1\n", 2, "s.txt:2: expected a number for '4e90'"},
+        {"wait 1e10\n", 2, "s.txt:1: expected at most 1000000 seconds"},
         {"wait 0.1\ntapnode nothingHere\nquit\n", 1, "s.txt:2: no node named 'nothingHere'"},
     };
     for (const auto& c : cases) {

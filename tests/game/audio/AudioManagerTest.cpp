@@ -148,6 +148,13 @@ TEST_F(AudioManagerTest, OnlyASuccessfulReadReplacesTheTables) {
     EXPECT_EQ(m.getBgmLoopParams("result01").first, 0);
     EXPECT_EQ(m.getFileName(AudioType::SE, "Btn02_ON"), "Btn02_ON.wav");  // no "SE": empty table
 
+    // Nesting deep enough to overflow a recursive parser's stack is still just a list.
+    const std::string deep(200000, '[');
+    writeFile(dir.file("deep.json"), R"({"BGM": {"mission01": "bgm/mission01.wav", "x": )" + deep +
+                                         std::string(200000, ']') + "}}");
+    ASSERT_TRUE(m.readAudioListFile("deep.json"));
+    EXPECT_EQ(m.getFileName(AudioType::BGM, "mission01"), "bgm/mission01.wav");
+
     writeFile(dir.file("odd.json"), R"({"BGM": ["title"], "SE": "x"})");
     EXPECT_TRUE(m.readAudioListFile("odd.json"));  // wrong member shapes: empty tables
     EXPECT_EQ(m.getFileName(AudioType::BGM, "mission01"), "mission01.wav");

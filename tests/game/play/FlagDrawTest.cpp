@@ -282,6 +282,9 @@ TEST(OddsLab, CommandLine) {
         {{"--simulate", "3", "--games", "0"}, 2, "at least 1"},
         {{"--simulate", "3", "--games", "1e6"}, 2, "number of games"},
         {{"--simulate", "3", "--games", "10", "--frobnicate"}, 2, "unknown argument"},
+        {{"--simulate", "5", "--games", "2000", "--seed", "9", "--threads", "3"}, 0, "3 threads"},
+        {{"--simulate", "5", "--games", "2", "--threads", "8"}, 0, "2 threads"},
+        {{"--simulate", "5", "--games", "20", "--threads", "0"}, 2, "--threads"},
     };
     for (const auto& c : cases) {
         std::ostringstream out, err;
@@ -293,13 +296,31 @@ TEST(OddsLab, CommandLine) {
     EXPECT_FALSE(wantsOddsLab({"--headless"}));
 }
 
-TEST(OddsLab, SameSeedSameReport) {
-    OddsLabReport a = runOddsSimulation(0, 200000, 42), b = runOddsSimulation(0, 200000, 42);
-    ASSERT_EQ(a.rows.size(), 6u);
-    for (size_t i = 0; i < a.rows.size(); ++i) EXPECT_EQ(a.rows[i].hits, b.rows[i].hits);
-    EXPECT_EQ(a.longestRun, b.longestRun);
-    EXPECT_EQ(a.rows.back().hits,
-              a.rows[0].hits + a.rows[1].hits + a.rows[2].hits + a.rows[3].hits + a.rows[4].hits);
+// A seed and a thread count give one report; each thread plays a stream of its own, and the
+// streams add up to exactly the games asked for.
+TEST(OddsLab, SameSeedAndThreadsSameReport) {
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        OddsLabReport a = runOddsSimulation(0, 200001, 42, 0.99, threads),
+                      b = runOddsSimulation(0, 200001, 42, 0.99, threads);
+        ASSERT_EQ(a.rows.size(), 6u);
+        for (size_t i = 0; i < a.rows.size(); ++i) {
+            EXPECT_EQ(a.rows[i].hits, b.rows[i].hits);
+            EXPECT_EQ(a.rows[i].games, 200001u);
+        }
+        EXPECT_EQ(a.longestRun, b.longestRun);
+        EXPECT_EQ(a.delayShare, b.delayShare);
+        EXPECT_EQ(a.rows.back().hits, a.rows[0].hits + a.rows[1].hits + a.rows[2].hits +
+                                          a.rows[3].hits + a.rows[4].hits);
+    }
+    // More threads are other streams, not the same games cut up.
+    const OddsLabReport one = runOddsSimulation(1, 300000, 7, 0.99, 1),
+                        three = runOddsSimulation(1, 300000, 7, 0.99, 3);
+    EXPECT_NE(one.delayShare, three.delayShare);
+    const OddsLabReport steps = runOddsSimulation(18, 300000, 7, 0.99, 3);
+    std::uint64_t played = 0;
+    for (const OddsRow& r : steps.rows) played += r.games;
+    EXPECT_EQ(played, 300000u);
 }
 
 TEST(OddsLab, BinomialIntervalMatchesKnownQuantiles) {

@@ -1,6 +1,7 @@
 #include "PlayFixture.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/TextureCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/RenderTexture.h"
@@ -260,8 +261,9 @@ TEST_F(FlowTest, TheScreenshotNeverShowsTheTwoButtons) {
     ASSERT_EQ(posts, 1);
     mk::Image shot;
     auto& files = mk::FileUtils::getInstance();
-    ASSERT_TRUE(mk::mediaServices().decodeImage(
-        files.getStringFromFile(files.getWritablePath() + "screenshot.png"), shot));
+    ASSERT_TRUE(
+        mk::decodeImageFile(files.getStringFromFile(files.getWritablePath() + "screenshot.png"),
+                            "screenshot.png", shot));
     ASSERT_EQ(shot.width, without.width);
     ASSERT_EQ(shot.height, without.height);
 

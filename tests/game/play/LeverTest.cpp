@@ -145,3 +145,36 @@ TEST_F(LeverTest, TheBackKeyOpensThePauseViewOnlyWhilePlayIsQuiet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The seventh digit: the counter gains a ghost digit and narrows so that the read-out and its
+// ghosts still fill the same window, the count right-aligned over them.
+TEST_F(LeverTest, AMillionGamesStayInsideTheCounterWindow) {
+    store->setInt(1, "ゲーム数", 999999);
+    GameScene* game = startGame(1);
+    fixTable(game, 0);
+    mk::Label* count = game->getGameCountLabel();
+    auto ghost = [&] {
+        for (mk::Label* l : labelsBelow(game))
+            if (l != count && l->getString().find("888") != std::string::npos &&
+                l->getString().size() >= 6 && l->getString()[0] == '1')
+                return l;
+        return static_cast<mk::Label*>(nullptr);
+    };
+    ASSERT_NE(ghost(), nullptr);
+    const mk::Rect window = ghost()->getWorldBoundingBox();
+    EXPECT_EQ(count->getString(), "999999");
+    harness->tap(lever());
+    harness->advance(0.3);
+    ASSERT_EQ(count->getString(), "1000000");
+    EXPECT_EQ(ghost()->getString(), "1888888");
+    const mk::Rect now = ghost()->getWorldBoundingBox();
+    const mk::Rect digits = count->getWorldBoundingBox();
+    EXPECT_NEAR(now.size.width, window.size.width, 1.0f);
+    EXPECT_NEAR(now.maxX(), window.maxX(), 1.0f);
+    EXPECT_GE(digits.minX(), window.minX() - 1.0f);
+    EXPECT_NEAR(digits.maxX(), window.maxX(), 1.0f);
+}
+
+}  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "game/play/OddsLab.h"
 #include "game/savedata/ModeCatalog.h"
 
@@ -31,4 +34,68 @@ TEST(OddsStatistics, EveryModeMatchesItsOdds) {
                                               << " .. " << rep.longestRunHigh;
         }
     }
+}
+
+namespace {
+
+// P(no run of x misses) after m games for every m up to n, by the renewal recurrence: exact,
+// and slow enough that it only serves as the yardstick.
+double exactNoRun(std::uint64_t n, std::uint64_t x, double p) {
+    if (x > n)
+        return 1;
+    const double c = p * std::pow(1 - p, static_cast<double>(x));
+    std::vector<double> none(n + 1, 1.0);
+    for (std::uint64_t m = x; m <= n; ++m)
+        none[m] = m == x ? 1 - std::pow(1 - p, static_cast<double>(x))
+                         : none[m - 1] - c * none[m - x - 1];
+    return none[n];
+}
+
+}  // namespace
+
+// The longest dry run's law against the exact recurrence, from a handful of games (where the
+// longest run is nearly always all of them) to many runs of the odds, at odds whose x + 1 = 1/p
+// makes two roots of the recurrence meet.
+TEST(OddsStatistics, LongestRunLawIsExactForShortAndLongPlays) {
+    struct Case {
+        std::uint64_t games;
+        double p;
+    };
+    const Case cases[] = {{1, 0.5},           {10, 0.5},         {700, 0.5},
+                          {30, 1.0 / 16},     {100, 1.0 / 16},   {3000, 1.0 / 16},
+                          {300, 1.0 / 512},   {1000, 1.0 / 512}, {6000, 1.0 / 512},
+                          {100, 1.0 / 65536}, {6000, 1.0 / 4096}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.games << " games at 1/" << 1 / c.p);
+        double mean = 0;
+        std::uint64_t low = 0, high = 0;
+        for (std::uint64_t x = 1; x <= c.games + 1; ++x) {
+            const double atLeast = 1 - exactNoRun(c.games, x, c.p);
+            ASSERT_NEAR(longestRunAtLeast(c.games, x, c.p), atLeast, 1e-6) << "x " << x;
+            mean += atLeast;
+            if (atLeast >= 1 - 0.005)
+                low = x;
+            if (atLeast > 0.005)
+                high = x;
+        }
+        const LongestRunLaw law = longestRunLaw(c.games, c.p, 0.99);
+        EXPECT_NEAR(law.expected, mean, 1e-3 * mean + 1e-6);
+        EXPECT_EQ(law.low, low);
+        EXPECT_EQ(law.high, high);
+    }
+}
+
+// A hundred games at 1/98304 are almost surely a hundred games without a hit; a report that
+// expects none and calls that run wrong is the fault this guards against.
+TEST(OddsStatistics, ShortPlayExpectsTheWholePlayAsItsLongestRun) {
+    const OddsLabReport rep = runOddsSimulation(catalog::kMode98304, 100, 7);
+    EXPECT_EQ(rep.longestRun, 100u);
+    EXPECT_NEAR(rep.expectedLongestRun, 100, 0.1);
+    EXPECT_EQ(rep.longestRunLow, 100);
+    EXPECT_EQ(rep.longestRunHigh, 100);
+    EXPECT_TRUE(rep.longestRunInside);
+    const LongestRunLaw huge = longestRunLaw(4000000000ull, 1.0 / 98304, 0.99);
+    EXPECT_GT(huge.expected, 98304 * 10.0);
+    EXPECT_LT(huge.low, static_cast<std::uint64_t>(huge.expected));
+    EXPECT_GT(huge.high, static_cast<std::uint64_t>(huge.expected));
 }

@@ -61,6 +61,21 @@ TEST_F(MissionViewTest, OkActsOnTouchDownOnlyOnceItIsActive) {
     }
 }
 
+// Closing, the banner shrinks about its own centre, the middle of the screen.
+TEST_F(MissionViewTest, BannerClosesTowardsItsCentre) {
+    open(1);
+    harness->advance(1.1);
+    mk::Node* banner = harness->find("BG_MV");
+    const mk::Rect open = banner->getWorldBoundingBox();
+    harness->touchDown(mk::Harness::centreOf(harness->find("BTN_CLOSE_MV")));
+    harness->step();
+    harness->step();
+    const mk::Rect closing = banner->getWorldBoundingBox();
+    EXPECT_LT(closing.size.width, open.size.width * 0.9f);
+    EXPECT_NEAR(closing.midX(), open.midX(), 1.0f);
+    EXPECT_NEAR(closing.midY(), open.midY(), 1.0f);
+}
+
 TEST_F(MissionViewTest, OnlyThePlainFormDarkensTheScreen) {
     open(1);
     harness->advance(1.5);

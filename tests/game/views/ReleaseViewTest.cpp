@@ -1,4 +1,5 @@
 #include "engine/scene/Label.h"
+#include "game/views/AnnouncementChain.h"
 #include "game/views/ReleaseView.h"
 #include "game/views/ReviewView.h"
 #include "tests/game/play/PlayFixture.h"
@@ -59,6 +60,57 @@ TEST_F(ReleaseViewTest, AnEmptyListShowsNothingBlocksNothingAndEndsTheChain) {
     harness->tap(mk::Vec2(288, 512));
     EXPECT_EQ(touchesBelow, 1);
     EXPECT_EQ(plays("Attention"), 0);
+}
+
+// The chain on a plain owner: one view at a time whatever asks for more, each pending item in
+// turn, then the prompt, and one report of the end.
+TEST_F(ReleaseViewTest, TheChainShowsOneViewAtATimeThenThePromptAndReportsItsEnd) {
+    for (bool promptBlocked : {false, true}) {
+        SCOPED_TRACE(promptBlocked);
+        owner->removeAllChildren();
+        store->releaseList.clear();
+        store->setInt(20, "「オートレバー10」", 0);
+        store->setInt(20, "「オートレバー5」", 1);
+        store->setInt(20, "「オートターボ∞」", 1);
+        int ended = 0;
+        AnnouncementChain chain(owner, {.announcementZ = 30,
+                                        .dimZ = 9,
+                                        .promptZ = 10,
+                                        .holdsBackKey = false,
+                                        .promptBlocked = [&] { return promptBlocked; },
+                                        .onEnded = [&] { ++ended; }});
+        auto views = [this] {
+            int n = 0;
+            for (mk::Node* child : owner->getChildren())
+                n += dynamic_cast<ReleaseView*>(child) != nullptr;
+            return n;
+        };
+        ASSERT_TRUE(chain.start(1));
+        store->setInt(20, "「オートレバー∞」", 1);  // granted while the first view is up
+        EXPECT_FALSE(chain.start(0));
+        EXPECT_EQ(views(), 1);
+        EXPECT_EQ(store->releaseList.size(), 3u) << "the new item joins the end of the queue";
+        std::vector<std::string> shown;
+        while (chain.announcement()) {
+            harness->advance(1.0);
+            shown.push_back(
+                dynamic_cast<mk::Label*>(harness->find("LABEL_Release_RV"))->getString());
+            ASSERT_TRUE(harness->tapNode("BTN_CLOSE_RV"));
+            harness->advance(0.35);
+        }
+        EXPECT_EQ(shown, (std::vector<std::string>{"「オートレバー5」", "「オートターボ∞」",
+                                                   "「オートレバー∞」"}));
+        EXPECT_TRUE(store->releaseList.empty());
+        if (!promptBlocked) {
+            ASSERT_NE(chain.prompt(), nullptr);
+            EXPECT_EQ(ended, 0);
+            chain.prompt()->Btn_Review_No(chain.prompt(), mk::Button::TouchEventType::Ended);
+            harness->advance(1.0);
+        }
+        EXPECT_EQ(chain.prompt(), nullptr);
+        EXPECT_EQ(ended, 1);
+        EXPECT_FALSE(chain.isRunning());
+    }
 }
 
 class GameChainTest : public PlayTest {};

@@ -1,6 +1,8 @@
 #include "game/views/ReviewView.h"
 
 #include "ViewFixture.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "tests/game/views/Ink.h"
 
 using mk::Vec2;
 
@@ -36,6 +38,45 @@ TEST_F(ReviewViewTest, ButtonsAndMessageFitTheDialog) {
         EXPECT_GE(r.minY(), dialog.minY());
         EXPECT_LE(r.maxY(), dialog.maxY());
     }
+}
+
+// Drawn, in both forms: the message's ink touches neither the dialog's own ornaments (heading,
+// stars) nor the buttons, and the whole dialog stays a margin inside the narrowest screen.
+TEST_F(ReviewViewTest, DrawnMessageStarsAndButtonsDoNotOverlap) {
+    auto renderer = mk::sdl::SdlRenderer::createSoftware(576, 1024);
+    harness->setRenderer(renderer.get());
+    for (int form : {0, 1}) {
+        SCOPED_TRACE(form);
+        open(form);
+        mk::Node* words = harness->find("Review_Words");
+        mk::Node* yes = harness->find("Btn_Review_Yes");
+        mk::Node* no = harness->find("Btn_Review_No");
+        ink::keep(ink::frame(*harness, *renderer), "review-" + std::to_string(form) + ".png");
+        const ink::Box message = ink::inkOf(*harness, *renderer, words).box();
+        const ink::Box yesInk = ink::inkOf(*harness, *renderer, yes).box();
+        const ink::Box noInk = ink::inkOf(*harness, *renderer, no).box();
+        ASSERT_FALSE(message.empty());
+        EXPECT_FALSE(message.meets(yesInk));
+        EXPECT_FALSE(message.meets(noInk));
+        EXPECT_FALSE(yesInk.meets(noInk));
+
+        // The plate alone: its bright ornaments stay out of the message's box.
+        for (mk::Node* n : {words, yes, no}) n->setVisible(false);
+        const mk::Image plate = ink::frame(*harness, *renderer);
+        ink::Box ornaments;
+        for (int y = message.y0; y <= message.y1; ++y)
+            for (int x = message.x0; x <= message.x1; ++x)
+                if (ink::luminance(plate.pixel(x, y)) > 0.15)
+                    ornaments.add(x, y);
+        EXPECT_TRUE(ornaments.empty()) << "ornament ink at " << ornaments.x0 << "," << ornaments.y0;
+        const ink::Box dialog = ink::inkOf(*harness, *renderer, words->getParent()).box();
+        EXPECT_GE(dialog.x0, 8);
+        EXPECT_LE(dialog.x1, 576 - 9);
+
+        view->removeFromParent();
+        harness->step();
+    }
+    harness->setRenderer(nullptr);
 }
 
 TEST_F(ReviewViewTest, RewardedYesGrantsOnlyAnItemNotYetOwned) {

@@ -1,0 +1,219 @@
+// Each screen of the game drawn by the CPU renderer at 1152 x 2048 pixels (a window on a
+// machine without a GPU), against a plain source-over blend of the same quads' pixels in the
+// same run: the frame is meant to cost at most twice that blend, and to stay within the
+// 1/45 s frame (22.2 ms).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/backend/sdl/SdlMedia.h"
+#include "engine/backend/sdl/SoftwareRenderer.h"
+#include "engine/core/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/testing/Harness.h"
+#include "game/app/AppController.h"
+#include "game/audio/AudioManager.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
+
+namespace fs = std::filesystem;
+using namespace mk;
+
+namespace {
+
+constexpr int kWidth = 1152, kHeight = 2048;
+
+// Passes every quad on to the CPU renderer and keeps the pixel rectangle each one covers.
+class Recorder : public Renderer {
+public:
+    explicit Recorder(Renderer& inner) : inner_(inner) {}
+    void beginFrame(Size visible, Color4B clear) override {
+        scale_ = visible.height > 0 ? kHeight / visible.height : 1;
+        areas.clear();
+        inner_.beginFrame(visible, clear);
+    }
+    void drawQuad(const Texture* t, const Rect& src, const Rect& dest, const AffineTransform& m,
+                  Color4B c) override {
+        if (c.a != 0 && offscreen_ == 0) {
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            for (Vec2 p : {Vec2(dest.minX(), dest.minY()), Vec2(dest.maxX(), dest.minY()),
+                           Vec2(dest.minX(), dest.maxY()), Vec2(dest.maxX(), dest.maxY())}) {
+                Vec2 w = m.apply(p);
+                x0 = std::min(x0, w.x * scale_), x1 = std::max(x1, w.x * scale_);
+                y0 = std::min(y0, w.y * scale_), y1 = std::max(y1, w.y * scale_);
+            }
+            int w = std::clamp(static_cast<int>(std::ceil(x1)), 0, kWidth) -
+                    std::clamp(static_cast<int>(std::floor(x0)), 0, kWidth);
+            int h = std::clamp(static_cast<int>(std::ceil(y1)), 0, kHeight) -
+                    std::clamp(static_cast<int>(std::floor(y0)), 0, kHeight);
+            if (w > 0 && h > 0)
+                areas.push_back({w, h});
+        }
+        inner_.drawQuad(t, src, dest, m, c);
+    }
+    void endFrame() override { inner_.endFrame(); }
+    Image readPixels() override { return inner_.readPixels(); }
+    void beginOffscreen(Size s, Color4B c) override {
+        ++offscreen_;
+        inner_.beginOffscreen(s, c);
+    }
+    Image endOffscreen() override {
+        --offscreen_;
+        return inner_.endOffscreen();
+    }
+    struct Area {
+        int w, h;
+    };
+    std::vector<Area> areas;
+
+private:
+    Renderer& inner_;
+    float scale_ = 1;
+    int offscreen_ = 0;
+};
+
+// The plain blend: premultiplied source over destination, a rectangle per quad.
+inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
+    const std::uint32_t k = 255 - (s >> 24);
+    std::uint32_t rb = (d & 0x00ff00ffu) * k + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    std::uint32_t ag = ((d >> 8) & 0x00ff00ffu) * k + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return s + (rb | ag);
+}
+
+void plainBlend(const std::vector<Recorder::Area>& areas, std::vector<std::uint32_t>& frame,
+                const std::vector<std::uint32_t>& source) {
+    for (const auto& a : areas)
+        for (int y = 0; y < a.h; ++y) {
+            std::uint32_t* d = &frame[static_cast<size_t>(y) * kWidth];
+            const std::uint32_t* s = &source[static_cast<size_t>(y) * kWidth];
+            for (int x = 0; x < a.w; ++x) d[x] = over(s[x], d[x]);
+        }
+}
+
+struct Game {
+    fs::path dir;
+    std::unique_ptr<Harness> harness;
+    std::unique_ptr<AppController> app;
+
+    Game() {
+        dir = fs::temp_directory_path() / ("mk-bench-cpu-frame-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        sdl::installMediaServices();
+        auto& files = FileUtils::getInstance();
+        files.setWritablePath(dir.string());
+        files.setResourceRoot(MK_ASSETS_DIR);
+        files.setSearchPaths({});
+        Singleton::resetForTests();
+        Singleton* store = Singleton::getInstance();
+        store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 1);
+        store->setInt(1, savekey::kUnlocked, 1);
+        store->Savedata();
+        Singleton::resetForTests();
+        AudioEngine::setBackendFactory(nullptr);
+        AudioManager::deleteInstance();
+        HarnessOptions options;
+        options.widthPixels = kWidth;
+        options.heightPixels = kHeight;
+        harness = std::make_unique<Harness>(options);
+        app = std::make_unique<AppController>();
+        harness->launch(*app);
+    }
+    ~Game() {
+        app.reset();
+        harness.reset();
+        AudioManager::deleteInstance();
+        Singleton::resetForTests();
+        fs::remove_all(dir);
+    }
+};
+
+// The journey's screens, each reached from the one before (design points).
+struct Screen {
+    const char* name;
+    std::function<void(Harness&)> reach;
+};
+const Screen kScreens[] = {
+    {"splash", [](Harness& h) { h.advance(0.6); }},
+    {"login", [](Harness& h) { h.advance(4.5); }},
+    {"title",
+     [](Harness& h) {
+         h.tap(288, 433);
+         h.advance(1.6);
+     }},
+    {"game",
+     [](Harness& h) {
+         h.tap(288, 440);
+         h.advance(1.2);
+     }},
+    {"menu",
+     [](Harness& h) {
+         h.swipe({288, 985}, {288, 700}, 0.2);
+         h.advance(1.0);
+     }},
+    {"freeze",
+     [](Harness& h) {
+         h.keyBack();
+         h.advance(1.0);
+         for (int i = 0; i < 12; ++i) {
+             h.touchDown({288, 104});
+             h.advance(0.1);
+             h.touchUp({288, 104});
+             h.advance(0.3);
+         }
+         h.advance(3);
+     }},
+    {"result",
+     [](Harness& h) {
+         h.tap(288, 512);
+         h.advance(5.5);
+     }},
+};
+
+void BM_Screen(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const bool blend = state.range(1) != 0;
+    Game game;
+    for (int i = 0; i <= which; ++i) kScreens[i].reach(*game.harness);
+    state.SetLabel(std::string(kScreens[which].name) + (blend ? " plain blend" : " cpu frame"));
+    sdl::SoftwareRenderer cpu(kWidth, kHeight);
+    Recorder recorder(cpu);
+    Director* director = Director::getInstance();
+    director->setRenderer(&recorder);
+    director->drawScene();  // premultiplies every picture once
+    if (const char* shots = std::getenv("MK_BENCH_SHOTS")) {
+        std::string png;
+        if (mediaServices().encodePng(cpu.readPixels(), png))
+            FileUtils::writeFileAtomically(std::string(shots) + "/" + kScreens[which].name + ".png",
+                                           png);
+    }
+    std::vector<std::uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, 0xff000000u);
+    std::vector<std::uint32_t> source(frame.size(), 0x80402010u);
+    std::size_t pixels = 0;
+    for (const auto& a : recorder.areas) pixels += static_cast<size_t>(a.w) * a.h;
+    for (auto _ : state) {
+        if (blend)
+            plainBlend(recorder.areas, frame, source);
+        else
+            director->drawScene();
+        benchmark::ClobberMemory();
+    }
+    state.counters["quads"] = static_cast<double>(recorder.areas.size());
+    state.counters["layer_px"] = static_cast<double>(pixels);
+    director->setRenderer(nullptr);
+}
+BENCHMARK(BM_Screen)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,83 @@
+// One game through the entry the lever timer calls (the draw, the record updates and the game
+// counter's label), against the draw alone on the save records in the same run. The tick is
+// meant to stay within 20 times the draw.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/backend/sdl/SdlMedia.h"
+#include "engine/core/Director.h"
+#include "engine/core/Seams.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/Scene.h"
+#include "engine/testing/Harness.h"
+#include "game/app/SearchPaths.h"
+#include "game/audio/AudioManager.h"
+#include "game/play/GameScene.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
+
+namespace {
+
+struct TempData {
+    std::filesystem::path dir;
+    TempData() {
+        dir = std::filesystem::temp_directory_path() / "mk-bench-lever-tick";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        mk::sdl::installMediaServices();
+        auto& files = mk::FileUtils::getInstance();
+        files.setWritablePath(dir.string());
+        files.setResourceRoot(MK_ASSETS_DIR);
+        files.setSearchPaths({});
+        for (const char* p : kAssetSearchPaths) files.addSearchPath(p);
+        Singleton::resetForTests();
+    }
+    ~TempData() {
+        Singleton::resetForTests();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+void BM_DrawOnSaveRecords(benchmark::State& state) {
+    TempData data;
+    Singleton* store = Singleton::getInstance();
+    mk::useSeededSeams(1, 0);
+    store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 1);
+    FlagDraw d;
+    d.recordIndex = 1;
+    d.createFlag(1, *store);
+    d.flagTable.assign(FlagDraw::kTableSize, 0);
+    for (auto _ : state) {
+        DrawOutcome out = d.choiceFlag(*store);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_DrawOnSaveRecords);
+
+// The game scene with the lever held at setting 5 and a table that never hits; each
+// iteration is one call of the lever timer's entry.
+void BM_LeverTick(benchmark::State& state) {
+    TempData data;
+    Singleton* store = Singleton::getInstance();
+    store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 1);
+    store->setInt(savekey::kSettingsRecord, savekey::kLeverSetting, 5);
+    AudioManager::deleteInstance();
+    auto harness = std::make_unique<mk::Harness>();
+    mk::Director::getInstance()->runWithScene(GameScene::createScene());
+    harness->step();
+    GameScene* game = nullptr;
+    for (mk::Node* child : mk::Director::getInstance()->getRunningScene()->getChildren())
+        if ((game = dynamic_cast<GameScene*>(child)))
+            break;
+    game->getDraw().flagTable.assign(FlagDraw::kTableSize, 0);
+    const mk::Vec2 lever = mk::Harness::centreOf(game->getLeverArea());
+    harness->touchDown(lever);
+    for (auto _ : state) game->LeverOn(0.01f);
+    harness->touchUp(lever);
+    harness.reset();
+}
+BENCHMARK(BM_LeverTick);
+
+}  // namespace

@@ -1,0 +1,57 @@
+// Any bytes as a script: parse it and, when it parses, run it against the game from a fresh
+// start for at most a few hundred frames. Shots and dumps are left out: their file names come
+// from the input and would write anywhere.
+#include <cstdint>
+#include <string>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Ref.h"
+#include "engine/core/Director.h"
+#include "engine/testing/Harness.h"
+#include "engine/testing/Script.h"
+#include "engine/testing/ScriptRunner.h"
+#include "fuzz/FuzzSupport.h"
+#include "game/app/AppController.h"
+#include "game/audio/AudioManager.h"
+#include "game/savedata/Singleton.h"
+
+namespace {
+constexpr int kMaxFrames = 300;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::useGameFolders();
+    mk::AudioEngine::setBackendFactory(nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string error;
+    auto script =
+        mk::parseScript(std::string(reinterpret_cast<const char*>(data), size), "fuzz", error);
+    if (!script) {
+        FUZZ_CHECK(error.rfind("fuzz:", 0) == 0);
+        return 0;
+    }
+    std::erase_if(script->commands, [](const mk::ScriptCommand& c) {
+        return c.kind == mk::ScriptCommand::Kind::Shot || c.kind == mk::ScriptCommand::Kind::Dump;
+    });
+    fuzz::clearScratch();
+    Singleton::resetForTests();
+    {
+        mk::Harness harness;
+        AppController app;
+        FUZZ_CHECK(harness.launch(app));
+        mk::ScriptRunner runner(std::move(*script), harness, {}, mk::Harness::kFrameSeconds);
+        for (int frame = 0; frame < kMaxFrames && runner.beforeFrame(); ++frame) {
+            harness.step();
+            if (mk::Director::getInstance()->isEnding())
+                break;
+        }
+        mk::AudioEngine::end();
+    }
+    AudioManager::deleteInstance();
+    Singleton::resetForTests();
+    mk::AutoreleasePool::drain();
+    return 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+
+namespace mk {
+class Node;
+class Sprite;
+}  // namespace mk
+
+class ReleaseView;
+class ReviewView;
+
+// The chain of unlock announcements that the title, the game scene, the game-over view and the
+// result view all run: one announcement view per pending item, 0.2 s apart, then the rewarded
+// review prompt while its item is still missing. The owner holds one by value, hands it the
+// node the views go on, and calls `start` or `show` from its own announcement entry points.
+class AnnouncementChain {
+public:
+    struct Setup {
+        int announcementZ = 30;
+        int dimZ = 9;
+        int promptZ = 10;
+        // Scenes close the device's back key while the chain runs; `onEnded` hands it back.
+        bool holdsBackKey = false;
+        // Something of the owner's keeps the review prompt away (the title's own prompt).
+        std::function<bool()> promptBlocked;
+        // The chain is over: the last announcement closed without a prompt, or the prompt closed.
+        std::function<void()> onEnded;
+    };
+
+    AnnouncementChain(mk::Node* owner, Setup setup);
+
+    // Runs the unlock rules and opens the first announcement when something is pending (0 the
+    // delayed form, 1 the immediate one). With an announcement already up the new items only
+    // join the queue: the running chain shows them next, where a second view would show the
+    // same front entry twice and drop another item when both closed. True when a view opened.
+    bool start(int form);
+    // Opens the announcement of the front entry.
+    void show(int form);
+
+    // A post was made from outside: no review prompt at the end of this chain.
+    void forbidReview() { reviewAllowed_ = false; }
+    bool isReviewAllowed() const { return reviewAllowed_; }
+
+    bool isRunning() const { return announcement_ || prompt_; }
+    ReleaseView* announcement() const { return announcement_; }
+    ReviewView* prompt() const { return prompt_; }
+
+private:
+    void next();
+    void showPrompt();
+    void end();
+
+    mk::Node* owner_;
+    Setup setup_;
+    ReleaseView* announcement_ = nullptr;
+    ReviewView* prompt_ = nullptr;
+    mk::Sprite* promptDim_ = nullptr;
+    bool reviewAllowed_ = true;
+};

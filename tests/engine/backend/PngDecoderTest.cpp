@@ -1,0 +1,117 @@
+#include "engine/backend/sdl/PngDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/backend/sdl/SdlMedia.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/TextureCache.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+std::uint32_t crc32(const std::string& bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+std::string be32(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+std::string chunk(const std::string& type, const std::string& data, std::uint32_t length) {
+    return be32(length) + type + data + be32(crc32(type + data));
+}
+
+// A real 4 x 3 PNG from our encoder.
+std::string smallPng() {
+    mk::sdl::installMediaServices();
+    mk::Image image;
+    image.width = 4;
+    image.height = 3;
+    image.rgba.assign(4 * 3 * 4, 200);
+    std::string png;
+    EXPECT_TRUE(mk::mediaServices().encodePng(image, png));
+    return png;
+}
+
+// The same picture with its header claiming another size (and a valid checksum).
+std::string withSize(std::uint32_t w, std::uint32_t h) {
+    std::string png = smallPng();
+    std::string ihdr = png.substr(12, 17);
+    ihdr.replace(4, 8, be32(w) + be32(h));
+    png.replace(12, 17, ihdr);
+    png.replace(29, 4, be32(crc32(ihdr)));
+    return png;
+}
+
+}  // namespace
+
+TEST(PngDecoder, RefusesWhatIsNotAPngOrTooBigBeforeDecoding) {
+    const std::string png = smallPng();
+    std::string bigChunk = png.substr(0, 33) + chunk("tEXt", "k", 33u << 20) + png.substr(33);
+    bigChunk.resize(551, '\0');
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"a GIF under a .png name", "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff;",
+         "not a PNG file (it is a GIF picture)"},
+        {"a JPEG", "\xFF\xD8\xFF\xE0 JFIF", "not a PNG file (it is a JPEG picture)"},
+        {"an SVG", "<svg xmlns='http://www.w3.org/2000/svg'/>", "not a PNG file (it is text"},
+        {"empty", "", "not a PNG file"},
+        {"signature only", png.substr(0, 8), "damaged PNG file (no header)"},
+        {"12000 x 12000", withSize(12000, 12000), "12000 x 12000 pixels, more than"},
+        {"wide and flat", withSize(8192, 4096), "8192 x 4096 pixels"},
+        {"zero width", withSize(0, 3), "damaged PNG file (zero size)"},
+        {"a chunk of 33 MB in 551 bytes", bigChunk, "a chunk runs past the end"},
+        {"cut short", png.substr(0, png.size() - 20), "damaged PNG file"},
+        {"pixels missing for the size", withSize(4, 300), "damaged PNG file ("},
+    };
+    for (const auto& c : cases) {
+        mk::Image out;
+        std::string problem;
+        EXPECT_FALSE(mk::sdl::decodePng(c.bytes, out, problem)) << c.what;
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
+        EXPECT_TRUE(out.empty()) << c.what;
+    }
+    mk::Image out;
+    std::string problem;
+    ASSERT_TRUE(mk::sdl::decodePng(png, out, problem)) << problem;
+    EXPECT_EQ(out.width, 4);
+    EXPECT_EQ(out.height, 3);
+}
+
+// A picture that cannot be decoded is a missing picture (the sprite shows the default or
+// nothing), told once with the file's name; it never brings the game down.
+TEST(PngDecoder, ABadPictureIsMissingAndNamedInTheMessage) {
+    namespace fs = std::filesystem;
+    mk::sdl::installMediaServices();
+    const fs::path dir = fs::path(::testing::TempDir()) / "mk-bad-picture";
+    fs::create_directories(dir);
+    std::ofstream(dir / "Gif.png", std::ios::binary) << "GIF89a\x01\x00\x01\x00 rest of it";
+    auto& files = mk::FileUtils::getInstance();
+    const auto saved = files.getSearchPaths();
+    files.setSearchPaths({dir.string()});
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(mk::TextureCache::getInstance().addImage("Gif.png"), nullptr);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find((dir / "Gif.png").string() + ": not a PNG file (it is a GIF picture)"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("shown as missing"), std::string::npos) << said;
+
+    files.setSearchPaths(saved);
+    fs::remove_all(dir);
+}
