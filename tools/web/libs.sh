@@ -48,7 +48,16 @@ build() {
 }
 
 # The game decodes its pictures with libpng.
-build zlib "$(src zlib)"
+# zlib's CMake file wants a Windows resource that Debian's source leaves out: it is a dozen C files.
+echo "== web libraries: zlib"
+zsrc=$(src zlib)
+mkdir -p "$work/build/zlib" "$prefix/lib" "$prefix/include"
+for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+         inftrees trees uncompr zutil; do
+  emcc -O2 -DHAVE_UNISTD_H -DHAVE_STDARG_H -c "$zsrc/$f.c" -o "$work/build/zlib/$f.o"
+done
+emar rcs "$prefix/lib/libz.a" "$work/build/zlib"/*.o
+cp "$zsrc/zlib.h" "$zsrc/zconf.h" "$prefix/include/"
 build libpng "$(src libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$prefix"
 build SDL2 "$(src libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
