@@ -42,6 +42,8 @@ Director::~Director() {
 }
 
 Size Director::getVisibleSize() const {
+    if (design_.height <= 0)
+        return frame_;
     if (frame_.height <= 0)
         return design_;
     return {design_.height * frame_.width / frame_.height, design_.height};

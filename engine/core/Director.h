@@ -110,8 +110,9 @@ private:
     Renderer* renderer_ = nullptr;
     Scene* running_ = nullptr;  // retained
     Scene* next_ = nullptr;     // retained
-    Size design_{768, 1024};
-    Size frame_{576, 1024};
+    // Until the runtime and the game set them, points are pixels of an empty screen.
+    Size design_;
+    Size frame_;
     Color4B clear_{0, 0, 0, 255};
     double interval_ = 1.0 / 60;
     bool animating_ = true;

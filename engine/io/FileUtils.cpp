@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/base/AppSetup.h"
+
 namespace mk {
 
 namespace fs = std::filesystem;
@@ -100,15 +102,16 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 std::string FileUtils::getWritablePath() const {
     std::string dir = writablePath_;
     if (dir.empty()) {
+        const std::string& folder = appSetup().dataFolder;
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
         // A relative XDG_DATA_HOME is invalid by its own rules and ignored.
         if (xdg && *xdg == '/')
-            dir = joinPath(xdg, "movrik-kota");
+            dir = joinPath(xdg, folder);
         else if (home && *home)
-            dir = joinPath(home, ".local/share/movrik-kota");
+            dir = joinPath(joinPath(home, ".local/share"), folder);
         else
-            dir = "movrik-kota-data";
+            dir = folder + "-data";
         // Absolute, or the save file would be looked up through the search paths and not
         // found, and a good save set aside as unreadable at every start.
         dir = absolutePath(dir);
@@ -136,8 +139,8 @@ std::set<std::string> reportedFailures;  // "path\ncause", told once each
 void reportWriteFailure(const std::string& path, const std::string& cause) {
     std::lock_guard<std::mutex> lock(reportedMutex);
     if (reportedFailures.insert(path + "\n" + cause).second)
-        std::fprintf(stderr, "movrik-kota: cannot write %s: %s; the previous file is kept\n",
-                     path.c_str(), cause.c_str());
+        std::fprintf(stderr, "%s: cannot write %s: %s; the previous file is kept\n",
+                     appSetup().program.c_str(), path.c_str(), cause.c_str());
 }
 
 void forgetWriteFailures(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "engine/base/AppSetup.h"
 #include "engine/base/RealText.h"
 #include "engine/core/Trace.h"
 #include "engine/io/FileUtils.h"
@@ -381,9 +382,9 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& path) const {
     ValueMap map = plistFromString(ss.str(), &replaced);
     if (replaced > 0)
         std::fprintf(stderr,
-                     "movrik-kota: %s: %d character%s that a property list cannot hold (invalid "
-                     "UTF-8 or control characters) replaced by U+FFFD\n",
-                     full.c_str(), replaced, replaced == 1 ? "" : "s");
+                     "%s: %s: %d character%s that a property list cannot hold (invalid UTF-8 or "
+                     "control characters) replaced by U+FFFD\n",
+                     appSetup().program.c_str(), full.c_str(), replaced, replaced == 1 ? "" : "s");
     return map;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/base/AppSetup.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/TextureCache.h"
 
@@ -98,9 +99,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
         }
         if (!insidePicture(r, *texture)) {
             std::fprintf(stderr,
-                         "movrik-kota: sprite sheet %s: frame '%s' is not inside its %dx%d "
-                         "picture; left out\n",
-                         path.c_str(), name.c_str(), texture->pixelWidth(), texture->pixelHeight());
+                         "%s: sprite sheet %s: frame '%s' is not inside its %dx%d picture; left "
+                         "out\n",
+                         appSetup().program.c_str(), path.c_str(), name.c_str(),
+                         texture->pixelWidth(), texture->pixelHeight());
             continue;
         }
         addSpriteFrame(SpriteFrame::create(texture, r, name), name);

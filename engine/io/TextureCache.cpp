@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/base/AppSetup.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 
@@ -16,8 +17,8 @@ bool decodeImageFile(const std::string& bytes, const std::string& name, Image& o
     if (!ok && problem.empty())
         problem = bytes.empty() ? "empty or unreadable file" : "cannot be decoded";
     if (!problem.empty())
-        std::fprintf(stderr, "movrik-kota: picture %s: %s%s\n", name.c_str(), problem.c_str(),
-                     ok ? "" : "; shown as missing");
+        std::fprintf(stderr, "%s: picture %s: %s%s\n", appSetup().program.c_str(), name.c_str(),
+                     problem.c_str(), ok ? "" : "; shown as missing");
     return ok;
 }
 

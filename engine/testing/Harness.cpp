@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/base/AppSetup.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
@@ -14,9 +15,12 @@ namespace mk {
 Harness::Harness(HarnessOptions options) {
     Director* d = Director::getInstance();
     d->reset();
-    d->setDesignResolution(768, 1024);
-    d->setFrameSize(static_cast<float>(options.widthPixels),
-                    static_cast<float>(options.heightPixels));
+    const AppSetup& setup = appSetup();
+    d->setDesignResolution(setup.designSize.width, setup.designSize.height);
+    d->setFrameSize(
+        options.widthPixels > 0 ? static_cast<float>(options.widthPixels) : setup.frameSize.width,
+        options.heightPixels > 0 ? static_cast<float>(options.heightPixels)
+                                 : setup.frameSize.height);
     d->setAnimationInterval(kFrameSeconds);
     d->setRenderer(nullptr);
     useSeededSeams(options.seed, options.startUnixSeconds, options.utcCalendar);

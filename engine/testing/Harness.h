@@ -16,16 +16,18 @@ class Renderer;
 class Scene;
 
 struct HarnessOptions {
-    int widthPixels = 576;
-    int heightPixels = 1024;
+    // The screen in pixels; 0 takes the installed AppSetup's frame size.
+    int widthPixels = 0;
+    int heightPixels = 0;
     std::uint64_t seed = 1;
     std::int64_t startUnixSeconds = 1700000000;  // 2023-11-14, a Tuesday
     bool utcCalendar = true;
 };
 
-// Drives the director without a window: fixed frames of 1/45 s, seeded random numbers and
-// clocks that follow game time, injected touches and keys, the app's lifecycle, node lookup
-// and a dump of the scene tree. Tests use it directly; script mode builds on it.
+// Drives the director without a window, laid out in the AppSetup's design size: fixed frames
+// of 1/45 s, seeded random numbers and clocks that follow game time, injected touches and
+// keys, the app's lifecycle, node lookup and a dump of the scene tree. Tests use it directly;
+// script mode builds on it.
 //
 // Input is delivered at once, between frames, as a window delivers it before the next frame.
 class Harness {

@@ -3,6 +3,7 @@
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Scene.h"
+#include "game/app/GameSetup.h"
 #include "game/app/SearchPaths.h"
 #include "game/audio/AudioManager.h"
 #include "game/play/GameScene.h"
@@ -34,7 +35,8 @@ void AppController::initGLContextAttrs() {}
 bool AppController::applicationDidFinishLaunching() {
     // The runtime has made the view (window or harness) before it calls us.
     mk::Director* director = mk::Director::getInstance();
-    director->setDesignResolution(768, 1024);
+    const mk::Size design = gameAppSetup().designSize;
+    director->setDesignResolution(design.width, design.height);
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
 

@@ -1,23 +1,74 @@
-// The desktop program: everything but the choice of the application object lives in the
-// engine's SDL runtime.
+// The desktop program: the game's own options are dispatched here; everything else lives in
+// the engine's SDL runtime, which gets the game's setup.
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/backend/sdl/Runtime.h"
+#include "engine/backend/sdl/SdlMedia.h"
 #include "engine/backend/sdl/SdlRumble.h"
+#include "engine/backend/sdl/SoftwareRenderer.h"
+#include "engine/io/FileUtils.h"
 #include "game/app/AppController.h"
 #include "game/app/DemoScene.h"
+#include "game/app/GameSetup.h"
 #include "game/platform/NativeCodeLauncher.h"
 #include "game/play/OddsLab.h"
+#include "game/play/OddsPlot.h"
+
+namespace {
+
+// The laboratory's PNG plots are drawn by the game's own renderer with the game's fonts: the
+// picture is drawn at twice its size and shrunk, which smooths its lines and text.
+PlotPainter plotPainter(const std::vector<std::string>& args) {
+    std::string assets;
+    auto it = std::find(args.begin(), args.end(), "--assets");
+    if (it != args.end() && std::next(it) != args.end())
+        assets = *std::next(it);
+    else
+        assets = mk::sdl::findAssetsNextTo(std::filesystem::read_symlink("/proc/self/exe").string(),
+                                           mk::appSetup().program);
+    return [assets](const Plot& plot, std::string& png) {
+        mk::sdl::installMediaServices();
+        auto& files = mk::FileUtils::getInstance();
+        files.setResourceRoot(assets);
+        files.addSearchPath("fonts");
+        const int w = static_cast<int>(plot.width), h = static_cast<int>(plot.height);
+        mk::sdl::SoftwareRenderer large(2 * w, 2 * h);
+        large.beginFrame(mk::Size(plot.width, plot.height), plot.background);
+        drawPlot(plot, large);
+        large.endFrame();
+        mk::Texture picture(large.readPixels(), {}, 0.5f);
+        mk::sdl::SoftwareRenderer out(w, h);
+        out.beginFrame(mk::Size(plot.width, plot.height), plot.background);
+        out.drawQuad(&picture, mk::Rect(0, 0, 2.0f * w, 2.0f * h),
+                     mk::Rect(0, 0, plot.width, plot.height), mk::AffineTransform::identity(),
+                     mk::Color4B(255, 255, 255, 255));
+        out.endFrame();
+        const bool ok = mk::mediaServices().encodePng(out.readPixels(), png);
+        mk::sdl::clearFontCache();
+        return ok;
+    };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    mk::setAppSetup(gameAppSetup());
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (wantsOddsLab(args))
+        return runOddsLab(args, std::cout, std::cerr, plotPainter(args));
+
     mk::sdl::RuntimeSetup setup;
+    setup.app = gameAppSetup();
+    setup.optionsUsage = kGameOptionsUsage;
+    setup.controlsUsage = kGameControlsUsage;
     setup.makeApplication = [] {
         NativeCodeLauncher::setVibrateHandler(mk::sdl::rumbleControllers);
         return std::make_unique<AppController>();
-    };
-    setup.simulate = [](const std::vector<std::string>& args) {
-        return runOddsLab(args, std::cout, std::cerr);
     };
     setup.makeDemoApplication = [] { return std::make_unique<DemoApplication>(); };
     return mk::sdl::runDesktop(argc, argv, setup);

@@ -12,7 +12,10 @@
 #include <thread>
 #endif
 
+#include "engine/io/FileUtils.h"
 #include "game/play/FlagDraw.h"
+#include "game/play/FreezeLuck.h"
+#include "game/play/OddsPlot.h"
 #include "game/play/ScratchPlay.h"
 #include "game/savedata/ModeCatalog.h"
 
@@ -52,6 +55,8 @@ std::uint64_t drewDelay(const DrawOutcome& out) {
 struct FixedCounts {
     std::uint64_t hits[catalog::kOddsIdMax + 1] = {};
     std::uint64_t delays = 0, longest = 0;
+    // Games each freeze took, in the bins of gapBinWidthFor the mode's chance.
+    std::uint64_t gaps[kGapBins + 1] = {};
 };
 
 void playFixed(int mode, std::uint64_t games, Pcg32 rng, Pcg32 seeds, FixedCounts& counts) {
@@ -62,12 +67,15 @@ void playFixed(int mode, std::uint64_t games, Pcg32 rng, Pcg32 seeds, FixedCount
     rec.mode = mode;
     // Locals, not the counts' members, so that the loop keeps them in registers.
     std::uint64_t delays = 0, longest = 0;
+    const std::uint64_t binWidth = gapBinWidthFor(luck::freezeChance(mode));
     for (std::uint64_t g = 0; g < games; ++g) {
         const DrawOutcome out = draw.play(rec, rng);
         delays += drewDelay(out);
         if (out.kind == DrawOutcome::Kind::Hit) [[unlikely]] {
             ++counts.hits[out.oddsId];
-            longest = std::max(longest, static_cast<std::uint64_t>(rec.gameCount - 1));
+            const auto took = static_cast<std::uint64_t>(rec.gameCount);
+            ++counts.gaps[std::min<std::uint64_t>((took - 1) / binWidth, kGapBins)];
+            longest = std::max(longest, took - 1);
             rec.gameCount = 0;  // the freeze starts the count again
         }
     }
@@ -77,6 +85,9 @@ void playFixed(int mode, std::uint64_t games, Pcg32 rng, Pcg32 seeds, FixedCount
 
 void reportFixed(OddsLabReport& rep, const FixedCounts& c) {
     rep.longestRun = c.longest;
+    rep.hitChance = luck::freezeChance(rep.mode);
+    rep.gapBinWidth = gapBinWidthFor(rep.hitChance);
+    rep.gapCounts.assign(std::begin(c.gaps), std::end(c.gaps));
     rep.delayShare = rep.games ? static_cast<double>(c.delays) / static_cast<double>(rep.games) : 0;
 
     const double t = 1.0 / FlagDraw::kTableSize;
@@ -173,6 +184,7 @@ void reportStepUp(OddsLabReport& rep, const StepUpCounts& c) {
 
 void add(FixedCounts& into, const FixedCounts& c) {
     for (int i = 0; i <= catalog::kOddsIdMax; ++i) into.hits[i] += c.hits[i];
+    for (int i = 0; i <= kGapBins; ++i) into.gaps[i] += c.gaps[i];
     into.delays += c.delays;
     into.longest = std::max(into.longest, c.longest);
 }
@@ -234,6 +246,26 @@ std::string oddsText(double x) {
 }
 
 }  // namespace
+
+std::uint64_t gapTotal(const OddsLabReport& report) {
+    std::uint64_t total = 0;
+    for (std::uint64_t c : report.gapCounts) total += c;
+    return total;
+}
+
+double gapShareWithin(const OddsLabReport& report, int bins) {
+    const std::uint64_t total = gapTotal(report);
+    std::uint64_t within = 0;
+    for (int i = 0; i < bins && i < static_cast<int>(report.gapCounts.size()); ++i)
+        within += report.gapCounts[static_cast<size_t>(i)];
+    return total ? static_cast<double>(within) / static_cast<double>(total) : 0;
+}
+
+std::uint64_t gapBinWidthFor(double chance) {
+    if (chance <= 0)
+        return 1;
+    return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(1 / chance / 8)));
+}
 
 namespace {
 
@@ -458,6 +490,16 @@ void printOddsReport(const OddsLabReport& rep, std::ostream& out) {
             << fmt("%.0f", rep.expectedLongestRun) << ", " << pct << " range "
             << fmt("%.0f", rep.longestRunLow) << " .. " << fmt("%.0f", rep.longestRunHigh) << ") "
             << (rep.longestRunInside ? "yes" : "NO") << "\n";
+        const std::uint64_t freezes = gapTotal(rep);
+        out << "games per freeze: " << freezes << " freezes";
+        for (const int bins : kGapMarks) {
+            const std::uint64_t within = rep.gapBinWidth * static_cast<std::uint64_t>(bins);
+            out << "; within " << within << " games "
+                << fmt("%.1f", 100 * gapShareWithin(rep, bins)) << "% (law "
+                << fmt("%.1f", 100 * luck::shareWithin(rep.hitChance, static_cast<double>(within)))
+                << "%)";
+        }
+        out << "\n";
     } else {
         out << "challenges finished: " << rep.challengesFinished
             << ", ladder completed: " << rep.challengesCompleted << "\n";
@@ -497,6 +539,10 @@ void printOddsReportJson(const OddsLabReport& rep, std::ostream& out) {
             << ",\"expected\":" << num(rep.expectedLongestRun)
             << ",\"low\":" << num(rep.longestRunLow) << ",\"high\":" << num(rep.longestRunHigh)
             << ",\"inside\":" << b(rep.longestRunInside) << "}";
+        out << ",\"gamesPerFreeze\":{\"chance\":" << num(rep.hitChance)
+            << ",\"binWidth\":" << rep.gapBinWidth << ",\"counts\":[";
+        for (size_t i = 0; i < rep.gapCounts.size(); ++i) out << (i ? "," : "") << rep.gapCounts[i];
+        out << "]}";
     } else {
         out << ",\"challengesFinished\":" << rep.challengesFinished
             << ",\"challengesCompleted\":" << rep.challengesCompleted << ",\"steps\":[";
@@ -518,6 +564,10 @@ bool wantsOddsLab(const std::vector<std::string>& args) {
 
 namespace {
 
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 bool parseUnsigned(const std::string& s, std::uint64_t& out) {
     if (s.empty() || s.size() > 20)
         return false;
@@ -536,9 +586,12 @@ bool parseUnsigned(const std::string& s, std::uint64_t& out) {
 
 }  // namespace
 
-int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const PlotPainter& paintPng) {
     const char* usage =
-        "usage: movrik-kota --simulate MODE --games N [--seed S] [--threads T] [--json]\n";
+        "usage: movrik-kota --simulate MODE --games N [--seed S] [--threads T] [--json]\n"
+        "                   [--plot FILE.svg|FILE.png]\n";
+    std::string plotFile;
     std::uint64_t mode = 0, games = 0, seed = 0;
     std::uint64_t threads = static_cast<std::uint64_t>(defaultOddsLabThreads());
     bool haveMode = false, haveGames = false, haveSeed = false, json = false;
@@ -574,6 +627,17 @@ int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ost
             threads = std::min<std::uint64_t>(threads, 1024);
         } else if (a == "--json") {
             json = true;
+        } else if (a == "--plot") {
+            if (i + 1 >= args.size() ||
+                !(endsWith(args[i + 1], ".svg") || endsWith(args[i + 1], ".png"))) {
+                err << "movrik-kota: --plot needs a file name ending in .svg or .png\n" << usage;
+                return 2;
+            }
+            plotFile = args[++i];
+            if (endsWith(plotFile, ".png") && !paintPng) {
+                err << "movrik-kota: this build cannot paint PNG plots; ask for an .svg\n";
+                return 2;
+            }
         } else if (a == "--headless") {
             // runtime options mean nothing to the laboratory
         } else if (a == "--data-dir" || a == "--assets" || a == "--size" || a == "--script" ||
@@ -600,5 +664,17 @@ int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ost
         printOddsReportJson(rep, out);
     else
         printOddsReport(rep, out);
+    if (plotFile.empty())
+        return 0;
+    const Plot plot = makeOddsPlot(rep);
+    std::string bytes;
+    if (endsWith(plotFile, ".svg"))
+        bytes = plotToSvg(plot);
+    else if (!paintPng(plot, bytes))
+        bytes.clear();
+    if (bytes.empty() || !mk::FileUtils::writeFileAtomically(plotFile, bytes)) {
+        err << "movrik-kota: cannot write the plot '" << plotFile << "'\n";
+        return 1;
+    }
     return 0;
 }

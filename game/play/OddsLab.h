@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -41,6 +42,13 @@ struct OddsLabReport {
     std::uint64_t longestRun = 0;
     double expectedLongestRun = 0, longestRunLow = 0, longestRunHigh = 0;
     bool longestRunInside = false;
+    // Games that each freeze took, the game that drew it included (modes 0 to 17): bin i holds
+    // 1 + i * gapBinWidth .. (i + 1) * gapBinWidth games, the last bin everything beyond. The
+    // counts add up to the hits of every class; the plot draws them against `hitChance`, the
+    // chance of a freeze per game.
+    double hitChance = 0;
+    std::uint64_t gapBinWidth = 0;
+    std::vector<std::uint64_t> gapCounts;
     // STEP-UP only.
     std::uint64_t challengesFinished = 0, challengesCompleted = 0;
     std::vector<StepRow> steps;  // steps[8] is the whole ladder
@@ -48,6 +56,18 @@ struct OddsLabReport {
     double delayShare = 0;
     double seconds = 0;
 };
+
+// The bins of the games-per-freeze counts for a chance p per game: a width of an eighth of the
+// mean 1/p (at least one game) and 96 bins before the one that holds the rest, so the
+// histogram reaches twelve means, where the law has fallen by a factor of e^12.
+inline constexpr int kGapBins = 96;
+std::uint64_t gapBinWidthFor(double chance);
+// The freezes counted in the bins, and the share of them within the first `bins` bins.
+std::uint64_t gapTotal(const OddsLabReport& report);
+double gapShareWithin(const OddsLabReport& report, int bins);
+// Where the report and the plot quote the cumulative share: after one mean (8 bins, rounded up
+// to a bin) and after four.
+inline constexpr int kGapMarks[] = {8, 32};
 
 // Runs `games` games of `mode` (0 to 18; 18 plays STEP-UP challenges with their game limits),
 // split over `threads` independent streams run side by side. The report depends on the seed
@@ -60,12 +80,19 @@ int defaultOddsLabThreads();
 void printOddsReport(const OddsLabReport& report, std::ostream& out);
 void printOddsReportJson(const OddsLabReport& report, std::ostream& out);
 
+struct Plot;
+// Paints a plot as PNG bytes: the program supplies it, since it owns the renderer and fonts.
+using PlotPainter = std::function<bool(const Plot& plot, std::string& png)>;
+
 // True when the command line asks for the laboratory ("--simulate").
 bool wantsOddsLab(const std::vector<std::string>& args);
-// The whole "--simulate MODE --games N [--seed S] [--threads T] [--json]" command: `args` are the
-// program's arguments without the program name (other runtime options are accepted and ignored).
-// Returns the exit status: 0, or 2 with a message on `err` for a bad command line.
-int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The whole "--simulate MODE --games N [--seed S] [--threads T] [--json] [--plot FILE]"
+// command: `args` are the program's arguments without the program name (other runtime options
+// are accepted and ignored). --plot also draws the report into FILE, an .svg or (through
+// `paintPng`) a .png. Returns the exit status: 0; 1 when the plot cannot be written; 2 with a
+// message on `err` for a bad command line.
+int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const PlotPainter& paintPng = {});
 
 // Longest run of games without a hit in `games` games with hit chance p per game.
 struct LongestRunLaw {

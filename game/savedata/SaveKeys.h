@@ -28,6 +28,8 @@ inline constexpr const char* kFreeClassCounters[5] = {"1/8192", "1/16384", "1/32
 // data_18.
 inline constexpr const char* kChallengeRunning = "遊戯中かどうか";
 inline constexpr const char* kChallengeCount = "チャレンジ回数";
+// Times the last step was cleared: the whole ladder completed.
+inline constexpr const char* kLadderClearCount = "1/2クリア回数";
 
 // data_19, in the order the defaults are created.
 inline constexpr const char* kGameMode = "ゲームモード";

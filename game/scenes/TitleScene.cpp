@@ -27,6 +27,7 @@
 #include "game/play/GameScene.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "game/savedata/UnlockRules.h"
 #include "game/scenes/PageViewScene.h"
 #include "game/views/ConfigView.h"
 #include "game/views/ListView.h"
@@ -383,9 +384,8 @@ void TitleScene::shareScreenshot() {
             return;
         SocialShare::postMessage(
             SocialShare::kTwitter, Links::shareMessage(), path, [](int result) {
-                Singleton* store = Singleton::getInstance();
-                if (result == 0 && store->getInt(kItemsRecord, savekey::kItems[0]) == 0)
-                    store->setInt(kItemsRecord, savekey::kItems[0], 1);
+                if (result == 0)
+                    unlock::grant(*Singleton::getInstance(), savekey::kItemLever5);
             });
     });
 }

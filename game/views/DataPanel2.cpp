@@ -1,11 +1,15 @@
 #include "game/views/DataPanel2.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
+#include "game/play/FreezeLuck.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
@@ -115,6 +119,7 @@ void DataPanel2::buildFreeMode() {
                Vec2(427, listRowY(k)));
     }
 
+    lowerFrameY_ = 160;
     addFrame(Vec2(288, 160),
              averageLine(store_->getInt(r, kTotalGames), store_->getInt(r, kFreezeCount)));
 }
@@ -132,6 +137,7 @@ void DataPanel2::buildProbabilityMode() {
     addRow(format("最短：%dＧ", store_->getInt(r, kShortest)), 23, kLeft, Vec2(337, 306));
     addRow(format("最長：%dＧ", store_->getInt(r, kLongest)), 23, kLeft, Vec2(337, 275));
 
+    lowerFrameY_ = 233;
     addFrame(Vec2(288, 233),
              averageLine(store_->getInt(r, kTotalGames), store_->getInt(r, kFreezeCount)));
 }
@@ -155,4 +161,124 @@ void DataPanel2::buildStepUpMode() {
 
     // A completed mission is one that cleared the last step, 1/2.
     addFrame(Vec2(288, 64), format("成功回数：%d回", store_->getInt(r, "1/2クリア回数")));
+}
+
+std::array<std::string, 2> DataPanel2::luckLines(int mode, int freezes, int shortest, int longest) {
+    const double chance = luck::freezeChance(mode);
+    if (freezes <= 0 || shortest <= 0 || longest <= 0) {
+        // The first game at which half of all players have had a freeze.
+        const double half = chance > 0 ? std::ceil(std::log(0.5) / std::log1p(-chance)) : 0;
+        return {"no freeze yet",
+                format("half of all players have one within %d games", static_cast<int>(half))};
+    }
+    return {
+        luck::line("shortest", shortest, luck::luckierThanByShortest(chance, freezes, shortest)),
+        luck::line("longest", longest, luck::luckierThanByLongest(chance, freezes, longest))};
+}
+
+void DataPanel2::addLuckChart() {
+    using namespace savekey;
+    const double chance = luck::freezeChance(mode_);
+    if (chance <= 0 || lowerFrameY_ <= 0 || getChildByName("LuckChart"))
+        return;
+    const int r = mode_;
+    const int freezes = store_->getInt(r, kFreezeCount);
+    const int shortest = store_->getInt(r, kShortest);
+    const int longest = store_->getInt(r, kLongest);
+    const int games = store_->getInt(r, kTotalGames);
+
+    Node* chart = Node::create();
+    chart->setName("LuckChart");
+    chart->setCascadeOpacityEnabled(true);
+    addChild(chart, 2);
+
+    // From just below the lower frame down to the close button, which reaches 25 points into
+    // the panel: the two lines first, then the chart, with its labels on the bottom row.
+    const float top = lowerFrameY_ - 13 - 6;
+    const std::array<std::string, 2> lines = luckLines(mode_, freezes, shortest, longest);
+    for (int i = 0; i < 2; ++i) {
+        Label* text = Label::createWithTTF(lines[i], kFont, 16);
+        text->setAnchorPoint(kLeft);
+        text->setPosition(61, top - 10 - 20 * static_cast<float>(i));
+        text->setName(i == 0 ? "LuckShortest" : "LuckLongest");
+        chart->addChild(text);
+    }
+    // The chart hangs below the lines; in the free layout it reaches down to the close button.
+    const float left = 61, right = 515;
+    const float axis = std::max(54.0f, top - 50 - 80), labelRow = axis - 12;
+    const float height = std::min(80.0f, top - 50 - axis);
+
+    // The scale runs to three times the mean, or further if the player's longest went further,
+    // rounded up to a round number of games.
+    double reach = std::max(3 / chance, longest * 1.1);
+    const double magnitude = std::pow(10, std::floor(std::log10(reach)));
+    reach = std::ceil(reach / magnitude * 2) / 2 * magnitude;
+    auto xAt = [&](double g) {
+        return left + static_cast<float>(std::clamp(g / reach, 0.0, 1.0)) * (right - left);
+    };
+
+    // The law's share of freezes in each of 30 bins, the first bin's as the full height.
+    constexpr int kBins = 30;
+    const double binGames = reach / kBins;
+    const double first = luck::shareWithin(chance, binGames);
+    for (int i = 0; i < kBins; ++i) {
+        const double share =
+            luck::shareWithin(chance, (i + 1) * binGames) - luck::shareWithin(chance, i * binGames);
+        const float h = static_cast<float>(share / first) * height;
+        if (h < 0.5f)
+            continue;
+        const float x0 = xAt(i * binGames), x1 = xAt((i + 1) * binGames);
+        LayerColor* bar = LayerColor::create(Color4B(255, 255, 255, 70), x1 - x0 - 1, h);
+        bar->setPosition(x0, axis);
+        chart->addChild(bar);
+    }
+    chart->addChild([&] {
+        LayerColor* line = LayerColor::create(Color4B(255, 255, 255, 160), right - left, 1);
+        line->setPosition(left, axis - 1);
+        return line;
+    }());
+
+    // The player's own numbers as gold marks, labelled on the bottom row; labels that would
+    // overlap move right, and back left at the end of the row.
+    struct Mark {
+        double games;
+        std::string caption;
+    };
+    std::vector<Mark> marks;
+    if (freezes > 0 && shortest > 0) {
+        marks.push_back({static_cast<double>(shortest), "最短"});
+        marks.push_back({static_cast<double>(games) / freezes, "平均"});
+        marks.push_back({static_cast<double>(longest), "最長"});
+    }
+    std::sort(marks.begin(), marks.end(),
+              [](const Mark& a, const Mark& b) { return a.games < b.games; });
+    const Color4B gold(255, 204, 90, 255);
+    std::vector<Label*> row;
+    for (const Mark& m : marks) {
+        const float x = xAt(m.games);
+        LayerColor* tick = LayerColor::create(gold, 2, height + 4);
+        tick->setPosition(x - 1, axis - 1);
+        chart->addChild(tick);
+        Label* caption = Label::createWithTTF(m.caption, kFont, 13);
+        caption->setTextColor(gold);
+        caption->setPosition(x, labelRow);
+        chart->addChild(caption);
+        row.push_back(caption);
+    }
+    Label* end = Label::createWithTTF(format("%dＧ", static_cast<int>(reach)), kFont, 13);
+    end->setAnchorPoint(kRight);
+    end->setPosition(right, labelRow);
+    chart->addChild(end);
+    float nextFree = left;
+    for (Label* l : row) {
+        const float w = l->getContentSize().width;
+        l->setPositionX(std::max(l->getPositionX(), nextFree + w / 2));
+        nextFree = l->getPositionX() + w / 2 + 4;
+    }
+    float limit = right - end->getContentSize().width - 4;
+    for (auto it = row.rbegin(); it != row.rend(); ++it) {
+        const float w = (*it)->getContentSize().width;
+        (*it)->setPositionX(std::min((*it)->getPositionX(), limit - w / 2));
+        limit = (*it)->getPositionX() - w / 2 - 4;
+    }
 }

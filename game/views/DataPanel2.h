@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "engine/base/Geometry.h"
@@ -28,6 +29,15 @@ public:
     // "平均：0/<games>".
     static std::string averageLine(int totalGames, int freezes);
 
+    // The statistics page has room below the history (the in-game menu has none): a small chart
+    // of how many games a freeze takes at this mode's odds, with the player's shortest, average
+    // and longest marked, and two lines on how lucky those were. Free and probability modes only;
+    // STEP-UP's odds change from step to step.
+    void addLuckChart();
+    // The two lines: "shortest: 3 games, luckier than 99.7% of players" and the same for the
+    // longest; before the first freeze, how soon half of all players have one.
+    static std::array<std::string, 2> luckLines(int mode, int freezes, int shortest, int longest);
+
 private:
     void buildFreeMode();
     void buildProbabilityMode();
@@ -37,6 +47,8 @@ private:
     mk::Label* addRow(const std::string& text, float size, const mk::Vec2& anchor,
                       const mk::Vec2& position);
 
+    // Where the lower frame of the layout sits; the chart goes below it.
+    float lowerFrameY_ = 0;
     Singleton* store_ = nullptr;
     mk::Size windowSize_;
     int mode_ = 0;

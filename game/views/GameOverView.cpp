@@ -2,6 +2,7 @@
 
 #include "engine/scene/Label.h"
 #include "game/savedata/Singleton.h"
+#include "game/savedata/UnlockRules.h"
 
 using namespace mk;
 
@@ -49,12 +50,8 @@ bool GameOverView::init() {
 }
 
 void GameOverView::entranceEnd() {
-    // Three failed challenges open the STEP-UP mode for good; the announcement that follows
-    // is queued by the check below.
-    if (store_->getInt(18, "チャレンジ回数") > 2 && store_->getInt(20, "「STEP-UPモード」") == 0) {
-        store_->setInt(18, "解放", 1);
-        store_->setInt(20, "「STEP-UPモード」", 1);
-    }
+    // The announcement of a STEP-UP mode opened here is queued by the chain's check.
+    unlock::grantStepUpAfterChallenges(*store_);
     chain_.start(1);
     if (auto* button = background_->getChildByName<Button>("BTN_TITLE_GOV"))
         button->setTouchEnabled(true);

@@ -85,8 +85,10 @@ void ListView::createView(int kind) {
     filled_ = true;
     if (DataPanel* totals = DataPanel::create())
         host(totals, Vec2(0, 0));
-    if (DataPanel2* history = DataPanel2::create())
+    if (DataPanel2* history = DataPanel2::create()) {
+        history->addLuckChart();
         host(history, Vec2(0, 0));
+    }
     if (IconView* apps = IconView::create())
         host(apps, Vec2(288, 694));
 }

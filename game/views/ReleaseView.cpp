@@ -5,31 +5,11 @@
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "game/savedata/UnlockRules.h"
 
 namespace {
 
-using savekey::kItems;
-using savekey::kItemsRecord;
-using savekey::kUnlocked;
-
 const char* const kFont = "FGGenrokuMinchoKagerou2-Regular.ttf";
-
-// Item indices into savekey::kItems, in announcement order.
-enum Item {
-    kLever5,
-    kLever10,
-    kLever100,
-    kLeverInfinite,
-    kTurboInfinite,
-    kStepUp,
-    kModes2To512,
-    kModes1024To4096,
-    kMode8192,
-    kMode16384,
-    kMode32768,
-    kMode65536,
-    kMode98304,
-};
 
 }  // namespace
 
@@ -49,64 +29,10 @@ bool ReleaseView::init() {
 }
 
 bool ReleaseView::Check(int request) {
-    Singleton& s = *Singleton::getInstance();
-    if (request == 0) {
-        auto unlocked = [&](int mode) { return s.getInt(mode, kUnlocked) == 1; };
-        auto froze = [&](int mode) { return s.getInt64(mode, savekey::kFreezeCount) >= 1; };
-        auto missing = [&](Item item) { return s.getInt(kItemsRecord, kItems[item]) == 0; };
-        auto grant = [&](Item item) { s.setInt(kItemsRecord, kItems[item], 1); };
-        auto unlock = [&](int mode) { s.setInt(mode, kUnlocked, 1); };
-        auto cleared = [&] { return s.getInt64(savekey::kStepUpRecord, "1/2クリア回数") >= 1; };
-        auto freeClass = [&](int i) {
-            return s.getInt64(savekey::kFreeRecord, savekey::kFreeClassCounters[i]) >= 1;
-        };
-
-        // A: runs before the rules that open modes, so the call that opens the last locked
-        // mode grants it only on the next call.
-        bool all = true;
-        for (int m = 1; m <= 18 && all; ++m) all = unlocked(m);
-        if (all && missing(kLever100))
-            grant(kLever100);
-        // B
-        if (froze(17) && missing(kLeverInfinite))
-            grant(kLeverInfinite);
-        // C
-        bool every = true;
-        for (int m = 0; m <= 17 && every; ++m) every = froze(m);
-        if (every && cleared() && missing(kTurboInfinite))
-            grant(kTurboInfinite);
-        // D
-        if (cleared() && missing(kStepUp)) {
-            unlock(18);
-            grant(kStepUp);
-        }
-        // E
-        if (cleared() && missing(kModes2To512)) {
-            for (int m = 1; m <= 9; ++m) unlock(m);
-            grant(kModes2To512);
-        }
-        // F: the four rarest fixed modes, without 1/98304.
-        if (froze(13) && froze(14) && froze(15) && froze(16) && missing(kModes1024To4096)) {
-            for (int m = 10; m <= 12; ++m) unlock(m);
-            grant(kModes1024To4096);
-        }
-        // G to K: a Free-mode freeze of a class opens the mode of that class.
-        for (int i = 0; i < 5; ++i) {
-            const Item item = static_cast<Item>(kMode8192 + i);
-            if (freeClass(i) && missing(item)) {
-                unlock(13 + i);
-                grant(item);
-            }
-        }
-        // Queue every obtained item in the fixed order, also those granted elsewhere.
-        for (const char* key : kItems) {
-            if (s.getInt(kItemsRecord, key) == 1) {
-                s.setInt(kItemsRecord, key, 2);
-                s.releaseList.emplace_back(key);
-            }
-        }
-    }
-    return !s.releaseList.empty();
+    Singleton& store = *Singleton::getInstance();
+    if (request == 0)
+        unlock::evaluate(store);
+    return !store.releaseList.empty();
 }
 
 void ReleaseView::createView(int form) {

@@ -13,8 +13,8 @@ class Sprite;
 
 class Singleton;
 
-// Announces one newly obtained unlock item, the front entry of the store's releaseList, and
-// holds the rules that decide which items are obtained (Check).
+// Announces one newly obtained unlock item, the front entry of the store's releaseList. Check is
+// where the game asks for the unlock rules (savedata/UnlockRules) to run.
 class ReleaseView : public mk::Layer {
 public:
     static ReleaseView* create();

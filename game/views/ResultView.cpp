@@ -11,6 +11,7 @@
 #include "game/platform/SocialShare.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "game/savedata/UnlockRules.h"
 
 namespace {
 
@@ -224,9 +225,8 @@ void ResultView::takeScreenshotAndPost() {
             return;  // nothing was saved, nothing to post
         SocialShare::postMessage(
             SocialShare::kTwitter, Links::shareMessage(), path, [](int result) {
-                Singleton* s = Singleton::getInstance();
-                if (result == 0 && s->getInt(savekey::kItemsRecord, savekey::kItemLever5) == 0)
-                    s->setInt(savekey::kItemsRecord, savekey::kItemLever5, 1);
+                if (result == 0)
+                    unlock::grant(*Singleton::getInstance(), savekey::kItemLever5);
             });
     });
 }

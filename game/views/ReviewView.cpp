@@ -4,6 +4,7 @@
 #include "engine/core/Application.h"
 #include "game/app/Links.h"
 #include "game/savedata/Singleton.h"
+#include "game/savedata/UnlockRules.h"
 
 using namespace mk;
 
@@ -102,9 +103,7 @@ void ReviewView::close(bool openStore, bool grant) {
             app->openURL(Links::kStorePage);
     }
     if (grant) {
-        Singleton* store = Singleton::getInstance();
-        if (store->getInt(20, "「オートレバー10」") == 0)
-            store->setInt(20, "「オートレバー10」", 1);
+        unlock::grant(*Singleton::getInstance(), savekey::kItemLever10);
     }
     if (callback_)
         callback_(kResultClosed);

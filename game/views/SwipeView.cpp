@@ -1,7 +1,10 @@
 #include "game/views/SwipeView.h"
 
+#include <functional>
+
 #include "engine/actions/EaseActions.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/scene/Label.h"
 #include "game/audio/AudioManager.h"
 #include "game/platform/EventListenerGesture.h"
 #include "game/savedata/ModeCatalog.h"
@@ -110,6 +113,12 @@ bool SwipeView::init() {
         }
     }
 
+    // The sheet is only half dark, and under it glow the counters, the mode plate and the
+    // lever's labels; the menu's texts get a darker plate of their own to stay readable.
+    for (Node* block : sheet->getChildren())
+        if (dynamic_cast<SwipePanel*>(block) || dynamic_cast<DataPanel2*>(block))
+            backTexts(sheet, block);
+
     iconView_ = IconView::create();
     if (iconView_) {
         iconView_->setPosition(288, 188);
@@ -119,6 +128,30 @@ bool SwipeView::init() {
 
     scheduleOnce([this](float dt) { Swipe_Trigger_Open(dt); }, 0, "Swipe_Trigger_Open");
     return true;
+}
+
+void SwipeView::backTexts(Node* sheet, Node* block) {
+    Rect box;
+    bool any = false;
+    std::function<void(Node*)> walk = [&](Node* n) {
+        for (Node* child : n->getChildren()) {
+            if (dynamic_cast<Label*>(child)) {
+                const Rect r = child->getWorldBoundingBox();
+                box = any ? box.unionWith(r) : r;
+                any = true;
+            }
+            walk(child);
+        }
+    };
+    walk(block);
+    if (!any)
+        return;
+    constexpr float kPadX = 22, kPadY = 10;
+    const Vec2 origin = sheet->convertToNodeSpace(box.origin);
+    LayerColor* plate = LayerColor::create(Color4B(0, 0, 0, 170), box.size.width + 2 * kPadX,
+                                           box.size.height + 2 * kPadY);
+    plate->setPosition(origin.x - kPadX, origin.y - kPadY);
+    sheet->addChild(plate, 5);
 }
 
 Button* SwipeView::addMenuButton(Node* sheet, const std::string& picture, float x,

@@ -40,6 +40,7 @@ public:
 
 private:
     bool pressed(mk::Ref* sender, mk::Button::TouchEventType type);
+    void backTexts(mk::Node* sheet, mk::Node* block);
     mk::Button* addMenuButton(mk::Node* sheet, const std::string& picture, float x,
                               const std::string& name,
                               void (SwipeView::*handler)(mk::Ref*, mk::Button::TouchEventType));

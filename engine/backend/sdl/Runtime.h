@@ -3,7 +3,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "engine/base/AppSetup.h"
 
 namespace mk {
 class Application;
@@ -13,14 +14,19 @@ namespace mk::sdl {
 
 // What the game hands to the desktop runtime.
 struct RuntimeSetup {
+    // Who the program is and how it is drawn; installed for the whole engine before anything
+    // else runs.
+    AppSetup app;
+    // Lines for --help about the game's own options, which its main reads before the runtime
+    // does, indented as the runtime's own ("  --option ARG      what it does").
+    std::string optionsUsage;
+    // The last lines of --help: what the keys do in a window.
+    std::string controlsUsage;
     // Makes the one application object; called once, after the command line was read, the
     // window (if any) opened and the media services installed.
     std::function<std::unique_ptr<Application>()> makeApplication;
     // --demo: a stand-in application that exercises the platform layer without the game.
     std::function<std::unique_ptr<Application>()> makeDemoApplication;
-    // --simulate: runs the odds laboratory with the arguments after the program name and returns
-    // the exit status. Null while the game has none.
-    std::function<int(const std::vector<std::string>& args)> simulate;
 };
 
 // The desktop program: reads the command line, then runs the app in a window (events, frame
@@ -29,8 +35,8 @@ struct RuntimeSetup {
 int runDesktop(int argc, char** argv, const RuntimeSetup& setup);
 
 // The asset folder that belongs to a program at `exePath`: <build>/assets for a program in
-// <build>/game/, <prefix>/share/movrik-kota/assets for one in <prefix>/bin/, else an "assets"
+// <build>/game/, <prefix>/share/<program>/assets for one in <prefix>/bin/, else an "assets"
 // folder beside it. Empty when none of them exists.
-std::string findAssetsNextTo(const std::string& exePath);
+std::string findAssetsNextTo(const std::string& exePath, const std::string& program);
 
 }  // namespace mk::sdl

@@ -1,7 +1,11 @@
 #include "engine/backend/sdl/RuntimeOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <numeric>
+
+#include "engine/backend/sdl/Runtime.h"
 
 namespace mk::sdl {
 
@@ -40,15 +44,6 @@ bool parseSeed(const std::string& s, std::uint64_t& out) {
 bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
                          std::string& error) {
     out = RuntimeOptions{};
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--simulate") {
-            // The odds laboratory reads its own options (--simulate MODE --games N ...).
-            out.simulate = true;
-            for (int k = 1; k < argc; ++k) out.simulateArgs.emplace_back(argv[k]);
-            return true;
-        }
-    }
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -125,39 +120,51 @@ bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
     return true;
 }
 
-std::string runtimeUsage(const std::string& program) {
-    return "Usage: " + program +
-           " [options]\n"
-           "\n"
-           "  --headless         no window and no audio device; game time runs as fast as\n"
-           "                     the machine allows (use with --script)\n"
-           "  --script FILE      drive the game with the lines of FILE (below)\n"
-           "  --trace FILE       write every call across the platform edge as JSON lines\n"
-           "  --seed N           seed the random source and clocks (runs repeat exactly)\n"
-           "  --size WxH         window or frame size in pixels (default: the largest 9:16\n"
-           "                     window that fits; 576x1024 headless)\n"
-           "  --data-dir DIR     save data folder (default $XDG_DATA_HOME/movrik-kota)\n"
-           "  --assets DIR       asset folder (default: next to the program's build tree)\n"
-           "  --demo             run the small demo scene instead of the game (checks the\n"
-           "                     window, input and drawing on their own)\n"
-           "  --simulate MODE --games N [--seed S] [--json]\n"
-           "                     play N games of a mode without drawing and report the odds\n"
-           "  --help, --version\n"
-           "\n"
-           "Script lines (# starts a comment; coordinates are design points, y up):\n"
-           "  wait S                      advance game time by S seconds in whole frames\n"
-           "  tap X Y                     touch down, next frame touch up\n"
-           "  down X Y [F], move X Y [F], up X Y [F], cancel [F]\n"
-           "                              one touch event of finger F (default 0)\n"
-           "  swipe X1 Y1 X2 Y2 S         down, moves spread over S seconds, up\n"
-           "  tapnode NAME | tapnode #TAG tap the centre of the first such node\n"
-           "  key back                    the back key\n"
-           "  background, foreground      the app's lifecycle\n"
-           "  shot FILE                   PNG of the current frame\n"
-           "  dump FILE                   JSON tree of the running scene\n"
-           "  quit                        end (the app enters the background first)\n"
-           "\n"
-           "Keys in a window: Escape or Backspace = back, Space held = lever.\n";
+std::string runtimeUsage(const RuntimeSetup& setup) {
+    const AppSetup& app = setup.app;
+    const int w = static_cast<int>(app.frameSize.width), h = static_cast<int>(app.frameSize.height);
+    const int common = std::max(1, std::gcd(w, h));
+    const std::string frame = std::to_string(w) + "x" + std::to_string(h);
+    const std::string shape = std::to_string(w / common) + ":" + std::to_string(h / common);
+    std::string text =
+        "Usage: " + app.program +
+        " [options]\n"
+        "\n"
+        "  --headless         no window and no audio device; game time runs as fast as\n"
+        "                     the machine allows (use with --script)\n"
+        "  --script FILE      drive the game with the lines of FILE (below)\n"
+        "  --trace FILE       write every call across the platform edge as JSON lines\n"
+        "  --seed N           seed the random source and clocks (runs repeat exactly)\n"
+        "  --size WxH         window or frame size in pixels (default: the largest " +
+        shape + "\n                     window that fits; " + frame +
+        " headless)\n"
+        "  --data-dir DIR     save data folder (default $XDG_DATA_HOME/" +
+        app.dataFolder +
+        ")\n"
+        "  --assets DIR       asset folder (default: next to the program's build tree)\n";
+    if (setup.makeDemoApplication)
+        text +=
+            "  --demo             run the small demo scene instead of the game (checks the\n"
+            "                     window, input and drawing on their own)\n";
+    text += setup.optionsUsage;
+    text +=
+        "  --help, --version\n"
+        "\n"
+        "Script lines (# starts a comment; coordinates are design points, y up):\n"
+        "  wait S                      advance game time by S seconds in whole frames\n"
+        "  tap X Y                     touch down, next frame touch up\n"
+        "  down X Y [F], move X Y [F], up X Y [F], cancel [F]\n"
+        "                              one touch event of finger F (default 0)\n"
+        "  swipe X1 Y1 X2 Y2 S         down, moves spread over S seconds, up\n"
+        "  tapnode NAME | tapnode #TAG tap the centre of the first such node\n"
+        "  key back                    the back key\n"
+        "  background, foreground      the app's lifecycle\n"
+        "  shot FILE                   PNG of the current frame\n"
+        "  dump FILE                   JSON tree of the running scene\n"
+        "  quit                        end (the app enters the background first)\n";
+    if (!setup.controlsUsage.empty())
+        text += "\n" + setup.controlsUsage;
+    return text;
 }
 
 }  // namespace mk::sdl

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace mk::sdl {
 
@@ -15,20 +14,20 @@ struct RuntimeOptions {
     bool demo = false;  // the engine's demo scene instead of the game
     std::string dataDir;
     std::string assetsDir;
-    int width = 0, height = 0;  // pixels; 0 = the largest 9:16 window that fits
+    int width = 0, height = 0;  // pixels; 0 = the largest window of the frame's shape that fits
     std::optional<std::uint64_t> seed;
     std::string scriptFile;
     std::string traceFile;
-    // --simulate: the arguments after the program name, all of them, for the odds laboratory.
-    bool simulate = false;
-    std::vector<std::string> simulateArgs;
 };
 
 // Parses argv. On a bad option returns false with a one-line message in `error`.
 bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
                          std::string& error);
 
-// Usage text for --help and after a bad option.
-std::string runtimeUsage(const std::string& program);
+struct RuntimeSetup;
+
+// Usage text for --help and after a bad option: the runtime's options with the setup's
+// defaults, then the game's own options and controls from the setup.
+std::string runtimeUsage(const RuntimeSetup& setup);
 
 }  // namespace mk::sdl

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/base/AppSetup.h"
 
 namespace mk::sdl {
 
@@ -215,8 +216,8 @@ std::unique_ptr<AudioBackend> makeSdlAudioBackend() {
     static bool told = false;
     if (!told) {
         told = true;
-        std::fprintf(stderr, "movrik-kota: no audio device (%s); running without sound\n",
-                     error.c_str());
+        std::fprintf(stderr, "%s: no audio device (%s); running without sound\n",
+                     appSetup().program.c_str(), error.c_str());
     }
     return std::make_unique<RecordingAudioBackend>();
 }

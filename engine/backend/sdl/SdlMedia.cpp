@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/backend/sdl/PngDecoder.h"
+#include "engine/base/AppSetup.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 
@@ -184,8 +185,8 @@ public:
     // One line per missing font, however often labels ask for it.
     void reportMissing(const std::string& name, const std::string& fallback) {
         if (reported_.insert(name).second)
-            std::fprintf(stderr, "movrik-kota: font '%s' not found, using '%s'\n", name.c_str(),
-                         fallback.c_str());
+            std::fprintf(stderr, "%s: font '%s' not found, using '%s'\n",
+                         appSetup().program.c_str(), name.c_str(), fallback.c_str());
     }
 
 private:

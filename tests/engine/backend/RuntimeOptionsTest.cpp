@@ -29,12 +29,6 @@ TEST(RuntimeOptions, ReadsEveryOption) {
     EXPECT_EQ(o.traceFile, "t.jsonl");
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.assetsDir, "/a");
-
-    // The odds laboratory gets the whole argument vector, whatever else is there.
-    ASSERT_TRUE(parse({"--simulate", "3", "--games", "1000", "--json"}, o, error));
-    EXPECT_TRUE(o.simulate);
-    EXPECT_EQ(o.simulateArgs.size(), 5u);
-    EXPECT_EQ(o.simulateArgs[0], "--simulate");
 }
 
 TEST(RuntimeOptions, RefusesBadValues) {

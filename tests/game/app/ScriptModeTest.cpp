@@ -176,6 +176,9 @@ TEST_F(ScriptModeTest, HelpVersionAndBadOptions) {
         const char* inErr;
     } cases[] = {
         {"--help", 0, "--headless", ""},
+        // The game's own option, read by its main before the runtime sees the command line.
+        {"--help", 0, "--simulate MODE", ""},
+        {"--headless --simulate 5 --games 100 --seed 3", 0, "Odds laboratory: mode 5", ""},
         {"--version", 0, "movrik-kota " MK_VERSION, ""},
         {"--bogus", 2, "", "unknown option '--bogus'"},
         {"--headless --seed -3", 2, "", "--seed expects"},

@@ -110,6 +110,70 @@ TEST_F(ListViewTest, TheNineteenButtonsSitOnTheBackdropWithoutOverlapping) {
 
 // --- choosing a mode ----------------------------------------------------------------------
 
+// The statistics page's luck chart fits the room between the history's lower frame and the
+// close button, inside the backdrop's border, with none of its texts on top of another.
+TEST_F(ListViewTest, TheLuckChartStaysInTheRoomBelowTheHistory) {
+    struct Case {
+        int mode, games, freezes, shortest, longest;
+        float lowerFrameY;
+    };
+    const Case cases[] = {
+        {0, 60000, 12, 3, 15000, 160},
+        {0, 0, 0, 0, 0, 160},
+        {9, 3000, 5, 500, 520, 233},  // marks that crowd together
+        {17, 900000, 3, 1, 880000, 233},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.freezes << " freezes");
+        store->setInt(19, savekey::kGameMode, c.mode);
+        store->setInt(c.mode, savekey::kTotalGames, c.games);
+        store->setInt(c.mode, savekey::kFreezeCount, c.freezes);
+        store->setInt(c.mode, savekey::kShortest, c.shortest);
+        store->setInt(c.mode, savekey::kLongest, c.longest);
+        open(1);
+        mk::Node* chart = harness->find("LuckChart");
+        ASSERT_NE(chart, nullptr);
+        mk::Node* history = chart->getParent();
+        mk::Rect frame;
+        for (mk::Node* child : history->getChildren())
+            if (child->getPositionY() == c.lowerFrameY && child->typeName() == "Sprite")
+                frame = child->getWorldBoundingBox();
+        ASSERT_GT(frame.size.width, 0);
+        const mk::Rect close = harness->find("BTN_CLOSE")->getWorldBoundingBox();
+        std::vector<mk::Rect> texts;
+        for (mk::Node* n : chart->getChildren()) {
+            const mk::Rect box = n->getWorldBoundingBox();
+            EXPECT_LE(box.maxY(), frame.minY()) << n->typeName();
+            EXPECT_GE(box.minY(), close.maxY()) << n->typeName();
+            EXPECT_GE(box.minX(), frame.minX() + 20) << n->typeName();
+            EXPECT_LE(box.maxX(), frame.maxX() - 20) << n->typeName();
+            if (n->typeName() == "Label")
+                texts.push_back(box);
+        }
+        for (size_t a = 0; a < texts.size(); ++a)
+            for (size_t b = a + 1; b < texts.size(); ++b)
+                EXPECT_FALSE(overlap(texts[a], texts[b])) << a << " overlaps " << b;
+        const auto lines = DataPanel2::luckLines(c.mode, c.freezes, c.shortest, c.longest);
+        EXPECT_EQ(static_cast<mk::Label*>(chart->getChildByName("LuckShortest"))->getString(),
+                  lines[0]);
+        EXPECT_EQ(static_cast<mk::Label*>(chart->getChildByName("LuckLongest"))->getString(),
+                  lines[1]);
+        list->removeFromParent();
+        harness->step();
+    }
+}
+
+// STEP-UP's history fills its page, and the in-game menu's history has other panels below it.
+TEST_F(ListViewTest, NoLuckChartForStepUpNorOutsideTheStatisticsPage) {
+    store->setInt(19, savekey::kGameMode, catalog::kStepUpMode);
+    open(1);
+    EXPECT_EQ(harness->find("LuckChart"), nullptr);
+    store->setInt(19, savekey::kGameMode, 9);
+    DataPanel2* inMenu = DataPanel2::create();
+    owner->addChild(inMenu);
+    EXPECT_EQ(harness->find("LuckChart"), nullptr);
+}
+
 TEST_F(ListViewTest, ChoosingAnOpenModeStoresItReportsOnceAndCloses) {
     store->setInt(12, savekey::kUnlocked, 1);
     open(0);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/Geometry.h"
+
+namespace mk {
+
+// Who the program is and how it is drawn, as the game tells the engine before anything runs.
+// The engine has no name or size of its own: its messages, the save folder, the window title
+// and the headless and harness frames all come from here. The desktop main installs it
+// through the runtime; test and benchmark programs install it before their first test.
+struct AppSetup {
+    std::string program = "app";     // command name; prefixes the engine's messages
+    std::string title = "app";       // window title
+    std::string dataFolder = "app";  // the save folder's name under $XDG_DATA_HOME
+    Size designSize;                 // points the game lays itself out in
+    Size frameSize;                  // pixels of a headless frame and of the harness's screen
+};
+
+void setAppSetup(AppSetup setup);
+const AppSetup& appSetup();
+
+}  // namespace mk

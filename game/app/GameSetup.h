@@ -1,0 +1,12 @@
+#pragma once
+
+#include "engine/base/AppSetup.h"
+
+// Who the game is to the engine: its names, the 768 x 1024 points it is laid out in and the
+// 576 x 1024 screen of a headless run (the 9:16 column of the design).
+mk::AppSetup gameAppSetup();
+
+// The --help lines of the game's own options, which its main reads before the runtime does.
+extern const char* const kGameOptionsUsage;
+// The last --help lines: what the keys do in a window.
+extern const char* const kGameControlsUsage;
