@@ -20,7 +20,8 @@ target_include_directories(PkgConfig::SDL2 SYSTEM INTERFACE
 target_link_libraries(PkgConfig::SDL2 INTERFACE
   "${MK_WEB_PREFIX}/lib/libSDL2_mixer.a" "${MK_WEB_PREFIX}/lib/libSDL2_ttf.a"
   "${MK_WEB_PREFIX}/lib/libfreetype.a" "${MK_WEB_PREFIX}/lib/libSDL2_image.a"
-  "${MK_WEB_PREFIX}/lib/libSDL2.a" -lGL)
+  "${MK_WEB_PREFIX}/lib/libSDL2.a" -lGL
+  "--js-library=${PROJECT_SOURCE_DIR}/web/sdl-deps.js" -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=mk_sdl_js_deps)
 add_library(PkgConfig::PNG INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::PNG INTERFACE "${MK_WEB_PREFIX}/lib/libpng16.a"
   "${MK_WEB_PREFIX}/lib/libz.a")

@@ -170,6 +170,7 @@
              "but what you do is lost when the page closes.");
       },
       mkTrace: params.has("trace") ? (line) => page.trace.push(line) : null,
+      mkBeforeStart: window.mkBeforeStart || null,
       mkEnded() {
         page.ended = true;
         show("ended");

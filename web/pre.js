@@ -13,6 +13,8 @@ Module["preRun"].push(function () {
   addRunDependency("mk-data");
   FS.syncfs(true, function (err) {
     if (err) Module["mkSynced"] && Module["mkSynced"](false, describe(err));
+    // A page that embeds the game (or a test) may look at the folder before the game does.
+    if (Module["mkBeforeStart"]) Module["mkBeforeStart"](FS, "/data");
     removeRunDependency("mk-data");
   });
 });

@@ -61,7 +61,10 @@ cp "$zsrc/zlib.h" "$zsrc/zconf.h" "$prefix/include/"
 build libpng "$(src libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$prefix"
 build SDL2 "$(src libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-# FreeType reads the game's TrueType and OpenType fonts and nothing else.
+# FreeType reads the game's TrueType and OpenType fonts and nothing else. Its gzip support would
+# bring a second copy of zlib, whose names clash with the real one's.
+sed -i 's|^#define FT_CONFIG_OPTION_USE_ZLIB|/* no gzip-compressed fonts */|' \
+  "$(src freetype)/include/freetype/config/ftoption.h"
 build freetype "$(src freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 build SDL2_ttf "$(src libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
