@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Builds the game twice (optimised with warnings as errors, and with the sanitizers) and runs
-# every test in both.
+# every test in both, then builds the browser build and tests it under node and in chromium.
+#   ./test.sh [--no-web]     (--no-web skips the browser build, for a quick run)
 set -euo pipefail
 cd "$(dirname "$0")"
+web=1
+for arg in "$@"; do
+  case "$arg" in
+    --no-web) web=0 ;;
+    *) echo "usage: $0 [--no-web]" >&2; exit 2 ;;
+  esac
+done
 . tools/deps.sh
 mk_install_missing
 jobs=$(nproc)
@@ -22,3 +30,7 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 echo "== tests (address and undefined-behaviour sanitizers)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE slow
+if [ "$web" = 1 ]; then
+  echo "== the browser build (under node and in chromium)"
+  MK_JOBS=$jobs tools/web/check.sh build/release
+fi

@@ -11,6 +11,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/TextureCache.h"
 #include "engine/render/Renderer.h"
+#include "tests/support/UnderNode.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ TEST(PngDecoder, RefusesWhatIsNotAPngOrTooBigBeforeDecoding) {
 // A picture that cannot be decoded is a missing picture (the sprite shows the default or
 // nothing), told once with the file's name; it never brings the game down.
 TEST(PngDecoder, ABadPictureIsMissingAndNamedInTheMessage) {
+    MK_SKIP_UNDER_NODE("captures stderr");
     namespace fs = std::filesystem;
     mk::sdl::installMediaServices();
     const fs::path dir = fs::path(::testing::TempDir()) / "mk-bad-picture";
