@@ -7,51 +7,18 @@
 // (576 x 1024, mouse and keyboard) plays with Space, and a hidden page has saved at once. A
 // malformed save is set aside, a second tab waits, and EXIT ends on the end screen.
 // Screenshots of each step are left in SHOTS_DIR.
-import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import puppeteer from "puppeteer-core";
+import { launch, serve } from "./chromium.mjs";
 
 const [pageDir, shotsDir] = process.argv.slice(2);
 if (!pageDir || !shotsDir) {
   console.error("usage: node browser.mjs PAGE_DIR SHOTS_DIR");
   process.exit(2);
 }
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 fs.mkdirSync(shotsDir, { recursive: true });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// --- the server and the browser ---------------------------------------------------------------
-
-function serve() {
-  const server = spawn("/usr/bin/python3", [path.join(root, "tools/web/serve.py"), pageDir, "0"],
-                       { stdio: ["ignore", "pipe", "inherit"] });
-  return new Promise((resolve, reject) => {
-    server.stdout.once("data", (d) => resolve({ server, url: d.toString().trim() }));
-    server.once("exit", (code) => reject(new Error("the server ended with " + code)));
-  });
-}
-
-function chromium() {
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", "command -v " + name]).toString().trim();
-    } catch {}
-  }
-  throw new Error("no chromium on PATH");
-}
-
-async function launch(userDataDir) {
-  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                // WebGL on the CPU: chromium offers SwiftShader only when asked.
-                "--enable-unsafe-swiftshader", "--autoplay-policy=no-user-gesture-required"];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({ executablePath: chromium(), headless: true, args, userDataDir,
-                            ignoreDefaultArgs: ["--enable-automation"], protocolTimeout: 120000 });
-}
 
 // --- one page of the game ---------------------------------------------------------------------
 
@@ -402,7 +369,7 @@ const tests = [
   ["a second tab waits; EXIT ends on the end screen and the second tab starts", secondTabAndExit],
 ];
 
-const { server, url } = await serve();
+const { server, url } = await serve(pageDir);
 const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "mk-chromium-"));
 let failed = 0;
 let browser;
@@ -424,6 +391,6 @@ try {
   server.kill();
   fs.rmSync(userDataDir, { recursive: true, force: true });
 }
-console.log(failed ? failed + " of " + tests.length + " browser tests failed"
-                   : "all " + tests.length + " browser tests passed; screenshots in " + shotsDir);
+console.log(failed ? failed + " browser tests failed"
+                   : "the browser tests passed; screenshots in " + shotsDir);
 process.exit(failed ? 1 : 0);
