@@ -1,7 +1,8 @@
-// Each screen of the game drawn by the CPU renderer at 1152 x 2048 pixels (a window on a
-// machine without a GPU), against a plain source-over blend of the same quads' pixels in the
-// same run: the frame is meant to cost at most twice that blend, and to stay within the
-// 1/45 s frame (22.2 ms).
+// Each screen of the game drawn by the CPU renderer at 1152 x 2048 and 761 x 1353 pixels (a
+// window on a machine without a GPU), against a plain source-over blend of the same quads'
+// pixels in the same run: the frame is meant to cost at most twice that blend, and to stay
+// within the 1/45 s frame (22.2 ms). The idle frame is the same frame asked for again, which
+// the renderer keeps instead of drawing.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -31,7 +32,13 @@ using namespace mk;
 
 namespace {
 
-constexpr int kWidth = 1152, kHeight = 2048;
+// The largest window the game opens on a portrait display, and the default one on a 1440p
+// display (a non-integer scale, where pictures are filtered rather than copied).
+struct FrameSize {
+    int width, height;
+};
+constexpr FrameSize kSizes[] = {{1152, 2048}, {761, 1353}};
+int kWidth = 1152, kHeight = 2048;
 
 // Passes every quad on to the CPU renderer and keeps the pixel rectangle each one covers.
 class Recorder : public Renderer {
@@ -184,10 +191,15 @@ const Screen kScreens[] = {
 
 void BM_Screen(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
-    const bool blend = state.range(1) != 0;
+    enum class Mode { Frame, Blend, Idle };
+    const auto mode = static_cast<Mode>(state.range(1));
+    kWidth = kSizes[state.range(2)].width;
+    kHeight = kSizes[state.range(2)].height;
     Game game;
     for (int i = 0; i <= which; ++i) kScreens[i].reach(*game.harness);
-    state.SetLabel(std::string(kScreens[which].name) + (blend ? " plain blend" : " cpu frame"));
+    const char* what[] = {" cpu frame ", " plain blend ", " idle frame "};
+    state.SetLabel(std::string(kScreens[which].name) + what[state.range(1)] +
+                   std::to_string(kWidth) + "x" + std::to_string(kHeight));
     sdl::SoftwareRenderer cpu(kWidth, kHeight);
     Recorder recorder(cpu);
     Director* director = Director::getInstance();
@@ -196,24 +208,31 @@ void BM_Screen(benchmark::State& state) {
     if (const char* shots = std::getenv("MK_BENCH_SHOTS")) {
         std::string png;
         if (mediaServices().encodePng(cpu.readPixels(), png))
-            FileUtils::writeFileAtomically(std::string(shots) + "/" + kScreens[which].name + ".png",
-                                           png);
+            FileUtils::writeFileAtomically(
+                std::string(shots) + "/" + kScreens[which].name + std::to_string(kWidth) + ".png",
+                png);
     }
     std::vector<std::uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, 0xff000000u);
     std::vector<std::uint32_t> source(frame.size(), 0x80402010u);
     std::size_t pixels = 0;
     for (const auto& a : recorder.areas) pixels += static_cast<size_t>(a.w) * a.h;
     for (auto _ : state) {
-        if (blend)
+        if (mode == Mode::Blend) {
             plainBlend(recorder.areas, frame, source);
-        else
+        } else {
+            if (mode == Mode::Frame)
+                cpu.forgetLastFrame();  // drawn in full, as when something moved
             director->drawScene();
+        }
         benchmark::ClobberMemory();
     }
+    state.counters["drawn_quads"] = cpu.quadsLastFrame();
     state.counters["quads"] = static_cast<double>(recorder.areas.size());
     state.counters["layer_px"] = static_cast<double>(pixels);
     director->setRenderer(nullptr);
 }
-BENCHMARK(BM_Screen)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Screen)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,188 +1,204 @@
 #!/usr/bin/python3
-"""Mock-ups of the main screens composed from the built pictures at the positions, anchors and
-scales the game's layouts use, to judge whether the pictures sit together well.
+"""Every screen and state of the game, rendered by the game itself in script mode at two screen
+shapes (576 x 1024, the narrow column, and 768 x 1024, the full design width), into one
+labelled contact sheet to look at.
 
-    /usr/bin/python3 docs/screens.py [BUILD/assets] [OUT.png]
+    /usr/bin/python3 docs/screens.py [BUILD_DIR] [OUT.png]
 
-Default output docs/screens.png (generated, not committed)."""
+BUILD_DIR defaults to build/release (the game and its asset tree); OUT to docs/screens.png
+(generated, not committed). The single frames are kept beside it in OUT's stem + "/". Each
+state starts from a fresh save file shaped for it (a mode unlocked, an item waiting for its
+announcement, a STEP-UP step one game from its limit, ...), so every run shows the same."""
 
 import os
+import plistlib
+import shutil
+import subprocess
 import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
 
 from PIL import Image, ImageDraw, ImageFont
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-W, H = 576, 1024
+SIZES = ((576, 1024), (768, 1024))
+
+START = "wait 3.5\n"  # splash, then the title has settled
+PLAY = START + "tap 288 440\nwait 1.5\n"  # the title's START, the cross-fade into play
+MENU = "swipe 288 915 288 600 0.3\nwait 1.2\n"
+PRESSES = "".join("tap 288 360\nwait 0.05\n" for _ in range(12))
 
 
-class Screen:
-    def __init__(self, assets, bg=(0, 0, 0, 255)):
-        self.assets = assets
-        self.img = Image.new("RGBA", (W, H), bg)
-        self.index = {}
-        for dirpath, _, files in os.walk(assets):
-            for f in files:
-                self.index.setdefault(f, os.path.join(dirpath, f))
-
-    def pic(self, name, x, y, anchor=(0.5, 0.5), scale=0.5, opacity=1.0, origin=(0, 0)):
-        p = Image.open(self.index[name]).convert("RGBA")
-        w, h = max(1, int(p.size[0] * scale)), max(1, int(p.size[1] * scale))
-        p = p.resize((w, h), Image.LANCZOS)
-        if opacity < 1:
-            p.putalpha(p.getchannel("A").point(lambda v: int(v * opacity)))
-        X = origin[0] + x - anchor[0] * w
-        Y = H - (origin[1] + y) - (1 - anchor[1]) * h
-        layer = Image.new("RGBA", (W, H))
-        layer.paste(p, (int(round(X)), int(round(Y))), p)
-        self.img.alpha_composite(layer)
-
-    def text(self, s, fontname, size, color, x, y, anchor="mm", opacity=255, origin=(0, 0)):
-        f = ImageFont.truetype(self.index[fontname], int(size))
-        layer = Image.new("RGBA", (W, H))
-        ImageDraw.Draw(layer).multiline_text((origin[0] + x, H - (origin[1] + y)), s, font=f,
-                                             fill=tuple(color) + (opacity,), anchor=anchor, align="center")
-        self.img.alpha_composite(layer)
-
-    def dim(self, alpha):
-        self.img.alpha_composite(Image.new("RGBA", (W, H), (0, 0, 0, alpha)))
+def mode(m):
+    def edit(p):
+        p["data_19"]["ゲームモード"] = m
+        p["data_%d" % m]["解放"] = 1
+    return edit
 
 
-def title(a):
-    s = Screen(a, (255, 255, 255, 255))
-    s.pic("Title_Image_Bg.png", 288, 512, scale=1, opacity=0.6)
-    s.pic("Image_Logo.png", 288, 600)
-    s.text("Mode : 1/512", "Bodoni72-Book.ttf", 28, (0, 0, 0), 288, 362, opacity=229)
-    s.pic("Btn_Menu_Start.png", 288, 440)
-    s.pic("Btn_Menu_Mode.png", 144, 296)
-    s.pic("Btn_Menu_Data.png", 288, 260)
-    for i, n in enumerate(("Twitter", "Review", "Config", "Web", "App", "Help")):
-        s.pic("Btn_Dock_%s.png" % n, 60 + 91.2 * i, 168)
-    return s.img
+def item_waiting(p):
+    p["data_20"]["「1/2~512モード」"] = 1
 
 
-def game(a):
-    s = Screen(a)
-    s.pic("Image_Bg_Lever.png", 288, 0, (0.5, 0))
-    s.pic("Image_Bg_Degital.png", 288, 1024, (0.5, 1), scale=1)
-    s.pic("Image_Swipe_Trigger.png", 288, 932, (0.5, 1))
-    s.pic("Image_Bnr_Area.png", 288, 1024, (0.5, 1))
-    s.text("TURBO ON", "Virgo-Regular.ttf", 28.4, (0, 255, 51), 214, 846)
-    s.text("88888888", "DigitalCNT-Regular.ttf", 22, (0, 255, 51), 411, 840, "rm", 25)
-    s.text("2000", "DigitalCNT-Regular.ttf", 22, (0, 255, 51), 411, 840, "rm")
-    s.text("188888", "DigitalCNT-Regular.ttf", 92, (255, 0, 88), 412, 780, "rm", 51)
-    s.text("1234", "DigitalCNT-Regular.ttf", 92, (255, 0, 88), 412, 780, "rm")
-    s.text("STEP-UP 1/512", "Bodoni72-Book.ttf", 25.5, (255, 119, 0), 288, 678, opacity=229)
-    s.pic("Image_Lever.png", 288, 360.5)
-    return s.img
+def no_review_reward(p):
+    p["data_20"]["「オートレバー10」"] = 2
 
 
-def menu(a):
-    s = Screen(a)
-    s.img = game(a)
-    s.dim(102)
-    o = (0, 3 + 208)  # sheet origin when open
-    s.img.alpha_composite(Image.new("RGBA", (W, 1024), (0, 0, 0, 127)), (0, 0)) if False else None
-    sheet = Image.new("RGBA", (W, H))
-    ImageDraw.Draw(sheet).rectangle([0, 0, W, H - o[1]], fill=(0, 0, 0, 127))
-    s.img.alpha_composite(sheet)
-    s.pic("Image_Swipe_Trigger.png", 288, 0, (0.5, 1), origin=o)
-    s.pic("SwipeWin_Btn_Config.png", 43.7, 51, origin=o)
-    s.pic("Swipe_Turbo_Switch_ON.png", 288, 51, origin=o)
-    s.pic("SwipeWin_Btn_Exit.png", 532.3, 51, origin=o)
-    m = "FGGenrokuMinchoKagerou2-Regular.ttf"
-    s.text("現在のモード", m, 28, (255, 255, 255), 288, 607 + 50, origin=o)
-    s.text("1/128", m, 37, (255, 255, 255), 288, 538 + 50, origin=o)
-    p = (0, o[1] + 104)
-    s.pic("Line_Border.png", 288, 344, scale=1, origin=p)
-    s.text("1/128モードの履歴", m, 22, (255, 255, 255), 288, 344, origin=p)
-    s.text("フリーズ回数：3回", m, 23, (255, 255, 255), 61, 306, "lm", origin=p)
-    s.text("累計Ｇ数：512Ｇ", m, 23, (255, 255, 255), 61, 275, "lm", origin=p)
-    s.text("最短：12Ｇ", m, 23, (255, 255, 255), 337, 306, "lm", origin=p)
-    s.text("最長：301Ｇ", m, 23, (255, 255, 255), 337, 275, "lm", origin=p)
-    s.pic("Line_Border.png", 288, 233, scale=1, origin=p)
-    s.text("平均：170Ｇ", m, 22, (255, 255, 255), 288, 233, origin=p)
-    io = (288 - 269, o[1] + 188 - 76)
-    s.pic("icon_ads_Bg.png", 269, 132, origin=io)
-    for i in range(4):
-        s.pic("Icon_App_%02d.png" % (i + 1), 56 + 142 * i, 56, origin=io)
-    s.pic("Image_Bnr_Area.png", 288, 1024, (0.5, 1))
-    return s.img
+def login_due(p):
+    p["data_19"]["最終ログイン時間"] = 0
 
 
-def config(a):
-    s = Screen(a)
-    s.img = title(a)
-    s.dim(204)
-    s.pic("Config_Parts_BGM_Bg.png", 288, 374)
-    s.pic("Config_Parts_Bg.png", 288, 220)
-    po = (288 - 288, 374 - 40)
-    for x, n in ((74, "MINUS"), (474, "PLUS"), (678, "MINUS"), (1078, "PLUS")):
-        s.pic("Vol_Btn_%s.png" % n, x / 2, 60 / 2, origin=po)
-    for base in (148, 752):
-        for k in range(5):
-            s.pic("Vol_Tip_ON.png", (base + 28 * k) / 2, 41 / 2, origin=(0, 374 - 30))
-    qo = (0, 220 - 110)
-    for i in range(6):
-        n = "Config_Btn_Lever_%02d%s.png" % (i + 1, "" if i == 0 else ("_OFF" if i == 1 else "_Dis"))
-        s.pic(n, (146 + 172 * i) / 2, 296 / 2, origin=qo)
-    s.pic("Btn_Vive_ON.png", 1006 / 2, 120 / 2, origin=qo)
-    s.pic("Btn_Close_Config.png", 576 / 2, 120 / 2, origin=qo)
-    return s.img
+def big_counts(p):
+    p["data_0"]["ゲーム数"] = 1234567
+    p["data_0"]["総回転数"] = 98765432
 
 
-def modes(a):
-    s = Screen(a)
-    s.img = title(a)
-    s.dim(102)
-    top = 1080
-    bg = Image.open(s.index["Image_Modal_Bg.png"])
-    o = (0, top - bg.size[1])
-    s.pic("Image_Modal_Bg.png", 288, top, (0.5, 1), scale=1)
-    s.text("MODE SELECT", "Hoefler Text.ttf", 48, (255, 255, 255), 288, 726, origin=o)
-    s.text("フリーモードで特定の条件をクリアすると\n　下の各種モードがアンロックされます",
-           "FGGenrokuMinchoKagerou2-Regular.ttf", 24, (255, 255, 255), 288, 592, origin=o)
-    names = ["FREE MODE", "1/2", "1/4", "1/8", "1/16", "1/32", "1/64", "1/128", "1/256", "1/512", "1/1024",
-             "1/2048", "1/4096", "1/8192", "1/16384", "1/32768", "1/65536", "1/98304", "STEP-UP MODE"]
-    pos = [(288, 666, 501), (91, 518, 112), (222, 518, 112), (91, 456, 112), (222, 456, 112)]
-    pos += [(156, 456 - (62 * i - 248), 244) for i in range(5, 10)]
-    pos += [(420, 580 - (62 * i - 558), 244) for i in range(10, 18)]
-    pos += [(156, 84, 244)]
-    src = {k: Image.open(s.index["Bg_Boder_0%d.png" % k]).convert("RGBA") for k in (1, 2, 3)}
-    for i, (x, y, w) in enumerate(pos):
-        state = 3 if i in (0, 1, 7) else (2 if i < 12 or i == 18 else 1)
-        b = nine(src[state], w, 48)
-        if state == 1:
-            b.putalpha(b.getchannel("A").point(lambda v: v * 51 // 255))
-        layer = Image.new("RGBA", (W, H))
-        layer.paste(b, (int(o[0] + x - w / 2), int(H - (o[1] + y) - 24)), b)
-        s.img.alpha_composite(layer)
-        s.text(names[i], "default.ttf", 28, (255, 255, 255), x, y, origin=o, opacity=255 if state > 1 else 51)
-    s.pic("Btn_Close.png", 288, 160)
-    return s.img
+def step_up_last_game(p):
+    p["data_19"]["ゲームモード"] = 18
+    p["data_18"]["解放"] = 1
+    p["data_18"]["遊戯中かどうか"] = 1
+    p["data_18"]["ゲーム数"] = 511
 
 
-def nine(src, w, h):
-    sw, sh = src.size
-    cw, ch = sw // 3, sh // 3
-    out = Image.new("RGBA", (w, h))
-    xs = [(0, cw, 0, cw), (cw, sw - cw, cw, w - cw), (sw - cw, sw, w - cw, w)]
-    ys = [(0, ch, 0, ch), (ch, sh - ch, ch, h - ch), (sh - ch, sh, h - ch, h)]
-    for sx0, sx1, dx0, dx1 in xs:
-        for sy0, sy1, dy0, dy1 in ys:
-            if dx1 > dx0 and dy1 > dy0:
-                out.paste(src.crop((sx0, sy0, sx1, sy1)).resize((dx1 - dx0, dy1 - dy0)), (dx0, dy0))
-    return out
+def step_up_final_step(p):
+    # The ladder's last step (1/2 within 2 games): clearing it earns two items, announced on
+    # the result one after the other, then the rewarded review prompt.
+    p["data_19"]["ゲームモード"] = 18
+    p["data_18"]["解放"] = 1
+    p["data_18"]["遊戯中かどうか"] = 1
+    p["data_18"]["現在のモード"] = 8
+
+
+def many_modes(p):
+    for m in (1, 2, 3, 5, 9, 13, 18):
+        p["data_%d" % m]["解放"] = 1
+    p["data_2"]["フリーズ回数"] = 3
+
+
+def levers_unlocked(p):
+    for k in ("「オートレバー5」", "「オートレバー10」"):
+        p["data_20"][k] = 2
+
+
+def turbo_on(p):
+    p["data_19"]["オートターボBOOL"] = 1
+
+
+MISSION_OK = "wait 1.5\ntapnode BTN_CLOSE_MV\nwait 1\n"
+RESULT = "wait 6\ntap 288 500\nwait 0.5\ntap 288 500\nwait 1.4\n"
+
+# (name, save edits, script): each script's "shot NAME" lines become the sheet's pictures.
+STATES = [
+    ("startup", [], "wait 0.6\nshot splash\n"),
+    ("title", [], START + "shot title\n"),
+    ("modes", [many_modes], START + "tapnode #7\nwait 1\nshot mode-list\n"),
+    ("stats", [big_counts], START + "tapnode #8\nwait 1\nshot statistics\n"),
+    ("settings", [levers_unlocked], START + "tapnode #3\nwait 1\nshot settings\n"),
+    ("review", [], START + "tapnode #2\nwait 1\nshot review-plain\n"),
+    ("quit", [], START + "key back\nwait 1\nshot quit-dialog\n"),
+    ("help", [], START + "tapnode #6\nwait 1.5\nshot help-1\n"
+                        + "".join("swipe 450 600 100 600 0.2\nwait 1\nshot help-%d\n" % i for i in range(2, 6))),
+    ("login", [login_due], START + "wait 1\nshot login-bonus\n"),
+    ("announce-title", [item_waiting], START + "wait 1.5\nshot announcement-title\n"),
+    ("play", [big_counts], PLAY + "shot play-free\n" + MENU + "shot swipe-menu\n"
+                                  "tapnode Btn_Swipe_Config\nwait 1\nshot menu-settings\n"),
+    ("turbo", [turbo_on], PLAY + "down 288 360\nwait 0.4\nshot play-turbo\nup 288 360\n"),
+    ("pause", [], PLAY + "key back\nwait 1\nshot pause\n"),
+    ("mission", [mode(18)], PLAY + "wait 0.5\nshot mission\n" + MISSION_OK + "shot play-step-up\n"),
+    ("gameover", [step_up_last_game], PLAY + MISSION_OK + "tap 288 360\nwait 2.5\nshot game-over\n"),
+    ("freeze", [mode(1), no_review_reward], PLAY + PRESSES + "wait 0.6\nshot freeze-1\nwait 1.4\n"
+                                            "shot freeze-2\nwait 1.5\nshot freeze-3\n"),
+    ("result", [mode(1), no_review_reward], PLAY + PRESSES + RESULT + "shot result\nwait 2.2\nshot result-buttons\n"),
+    ("result-chain", [step_up_final_step], PLAY + MISSION_OK + "tap 288 360\nwait 0.2\ntap 288 360\n" + RESULT
+                                           + "wait 1.8\nshot result-announcement\nwait 1.5\n"
+                                           "tapnode BTN_CLOSE_RV\nwait 0.1\nshot result-between\nwait 2\n"
+                                           "shot result-announcement-2\nwait 1.5\ntapnode BTN_CLOSE_RV\nwait 1.5\n"
+                                           "shot result-review\n", 9),  # a seed that clears it
+]
+
+
+def fresh_save(game, assets, folder):
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+        f.write(START + "quit\n")  # past the title: the first day's bonus is taken
+    subprocess.run([game, "--headless", "--seed", "7", "--assets", assets, "--data-dir", folder, "--script", f.name],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.remove(f.name)
+    with open(os.path.join(folder, "Data_Mode.plist"), "rb") as f:
+        return plistlib.load(f)
+
+
+def run_state(game, assets, template, state, size, out_dir):
+    name, edits, script = state[:3]
+    seed = state[3] if len(state) > 3 else 7
+    work = tempfile.mkdtemp(prefix="mk-screens-")
+    try:
+        save = plistlib.loads(plistlib.dumps(template))
+        for e in edits:
+            e(save)
+        with open(os.path.join(work, "Data_Mode.plist"), "wb") as f:
+            plistlib.dump(save, f)
+        tag = "%dx%d" % size
+        lines, shots = [], []
+        for ln in script.splitlines():
+            if ln.startswith("shot "):
+                shot = ln.split()[1]
+                path = os.path.join(out_dir, "%s-%s.png" % (shot, tag))
+                shots.append((shot, path))
+                ln = "shot " + path
+            lines.append(ln)
+        lines.append("quit")
+        with open(os.path.join(work, "script.txt"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        subprocess.run([game, "--headless", "--seed", str(seed), "--size", tag, "--assets", assets, "--data-dir", work,
+                        "--script", os.path.join(work, "script.txt")], stdout=subprocess.DEVNULL)
+        return [(shot, size, path) for shot, path in shots]
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def contact_sheet(shots, out):
+    label_font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14)
+    scale = 0.375
+    by_name = {}
+    for shot, size, path in shots:
+        by_name.setdefault(shot, {})[size] = path
+    cell_w = int(sum(w for w, _ in SIZES) * scale) + 30
+    cell_h = int(1024 * scale) + 26
+    cols = 4
+    rows = (len(by_name) + cols - 1) // cols
+    sheet = Image.new("RGB", (cols * cell_w + 10, rows * cell_h + 10), (34, 34, 40))
+    d = ImageDraw.Draw(sheet)
+    for i, (shot, paths) in enumerate(by_name.items()):
+        x0, y0 = 10 + (i % cols) * cell_w, 10 + (i // cols) * cell_h
+        x = x0
+        for size in SIZES:
+            if size in paths and os.path.exists(paths[size]):
+                im = Image.open(paths[size]).convert("RGB")
+                im = im.resize((int(im.size[0] * scale), int(im.size[1] * scale)), Image.LANCZOS)
+                sheet.paste(im, (x, y0))
+            x += int(size[0] * scale) + 8
+        d.text((x0, y0 + int(1024 * scale) + 4), shot, fill=(235, 235, 235), font=label_font)
+    sheet.save(out)
 
 
 def main():
-    a = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "release", "assets")
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "release")
     out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "docs", "screens.png")
-    shots = [title(a), game(a), menu(a), config(a), modes(a)]
-    sheet = Image.new("RGB", (len(shots) * (W + 16), H), (40, 40, 44))
-    for i, im in enumerate(shots):
-        sheet.paste(im.convert("RGB"), (i * (W + 16), 0))
-    sheet.save(out)
-    print(out)
+    game = os.path.join(build, "game", "movrik-kota")
+    assets = os.path.join(build, "assets")
+    out_dir = os.path.splitext(out)[0]
+    os.makedirs(out_dir, exist_ok=True)
+    seed_dir = tempfile.mkdtemp(prefix="mk-screens-")
+    try:
+        template = fresh_save(game, assets, seed_dir)
+    finally:
+        shutil.rmtree(seed_dir, ignore_errors=True)
+    jobs = [(s, size) for s in STATES for size in SIZES]
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        results = list(pool.map(lambda j: run_state(game, assets, template, j[0], j[1], out_dir), jobs))
+    shots = [s for r in results for s in r]
+    contact_sheet(shots, out)
+    print("%s: %d pictures of %d states" % (out, len(shots), len(STATES)))
 
 
 if __name__ == "__main__":

@@ -2,13 +2,15 @@
 # Installs the Debian packages that building, running and testing need, and nothing when all
 # are present. Sourced by play.sh and test.sh.
 mk_packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libpugixml-dev rapidjson-dev libpng-dev
   python3 python3-pil librsvg2-bin
   fonts-gfs-didot fonts-ebgaramond fonts-ipafont-mincho fonts-ipafont-gothic fonts-dseg
   fonts-dejavu-core fonts-jura python3-fonttools
+  desktop-file-utils appstream dpkg-dev
+  xvfb xdotool
 )
 
 mk_install_missing() {

@@ -21,15 +21,10 @@ Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& fr
     return a;
 }
 
-Animation::~Animation() {
-    for (auto* f : frames_) f->release();
-}
-
 void Animation::addSpriteFrame(SpriteFrame* frame) {
     if (!frame)
         return;
-    frame->retain();
-    frames_.push_back(frame);
+    frames_.emplace_back(frame);
 }
 
 bool Animation::addSpriteFrameWithFile(const std::string& file) {
@@ -47,27 +42,15 @@ Animate* Animate::create(Animation* animation) {
 }
 
 Animate::Animate(Animation* animation) : animation_(animation) {
-    animation_->retain();
     initWithDuration(animation->getDuration() *
                      static_cast<float>(std::max(1u, animation->getLoops())));
 }
 
-Animate::~Animate() {
-    animation_->release();
-    if (original_)
-        original_->release();
-}
-
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (original_)
-        original_->release();
     original_ = nullptr;
-    if (auto* sprite = dynamic_cast<Sprite*>(target)) {
+    if (auto* sprite = dynamic_cast<Sprite*>(target))
         original_ = sprite->getSpriteFrame();
-        if (original_)
-            original_->retain();
-    }
     shown_ = -1;
 }
 
@@ -93,8 +76,6 @@ void Animate::stop() {
     if (animation_->getRestoreOriginalFrame())
         if (auto* sprite = dynamic_cast<Sprite*>(target_))
             sprite->setSpriteFrame(original_);
-    if (original_)
-        original_->release();
     original_ = nullptr;
     ActionInterval::stop();
 }

@@ -14,12 +14,11 @@ public:
     static Animation* create();
     static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames,
                                              float delayPerUnit = 0, unsigned loops = 1);
-    ~Animation() override;
 
     void addSpriteFrame(SpriteFrame* frame);
     // A whole picture found through the search paths; false when it cannot be loaded.
     bool addSpriteFrameWithFile(const std::string& file);
-    const std::vector<SpriteFrame*>& getFrames() const { return frames_; }
+    const std::vector<RefPtr<SpriteFrame>>& getFrames() const { return frames_; }
     void setDelayPerUnit(float delay) { delay_ = delay; }
     float getDelayPerUnit() const { return delay_; }
     void setLoops(unsigned loops) { loops_ = loops; }
@@ -30,7 +29,7 @@ public:
     float getDuration() const { return delay_ * static_cast<float>(frames_.size()); }
 
 private:
-    std::vector<SpriteFrame*> frames_;  // retained
+    std::vector<RefPtr<SpriteFrame>> frames_;
     float delay_ = 0;
     unsigned loops_ = 1;
     bool restore_ = false;
@@ -41,7 +40,6 @@ class Animate : public ActionInterval {
 public:
     static Animate* create(Animation* animation);
     explicit Animate(Animation* animation);
-    ~Animate() override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
@@ -49,8 +47,8 @@ public:
     Animation* getAnimation() const { return animation_; }
 
 private:
-    Animation* animation_;             // retained
-    SpriteFrame* original_ = nullptr;  // retained while running
+    RefPtr<Animation> animation_;
+    RefPtr<SpriteFrame> original_;  // while running
     int shown_ = -1;
 };
 

@@ -56,12 +56,7 @@ float elasticIn(float t, float period) {
 }  // namespace easing
 
 ActionEase::ActionEase(ActionInterval* inner) : inner_(inner) {
-    inner_->retain();
     initWithDuration(inner->getDuration());
-}
-
-ActionEase::~ActionEase() {
-    inner_->release();
 }
 
 void ActionEase::startWithTarget(Node* target) {

@@ -21,7 +21,6 @@ float elasticIn(float t, float period);
 // Wraps an interval action and bends its time.
 class ActionEase : public ActionInterval {
 public:
-    ~ActionEase() override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
@@ -30,7 +29,7 @@ public:
 
 protected:
     explicit ActionEase(ActionInterval* inner);
-    ActionInterval* inner_;  // retained
+    RefPtr<ActionInterval> inner_;
 };
 
 class EaseIn : public ActionEase {

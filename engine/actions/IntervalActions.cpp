@@ -23,11 +23,18 @@ MoveTo::MoveTo(float d, const Vec2& p) : end_(p) {
 }
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = target->getPosition();
+    start_ = last_ = target->getPosition();
 }
+// A move carries along whatever moved the target meanwhile (a new layout of the screen moves
+// a whole column, the path and its end with it).
 void MoveTo::update(float t) {
-    if (target_)
-        target_->setPosition(lerp(start_.x, end_.x, t), lerp(start_.y, end_.y, t));
+    if (!target_)
+        return;
+    const Vec2 drift = target_->getPosition() - last_;
+    start_ = start_ + drift;
+    end_ = end_ + drift;
+    last_ = Vec2(lerp(start_.x, end_.x, t), lerp(start_.y, end_.y, t));
+    target_->setPosition(last_);
 }
 MoveTo* MoveTo::clone() const {
     return create(duration_, end_);
@@ -41,11 +48,14 @@ MoveBy::MoveBy(float d, const Vec2& delta) : delta_(delta) {
 }
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = target->getPosition();
+    start_ = last_ = target->getPosition();
 }
 void MoveBy::update(float t) {
-    if (target_)
-        target_->setPosition(start_ + delta_ * t);
+    if (!target_)
+        return;
+    start_ = start_ + (target_->getPosition() - last_);
+    last_ = start_ + delta_ * t;
+    target_->setPosition(last_);
 }
 MoveBy* MoveBy::clone() const {
     return create(duration_, delta_);
@@ -236,18 +246,14 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     return makeAutoreleased<Sequence>(kept);
 }
 
-Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions) : actions_(actions) {
+Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
+    : actions_(actions.begin(), actions.end()) {
     double total = 0;
-    for (auto* a : actions_) {
-        a->retain();
+    for (FiniteTimeAction* a : actions_) {
         starts_.push_back(total);
         total += a->getDuration();
     }
     initWithDuration(static_cast<float>(total));
-}
-
-Sequence::~Sequence() {
-    for (auto* a : actions_) a->release();
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -298,7 +304,8 @@ void Sequence::stop() {
 
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (auto* a : actions_) copies.push_back(static_cast<FiniteTimeAction*>(a->clone()));
+    for (FiniteTimeAction* a : actions_)
+        copies.push_back(static_cast<FiniteTimeAction*>(a->clone()));
     return create(copies);
 }
 
@@ -312,24 +319,20 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     return makeAutoreleased<Spawn>(kept);
 }
 
-Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions) : actions_(actions) {
+Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions)
+    : actions_(actions.begin(), actions.end()) {
     float longest = 0;
-    for (auto* a : actions_) {
-        a->retain();
+    for (FiniteTimeAction* a : actions_) {
         longest = std::max(longest, a->getDuration());
     }
     finished_.assign(actions_.size(), false);
     initWithDuration(longest);
 }
 
-Spawn::~Spawn() {
-    for (auto* a : actions_) a->release();
-}
-
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     finished_.assign(actions_.size(), false);
-    for (auto* a : actions_) a->startWithTarget(target);
+    for (FiniteTimeAction* a : actions_) a->startWithTarget(target);
 }
 
 void Spawn::update(float t) {
@@ -361,7 +364,8 @@ void Spawn::stop() {
 
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (auto* a : actions_) copies.push_back(static_cast<FiniteTimeAction*>(a->clone()));
+    for (FiniteTimeAction* a : actions_)
+        copies.push_back(static_cast<FiniteTimeAction*>(a->clone()));
     return create(copies);
 }
 
@@ -374,12 +378,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
 }
 
 Repeat::Repeat(FiniteTimeAction* action, unsigned times) : inner_(action), times_(times) {
-    inner_->retain();
     initWithDuration(action->getDuration() * static_cast<float>(times));
-}
-
-Repeat::~Repeat() {
-    inner_->release();
 }
 
 void Repeat::startWithTarget(Node* target) {
@@ -430,12 +429,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     return makeAutoreleased<RepeatForever>(action);
 }
 
-RepeatForever::RepeatForever(ActionInterval* action) : inner_(action) {
-    inner_->retain();
-}
-RepeatForever::~RepeatForever() {
-    inner_->release();
-}
+RepeatForever::RepeatForever(ActionInterval* action) : inner_(action) {}
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);

@@ -19,6 +19,7 @@ public:
 
 private:
     Vec2 start_, end_;
+    Vec2 last_;  // where the last step put the target
 };
 
 class MoveBy : public ActionInterval {
@@ -31,6 +32,7 @@ public:
 
 private:
     Vec2 start_, delta_;
+    Vec2 last_;
 };
 
 class FadeTo : public ActionInterval {
@@ -158,7 +160,6 @@ public:
         return create(std::vector<FiniteTimeAction*>{a, b});
     }
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
-    ~Sequence() override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
@@ -166,7 +167,7 @@ public:
 
 private:
     void advanceTo(double time);
-    std::vector<FiniteTimeAction*> actions_;  // retained
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<double> starts_;
     std::size_t current_ = 0;
     bool currentStarted_ = false;
@@ -184,14 +185,13 @@ public:
         return create(std::vector<FiniteTimeAction*>{a, b});
     }
     explicit Spawn(const std::vector<FiniteTimeAction*>& actions);
-    ~Spawn() override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
     Spawn* clone() const override;
 
 private:
-    std::vector<FiniteTimeAction*> actions_;  // retained
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<bool> finished_;
 };
 
@@ -200,14 +200,13 @@ class Repeat : public ActionInterval {
 public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
     Repeat(FiniteTimeAction* action, unsigned times);
-    ~Repeat() override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
     Repeat* clone() const override;
 
 private:
-    FiniteTimeAction* inner_;  // retained
+    RefPtr<FiniteTimeAction> inner_;
     unsigned times_;
     unsigned round_ = 0;
 };
@@ -217,7 +216,6 @@ class RepeatForever : public Action {
 public:
     static RepeatForever* create(ActionInterval* action);
     explicit RepeatForever(ActionInterval* action);
-    ~RepeatForever() override;
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     void stop() override;
@@ -226,7 +224,7 @@ public:
     ActionInterval* getInnerAction() const { return inner_; }
 
 private:
-    ActionInterval* inner_;  // retained
+    RefPtr<ActionInterval> inner_;
 };
 
 }  // namespace mk

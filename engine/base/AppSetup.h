@@ -14,8 +14,12 @@ struct AppSetup {
     std::string program = "app";     // command name; prefixes the engine's messages
     std::string title = "app";       // window title
     std::string dataFolder = "app";  // the save folder's name under $XDG_DATA_HOME
+    std::string icon;                // window icon: a picture's path in the asset folder
     Size designSize;                 // points the game lays itself out in
     Size frameSize;                  // pixels of a headless frame and of the harness's screen
+    // Points of the design's width that every screen shows whole: narrower screens fix the
+    // width instead of the height (0: the height is fixed on every screen).
+    float safeWidth = 0;
 };
 
 void setAppSetup(AppSetup setup);

@@ -14,7 +14,8 @@ namespace mk {
 // Removing a node from its parent does not free it at once either: the parent's reference is
 // handed to the pool, so a node removed inside its own handler, action or timer stays alive at
 // least until the frame ends. The dispatchers also retain the target around every callback.
-// Game code may therefore keep plain pointers to nodes it knows to be in the tree.
+// Code may therefore keep plain pointers to nodes it knows to be in the tree; what it keeps
+// alive itself it holds by RefPtr.
 class Ref {
 public:
     Ref(const Ref&) = delete;
@@ -43,7 +44,9 @@ public:
     static int size();
 };
 
-// A strong pointer for engine internals; game code uses plain pointers.
+// The handle for whatever a member, a container or a scope keeps alive: it holds one reference
+// for as long as it points at the object, so nobody calls retain() or release() by hand and a
+// destructor has nothing to give back. It reads as the plain pointer it holds.
 template <class T>
 class RefPtr {
 public:
@@ -65,9 +68,7 @@ public:
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-    bool operator==(const RefPtr& o) const { return p_ == o.p_; }
-    bool operator==(const T* o) const { return p_ == o; }
+    operator T*() const { return p_; }
 
 private:
     T* p_ = nullptr;

@@ -1,5 +1,9 @@
 #include "engine/core/Director.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/audio/AudioEngine.h"
 
 #include "engine/actions/ActionManager.h"
@@ -8,6 +12,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/Trace.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 
@@ -44,20 +49,96 @@ Director::~Director() {
 Size Director::getVisibleSize() const {
     if (design_.height <= 0)
         return frame_;
-    if (frame_.height <= 0)
+    if (frame_.height <= 0 || frame_.width <= 0)
         return design_;
-    return {design_.height * frame_.width / frame_.height, design_.height};
+    const float width = design_.height * frame_.width / frame_.height;
+    return {std::max(width, safeWidth_), design_.height};
+}
+
+Rect Director::getScreenRect() const {
+    const Size window = getVisibleSize();
+    if (frame_.height <= 0 || frame_.width <= 0 || window.width <= 0)
+        return Rect(Vec2(0, 0), window);
+    // The width decides the scale; the screen's height in points follows from its shape.
+    const float height = std::max(window.height, window.width * frame_.height / frame_.width);
+    return Rect(0, (window.height - height) / 2, window.width, height);
+}
+
+Vec2 Director::screenToPoint(float x, float y, float width, float height) const {
+    const Rect screen = getScreenRect();
+    return {screen.minX() + x / std::max(width, 1e-6f) * screen.size.width,
+            screen.minY() + (1.0f - y / std::max(height, 1e-6f)) * screen.size.height};
 }
 
 float Director::getContentScale() const {
-    return design_.height > 0 ? frame_.height / design_.height : 1.0f;
+    const Rect screen = getScreenRect();
+    return screen.size.height > 0 ? frame_.height / screen.size.height : 1.0f;
 }
 
 void Director::setDesignResolution(float width, float height) {
     design_ = {width, height};
 }
+
+void Director::setSafeWidth(float width) {
+    safeWidth_ = std::max(0.0f, width);
+}
+
 void Director::setFrameSize(float pixelWidth, float pixelHeight) {
+    const Size oldWindow = getVisibleSize();
+    const Rect oldScreen = getScreenRect();
     frame_ = {pixelWidth, pixelHeight};
+    const Rect screen = getScreenRect();
+    if (oldWindow.width != getVisibleSize().width || oldScreen.origin.y != screen.origin.y ||
+        oldScreen.size.height != screen.size.height)
+        relayout(oldWindow);
+}
+
+namespace {
+
+// A scene, or a layer at its parent's origin over the whole of its width: the node a screen
+// places its columns, dimmers and backgrounds in, about its centre. (A column exactly as wide
+// as the window is placed at the middle, not at the origin, and moves as a whole.)
+bool spansWindow(const Node* node, float width) {
+    if (!dynamic_cast<const Layer*>(node) && !dynamic_cast<const Scene*>(node))
+        return false;
+    const Rect box = node->getBoundingBox();
+    return std::fabs(node->getPositionX()) < 0.5f && std::fabs(box.minX()) < 0.5f &&
+           std::fabs(box.size.width - width) < 0.5f;
+}
+
+void relayoutWidth(Node* node, float oldWidth, float newWidth) {
+    node->setContentSize(Size(newWidth, node->getContentSize().height));
+    const float shift = (newWidth - oldWidth) / 2;
+    for (Node* child : node->getChildren()) {
+        if (spansWindow(child, oldWidth))
+            relayoutWidth(child, oldWidth, newWidth);
+        else
+            child->setPosition(child->getPosition() + Vec2(shift, 0));
+    }
+}
+
+void fitScreenHeight(Node* node, const Rect& screen) {
+    if (node->fillsScreenHeight())
+        node->fitScreenHeight(screen);
+    for (Node* child : node->getChildren()) fitScreenHeight(child, screen);
+}
+
+}  // namespace
+
+void Director::relayout(Size oldWindow) {
+    const Size window = getVisibleSize();
+    const Rect screen = getScreenRect();
+    std::vector<Scene*> scenes{running_, next_};
+    for (Scene* s : {running_, next_})
+        if (auto* t = dynamic_cast<TransitionScene*>(s))
+            scenes.insert(scenes.end(), {t->getInScene(), t->getOutScene()});
+    for (Scene* scene : scenes) {
+        if (!scene)
+            continue;
+        if (oldWindow.width != window.width && spansWindow(scene, oldWindow.width))
+            relayoutWidth(scene, oldWindow.width, window.width);
+        fitScreenHeight(scene, screen);
+    }
 }
 
 void Director::end() {
@@ -184,11 +265,15 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::drawScene() {
-    if (!renderer_)
+    if (!renderer_ || !renderer_->keepsFrames())
         return;
-    renderer_->beginFrame(getVisibleSize(), clear_);
+    // The screen's bottom left is the origin of the frame; on a narrow screen that lies below
+    // the window, which the frame then shows centred.
+    const Rect screen = getScreenRect();
+    renderer_->beginFrame(screen.size, clear_);
     if (running_)
-        running_->visit(*renderer_, AffineTransform::identity(), Tint{});
+        running_->visit(*renderer_, AffineTransform::translation(-screen.minX(), -screen.minY()),
+                        Tint{});
     renderer_->endFrame();
 }
 

@@ -25,7 +25,11 @@ class TransitionScene;
 // scene change asked for during the frame, then drawing into the renderer if one is set.
 //
 // Sizes follow the fixed-height policy: a frame of W x H pixels shows a visible area (and a
-// window) of (designHeight * W / H, designHeight) points.
+// window) of (designHeight * W / H, designHeight) points. A screen narrower than the safe
+// width (the part of the design that must always show) at that height fixes the width
+// instead: the window is then (safeWidth, designHeight) points, the whole design height is
+// centred on the screen, and the screen rect reaches beyond it above and below, where
+// backgrounds that fill the screen's height extend.
 class Director {
 public:
     static Director* getInstance();
@@ -44,11 +48,22 @@ public:
     // --- view ----------------------------------------------------------------------------------
     void setDesignResolution(float width, float height);
     Size getDesignResolution() const { return design_; }
+    // 0 (the default) keeps the fixed height on every screen.
+    void setSafeWidth(float width);
+    float getSafeWidth() const { return safeWidth_; }
+    // A new size lays the running scene out again (see relayout) when its window changes.
     void setFrameSize(float pixelWidth, float pixelHeight);
     Size getFrameSize() const { return frame_; }
+    // The window the game lays itself out in; its whole height is on screen.
     Size getVisibleSize() const;
     Size getWinSize() const { return getVisibleSize(); }
-    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    // The whole screen in the window's points: the window itself, or on a narrow screen the
+    // window with the bands above and below it (a negative origin).
+    Rect getScreenRect() const;
+    Vec2 getVisibleOrigin() const { return getScreenRect().origin; }
+    // A position in a frame of `width` x `height` (origin top left, y down, in any unit such
+    // as window pixels) as a point of the window.
+    Vec2 screenToPoint(float x, float y, float width, float height) const;
     // Pixels per point.
     float getContentScale() const;
     void setDisplayStats(bool) {}
@@ -98,6 +113,13 @@ public:
     // fresh director (the harness does this between tests).
     void reset();
 
+    // Lays every scene on hand (running, in a transition, waiting) out for the window and
+    // screen as they are now, from a window of `oldWindow` points: a scene and the layers
+    // that span it from its left edge take the new width, everything else in them moves by
+    // half the change, so each column stays centred; nodes that fill the screen's height fit
+    // the screen again. setFrameSize calls it when the window or the screen changes.
+    void relayout(Size oldWindow);
+
 private:
     Director();
     ~Director();
@@ -113,6 +135,7 @@ private:
     // Until the runtime and the game set them, points are pixels of an empty screen.
     Size design_;
     Size frame_;
+    float safeWidth_ = 0;
     Color4B clear_{0, 0, 0, 255};
     double interval_ = 1.0 / 60;
     bool animating_ = true;

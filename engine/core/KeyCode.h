@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace mk {
 
 // Keys the game reacts to. Back is the device's back key (Escape on a desktop keyboard).
@@ -64,5 +67,9 @@ enum class KeyCode {
     F11,
     F12,
 };
+
+// The key's name in scripts: "back", "space", "a", "7", "f9" and so on; "" for None.
+std::string keyName(KeyCode key);
+std::optional<KeyCode> keyFromName(const std::string& name);
 
 }  // namespace mk

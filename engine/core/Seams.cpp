@@ -7,28 +7,11 @@
 #include <unistd.h>
 #endif
 
+#include "engine/base/Pcg32.h"
+
 namespace mk {
 
 namespace {
-
-// PCG32 (O'Neill): a couple of nanoseconds per number, good enough statistically for draws.
-struct Pcg32 {
-    std::uint64_t state = 0, inc = 0;
-    void seed(std::uint64_t s, std::uint64_t seq) {
-        state = 0;
-        inc = (seq << 1u) | 1u;
-        next();
-        state += s;
-        next();
-    }
-    std::uint32_t next() {
-        std::uint64_t old = state;
-        state = old * 6364136223846793005ULL + inc;
-        auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
-        auto rot = static_cast<std::uint32_t>(old >> 59u);
-        return (xorshifted >> rot) | (xorshifted << ((32 - rot) & 31));
-    }
-};
 
 struct SeededState {
     Pcg32 random;
@@ -101,13 +84,13 @@ void useSystemSeams() {
 
 void useSeededSeams(std::uint64_t seed, std::int64_t startUnixSeconds, bool utcCalendar) {
     SeededState& st = seeded();
-    st.random.seed(seed, 0x4d4b5241ULL);
-    st.seeds.seed(seed ^ 0x9e3779b97f4a7c15ULL, 0x53454544ULL);
+    st.random = Pcg32(seed, 0x4d4b5241ULL);
+    st.seeds = Pcg32(seed ^ 0x9e3779b97f4a7c15ULL, 0x53454544ULL);
     st.startUnix = startUnixSeconds;
     st.elapsed = 0;
     Seams& s = seams();
-    s.random32 = [] { return seeded().random.next(); };
-    s.seedDevice = [] { return seeded().seeds.next(); };
+    s.random32 = [] { return seeded().random(); };
+    s.seedDevice = [] { return seeded().seeds(); };
     s.clockNanos = [] { return static_cast<std::int64_t>(seeded().elapsed * 1e9); };
     s.unixSeconds = [] { return seeded().startUnix + static_cast<std::int64_t>(seeded().elapsed); };
     s.localCalendar = utcCalendar ? utcTm : localTm;

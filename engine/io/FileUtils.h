@@ -57,6 +57,9 @@ public:
         std::string lastCause;
     };
     const SaveWrites& saveWrites() const { return saveWrites_; }
+    // For leaving: when saves were tried and none succeeded since start, the line that says
+    // so (why, and which folder to fix); "" otherwise.
+    std::string unsavedProgressWarning() const;
 
 private:
     FileUtils() = default;
@@ -74,5 +77,7 @@ private:
 // writing and reading again gives the same map.
 ValueMap plistFromString(const std::string& bytes, int* replaced = nullptr);
 std::string plistToString(const ValueMap& map);
+// Text as an XML element holds it: markup escaped, characters XML cannot hold left out.
+std::string xmlText(const std::string& raw);
 
 }  // namespace mk

@@ -324,6 +324,12 @@ void writeValue(std::string& out, const Value& v, int depth) {
 
 }  // namespace
 
+std::string xmlText(const std::string& raw) {
+    std::string out;
+    escapeInto(out, raw);
+    return out;
+}
+
 ValueMap plistFromString(const std::string& bytes, int* replaced) {
     if (replaced)
         *replaced = 0;
@@ -386,6 +392,14 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& path) const {
                      "control characters) replaced by U+FFFD\n",
                      appSetup().program.c_str(), full.c_str(), replaced, replaced == 1 ? "" : "s");
     return map;
+}
+
+std::string FileUtils::unsavedProgressWarning() const {
+    if (saveWrites_.succeeded > 0 || saveWrites_.failed == 0)
+        return {};
+    return "nothing was saved since the start (" + saveWrites_.lastCause +
+           "): the progress of this session is lost; make " + getWritablePath() +
+           " writable to keep it";
 }
 
 bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& path) const {

@@ -14,10 +14,6 @@ SpriteFrameCache& SpriteFrameCache::getInstance() {
     return cache;
 }
 
-SpriteFrameCache::~SpriteFrameCache() {
-    removeSpriteFrames();
-}
-
 bool parseRectString(const std::string& text, Rect& out) {
     float x = 0, y = 0, w = 0, h = 0;
     if (std::sscanf(text.c_str(), " { { %f , %f } , { %f , %f } }", &x, &y, &w, &h) == 4) {
@@ -114,14 +110,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
     if (!frame)
         return;
-    frame->retain();
-    auto it = frames_.find(name);
-    if (it != frames_.end()) {
-        it->second->release();
-        it->second = frame;
-    } else {
-        frames_[name] = frame;
-    }
+    frames_[name] = frame;
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
@@ -133,12 +122,10 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
     auto it = frames_.find(name);
     if (it == frames_.end())
         return;
-    it->second->release();
     frames_.erase(it);
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
-    for (auto& [name, f] : frames_) f->release();
     frames_.clear();
     loadedSheets_.clear();
 }

@@ -13,7 +13,6 @@ namespace mk {
 class SpriteFrameCache {
 public:
     static SpriteFrameCache& getInstance();
-    ~SpriteFrameCache();
 
     // The texture defaults to the plist's name with ".png" (or the metadata's textureFileName).
     // False when the sheet or its texture cannot be read.
@@ -27,7 +26,7 @@ public:
 
 private:
     SpriteFrameCache() = default;
-    std::map<std::string, SpriteFrame*> frames_;  // retained
+    std::map<std::string, RefPtr<SpriteFrame>> frames_;
     std::map<std::string, bool> loadedSheets_;
 };
 

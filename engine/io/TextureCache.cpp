@@ -1,6 +1,13 @@
 #include "engine/io/TextureCache.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#if MK_HAVE_THREADS
+#include <thread>
+#endif
 
 #include "engine/base/AppSetup.h"
 #include "engine/io/FileUtils.h"
@@ -27,6 +34,98 @@ TextureCache& TextureCache::getInstance() {
     return cache;
 }
 
+// One picture read and decoded off the main thread; `done` is set under the mutex.
+struct TextureCache::Decoding {
+    std::vector<std::string> names;
+    std::string path;
+    Image image;
+    bool ok = false;
+    bool done = false;
+    std::mutex mutex;
+    std::condition_variable finished;
+
+    void run() {
+        Image decoded;
+        const bool good =
+            decodeImageFile(FileUtils::getInstance().getDataFromFile(path), path, decoded);
+        std::lock_guard<std::mutex> lock(mutex);
+        image = std::move(decoded);
+        ok = good;
+        done = true;
+        finished.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [this] { return done; });
+    }
+    bool isDone() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return done;
+    }
+};
+
+TextureCache::~TextureCache() {
+    finishPreloads(true);
+}
+
+void TextureCache::preload(const std::vector<std::string>& files) {
+    std::vector<std::shared_ptr<Decoding>> jobs;
+    for (const std::string& file : files) {
+        if (file.empty() || textures_.count(file))
+            continue;
+        const std::string path = FileUtils::getInstance().fullPathForFilename(file);
+        if (path.empty() || textures_.count(path) || unreadable_.count(path))
+            continue;
+        auto& job = pending_[path];
+        if (!job) {
+            job = std::make_shared<Decoding>();
+            job->path = path;
+            jobs.push_back(job);
+        }
+        job->names.push_back(file);
+    }
+    if (jobs.empty())
+        return;
+#if MK_HAVE_THREADS
+    // A few workers share the list; each picture is one job, so big and small ones even out.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::min<std::size_t>(jobs.size(), std::min(8u, cores));
+    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    for (std::size_t w = 0; w < workers; ++w)
+        std::thread([jobs, next] {
+            for (std::size_t i; (i = next->fetch_add(1)) < jobs.size();) jobs[i]->run();
+        }).detach();
+#else
+    for (auto& job : jobs) job->run();
+#endif
+}
+
+TexturePtr TextureCache::adopt(const std::string& file, const std::string& path, Decoding& job) {
+    job.wait();
+    if (!job.ok) {
+        unreadable_.insert(path);
+        return nullptr;
+    }
+    auto texture = std::make_shared<Texture>(std::move(job.image), path);
+    textures_[path] = texture;
+    for (const std::string& name : job.names) textures_[name] = texture;
+    textures_[file] = texture;
+    return texture;
+}
+
+void TextureCache::finishPreloads(bool wait) {
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (!wait && !it->second->isDone()) {
+            ++it;
+            continue;
+        }
+        std::shared_ptr<Decoding> job = it->second;
+        const std::string path = it->first;
+        it = pending_.erase(it);
+        adopt(path, path, *job);
+    }
+}
+
 TexturePtr TextureCache::addImage(const std::string& file) {
     if (file.empty())
         return nullptr;
@@ -39,9 +138,20 @@ TexturePtr TextureCache::addImage(const std::string& file) {
         textures_[file] = it->second;
         return it->second;
     }
-    Image image;
-    if (!decodeImageFile(FileUtils::getInstance().getDataFromFile(path), path, image))
+    if (auto it = pending_.find(path); it != pending_.end()) {
+        std::shared_ptr<Decoding> job = it->second;
+        pending_.erase(it);
+        return adopt(file, path, *job);
+    }
+    // A picture that cannot be shown is told once and not read again for every sprite that
+    // asks for it.
+    if (unreadable_.count(path))
         return nullptr;
+    Image image;
+    if (!decodeImageFile(FileUtils::getInstance().getDataFromFile(path), path, image)) {
+        unreadable_.insert(path);
+        return nullptr;
+    }
     auto texture = std::make_shared<Texture>(std::move(image), path);
     textures_[path] = texture;
     textures_[file] = texture;
@@ -70,7 +180,9 @@ void TextureCache::removeTextureForKey(const std::string& file) {
 }
 
 void TextureCache::removeAllTextures() {
+    finishPreloads(true);
     textures_.clear();
+    unreadable_.clear();
 }
 
 }  // namespace mk

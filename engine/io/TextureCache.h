@@ -1,7 +1,10 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/render/Texture.h"
 
@@ -13,8 +16,18 @@ class TextureCache {
 public:
     static TextureCache& getInstance();
 
-    // Null when the file is missing or cannot be decoded (or no decoder is installed).
+    ~TextureCache();
+
+    // Null when the file is missing or cannot be decoded (or no decoder is installed). A
+    // picture still being preloaded is waited for.
     TexturePtr addImage(const std::string& file);
+    // Starts decoding pictures on worker threads (where the machine has threads; otherwise they
+    // are decoded now): each becomes a texture of the cache, made on this thread, when it is
+    // first asked for or when `finishPreloads` runs, so that a splash can show while they load.
+    void preload(const std::vector<std::string>& files);
+    // Turns every finished preload into a texture; with `wait`, waits for the rest first.
+    void finishPreloads(bool wait);
+    std::size_t preloadsPending() const { return pending_.size(); }
     // Registers pixels under a key (render textures, tests).
     TexturePtr addImage(const Image& image, const std::string& key);
     TexturePtr getTextureForKey(const std::string& file) const;
@@ -23,8 +36,13 @@ public:
     std::size_t size() const { return textures_.size(); }
 
 private:
+    struct Decoding;
     TextureCache() = default;
+    TexturePtr adopt(const std::string& file, const std::string& path, Decoding& job);
     std::map<std::string, TexturePtr> textures_;  // by the name asked for and by full path
+    std::set<std::string> unreadable_;            // full paths that failed to decode
+    // Preloads under way, by full path, with the names they were asked for.
+    std::map<std::string, std::shared_ptr<Decoding>> pending_;
 };
 
 // Decodes a picture file through the media backend; a failure (and any warning) is told on

@@ -33,6 +33,10 @@ public:
     // `endOffscreen`, which returns what was drawn. Used by render textures.
     virtual void beginOffscreen(Size sizePoints, Color4B clear) = 0;
     virtual Image endOffscreen() = 0;
+    // False for a renderer whose frames nobody sees (a headless run between its shots): the
+    // director then does not draw the scene at all, transitions and labels included. Off-screen
+    // targets that game code fills and reads (screenshots to share) still draw.
+    virtual bool keepsFrames() const { return true; }
 };
 
 // The ten digits of one font at one size, each rendered once as renderText would render it

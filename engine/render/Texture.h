@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,6 +31,9 @@ public:
     }
     float pointsPerPixel() const { return pointsPerPixel_; }
     const std::string& path() const { return path_; }
+    // Unique for the life of the process, so that a renderer can tell a new texture from an
+    // old one freed at the same address.
+    std::uint64_t serial() const { return serial_; }
 
     // Attached by a renderer; the deleter runs when the texture goes.
     void setBackendData(void* data, void (*deleter)(void*)) {
@@ -45,9 +50,15 @@ public:
     }
 
 private:
+    static std::uint64_t nextSerial() {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
+
     Image image_;
     std::string path_;
     float pointsPerPixel_;
+    std::uint64_t serial_ = nextSerial();
     void* backendData_ = nullptr;
     void (*backendDeleter_)(void*) = nullptr;
 };

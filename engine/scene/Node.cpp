@@ -28,8 +28,6 @@ Node::~Node() {
         child->release();
     }
     children_.clear();
-    if (userObject_)
-        userObject_->release();
     // The services outlive every node but the ones freed while the director itself goes.
     Director* d = Director::getInstance();
     if (d->getScheduler()) {
@@ -245,6 +243,18 @@ Rect Node::getBoundingBox() const {
         Rect(0, 0, contentSize_.width, contentSize_.height));
 }
 
+void Node::setFillsScreenHeight(bool fills) {
+    fillsScreenHeight_ = fills;
+    if (fills)
+        fitScreenHeight(Director::getInstance()->getScreenRect());
+}
+
+void Node::fitScreenHeight(const Rect& screen) {
+    setContentSize(Size(contentSize_.width, screen.size.height / std::max(1e-6f, scaleY_)));
+    const Rect box = getBoundingBox();
+    setPosition(position_ + Vec2(0, screen.minY() - box.minY()));
+}
+
 Rect Node::getWorldBoundingBox() const {
     return getNodeToWorldTransform().applyToRect(
         Rect(0, 0, contentSize_.width, contentSize_.height));
@@ -278,10 +288,6 @@ Color3B Node::getDisplayedColor() const {
 }
 
 void Node::setUserObject(Ref* object) {
-    if (object)
-        object->retain();
-    if (userObject_)
-        userObject_->release();
     userObject_ = object;
 }
 

@@ -102,6 +102,13 @@ public:
     // Degrees, clockwise.
     void setRotation(float degrees);
     float getRotation() const { return rotation_; }
+    // A background or a cover that must reach the top and the bottom of the screen, also on a
+    // screen taller than the window: its height and bottom follow the screen (in its
+    // parent's space, which must start at the window's bottom). Set once it has its size,
+    // anchor and position; the director keeps it fitted when the screen changes.
+    void setFillsScreenHeight(bool fills);
+    bool fillsScreenHeight() const { return fillsScreenHeight_; }
+    virtual void fitScreenHeight(const Rect& screen);
     void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
 
@@ -227,6 +234,7 @@ protected:
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
     bool ignoreAnchor_ = false;
+    bool fillsScreenHeight_ = false;
     bool visible_ = true;
     std::uint8_t opacity_ = 255;
     Color3B color_;
@@ -234,7 +242,7 @@ protected:
     bool cascadeColor_ = false;
     bool running_ = false;
     bool paused_ = false;
-    Ref* userObject_ = nullptr;
+    RefPtr<Ref> userObject_;
     void* userData_ = nullptr;
 };
 

@@ -71,12 +71,10 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha, Save
     bool ok = !picture.empty() && encode && encode(picture, bytes) &&
               FileUtils::writeFileAtomically(path, bytes);
     if (done) {
-        retain();
         std::string reported = ok ? path : std::string();
-        Director::getInstance()->performFunctionInMainThread([this, done, reported] {
-            done(this, reported);
-            release();
-        });
+        // The target lives until its completion has run.
+        Director::getInstance()->performFunctionInMainThread(
+            [self = RefPtr<RenderTexture>(this), done, reported] { done(self, reported); });
     }
     return ok;
 }

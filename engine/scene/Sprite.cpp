@@ -44,11 +44,6 @@ Sprite* Sprite::createWithTexture(TexturePtr texture) {
     return s;
 }
 
-Sprite::~Sprite() {
-    if (frame_)
-        frame_->release();
-}
-
 bool Sprite::init() {
     anchor_ = {0.5f, 0.5f};
     return true;
@@ -74,10 +69,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 }
 
 void Sprite::setTexture(TexturePtr texture) {
-    if (frame_) {
-        frame_->release();
-        frame_ = nullptr;
-    }
+    frame_ = nullptr;
     texture_ = std::move(texture);
     filled_ = false;
     if (texture_) {
@@ -119,10 +111,6 @@ void Sprite::setTextureRect(const Rect& rect) {
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (frame == frame_)
         return;
-    if (frame)
-        frame->retain();
-    if (frame_)
-        frame_->release();
     frame_ = frame;
     if (!frame) {
         // Back to an empty sprite; the content size stays as laid out.

@@ -24,7 +24,6 @@ public:
     bool init() override;
     bool initWithFile(const std::string& file);
     bool initWithSpriteFrame(SpriteFrame* frame);
-    ~Sprite() override;
 
     std::string typeName() const override { return "Sprite"; }
     void describe(ValueMap& out) const override;
@@ -50,10 +49,10 @@ public:
 
 protected:
     TexturePtr texture_;
-    SpriteFrame* frame_ = nullptr;  // retained
-    Rect textureRect_;              // points
-    Rect sourcePixels_;             // pixels of texture_
-    bool filled_ = false;           // untextured rectangle
+    RefPtr<SpriteFrame> frame_;
+    Rect textureRect_;     // points
+    Rect sourcePixels_;    // pixels of texture_
+    bool filled_ = false;  // untextured rectangle
     bool flipX_ = false, flipY_ = false;
     std::string imageName_;
 };

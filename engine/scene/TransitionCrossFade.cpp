@@ -40,9 +40,11 @@ void TransitionCrossFade::visit(Renderer& renderer, const AffineTransform& paren
     }
 
     Director* director = Director::getInstance();
-    Size size = director->getVisibleSize();
+    // The whole screen, bands of a narrow one included.
+    const Rect screen = director->getScreenRect();
+    const Size size = screen.size;
     renderer.beginOffscreen(size, director->getClearColor());
-    inScene_->visit(renderer, AffineTransform::identity(), Tint{});
+    inScene_->visit(renderer, AffineTransform::translation(-screen.minX(), -screen.minY()), Tint{});
     Image image = renderer.endOffscreen();
     if (image.empty())
         return;
@@ -55,7 +57,7 @@ void TransitionCrossFade::visit(Renderer& renderer, const AffineTransform& paren
     renderer.drawQuad(picture_.get(),
                       Rect(0, 0, static_cast<float>(picture_->pixelWidth()),
                            static_cast<float>(picture_->pixelHeight())),
-                      Rect(0, 0, size.width, size.height), parentToWorld, tint);
+                      screen, parentToWorld, tint);
 }
 
 }  // namespace mk

@@ -4,19 +4,9 @@
 
 namespace mk {
 
-TransitionScene::~TransitionScene() {
-    if (inScene_)
-        inScene_->release();
-    if (outScene_)
-        outScene_->release();
-}
-
 bool TransitionScene::initWithScene(float duration, Scene* scene) {
     if (!Scene::init() || !scene)
         return false;
-    scene->retain();
-    if (inScene_)
-        inScene_->release();
     inScene_ = scene;
     duration_ = std::max(0.0f, duration);
     return true;
@@ -29,10 +19,6 @@ double TransitionScene::progress() const {
 }
 
 void TransitionScene::start(Scene* outgoing) {
-    if (outgoing)
-        outgoing->retain();
-    if (outScene_)
-        outScene_->release();
     outScene_ = outgoing;
     elapsed_ = 0;
     finished_ = false;

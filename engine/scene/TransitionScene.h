@@ -11,8 +11,6 @@ namespace mk {
 // Subclasses only decide how the two scenes are drawn.
 class TransitionScene : public Scene {
 public:
-    ~TransitionScene() override;
-
     Scene* getInScene() const { return inScene_; }
     Scene* getOutScene() const { return outScene_; }
     float getDuration() const { return duration_; }
@@ -31,8 +29,8 @@ protected:
     // Share of the duration run so far, 0 to 1; a transition without duration is complete.
     double progress() const;
 
-    Scene* inScene_ = nullptr;   // retained
-    Scene* outScene_ = nullptr;  // retained
+    RefPtr<Scene> inScene_;
+    RefPtr<Scene> outScene_;
     float duration_ = 0;
     double elapsed_ = 0;
     bool finished_ = false;

@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/PlatformInput.h"
 #include "engine/core/Seams.h"
 #include "engine/scene/Scene.h"
 
@@ -17,6 +18,7 @@ Harness::Harness(HarnessOptions options) {
     d->reset();
     const AppSetup& setup = appSetup();
     d->setDesignResolution(setup.designSize.width, setup.designSize.height);
+    d->setSafeWidth(setup.safeWidth);
     d->setFrameSize(
         options.widthPixels > 0 ? static_cast<float>(options.widthPixels) : setup.frameSize.width,
         options.heightPixels > 0 ? static_cast<float>(options.heightPixels)
@@ -68,16 +70,16 @@ std::uint64_t Harness::frames() const {
 // --- input ---------------------------------------------------------------------------------
 
 void Harness::touchDown(Vec2 p, int finger) {
-    Director::getInstance()->getEventDispatcher()->touchBegan(finger, p);
+    input::touchBegan(finger, p);
 }
 void Harness::touchMove(Vec2 p, int finger) {
-    Director::getInstance()->getEventDispatcher()->touchMoved(finger, p);
+    input::touchMoved(finger, p);
 }
 void Harness::touchUp(Vec2 p, int finger) {
-    Director::getInstance()->getEventDispatcher()->touchEnded(finger, p);
+    input::touchEnded(finger, p);
 }
 void Harness::touchCancel(int finger) {
-    Director::getInstance()->getEventDispatcher()->touchCancelled(finger);
+    input::touchCancelled(finger);
 }
 
 void Harness::tap(Vec2 p, int finger) {
@@ -114,10 +116,10 @@ void Harness::swipe(Vec2 from, Vec2 to, double seconds, int finger) {
 }
 
 void Harness::keyPress(KeyCode key) {
-    Director::getInstance()->keyPressed(key);
+    input::keyPressed(key);
 }
 void Harness::keyRelease(KeyCode key) {
-    Director::getInstance()->keyReleased(key);
+    input::keyReleased(key);
 }
 
 void Harness::keyBack() {
@@ -129,11 +131,13 @@ void Harness::enterBackground() {
     Director::getInstance()->getEventDispatcher()->cancelAllTouches();
     if (Application* app = app_ ? app_ : Application::getInstance())
         app->applicationDidEnterBackground();
+    input::reportBackground();
 }
 
 void Harness::enterForeground() {
     if (Application* app = app_ ? app_ : Application::getInstance())
         app->applicationWillEnterForeground();
+    input::reportForeground();
 }
 
 // --- inspection ----------------------------------------------------------------------------

@@ -1,8 +1,12 @@
 #include "engine/testing/Script.h"
 
+#include "engine/core/KeyCode.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -46,6 +50,38 @@ bool parseFinger(const std::string& word, int& out) {
     return true;
 }
 
+bool parseWhole(const std::string& word, std::uint64_t& out) {
+    if (word.empty() || word.size() > 20 ||
+        word.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(word.c_str(), &end, 10);
+    if (errno != 0)
+        return false;
+    out = v;
+    return true;
+}
+
+bool parseSigned(const std::string& word, std::int64_t& out) {
+    const bool negative = !word.empty() && word[0] == '-';
+    std::uint64_t v = 0;
+    if (!parseWhole(negative ? word.substr(1) : word, v) || v > 9000000000000000000ULL)
+        return false;
+    out = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+    return true;
+}
+
+bool parsePixels(const std::string& word, int& out) {
+    std::uint64_t v = 0;
+    if (!parseWhole(word, v) || v < 1 || v > 16384)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 struct Syntax {
     Kind kind;
     int numbers;          // required numbers after the word
@@ -65,6 +101,9 @@ const std::map<std::string, Syntax>& syntaxTable() {
         {"swipe", {Kind::Swipe, 5, false, false, "swipe X1 Y1 X2 Y2 SECONDS"}},
         {"tapnode", {Kind::TapNode, 0, false, true, "tapnode NAME or tapnode #TAG"}},
         {"key", {Kind::KeyBack, 0, false, true, "key back"}},
+        {"press", {Kind::Press, 0, false, true, "press KEY"}},
+        {"release", {Kind::Release, 0, false, true, "release KEY"}},
+        {"size", {Kind::Size, 2, false, false, "size WIDTH HEIGHT"}},
         {"background", {Kind::Background, 0, false, false, "background"}},
         {"foreground", {Kind::Foreground, 0, false, false, "foreground"}},
         {"shot", {Kind::Shot, 0, false, true, "shot FILE"}},
@@ -100,11 +139,46 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
         auto words = splitWords(raw);
         if (words.empty())
             continue;
+        if (script.expect)
+            return fail("nothing after the 'expect' line, which ends a recording");
+        if (words[0] == "session") {
+            SessionHeader h;
+            if (words.size() != 5 || !script.commands.empty() || script.session ||
+                !parseWhole(words[1], h.seed) || !parseSigned(words[2], h.startUnixSeconds) ||
+                !parsePixels(words[3], h.widthPixels) || !parsePixels(words[4], h.heightPixels))
+                return fail("'session SEED START WIDTH HEIGHT' once, before the first command");
+            script.session = h;
+            continue;
+        }
+        if (words[0] == "file") {
+            SessionFile f;
+            if (words.size() == 3 && script.commands.empty() &&
+                words[1].find('/') == std::string::npos && words[1] != "." && words[1] != "..") {
+                f.name = words[1];
+                if (words[2] != "-")
+                    f.bytes = base64Decode(words[2]);
+                if (words[2] == "-" || f.bytes) {
+                    script.files.push_back(std::move(f));
+                    continue;
+                }
+            }
+            return fail("'file NAME BASE64' (or '-' for none) before the first command");
+        }
+        if (words[0] == "expect") {
+            SessionSummary e;
+            if (words.size() != 4 || !parseWhole(words[1], e.games) ||
+                !parseWhole(words[2], e.freezes) || words[3].empty())
+                return fail("expect GAMES FREEZES DIGEST");
+            e.saveDigest = words[3];
+            script.expect = e;
+            script.expectLine = lineNo;
+            continue;
+        }
         auto it = syntaxTable().find(words[0]);
         if (it == syntaxTable().end())
             return fail(
-                "a command (wait, tap, down, move, up, cancel, swipe, tapnode, key, "
-                "background, foreground, shot, dump, quit), not '" +
+                "a command (wait, tap, down, move, up, cancel, swipe, tapnode, key, press, "
+                "release, size, background, foreground, shot, dump, quit), not '" +
                 words[0] + "'");
         const Syntax& syntax = it->second;
         ScriptCommand cmd;
@@ -118,6 +192,12 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
             if (syntax.kind == Kind::KeyBack) {
                 if (word != "back")
                     return fail(syntax.expected);
+            } else if (syntax.kind == Kind::Press || syntax.kind == Kind::Release) {
+                if (!keyFromName(word))
+                    return fail(
+                        "a key (back, menu, space, enter, tab, backspace, up, down, left, "
+                        "right, a to z, 0 to 9, f1 to f12) in " +
+                        std::string(syntax.expected));
             } else if (syntax.kind == Kind::TapNode && word.size() > 1 && word[0] == '#') {
                 float v = 0;
                 if (!parseNumber(word.substr(1), v) || v != std::floor(v) ||
@@ -140,10 +220,15 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
                 if (seconds && v > kMaxSeconds)
                     return fail("at most 1000000 seconds for '" + words[1 + i] + "' in " +
                                 syntax.expected);
+                if (syntax.kind == Kind::Size && (v < 1 || v > 16384 || v != std::floor(v)))
+                    return fail("a whole number of pixels from 1 to 16384 for '" + words[1 + i] +
+                                "' in " + syntax.expected);
                 if (!seconds && std::fabs(v) > kMaxCoordinate)
                     return fail("a coordinate from -1000000 to 1000000 for '" + words[1 + i] +
                                 "' in " + syntax.expected);
                 cmd.numbers.push_back(v);
+                if (syntax.kind == Kind::Wait)
+                    cmd.seconds = std::strtod(words[1 + i].c_str(), nullptr);
             }
             if (args == allowed && syntax.optionalFinger && !parseFinger(words.back(), cmd.finger))
                 return fail("a finger 0 to 9 for '" + words.back() + "' in " + syntax.expected);
@@ -154,6 +239,49 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
         script.commands.push_back(std::move(cmd));
     }
     return script;
+}
+
+std::string summaryLine(const SessionSummary& s) {
+    return "expect " + std::to_string(s.games) + " " + std::to_string(s.freezes) + " " +
+           s.saveDigest;
+}
+
+std::string base64Encode(const std::string& bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        std::uint32_t v = 0;
+        for (size_t k = 0; k < 3; ++k)
+            v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (size_t k = 0; k < 4; ++k) out += k <= n ? kBase64[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+std::optional<std::string> base64Decode(const std::string& text) {
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t v = 0;
+        int pad = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            const char c = text[i + k];
+            const char* at = c ? std::strchr(kBase64, c) : nullptr;
+            if (c == '=' && i + 4 == text.size() && k >= 2) {
+                ++pad;
+                v <<= 6;
+                continue;
+            }
+            if (!at || pad > 0)
+                return std::nullopt;
+            v = v << 6 | static_cast<std::uint32_t>(at - kBase64);
+        }
+        for (int k = 0; k < 3 - pad; ++k) out += static_cast<char>((v >> (16 - 8 * k)) & 255);
+    }
+    return out;
 }
 
 std::optional<Script> loadScript(const std::string& path, std::string& error) {

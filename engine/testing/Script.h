@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct ScriptCommand {
         Swipe,
         TapNode,
         KeyBack,
+        Press,    // press KEY: a key goes down
+        Release,  // release KEY: and up again
+        Size,     // size W H: the window's frame becomes W x H pixels
         Background,
         Foreground,
         Shot,
@@ -28,15 +32,50 @@ struct ScriptCommand {
     Kind kind = Kind::Wait;
     int line = 0;
     std::vector<float> numbers;  // coordinates, seconds
+    // A wait's seconds at full precision: a recording's waits must come out as whole frames
+    // however long they are.
+    double seconds = 0;
     int finger = 0;
     std::string text;        // file name, node name
     std::optional<int> tag;  // tapnode #TAG
 };
 
+// How a recorded session ended: the games played and freezes drawn over all modes and a digest
+// of the save file. The application supplies it; a replay must end with the same.
+struct SessionSummary {
+    std::uint64_t games = 0, freezes = 0;
+    std::string saveDigest;
+    bool operator==(const SessionSummary&) const = default;
+};
+// "expect GAMES FREEZES DIGEST", the line that ends a recording.
+std::string summaryLine(const SessionSummary& summary);
+
+// A recording's header: "session SEED START WIDTH HEIGHT" gives the seed of the random source,
+// the Unix time the clocks started at and the frame's pixel size at launch; each "file NAME
+// DATA" a file of the data folder as it was when the session started (DATA in base64, or "-"
+// for a file that was not there).
+struct SessionHeader {
+    std::uint64_t seed = 0;
+    std::int64_t startUnixSeconds = 0;
+    int widthPixels = 0, heightPixels = 0;
+};
+struct SessionFile {
+    std::string name;
+    std::optional<std::string> bytes;  // none: the file was absent
+};
+
 struct Script {
     std::string file;
     std::vector<ScriptCommand> commands;
+    std::optional<SessionHeader> session;
+    std::vector<SessionFile> files;
+    // The recording's last line, and the line it stood on.
+    std::optional<SessionSummary> expect;
+    int expectLine = 0;
 };
+
+std::string base64Encode(const std::string& bytes);
+std::optional<std::string> base64Decode(const std::string& text);
 
 // Reads a whole script before anything runs, so a typo on the last line does not leave a run
 // half done. On failure `error` is "FILE:LINE: expected ..." and the result is empty.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/core/KeyCode.h"
+#include "engine/core/PlatformInput.h"
 #include "engine/core/Trace.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
@@ -87,7 +89,7 @@ bool ScriptRunner::runCommand(const ScriptCommand& cmd) {
     };
     switch (cmd.kind) {
         case Kind::Wait: {
-            int frames = framesFor(n[0]);
+            int frames = framesFor(cmd.seconds);
             if (frames == 0)
                 return false;
             waitFrames_ = frames - 1;
@@ -121,6 +123,19 @@ bool ScriptRunner::runCommand(const ScriptCommand& cmd) {
         case Kind::KeyBack:
             harness_.keyBack();
             return false;
+        case Kind::Press:
+        case Kind::Release:
+            if (auto key = keyFromName(cmd.text))
+                cmd.kind == Kind::Press ? harness_.keyPress(*key) : harness_.keyRelease(*key);
+            return false;
+        case Kind::Size: {
+            const int w = static_cast<int>(n[0]), h = static_cast<int>(n[1]);
+            if (hooks_.resize)
+                hooks_.resize(w, h);
+            else
+                input::frameResized(w, h);
+            return false;
+        }
         case Kind::Background:
             hooks_.background ? hooks_.background() : harness_.enterBackground();
             return false;

@@ -24,6 +24,9 @@ public:
         std::function<void()> foreground;
         // The app enters the background and ends (quit).
         std::function<void()> quit;
+        // The window's frame becomes this many pixels; without it the director's frame size is
+        // set directly.
+        std::function<void(int width, int height)> resize;
     };
 
     ScriptRunner(Script script, Harness& harness, Hooks hooks, double frameSeconds);

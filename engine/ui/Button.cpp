@@ -33,24 +33,12 @@ Button::Button() {
 }
 
 Button::~Button() {
-    if (normal_)
-        normal_->release();
-    if (pressed_)
-        pressed_->release();
-    if (disabled_)
-        disabled_->release();
-    if (title_)
-        title_->release();
-    if (listener_) {
-        if (listener_->isRegistered())
-            getEventDispatcher()->removeEventListener(listener_);
-        listener_->release();
-    }
+    if (listener_ && listener_->isRegistered())
+        getEventDispatcher()->removeEventListener(listener_);
 }
 
 bool Button::init() {
     listener_ = EventListenerTouchOneByOne::create();
-    listener_->retain();
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
     listener_->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
@@ -80,13 +68,6 @@ SpriteFrame* Button::loadFrame(const std::string& name, TextureResType type) {
 }
 
 namespace {
-void swapFrame(SpriteFrame*& slot, SpriteFrame* frame) {
-    if (frame)
-        frame->retain();
-    if (slot)
-        slot->release();
-    slot = frame;
-}
 std::string bare(const std::string& name) {
     auto slash = name.find_last_of('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
@@ -97,7 +78,7 @@ bool Button::loadTextureNormal(const std::string& name, TextureResType type) {
     SpriteFrame* f = loadFrame(name, type);
     if (!f)
         return false;
-    swapFrame(normal_, f);
+    normal_ = f;
     normalName_ = bare(name);
     if (!scale9_ || !sizeSetByUser_)
         Node::setContentSize(f->getOriginalSize());
@@ -109,7 +90,7 @@ bool Button::loadTexturePressed(const std::string& name, TextureResType type) {
     SpriteFrame* f = loadFrame(name, type);
     if (!f)
         return false;
-    swapFrame(pressed_, f);
+    pressed_ = f;
     return true;
 }
 
@@ -117,7 +98,7 @@ bool Button::loadTextureDisabled(const std::string& name, TextureResType type) {
     SpriteFrame* f = loadFrame(name, type);
     if (!f)
         return false;
-    swapFrame(disabled_, f);
+    disabled_ = f;
     return true;
 }
 
@@ -153,7 +134,6 @@ void Button::setContentSize(const Size& size) {
 void Button::setTitleText(const std::string& text) {
     if (!title_) {
         title_ = Label::createWithTTF(text, "", 12);
-        title_->retain();
     } else {
         title_->setString(text);
     }

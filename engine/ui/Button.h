@@ -102,12 +102,12 @@ private:
     static SpriteFrame* loadFrame(const std::string& name, TextureResType type);
     void layoutTitle();
 
-    SpriteFrame* normal_ = nullptr;    // retained
-    SpriteFrame* pressed_ = nullptr;   // retained
-    SpriteFrame* disabled_ = nullptr;  // retained
+    RefPtr<SpriteFrame> normal_;
+    RefPtr<SpriteFrame> pressed_;
+    RefPtr<SpriteFrame> disabled_;
     std::string normalName_;
-    Label* title_ = nullptr;                          // retained, drawn over the picture
-    EventListenerTouchOneByOne* listener_ = nullptr;  // retained
+    RefPtr<Label> title_;  // drawn over the picture
+    RefPtr<EventListenerTouchOneByOne> listener_;
     TouchCallback touchCallback_;
     ClickCallback clickCallback_;
     bool touchEnabled_ = true;

@@ -23,16 +23,12 @@ PageView::PageView() {
 }
 
 PageView::~PageView() {
-    if (listener_) {
-        if (listener_->isRegistered())
-            getEventDispatcher()->removeEventListener(listener_);
-        listener_->release();
-    }
+    if (listener_ && listener_->isRegistered())
+        getEventDispatcher()->removeEventListener(listener_);
 }
 
 bool PageView::init() {
     listener_ = EventListenerTouchOneByOne::create();
-    listener_->retain();
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
     listener_->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };

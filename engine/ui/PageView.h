@@ -61,8 +61,8 @@ private:
     void layoutPages();
     void tickScroll(float dt);
 
-    std::vector<Node*> pages_;                        // also children; listed here in page order
-    EventListenerTouchOneByOne* listener_ = nullptr;  // retained
+    std::vector<Node*> pages_;  // also children; listed here in page order
+    RefPtr<EventListenerTouchOneByOne> listener_;
     Callback callback_;
     int current_ = 0;
     float offset_ = 0;

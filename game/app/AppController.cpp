@@ -14,8 +14,6 @@
 
 namespace {
 constexpr double kFrameInterval = 1.0 / 45;
-constexpr const char* kItemPost = "「オートレバー5」";
-constexpr const char* kItemReview = "「オートレバー10」";
 }  // namespace
 
 const char* const AppController::kPreloadedSe[19] = {
@@ -37,6 +35,7 @@ bool AppController::applicationDidFinishLaunching() {
     mk::Director* director = mk::Director::getInstance();
     const mk::Size design = gameAppSetup().designSize;
     director->setDesignResolution(design.width, design.height);
+    director->setSafeWidth(gameAppSetup().safeWidth);
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
 
@@ -73,8 +72,8 @@ void AppController::applicationWillEnterForeground() {
 
 void AppController::pickUpOutsideUnlocks() {
     Singleton* store = Singleton::getInstance();
-    const bool posted = store->getInt(savekey::kItemsRecord, kItemPost) == 1;
-    const bool reviewed = store->getInt(savekey::kItemsRecord, kItemReview) == 1;
+    const bool posted = store->getInt(savekey::kItemsRecord, savekey::kItemLever5) == 1;
+    const bool reviewed = store->getInt(savekey::kItemsRecord, savekey::kItemLever10) == 1;
     if (!posted && !reviewed)
         return;
     mk::Scene* scene = mk::Director::getInstance()->getCurrentScene();

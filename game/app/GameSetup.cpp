@@ -1,12 +1,24 @@
 #include "game/app/GameSetup.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/testing/SessionRecorder.h"
+#include "game/savedata/ModeCatalog.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
+
 mk::AppSetup gameAppSetup() {
     mk::AppSetup setup;
     setup.program = "movrik-kota";
     setup.title = "Movrik KOTA";
     setup.dataFolder = "movrik-kota";
+    setup.icon = "res/AppIcon.png";
     setup.designSize = mk::Size(768, 1024);
     setup.frameSize = mk::Size(576, 1024);
+    // The 576-point column holds every control: a screen narrower than 9:16 fits it whole.
+    setup.safeWidth = 576;
     return setup;
 }
 
@@ -16,4 +28,27 @@ const char* const kGameOptionsUsage =
     "                     (--plot draws the report into an .svg or .png FILE)\n";
 
 const char* const kGameControlsUsage =
-    "Keys in a window: Escape or Backspace = back, Space held = lever.\n";
+    "Keys in a window: Escape or Backspace = back, Space held = lever, F9 = start or stop a\n"
+    "recording (saved in the data folder; it starts the game afresh).\n"
+    "Game pad: A (the main button) or the right trigger held = lever, B or Back = back.\n";
+
+std::vector<std::string> gameSessionFiles() {
+    return {std::filesystem::path(Singleton::filePath()).filename().string()};
+}
+
+mk::SessionSummary gameSessionSummary() {
+    mk::SessionSummary s;
+    const Singleton* store = Singleton::getInstance();
+    for (int mode = 0; mode < catalog::kModeCount; ++mode) {
+        // Counts are stored as 32-bit numbers; a damaged negative one counts as none.
+        s.games +=
+            static_cast<std::uint64_t>(std::max(0, store->getInt(mode, savekey::kTotalGames)));
+        s.freezes +=
+            static_cast<std::uint64_t>(std::max(0, store->getInt(mode, savekey::kFreezeCount)));
+    }
+    std::ifstream in(Singleton::filePath(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    s.saveDigest = in.is_open() ? mk::digestOf(bytes.str()) : "none";
+    return s;
+}

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdl/GamePads.h"
 #include "engine/backend/sdl/Runtime.h"
 #include "engine/backend/sdl/SdlMedia.h"
-#include "engine/backend/sdl/SdlRumble.h"
 #include "engine/backend/sdl/SoftwareRenderer.h"
 #include "engine/io/FileUtils.h"
 #include "game/app/AppController.h"
@@ -71,5 +71,7 @@ int main(int argc, char** argv) {
         return std::make_unique<AppController>();
     };
     setup.makeDemoApplication = [] { return std::make_unique<DemoApplication>(); };
+    setup.session.files = gameSessionFiles();
+    setup.session.summarize = gameSessionSummary;
     return mk::sdl::runDesktop(argc, argv, setup);
 }

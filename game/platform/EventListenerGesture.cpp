@@ -77,15 +77,18 @@ bool EventListenerGesture::touchBegan(mk::Touch* touch, mk::Event*) {
         return false;
     const mk::Vec2 p = touch->getLocation();
     if (target_) {
-        // Position against the unscaled content box: the owners' sprites sit directly in a
-        // full-screen layer, so this is the box the player sees apart from the scale.
+        // The unscaled content box around the position, which is in the parent's space: the
+        // touch goes there too, since the owners' sprites sit in the centred design column
+        // (or in a sheet that slides), not in a layer at the screen's origin.
+        const mk::Node* parent = target_->getParent();
+        const mk::Vec2 t = parent ? parent->convertToNodeSpace(p) : p;
         const mk::Vec2 pos = target_->getPosition();
         const mk::Vec2 anchor = target_->getAnchorPoint();
         const mk::Size size = target_->getContentSize();
         const float left = pos.x - anchor.x * size.width;
         const float bottom = pos.y - anchor.y * size.height;
         const bool inside =
-            left < p.x && p.x < left + size.width && bottom < p.y && p.y < bottom + size.height;
+            left < t.x && t.x < left + size.width && bottom < t.y && t.y < bottom + size.height;
         if (!inside)
             return false;
     }
@@ -107,9 +110,8 @@ void EventListenerGesture::holdTick(float) {
         state_ = kLongTap;
         if (onLongTapBegan) {
             // The callback may unregister this listener; keep it alive until we return.
-            retain();
+            const mk::RefPtr<EventListenerGesture> keep(this);
             onLongTapBegan(currentLocation_);
-            release();
         }
     }
 }
@@ -141,14 +143,13 @@ void EventListenerGesture::touchMoved(mk::Touch* touch, mk::Event*) {
 }
 
 void EventListenerGesture::touchEnded(mk::Touch* touch, mk::Event*) {
-    retain();
+    const mk::RefPtr<EventListenerGesture> keep(this);  // a callback may unregister it
     const mk::Vec2 delta = touch->getDelta();
     if (state_ == kTracking && onTap)
         onTap(delta);
     else if (state_ == kLongTap && onLongTapEnded)
         onLongTapEnded(delta);
     finishTouch();
-    release();
 }
 
 void EventListenerGesture::touchCancelled(mk::Touch*, mk::Event*) {

@@ -6,7 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/Trace.h"
-#include "game/app/Links.h"
+#include "game/platform/Links.h"
 
 namespace {
 

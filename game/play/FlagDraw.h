@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "engine/core/Seams.h"
+#include "game/play/Shuffle.h"
 #include "game/savedata/ModeCatalog.h"
 
 class Singleton;
@@ -59,39 +59,13 @@ public:
     [[gnu::always_inline]] inline DrawOutcome play(Records& records, Random& random) const;
 
 private:
-    template <class T, size_t N, class SeedSource>
-    static void shuffleFresh(std::array<T, N>& a, SeedSource& nextSeed) {
-        shuffleFresh(a.data(), N, nextSeed);
-    }
-    template <class T, class SeedSource>
-    static void shuffleFresh(T* data, size_t n, SeedSource& nextSeed);
     void fillTable(int modeId, int step);
 };
-
-// Fisher-Yates with an unbiased bounded draw (multiply and reject), so every permutation is
-// equally likely; each shuffle gets its own engine with a fresh seed.
-template <class T, class SeedSource>
-void FlagDraw::shuffleFresh(T* data, size_t n, SeedSource& nextSeed) {
-    std::mt19937 engine(static_cast<std::uint32_t>(nextSeed()));
-    for (size_t i = n; i > 1; --i) {
-        const auto bound = static_cast<std::uint32_t>(i);
-        std::uint64_t m = static_cast<std::uint64_t>(engine()) * bound;
-        auto low = static_cast<std::uint32_t>(m);
-        if (low < bound) {
-            const std::uint32_t threshold = (0u - bound) % bound;
-            while (low < threshold) {
-                m = static_cast<std::uint64_t>(engine()) * bound;
-                low = static_cast<std::uint32_t>(m);
-            }
-        }
-        std::swap(data[i - 1], data[m >> 32]);
-    }
-}
 
 template <class SeedSource>
 void FlagDraw::createFlagWith(int modeId, int step, SeedSource&& nextSeed) {
     fillTable(modeId, step);
-    shuffleFresh(flagTable.data(), flagTable.size(), nextSeed);
+    shuffleFresh(flagTable, nextSeed);
     shuffleFresh(thirdTable, nextSeed);
     shuffleFresh(seTable4, nextSeed);
     shuffleFresh(seTable5, nextSeed);

@@ -1,7 +1,6 @@
 #include "game/play/FreezeView.h"
 
 #include <algorithm>
-#include <random>
 
 #include "engine/actions/Animate.h"
 #include "engine/actions/EaseActions.h"
@@ -9,25 +8,18 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "game/audio/AudioManager.h"
+#include "game/play/Shuffle.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
 
 namespace {
 
-// A fresh engine with a fresh seed for every shuffle, like the flag table's.
+// Each telop table with a fresh seed from the device, like the flag table's.
 template <class Table>
-void shuffleFresh(Table& table) {
-    std::mt19937 engine(mk::seams().seedDevice());
-    std::shuffle(table.begin(), table.end(), engine);
-}
-
-mk::LayerColor* fullScreenLayer(const mk::Color4B& color, mk::Vec2 anchor, mk::Vec2 position) {
-    mk::LayerColor* layer = mk::LayerColor::create(color, view::kDesignWidth, view::kDesignHeight);
-    layer->setIgnoreAnchorPointForPosition(false);
-    layer->setAnchorPoint(anchor);
-    layer->setPosition(position);
-    return layer;
+void shuffleTelops(Table& table) {
+    auto nextSeed = [] { return mk::seams().seedDevice(); };
+    shuffleFresh(table, nextSeed);
 }
 
 mk::Animate* frames(const char* prefix, int count, float perFrame) {
@@ -54,12 +46,12 @@ bool FreezeView::init() {
     store = Singleton::getInstance();
     screenSize = mk::Director::getInstance()->getWinSize();
 
-    baseLayer = fullScreenLayer(mk::Color4B(0, 0, 0, 255), {0.5f, 0}, {screenSize.width / 2, 0});
+    baseLayer = view::makeScreenLayer(mk::Color4B(0, 0, 0, 255));
     addChild(baseLayer);
     view::swallowAllTouches(this);
 
-    shuffleFresh(telopTable4);
-    shuffleFresh(telopTable8);
+    shuffleTelops(telopTable4);
+    shuffleTelops(telopTable8);
     Animation();
     return true;
 }
@@ -73,7 +65,7 @@ void FreezeView::Animation() {
     stage->setPosition(centre);
     addChild(stage, 1);
 
-    flashLayer = fullScreenLayer(Color4B(255, 255, 255, 255), {0.5f, 0.5f}, centre);
+    flashLayer = view::makeScreenLayer(Color4B(255, 255, 255, 255), {0.5f, 0.5f});
     addChild(flashLayer, 2);
     flashLayer->runAction(Sequence::create(DelayTime::create(0.05f),
                                            EaseIn::create(FadeTo::create(0.1f, 0), 0.5f),
@@ -108,7 +100,7 @@ void FreezeView::showTelop() {
         telop = mk::Sprite::create();
     telop->setScale(0.5f);
     telop->setAnchorPoint({0.5f, 0.5f});
-    telop->setPosition(screenSize.width / 2, screenSize.height / 2);
+    telop->setPosition(view::visibleSize().width / 2, view::visibleSize().height / 2);
     telop->setName("Telop");
     addChild(telop, 1);
     schedule([this](float dt) { Telop(dt); }, 0.05f, "Telop");

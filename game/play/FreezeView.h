@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/scene/Layer.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 namespace mk {
 class LayerColor;

@@ -18,22 +18,38 @@
 #include "game/platform/EventListenerGesture.h"
 #include "game/platform/NativeCodeLauncher.h"
 #include "game/play/FreezeView.h"
+#include "game/play/PlayRules.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
 #include "game/scenes/TitleScene.h"
+#include "game/screen/Overlay.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/GameOverView.h"
 #include "game/views/MissionView.h"
 #include "game/views/PauseView.h"
+#include "game/views/ReleaseView.h"
 #include "game/views/ResultView.h"
 #include "game/views/SwipeView.h"
-#include "game/views/ViewCommon.h"
 
 using namespace savekey;
 
 namespace {
 
 constexpr int S = kSettingsRecord;
+
+// The scene's layers, bottom to top.
+namespace z {
+constexpr int kDim = 9;            // under the menu and the mission
+constexpr int kMenu = 10;          // the swipe menu
+constexpr int kResult = 20;        // the result view and the game over
+constexpr int kPresentation = 30;  // the freeze presentation and the mission
+constexpr int kPromptDim = 35;     // the announcement chain: its prompt's dimmer,
+constexpr int kAnnouncement = 40;  // its announcements
+constexpr int kPrompt = 50;        // and its review prompt
+constexpr int kCover = 999;        // the fade to black, and the leave dialog's dimmer
+constexpr int kLeaveDialog = 9999;
+}  // namespace z
 const mk::Vec2 kLeverUp{288, 360.5f};
 const mk::Vec2 kLeverDown{288, 232};
 constexpr std::uint8_t kDimmed = 51;
@@ -79,55 +95,36 @@ GameScene* GameScene::create() {
 }
 
 GameScene::GameScene()
-    : chain(this, {.announcementZ = 40,
-                   .dimZ = 35,
-                   .promptZ = 50,
+    : chain(this, {.announcementZ = z::kAnnouncement,
+                   .dimZ = z::kPromptDim,
+                   .promptZ = z::kPrompt,
                    .holdsBackKey = true,
                    .promptBlocked = nullptr,
                    .onEnded = [this] { restoreBackKeyAfterChain(); }}) {}
-
-GameScene::~GameScene() {
-    if (leverDownAction)
-        leverDownAction->release();
-    if (leverUpAction)
-        leverUpAction->release();
-}
 
 bool GameScene::init() {
     if (!mk::Layer::init())
         return false;
     visibleSize = mk::Director::getInstance()->getVisibleSize();
 
-    // 1. The store and the device keys.
     store = Singleton::getInstance();
     auto* keys = mk::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](mk::KeyCode key, mk::Event*) { onKeyReleased(key); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
-    // 2. to 6. The mode in play and its table.
     store->setBool(S, kBackKeyEnabled, true);
-    if (store->getInt(S, kGameMode) == catalog::kFreeMode &&
-        store->getString(kFreeRecord, kCurrentMode) == kFreeModeStepUp)
-        store->setInt(S, kGameMode, catalog::kStepUpMode);  // the challenge offered in Free
-    draw.recordIndex = store->getInt(S, kGameMode);
+    draw.recordIndex = playrules::startPlay(*store);
     CreateFlag(draw.recordIndex);
-    store->setInt64(S, kPlaysStarted, store->getInt64(S, kPlaysStarted) + 1);
-    if (draw.recordIndex == catalog::kStepUpMode &&
-        store->getInt(kStepUpRecord, kChallengeRunning) == 0) {
-        store->setInt(kStepUpRecord, kChallengeRunning, 1);
-        store->setInt64(kStepUpRecord, kChallengeCount,
-                        store->getInt64(kStepUpRecord, kChallengeCount) + 1);
-    }
 
-    // 7. A STEP-UP play opens on its mission.
+    // A STEP-UP play opens on its mission.
     if (draw.recordIndex == catalog::kStepUpMode) {
         store->setBool(S, kBackKeyEnabled, false);
         missionView = MissionView::create();
         if (missionView) {
-            addChild(missionView, 30);
+            addChild(missionView, z::kPresentation);
             missionView->createView(0);
             missionView->setCallback([this](int code) {
-                if (code != 6)
+                if (code != MissionView::kResultClosed)
                     return;
                 scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.1f,
                              "BackKeyAfterMission");
@@ -136,14 +133,11 @@ bool GameScene::init() {
         }
     }
 
-    // 8. to 10.
     buildScreen();
     startMusic();
     using namespace mk;
     leverDownAction = EaseElasticOut::create(MoveTo::create(0.2f, kLeverDown), 0.4f);
-    leverDownAction->retain();
     leverUpAction = EaseElasticOut::create(MoveTo::create(0.3f, kLeverUp), 0.6f);
-    leverUpAction->retain();
     return true;
 }
 
@@ -339,7 +333,7 @@ void GameScene::Swipe_Open() {
     if (swipeView)
         return;
     audio().playSe("Swipe_OPEN", false);
-    showDim(9, 102, 0.4f);
+    showDim(z::kDim, 102, 0.4f);
     swipeTrigger->setOpacity(0);
     swipeView = SwipeView::create();
     if (!swipeView) {
@@ -347,9 +341,9 @@ void GameScene::Swipe_Open() {
         hideDim(0.4f);
         return;
     }
-    addChild(swipeView, 10);
+    addChild(swipeView, z::kMenu);
     swipeView->setCallback([this](int code) {
-        if (code != 1)
+        if (code != SwipeView::kResultClosed)
             return;
         hideDim(0.4f);
         mk::Sprite* trigger = swipeTrigger;
@@ -413,15 +407,12 @@ void GameScene::ChoiceFlag() {
 
 void GameScene::Freeze(float) {
     const int r = draw.recordIndex;
-    auto bump = [this](int record, const std::string& key) {
-        store->setInt64(record, key, store->getInt64(record, key) + 1);
-    };
-    // 1. The mission music makes way for the freeze.
+    // The mission music makes way for the freeze.
     if (r == catalog::kStepUpMode) {
         audio().pauseBgm(0);
         scheduleOnce([](float) { audio().stopBgm(0, true); }, 1.0f, "StopMissionMusic");
     }
-    // 2. The freeze sound: always the big one on a mode's first freeze.
+    // The freeze sound: always the big one on a mode's first freeze.
     std::string sound = "Movrik_SE_002";
     if (store->getInt64(r, kFreezeCount) != 0) {
         const int k = draw.seTable4[mk::seams().random32() & 3u];
@@ -431,47 +422,11 @@ void GameScene::Freeze(float) {
             sound = "SE_Puchu_00" + std::to_string(draw.seTable5[mk::seams().random32() % 5u]);
     }
     audio().playSe(sound, false);
-    // 3.
     if (store->getInt(S, kVibration) == 1)
         NativeCodeLauncher::Vibrate(400);
-    // 4.
-    bump(r, kFreezeCount);
-    // 5. Odds bookkeeping.
-    const int step = store->getInt(kStepUpRecord, kCurrentMode);
-    if (r == catalog::kFreeMode) {
-        const int c = store->getInt(S, kDrawnOddsId);
-        if (c >= 13 && c <= 17)
-            bump(kFreeRecord, kFreeClassCounters[c - 13]);
-    } else if (r == catalog::kStepUpMode && catalog::isStep(step)) {
-        bump(kStepUpRecord, std::string(catalog::stepClearCounter(step)));
-        store->setInt(S, kDrawnOddsId, catalog::stepOddsId(step));
-    }
-    // 6. and 7. Shortest, longest, and the games this freeze took.
-    const std::int64_t g = store->getInt64(r, kGameCount);
-    const std::int64_t shortest = store->getInt64(r, kShortest);
-    const std::int64_t longest = store->getInt64(r, kLongest);
-    if (shortest == 0 || g < shortest)
-        store->setInt64(r, kShortest, g);
-    if (longest == 0 || g > longest)
-        store->setInt64(r, kLongest, g);
-    store->setInt64(S, kDrawnGames, g);
-    store->setInt64(r, kGameCount, 0);
-    // 8. Mode progress.
-    if (r == catalog::kStepUpMode) {
-        if (step >= 0 && step <= 7) {
-            store->setInt(kStepUpRecord, kCurrentMode, step + 1);
-        } else if (step == 8) {  // the ladder is complete
-            store->setInt(kStepUpRecord, kChallengeRunning, 0);
-            store->setString(kFreeRecord, kCurrentMode, kFreeModeNormal);
-            store->setInt(kStepUpRecord, kCurrentMode, 0);
-        }
-    } else if (r == catalog::kFreeMode && store->getInt(kStepUpRecord, kUnlocked) == 0) {
-        // The next play from Free mode runs the STEP-UP challenge.
-        store->setString(kFreeRecord, kCurrentMode, kFreeModeStepUp);
-    }
-    // 9. The records are on disk before the presentation opens.
+    playrules::recordFreeze(*store, r);
+    // The records are on disk before the presentation opens.
     store->Savedata();
-    // 10.
     Create_FreezeView();
 }
 
@@ -479,7 +434,7 @@ void GameScene::Create_FreezeView() {
     freezeView = FreezeView::create();
     resultView = ResultView::create();
     if (freezeView) {
-        addChild(freezeView, 30);
+        addChild(freezeView, z::kPresentation);
         freezeView->setCallback([this](int code) {
             if (code != FreezeView::kResultDone)
                 return;
@@ -489,7 +444,7 @@ void GameScene::Create_FreezeView() {
         });
     }
     if (resultView) {
-        addChild(resultView, 20);
+        addChild(resultView, z::kResult);
         resultView->setCallback([this](int code) {
             if (code != ResultView::kResultBack)
                 return;
@@ -503,40 +458,26 @@ void GameScene::continueAfterResult() {
     freezeView = nullptr;
     freezeRunning = false;
     swipeEnabled = true;
-    const int mode = store->getInt(S, kGameMode);
-    const bool offeredFromFree = mode == catalog::kFreeMode &&
-                                 store->getString(kFreeRecord, kCurrentMode) == kFreeModeStepUp;
-    const bool stepsLeft =
-        mode == catalog::kStepUpMode && store->getInt(kStepUpRecord, kChallengeRunning) == 1;
-    if (!offeredFromFree && !stepsLeft) {
+    if (!playrules::playGoesOn(*store)) {
         fadeToTitle(1.1f, 1.1f);
         return;
     }
-    if (offeredFromFree)
-        store->setInt(S, kGameMode, catalog::kStepUpMode);
-    draw.recordIndex = store->getInt(S, kGameMode);
+    draw.recordIndex = playrules::startPlay(*store);
     CreateFlag(draw.recordIndex);
-    store->setInt64(S, kPlaysStarted, store->getInt64(S, kPlaysStarted) + 1);
-    if (draw.recordIndex == catalog::kStepUpMode &&
-        store->getInt(kStepUpRecord, kChallengeRunning) == 0) {
-        store->setInt(kStepUpRecord, kChallengeRunning, 1);
-        store->setInt64(kStepUpRecord, kChallengeCount,
-                        store->getInt64(kStepUpRecord, kChallengeCount) + 1);
-    }
     showGameCount(0);
     modeLabel->setString(currentPlayLabel());
     const std::string music(catalog::step(store->getInt(kStepUpRecord, kCurrentMode)).music);
     scheduleOnce([music](float) { audio().playBgm(music, 0, true); }, 0.5f, "MissionMusic");
     audio().playSe("Movrik_SE_001", false);
 
-    showDim(9, 255, 0.05f);
+    showDim(z::kDim, 255, 0.05f);
     missionView = MissionView::create();
     if (!missionView)
         return;
-    addChild(missionView, 30);
+    addChild(missionView, z::kPresentation);
     missionView->createView(1);
     missionView->setCallback([this](int code) {
-        if (code != 6)
+        if (code != MissionView::kResultClosed)
             return;
         hideDim(0.5f);
         scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.5f,
@@ -547,7 +488,7 @@ void GameScene::continueAfterResult() {
 
 void GameScene::fadeToTitle(float fadeSeconds, float endAfter) {
     mk::LayerColor* cover = view::makeBlackCover(0);
-    addChild(cover, 999);
+    addChild(cover, z::kCover);
     cover->runAction(mk::FadeTo::create(fadeSeconds, 255));
     scheduleOnce([this](float dt) { EndView(dt); }, endAfter, "EndView");
 }
@@ -558,33 +499,26 @@ void GameScene::GameOver(float) {
     store->setBool(S, kBackKeyEnabled, false);
     leverHeld = false;
     stopLeverTimers();
-    store->setInt(kStepUpRecord, kChallengeRunning, 0);
-    store->setInt(kStepUpRecord, kCurrentMode, 0);
-    store->setInt64(kStepUpRecord, kGameCount, 0);
-    if (store->getString(kFreeRecord, kCurrentMode) == kFreeModeStepUp) {
-        // The challenge offered from Free mode is over; the next play is Free mode again.
-        store->setInt(S, kGameMode, catalog::kFreeMode);
-        store->setString(kFreeRecord, kCurrentMode, kFreeModeNormal);
-    }
+    playrules::failStep(*store);
     store->Savedata();
     gameOverView = GameOverView::create();
     if (!gameOverView)
         return;
-    addChild(gameOverView, 20);
+    addChild(gameOverView, z::kResult);
     gameOverView->setCallback([this](int code) {
-        if (code != 5)
+        if (code != GameOverView::kResultBack)
             return;
         gameOverView = nullptr;
         // The play shrinks into the middle of the screen as it goes dark.
         setAnchorPoint({0.5f, 0.5f});
-        setPosition(visibleSize.width / 2, visibleSize.height / 2);
+        setPosition(view::visibleSize().width / 2, view::visibleSize().height / 2);
         runAction(mk::ScaleTo::create(0.3f, 0.2f));
         machinePanel->setOpacity(255);
         mk::LayerColor* cover = view::makeBlackCover(0);
         if (mk::Node* parent = getParent())
-            parent->addChild(cover, 999);
+            parent->addChild(cover, z::kCover);
         else
-            addChild(cover, 999);
+            addChild(cover, z::kCover);
         cover->runAction(mk::FadeTo::create(0.3f, 255));
         scheduleOnce([](float) { audio().pauseBgm(0); }, 1.0f, "PauseMusic");
         scheduleOnce([this](float dt) { EndView(dt); }, 1.1f, "EndView");
@@ -604,22 +538,9 @@ void GameScene::onKeyReleased(mk::KeyCode key) {
 }
 
 void GameScene::openPauseView() {
-    store->setBool(S, kBackKeyEnabled, false);
-    audio().playSe("Btn02_ON", false);
-    pauseDim = view::addDimSprite(this, 999, 178, 0.3f);
-    pauseView = PauseView::create();
-    if (!pauseView)
-        return;
-    addChild(pauseView, 9999);
-    pauseView->createView(0);
-    pauseView->setCallback([this](int code) {
-        if (code != 2)
-            return;
-        scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.2f,
-                     "BackKeyAfterPause");
-        view::fadeOutAndRemove(pauseDim, 0.2f);
-        pauseDim = nullptr;
+    pauseView = PauseView::openOver(this, 0, z::kLeaveDialog, z::kCover, [this] {
         pauseView = nullptr;
+        view::backKeyAfter(this, 0.2f);
     });
 }
 
@@ -630,6 +551,14 @@ void GameScene::Root2_Twitter() {
 }
 
 void GameScene::Root2_Show_ReleaseView() {
+    // One announcement on screen at a time, also across the scene's own views: while the
+    // result's or the game over's chain announces, the new items only join the queue and that
+    // chain shows them next.
+    if ((resultView && resultView->getChain().isAnnouncing()) ||
+        (gameOverView && gameOverView->getChain().isAnnouncing())) {
+        ReleaseView::Check(0);
+        return;
+    }
     chain.start(0);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/Ref.h"
 #include "engine/core/KeyCode.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
@@ -38,7 +39,6 @@ public:
     static GameScene* create();
 
     GameScene();
-    ~GameScene() override;
     bool init() override;
     std::string typeName() const override { return "GameScene"; }
 
@@ -96,6 +96,7 @@ public:
     PauseView* getPauseView() const { return pauseView; }
     ReviewView* getReviewView() const { return chain.prompt(); }
     SwipeView* getSwipeView() const { return swipeView; }
+    mk::Sprite* getSwipeTrigger() const { return swipeTrigger; }
 
     // Lever timer keys.
     static constexpr const char* kLeverTimer = "LeverOn";
@@ -119,8 +120,8 @@ private:
     Singleton* store = nullptr;
     mk::Size visibleSize;
     FlagDraw draw;  // flagTable, thirdTable, seTable4, seTable5, stepLimits, recordIndex
-    mk::Action* leverDownAction = nullptr;  // retained
-    mk::Action* leverUpAction = nullptr;    // retained
+    mk::RefPtr<mk::Action> leverDownAction;  // reused by every pull
+    mk::RefPtr<mk::Action> leverUpAction;
     bool swipeEnabled = true;
     int blankMeterValue = 88888888;
     int autoTurboLeft = 0;
@@ -146,7 +147,6 @@ private:
     MissionView* missionView = nullptr;
     PauseView* pauseView = nullptr;
     SwipeView* swipeView = nullptr;
-    mk::Sprite* pauseDim = nullptr;
     bool freezeRunning = false;
     AnnouncementChain chain;
 };

@@ -17,6 +17,7 @@
 #include "game/play/FlagDraw.h"
 #include "game/play/FreezeLuck.h"
 #include "game/play/OddsPlot.h"
+#include "game/play/PlayRules.h"
 #include "game/play/ScratchPlay.h"
 #include "game/savedata/ModeCatalog.h"
 
@@ -57,11 +58,20 @@ std::uint64_t drewDelay(const DrawOutcome& out) {
 }
 
 // What one stream of games saw; streams run on their own threads and are added up after.
+// The streams are parts of one long run of games, one after the other: the games after a
+// stream's last freeze run on into the next stream, so its first freeze and the dry runs
+// around it are counted where the streams are added up, in their order.
 struct FixedCounts {
     std::uint64_t hits[catalog::kOddsIdMax + 1] = {};
-    std::uint64_t delays = 0, longest = 0;
-    // Games each freeze took, in the bins of gapBinWidthFor the mode's chance.
+    std::uint64_t delays = 0;
+    // Games each freeze took, in bins of `binWidth` (gapBinWidthFor the mode's chance); a
+    // stream leaves its first freeze out, which took `firstTook` games counted from its start.
     std::uint64_t gaps[kGapBins + 1] = {};
+    std::uint64_t binWidth = 1;
+    std::uint64_t firstTook = 0;  // 0: no freeze
+    // Longest run of games without a hit that a freeze ended (after the first), and the games
+    // since the last freeze (all of them without one).
+    std::uint64_t longest = 0, trailing = 0;
 };
 
 void playFixed(int mode, std::uint64_t games, Pcg32 rng, Pcg32 seeds, FixedCounts& counts) {
@@ -73,23 +83,30 @@ void playFixed(int mode, std::uint64_t games, Pcg32 rng, Pcg32 seeds, FixedCount
     // Locals, not the counts' members, so that the loop keeps them in registers.
     std::uint64_t delays = 0, longest = 0;
     const std::uint64_t binWidth = gapBinWidthFor(luck::freezeChance(mode));
+    counts.binWidth = binWidth;
     for (std::uint64_t g = 0; g < games; ++g) {
         const DrawOutcome out = draw.play(rec, rng);
         delays += drewDelay(out);
         if (out.kind == DrawOutcome::Kind::Hit) [[unlikely]] {
             ++counts.hits[out.oddsId];
             const auto took = static_cast<std::uint64_t>(rec.gameCount);
-            ++counts.gaps[std::min<std::uint64_t>((took - 1) / binWidth, kGapBins)];
-            longest = std::max(longest, took - 1);
+            if (counts.firstTook == 0) {
+                counts.firstTook = took;
+            } else {
+                ++counts.gaps[std::min<std::uint64_t>((took - 1) / binWidth, kGapBins)];
+                longest = std::max(longest, took - 1);
+            }
             rec.gameCount = 0;  // the freeze starts the count again
         }
     }
-    counts.longest = std::max(longest, static_cast<std::uint64_t>(rec.gameCount));
+    counts.longest = longest;
+    counts.trailing = static_cast<std::uint64_t>(rec.gameCount);
     counts.delays = delays;
 }
 
 void reportFixed(OddsLabReport& rep, const FixedCounts& c) {
-    rep.longestRun = c.longest;
+    // The games after the last freeze are a dry run too, cut short by the end.
+    rep.longestRun = std::max(c.longest, c.trailing);
     rep.hitChance = luck::freezeChance(rep.mode);
     rep.gapBinWidth = gapBinWidthFor(rep.hitChance);
     rep.gapCounts.assign(std::begin(c.gaps), std::end(c.gaps));
@@ -151,7 +168,8 @@ void playStepUp(std::uint64_t games, Pcg32 rng, Pcg32 seeds, StepUpCounts& c) {
         if (out.kind == DrawOutcome::Kind::Hit) {
             ++c.clearsAt[step];
             rec.gameCount = 0;
-            if (++step == catalog::kStepCount) {
+            step = playrules::afterStepCleared(step).next;
+            if (step == 0) {  // the whole ladder is complete
                 ++c.completed;
                 finish(catalog::kStepCount);
             }
@@ -187,11 +205,21 @@ void reportStepUp(OddsLabReport& rep, const StepUpCounts& c) {
     }
 }
 
+// Appends stream `c` to the games added up so far.
 void add(FixedCounts& into, const FixedCounts& c) {
     for (int i = 0; i <= catalog::kOddsIdMax; ++i) into.hits[i] += c.hits[i];
     for (int i = 0; i <= kGapBins; ++i) into.gaps[i] += c.gaps[i];
     into.delays += c.delays;
-    into.longest = std::max(into.longest, c.longest);
+    into.binWidth = c.binWidth;
+    if (c.firstTook == 0) {
+        into.trailing += c.trailing;
+        return;
+    }
+    // The stream's first freeze ends the dry run that began in the streams before it.
+    const std::uint64_t took = into.trailing + c.firstTook;
+    ++into.gaps[std::min<std::uint64_t>((took - 1) / c.binWidth, kGapBins)];
+    into.longest = std::max({into.longest, took - 1, c.longest});
+    into.trailing = c.trailing;
 }
 
 void add(StepUpCounts& into, const StepUpCounts& c) {

@@ -406,29 +406,6 @@ std::string num(float v) {
     return s == "-0" ? "0" : s;
 }
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string groupedNumber(unsigned long long n) {
@@ -486,7 +463,7 @@ std::string plotToSvg(const Plot& plot) {
                      "\" text-anchor=\"" + anchors[std::clamp(it.align, 0, 2)] +
                      "\" dominant-baseline=\"central\" " + svgColor("fill", it.color) +
                      (it.vertical ? " transform=\"rotate(-90 " + x + " " + y + ")\"" : "") + data +
-                     ">" + escaped(it.text) + "</text>\n";
+                     ">" + mk::xmlText(it.text) + "</text>\n";
                 break;
             }
         }

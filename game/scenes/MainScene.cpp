@@ -1,7 +1,9 @@
 #include "game/scenes/MainScene.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
@@ -16,19 +18,42 @@ namespace {
 
 constexpr float kSplashSeconds = 1.5f;
 
-// The frames of the freeze animation, then those of the stop animation: loaded here, before
-// the title, so that neither presentation stutters on its first frame.
-void preloadAnimationFrames() {
-    mk::TextureCache& cache = mk::TextureCache::getInstance();
+// The pictures the title and play show at once, with the scale they are drawn at. The splash
+// waits 1.5 s anyway: meanwhile it decodes them and has each drawn once, one a frame, hidden
+// under the splash picture, so that neither the title's arrival nor the title's START stalls
+// on decoding them or on making the renderer's copies of them.
+struct WarmPicture {
+    const char* name;
+    float scale;
+};
+constexpr WarmPicture kWarmPictures[] = {
+    {"Title_Image_Bg.png", 1},         {"Image_Logo.png", 0.5f},
+    {"Btn_Menu_Start.png", 0.5f},      {"Btn_Menu_Mode.png", 0.5f},
+    {"Btn_Menu_Data.png", 0.5f},       {"Btn_Dock_Twitter.png", 0.5f},
+    {"Btn_Dock_Review.png", 0.5f},     {"Btn_Dock_Config.png", 0.5f},
+    {"Btn_Dock_Web.png", 0.5f},        {"Btn_Dock_App.png", 0.5f},
+    {"Btn_Dock_Help.png", 0.5f},       {"Bg_Password.png", 0.5f},
+    {"Image_Bg_Lever.png", 0.5f},      {"Image_Bg_Degital.png", 1},
+    {"Image_Bnr_Area.png", 0.5f},      {"Image_Lever.png", 0.5f},
+    {"Image_Swipe_Trigger.png", 0.5f}, {"Lever_Area.png", 0.5f},
+};
+
+// The frames of the freeze animation, then those of the stop animation, so that neither
+// presentation stutters on its first frame; then the title's and play's pictures. All are
+// decoded on worker threads from the splash's first frame on, and all are in before the title.
+std::vector<std::string> preloadedPictures() {
+    std::vector<std::string> names;
     char name[32];
     for (int i = 0; i <= 6; ++i) {
         std::snprintf(name, sizeof name, "MovrikAnime%03d.png", i);
-        cache.addImage(name);
+        names.emplace_back(name);
     }
     for (int i = 0; i <= 7; ++i) {
         std::snprintf(name, sizeof name, "StopAnime%03d.png", i);
-        cache.addImage(name);
+        names.emplace_back(name);
     }
+    for (const WarmPicture& p : kWarmPictures) names.emplace_back(p.name);
+    return names;
 }
 
 }  // namespace
@@ -68,10 +93,35 @@ bool MainScene::init() {
     version->setName("LABEL_VERSION");
     addChild(version, 1);
 
-    preloadAnimationFrames();
+    mk::TextureCache::getInstance().preload(preloadedPictures());
+    schedule([this](float) { warmNext(); }, 0, "MainScene.warm");
 
     scheduleOnce(
-        [](float) { mk::Director::getInstance()->replaceScene(TitleScene::createScene()); },
+        [](float) {
+            mk::TextureCache::getInstance().finishPreloads(true);
+            mk::Director::getInstance()->replaceScene(TitleScene::createScene());
+        },
         kSplashSeconds, "MainScene.title");
     return true;
+}
+
+void MainScene::warmNext() {
+    // Pictures decoded so far become textures here, on the main thread.
+    mk::TextureCache::getInstance().finishPreloads(false);
+    if (warmSprite_) {
+        warmSprite_->removeFromParent();
+        warmSprite_ = nullptr;
+    }
+    if (warmed_ >= std::size(kWarmPictures)) {
+        unschedule("MainScene.warm");
+        return;
+    }
+    const WarmPicture& p = kWarmPictures[warmed_++];
+    warmSprite_ = mk::Sprite::create(p.name);
+    if (!warmSprite_)
+        return;
+    warmSprite_->setScale(p.scale);
+    warmSprite_->setOpacity(1);  // drawn, so the renderer prepares it, yet never seen
+    warmSprite_->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+    addChild(warmSprite_, -1);
 }

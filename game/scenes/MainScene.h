@@ -4,7 +4,8 @@
 
 namespace mk {
 class Scene;
-}
+class Sprite;
+}  // namespace mk
 
 // The first scene: the splash picture and the version for 1.5 s while the frames of the two
 // full-screen animations load into the texture cache, then the title.
@@ -20,4 +21,7 @@ public:
 
 private:
     mk::Size visibleSize;
+    void warmNext();
+    std::size_t warmed_ = 0;  // pictures of the title and play prepared so far
+    mk::Sprite* warmSprite_ = nullptr;
 };

@@ -7,7 +7,7 @@
 #include "engine/io/SpriteFrameCache.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/PageView.h"
-#include "game/app/Links.h"
+#include "game/platform/Links.h"
 
 using namespace mk;
 
@@ -37,11 +37,8 @@ bool PageViewScene::init() {
 
     pageCount_ = kPageCount;
 
-    curtain_ = LayerColor::create(Color4B(0, 0, 0, 255), view::kDesignWidth, view::kDesignHeight);
+    curtain_ = view::makeScreenLayer(Color4B(0, 0, 0, 255));
     curtain_->setOpacity(0);
-    curtain_->setIgnoreAnchorPointForPosition(false);
-    curtain_->setAnchorPoint(Vec2(0.5f, 0.0f));
-    curtain_->setPosition(screenSize_.width / 2, 0);
     addChild(curtain_, 1);
     curtain_->runAction(FadeTo::create(kFadeInSeconds, kCurtainOpacity));
 
@@ -169,6 +166,9 @@ void PageViewScene::Event_Link(Ref* sender, Button::TouchEventType type) {
     auto* area = dynamic_cast<Button*>(sender);
     if (!area)
         return;
+    bool& blocked = linkBlocked_[area == linkArea2_ ? 1 : 0];
+    if (blocked)
+        return;
     switch (type) {
         case Button::TouchEventType::Began:
             area->setColor(view::kPressedTint);
@@ -178,13 +178,9 @@ void PageViewScene::Event_Link(Ref* sender, Button::TouchEventType type) {
             break;
         case Button::TouchEventType::Ended: {
             area->setColor(view::kReleasedTint);
-            area->setTouchEnabled(false);
-            // Closing switched the areas off for good; the unblock must not switch them on.
+            blocked = true;
             area->runAction(Sequence::create(DelayTime::create(kLinkBlockSeconds),
-                                             CallFunc::create([this, area] {
-                                                 if (!closing_)
-                                                     area->setTouchEnabled(true);
-                                             })));
+                                             CallFunc::create([&blocked] { blocked = false; })));
             const char* url =
                 area->getTag() == kLinkTag1 ? Links::kMakerSocial1 : Links::kMakerSocial2;
             if (Application* app = Application::getInstance())

@@ -2,7 +2,7 @@
 
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 namespace mk {
 class EventListenerTouchOneByOne;
@@ -52,6 +52,9 @@ private:
     mk::LayerColor* curtain_ = nullptr;
     mk::Button* linkArea1_ = nullptr;
     mk::Button* linkArea2_ = nullptr;
+    // A link area stays touchable while it is blocked after opening its link, so that it
+    // still takes a touch on it (and the help does not close), but does nothing with it.
+    bool linkBlocked_[2] = {false, false};
     // The finger being followed; other fingers are swallowed but ignored, so a second finger
     // can neither close the help in the middle of a swipe nor reach the title below.
     int activeTouch_ = -1;

@@ -17,18 +17,19 @@
 #include "engine/core/Seams.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionCrossFade.h"
-#include "game/app/Links.h"
 #include "game/audio/AudioManager.h"
-#include "game/platform/SocialShare.h"
+#include "game/platform/Links.h"
 #include "game/play/GameScene.h"
+#include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
-#include "game/savedata/UnlockRules.h"
 #include "game/scenes/PageViewScene.h"
+#include "game/screen/Overlay.h"
+#include "game/screen/ScreenshotShare.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/ConfigView.h"
 #include "game/views/ListView.h"
 #include "game/views/LoginView.h"
@@ -36,7 +37,6 @@
 #include "game/views/ReleaseView.h"
 #include "game/views/ReviewView.h"
 #include "game/views/Tricks.h"
-#include "game/views/ViewCommon.h"
 
 namespace {
 
@@ -52,35 +52,6 @@ constexpr const char* kDockPictures[6] = {"Btn_Dock_Twitter.png", "Btn_Dock_Revi
 
 constexpr int kLoginBonusGames = 2000;
 constexpr const char* kStartTimer = "TitleScene.start";
-
-constexpr const char* kFreeStepUpCaptions[9] = {
-    "Mode : Free 1/512", "Mode : Free 1/256", "Mode : Free 1/128",
-    "Mode : Free 1/64",  "Mode : Free 1/32",  "Mode : Free 1/16",
-    "Mode : Free 1/8",   "Mode : Free 1/4",   "Mode : Free 1/2"};
-constexpr const char* kStepUpCaptions[9] = {
-    "Mode : STEP-UP 1/512", "Mode : STEP-UP 1/256", "Mode : STEP-UP 1/128",
-    "Mode : STEP-UP 1/64",  "Mode : STEP-UP 1/32",  "Mode : STEP-UP 1/16",
-    "Mode : STEP-UP 1/8",   "Mode : STEP-UP 1/4",   "Mode : STEP-UP 1/2"};
-constexpr const char* kModeCaptions[18] = {
-    "Mode : Free",    "Mode : 1/2",     "Mode : 1/4",    "Mode : 1/8",    "Mode : 1/16",
-    "Mode : 1/32",    "Mode : 1/64",    "Mode : 1/128",  "Mode : 1/256",  "Mode : 1/512",
-    "Mode : 1/1024",  "Mode : 1/2048",  "Mode : 1/4096", "Mode : 1/8192", "Mode : 1/16384",
-    "Mode : 1/32768", "Mode : 1/65536", "Mode : 1/98304"};
-
-// Runs `fn` on `owner` after `seconds` of game time; stops with the owner.
-void later(mk::Node* owner, float seconds, std::function<void()> fn) {
-    owner->runAction(
-        mk::Sequence::create(mk::DelayTime::create(seconds), mk::CallFunc::create(std::move(fn))));
-}
-
-mk::LayerColor* centredWhiteLayer(mk::Size visible, std::uint8_t alpha) {
-    mk::LayerColor* layer = mk::LayerColor::create(mk::Color4B(255, 255, 255, alpha),
-                                                   view::kDesignWidth, view::kDesignHeight);
-    layer->setIgnoreAnchorPointForPosition(false);
-    layer->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
-    layer->setPosition(visible.width / 2, visible.height / 2);
-    return layer;
-}
 
 }  // namespace
 
@@ -107,7 +78,7 @@ bool TitleScene::init() {
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
-    setBackKey(true);
+    view::setBackKey(true);
 
     // A STEP-UP challenge offered from Free mode leaves the mode at 18 with the free record
     // marked; the title shows that as Free mode again.
@@ -117,19 +88,19 @@ bool TitleScene::init() {
 
     visibleSize = mk::Director::getInstance()->getVisibleSize();
 
-    mk::LayerColor* flash = centredWhiteLayer(visibleSize, 255);
-    addChild(flash, 999);
+    mk::LayerColor* flash = view::makeScreenLayer(mk::Color4B(255, 255, 255, 255), {0.5f, 0.5f});
+    addChild(flash, kZCover);
     flash->runAction(mk::Sequence::create(mk::DelayTime::create(0.5f),
                                           mk::EaseIn::create(mk::FadeTo::create(1.0f, 0), 1.0f),
                                           mk::RemoveSelf::create()));
 
-    addChild(centredWhiteLayer(visibleSize, 255), 0);
+    addChild(view::makeScreenLayer(mk::Color4B(255, 255, 255, 255), {0.5f, 0.5f}), kZBase);
 
     background = mk::Sprite::create("Title_Image_Bg.png");
     if (background) {
         background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
         background->setOpacity(76);
-        addChild(background, 0);
+        addChild(background, kZBase);
         auto* drift = mk::Sequence::create(
             mk::EaseInOut::create(mk::MoveBy::create(4.0f, mk::Vec2(0, -24)), 1.5f),
             mk::EaseInOut::create(mk::MoveBy::create(4.0f, mk::Vec2(0, 24)), 1.5f));
@@ -143,7 +114,7 @@ bool TitleScene::init() {
     menuPanel->setIgnoreAnchorPointForPosition(false);
     menuPanel->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
     menuPanel->setPosition(visibleSize.width / 2, visibleSize.height / 2);
-    addChild(menuPanel, 0);
+    addChild(menuPanel, kZBase);
 
     if (mk::Sprite* logo = mk::Sprite::create("Image_Logo.png")) {
         logo->setScale(0.5f);
@@ -182,7 +153,7 @@ bool TitleScene::init() {
                   &TitleScene::Event_Btn_Sub);
 
     if (isOneDayCourse(store->getInt64(kSettingsRecord, savekey::kLastLogin))) {
-        setBackKey(false);
+        view::setBackKey(false);
         // Added in 64 bits and capped: an edited save file near the top of int must not wrap
         // the stock to a negative number.
         const std::int64_t stock =
@@ -198,7 +169,7 @@ bool TitleScene::init() {
     }
 
     if (Tricks* pad = Tricks::create())
-        addChild(pad, 2);
+        addChild(pad, kZPad);
 
     AudioManager::getInstance()->playBgm("title", 0, true);
     return true;
@@ -207,14 +178,13 @@ bool TitleScene::init() {
 // --- the mode caption ----------------------------------------------------------------------
 
 std::string TitleScene::modeCaption(int g, const std::string& s, int k) {
-    auto pick = [](const char* const* table, int size, int index) {
-        return (index >= 0 && index < size) ? std::string(table[index]) : std::string();
-    };
-    if (g == 0 && s == savekey::kFreeModeStepUp)
-        return pick(kFreeStepUpCaptions, 9, k);
-    if (g == savekey::kStepUpRecord)
-        return pick(kStepUpCaptions, 9, k);
-    return pick(kModeCaptions, 18, g);
+    const bool offeredFromFree = g == catalog::kFreeMode && s == savekey::kFreeModeStepUp;
+    // A value out of range shows nothing, not the catalogue's fallback entry.
+    if (offeredFromFree || g == catalog::kStepUpMode)
+        return catalog::isStep(k)
+                   ? std::string(catalog::titleLabel(catalog::kStepUpMode, k, offeredFromFree))
+                   : std::string();
+    return catalog::isModeId(g) ? std::string(catalog::titleLabel(g, 0, false)) : std::string();
 }
 
 void TitleScene::refreshModeLabel() {
@@ -238,19 +208,18 @@ bool TitleScene::isOneDayCourse(std::int64_t last) const {
 
 // --- helpers -----------------------------------------------------------------------------------
 
-void TitleScene::setBackKey(bool enabled) {
-    store->setBool(kSettingsRecord, savekey::kBackKeyEnabled, enabled);
+void TitleScene::setBackKeyAfter(float seconds) {
+    view::backKeyAfter(this, seconds, [this] { return anyViewOpen(); });
 }
 
-void TitleScene::setBackKeyAfter(float seconds) {
-    later(this, seconds, [this] { setBackKey(true); });
+bool TitleScene::anyViewOpen() const {
+    return listView || reviewView || helpView || loginView || configView || pauseView ||
+           chain.isRunning();
 }
 
 // An overlay closed: its dimmer fades out, and the back key works again once it is gone.
 void TitleScene::closeDim(mk::Sprite*& dim, float seconds) {
-    view::fadeOutAndRemove(dim, seconds);
-    dim = nullptr;
-    setBackKeyAfter(seconds);
+    view::closeDimmer(this, dim, seconds, seconds, [this] { return anyViewOpen(); });
 }
 
 // --- buttons -----------------------------------------------------------------------------------
@@ -276,18 +245,18 @@ void TitleScene::Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType typ
     auto* button = dynamic_cast<mk::Button*>(sender);
     if (!button)
         return;
-    setBackKey(false);
+    view::setBackKey(false);
     AudioManager::getInstance()->playSe("Mode_OPEN", false);
     listView = ListView::create();
     if (!listView) {
-        setBackKey(true);
+        view::setBackKey(true);
         return;
     }
-    addChild(listView, 10);
+    addChild(listView, kZView);
     listView->createView(button->getTag() == kTagMode ? 0 : 1);
-    dimSprite = view::addDimSprite(this, 9, 102, 0.0f);
+    dimSprite = view::addDimSprite(this, kZDim, 102, 0.0f);
     listView->setCallback([this](int code) {
-        if (code != 1)
+        if (code != ListView::kResultClosed)
             return;
         refreshModeLabel();
         closeDim(dimSprite, 0.3f);
@@ -308,11 +277,11 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
         case kDockShare:
             audio->playSe("Btn02_ON", false);
             button->setTouchEnabled(false);
-            later(button, 1.0f, [button] { button->setTouchEnabled(true); });
-            shareScreenshot();
+            view::later(button, 1.0f, [button] { button->setTouchEnabled(true); });
+            view::shareScreenshot();
             break;
         case kDockReview: {
-            setBackKey(false);
+            view::setBackKey(false);
             audio->playSe("Btn02_ON", false);
             showReviewPrompt(0);
             break;
@@ -324,24 +293,24 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
             openLink(kDockApps, Links::kOtherApps);
             break;
         case kDockHelp:
-            setBackKey(false);
+            view::setBackKey(false);
             audio->playSe("Btn02_ON", false);
             showHelp();
             break;
         case kDockConfig:
-            setBackKey(false);
+            view::setBackKey(false);
             audio->playSe("Btn01_ON", false);
             configView = ConfigView::create();
             if (!configView) {
-                setBackKey(true);
+                view::setBackKey(true);
                 break;
             }
-            dimSprite = view::addDimSprite(this, 9, 204, 0.24f);
-            addChild(configView, 10);
+            dimSprite = view::addDimSprite(this, kZDim, 204, 0.24f);
+            addChild(configView, kZView);
             configView->create_Se_Tip();
             configView->create_Bgm_Tip();
             configView->setCallback([this](int code) {
-                if (code != 6)
+                if (code != ConfigView::kResultClosed)
                     return;
                 closeDim(dimSprite, 0.3f);
                 configView = nullptr;
@@ -356,45 +325,17 @@ void TitleScene::openLink(int dockTag, const std::string& url) {
     AudioManager::getInstance()->playSe("Btn02_ON", false);
     if (auto* button = menuPanel->getChildByTag<mk::Button>(dockTag)) {
         button->setTouchEnabled(false);
-        later(button, 1.0f, [button] { button->setTouchEnabled(true); });
+        view::later(button, 1.0f, [button] { button->setTouchEnabled(true); });
     }
     if (mk::Application* app = mk::Application::getInstance())
         app->openURL(url);
-}
-
-void TitleScene::shareScreenshot() {
-    if (!SocialShare::isAvailable(SocialShare::kTwitter))
-        return;
-
-    mk::Director* director = mk::Director::getInstance();
-    const mk::Size win = director->getWinSize();
-    mk::RenderTexture* target =
-        mk::RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
-    if (!target)
-        return;
-    target->setPosition(win.width / 2, win.height / 2);
-    target->begin();
-    if (mk::Scene* scene = director->getRunningScene())
-        scene->visit();
-    target->end();
-    // Neither the post nor its result may reach back into this title: the player can start a
-    // game while the composer is open, and the result may come long after the title is gone.
-    target->saveToFile("screenshot.png", true, [](mk::RenderTexture*, const std::string& path) {
-        if (path.empty())
-            return;
-        SocialShare::postMessage(
-            SocialShare::kTwitter, Links::shareMessage(), path, [](int result) {
-                if (result == 0)
-                    unlock::grant(*Singleton::getInstance(), savekey::kItemLever5);
-            });
-    });
 }
 
 void TitleScene::showHelp() {
     helpView = PageViewScene::create();
     if (!helpView)
         return;
-    addChild(helpView, 10);
+    addChild(helpView, kZView);
     helpView->setCallback([this](int code) {
         if (code != PageViewScene::kResultClosed)
             return;
@@ -405,14 +346,14 @@ void TitleScene::showHelp() {
 }
 
 void TitleScene::showReviewPrompt(int form) {
-    dimSprite = view::addDimSprite(this, 9, 229, 0.4f);
+    dimSprite = view::addDimSprite(this, kZDim, 229, 0.4f);
     reviewView = ReviewView::create();
     if (!reviewView)
         return;
-    addChild(reviewView, 10);
+    addChild(reviewView, kZView);
     reviewView->createText(form);
     reviewView->setCallback([this](int code) {
-        if (code != 3)
+        if (code != ReviewView::kResultClosed)
             return;
         closeDim(dimSprite, 0.3f);
         reviewView = nullptr;
@@ -424,19 +365,9 @@ void TitleScene::showReviewPrompt(int form) {
 void TitleScene::onBackKey() {
     if (!store->getBool(kSettingsRecord, savekey::kBackKeyEnabled))
         return;
-    setBackKey(false);
-    AudioManager::getInstance()->playSe("Btn02_ON", false);
-    pauseDim = view::addDimSprite(this, 999, 178, 0.3f);
-    pauseView = PauseView::create();
-    if (!pauseView)
-        return;
-    addChild(pauseView, 9999);
-    pauseView->createView(1);
-    pauseView->setCallback([this](int code) {
-        if (code != 2)
-            return;
-        closeDim(pauseDim, 0.2f);
+    pauseView = PauseView::openOver(this, 1, kZLeaveDialog, kZCover, [this] {
         pauseView = nullptr;
+        setBackKeyAfter(0.2f);
     });
 }
 
@@ -446,12 +377,12 @@ void TitleScene::Login_Bonus() {
     loginView = LoginView::create();
     if (!loginView)
         return;
-    addChild(loginView, 10);
+    addChild(loginView, kZView);
     loginView->setCallback([this](int code) {
         if (code != LoginView::kResultTaken)
             return;
         loginView = nullptr;
-        later(this, 0.2f, [this] {
+        view::later(this, 0.2f, [this] {
             if (!chain.start(1))
                 setBackKeyAfter(0.3f);
         });

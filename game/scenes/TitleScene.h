@@ -55,13 +55,25 @@ public:
     bool isReviewAllowed() const { return chain.isReviewAllowed(); }
 
 private:
+    // The title's layers, bottom to top.
+    enum Z : int {
+        kZBase = 0,
+        kZPad = 2,    // the secret-code pad over the menu
+        kZDim = 9,    // under every menu view
+        kZView = 10,  // the menu views, the bonus and the review prompt
+        kZAnnouncement = 30,
+        kZCover = 999,  // the opening flash, and the leave dialog's dimmer
+        kZLeaveDialog = 9999,
+    };
+
     void onBackKey();
     void refreshModeLabel();
-    void shareScreenshot();
     void openLink(int dockTag, const std::string& url);
     void closeDim(mk::Sprite*& dim, float seconds);
-    void setBackKey(bool enabled);
+    // Back on after the delay, unless a view is open by then (the announcement chain can end
+    // over the settings or the help, which were opened before it).
     void setBackKeyAfter(float seconds);
+    bool anyViewOpen() const;
     void showReviewPrompt(int form);
     void showHelp();
 
@@ -78,13 +90,18 @@ private:
     LoginView* loginView = nullptr;
     ConfigView* configView = nullptr;
     PauseView* pauseView = nullptr;
-    mk::Sprite* pauseDim = nullptr;
     AnnouncementChain chain{this,
-                            {.announcementZ = 30,
-                             .dimZ = 9,
-                             .promptZ = 10,
+                            {.announcementZ = kZAnnouncement,
+                             .dimZ = kZDim,
+                             .promptZ = kZView,
                              .holdsBackKey = true,
-                             .promptBlocked = [this] { return reviewView != nullptr; },
+                             // Not over another view either: the prompt would take that
+                             // view's darkening as its own.
+                             .promptBlocked =
+                                 [this] {
+                                     return reviewView || listView || helpView || configView ||
+                                            pauseView || loginView;
+                                 },
                              // Without the prompt nothing else would give the back key back.
                              .onEnded = [this] { setBackKeyAfter(0.3f); }}};
 };

@@ -4,13 +4,14 @@
 
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/ReleaseView.h"
 #include "game/views/ReviewView.h"
-#include "game/views/ViewCommon.h"
 
 namespace {
 
-constexpr float kGap = 0.2f;  // between one announcement's close and the next step
+constexpr float kGap = 0.2f;        // between one announcement's close and the next step
+constexpr float kCloseLeft = 0.1f;  // of a closing announcement's fade-out after the gap
 constexpr std::uint8_t kPromptDarkness = 229;
 
 void closeBackKey() {
@@ -22,8 +23,10 @@ void closeBackKey() {
 AnnouncementChain::AnnouncementChain(mk::Node* owner, Setup setup)
     : owner_(owner), setup_(std::move(setup)) {}
 
+AnnouncementChain::~AnnouncementChain() = default;
+
 bool AnnouncementChain::start(int form) {
-    if (announcement_) {
+    if (isAnnouncing()) {
         ReleaseView::Check(0);
         return false;
     }
@@ -41,21 +44,38 @@ void AnnouncementChain::show(int form) {
         return;
     owner_->addChild(announcement_, setup_.announcementZ);
     announcement_->createView(form != 0 ? 1 : 0);
-    announcement_->setCallback([this](int code) {
+    ReleaseView* view = announcement_;
+    announcement_->setCallback([this, view](int code) {
         if (code != ReleaseView::kResultClosed)
             return;
+        // Another item waits behind this one (the front entry is still this view's): the
+        // screen stays dark through the gap and into the next announcement.
+        if (Singleton::getInstance()->releaseList.size() > 1) {
+            view->keepScreenDarkOnClose();
+            closing_ = view;
+        }
         announcement_ = nullptr;
+        gap_ = true;
         owner_->scheduleOnce([this](float) { next(); }, kGap, "AfterReleaseView");
     });
 }
 
 void AnnouncementChain::next() {
+    gap_ = false;
     Singleton* store = Singleton::getInstance();
     store->dropAnnounced();
-    if (ReleaseView::Check(1)) {
+    const mk::RefPtr<ReleaseView> closing = std::exchange(closing_, nullptr);
+    const bool more = ReleaseView::Check(1);
+    if (more)
         show(1);
-        return;
+    if (closing) {
+        if (more && announcement_)
+            closing->handDarknessTo(announcement_);
+        else
+            closing->releaseDarkness(kCloseLeft);
     }
+    if (more)
+        return;
     const bool lever10Missing = store->getInt(savekey::kItemsRecord, savekey::kItemLever10) == 0;
     const bool blocked = prompt_ || (setup_.promptBlocked && setup_.promptBlocked());
     if (lever10Missing && reviewAllowed_ && !blocked) {

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "engine/base/Ref.h"
+
 namespace mk {
 class Node;
 class Sprite;
@@ -29,11 +31,15 @@ public:
     };
 
     AnnouncementChain(mk::Node* owner, Setup setup);
+    ~AnnouncementChain();  // out of line: the views are incomplete here
+    AnnouncementChain(const AnnouncementChain&) = delete;
+    AnnouncementChain& operator=(const AnnouncementChain&) = delete;
 
     // Runs the unlock rules and opens the first announcement when something is pending (0 the
-    // delayed form, 1 the immediate one). With an announcement already up the new items only
-    // join the queue: the running chain shows them next, where a second view would show the
-    // same front entry twice and drop another item when both closed. True when a view opened.
+    // delayed form, 1 the immediate one). With an announcement already up (or about to follow
+    // one that just closed) the new items only join the queue: the running chain shows them next,
+    // where a second view would show the same front entry twice and drop another item when both
+    // closed. True when a view opened.
     bool start(int form);
     // Opens the announcement of the front entry.
     void show(int form);
@@ -42,7 +48,9 @@ public:
     void forbidReview() { reviewAllowed_ = false; }
     bool isReviewAllowed() const { return reviewAllowed_; }
 
-    bool isRunning() const { return announcement_ || prompt_; }
+    // Also in the gap between one announcement's close and the next step.
+    bool isAnnouncing() const { return announcement_ || gap_; }
+    bool isRunning() const { return announcement_ || gap_ || prompt_; }
     ReleaseView* announcement() const { return announcement_; }
     ReviewView* prompt() const { return prompt_; }
 
@@ -56,5 +64,7 @@ private:
     ReleaseView* announcement_ = nullptr;
     ReviewView* prompt_ = nullptr;
     mk::Sprite* promptDim_ = nullptr;
+    mk::RefPtr<ReleaseView> closing_;  // a closed view that keeps the screen dark
     bool reviewAllowed_ = true;
+    bool gap_ = false;  // an announcement closed; the next step comes after the gap
 };

@@ -6,7 +6,7 @@ BgmTipPanel* BgmTipPanel::create() {
     return mk::createNode<BgmTipPanel>();
 }
 
-BgmTipPanel::BgmTipPanel() : VolumeTipPanel(savekey::kBgmVolume, 752.0f, 3) {}
+BgmTipPanel::BgmTipPanel() : VolumeTipPanel(savekey::kBgmVolume, 752.0f, kResultDeleted) {}
 
 BgmTipPanel::~BgmTipPanel() = default;
 

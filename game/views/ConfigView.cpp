@@ -11,9 +11,6 @@ using namespace mk;
 
 namespace {
 
-constexpr int kSeTipCode = 2;
-constexpr int kBgmTipCode = 3;
-constexpr int kCloseCode = 6;
 constexpr int kTipZ = 10;
 constexpr int kMaxVolume = 10;
 constexpr int kVibrateMilliseconds = 400;
@@ -77,11 +74,11 @@ ConfigView::ConfigView() {
     }
     // Setting 0 needs nothing; each further setting is opened by one unlock item.
     leverItemKeys_ = {"",
-                      savekey::kItems[0],
-                      savekey::kItems[1],
-                      savekey::kItems[2],
-                      savekey::kItems[3],
-                      savekey::kItems[4]};
+                      savekey::kItemLever5,
+                      savekey::kItemLever10,
+                      savekey::kItemLever100,
+                      savekey::kItemLeverEndless,
+                      savekey::kItemTurboEndless};
 }
 
 ConfigView::~ConfigView() = default;
@@ -189,7 +186,7 @@ void ConfigView::create_Se_Tip() {
     addChild(seTip_, kTipZ);
     seTip_->Se_Tip_Action(0);
     seTip_->setCallback([this](int code) {
-        if (code == kSeTipCode)
+        if (code == SeTipPanel::kResultDeleted)
             seTip_ = nullptr;
     });
 }
@@ -203,7 +200,7 @@ void ConfigView::create_Bgm_Tip() {
     addChild(bgmTip_, kTipZ);
     bgmTip_->Bgm_Tip_Action(0);
     bgmTip_->setCallback([this](int code) {
-        if (code == kBgmTipCode)
+        if (code == BgmTipPanel::kResultDeleted)
             bgmTip_ = nullptr;
     });
 }
@@ -217,7 +214,7 @@ void ConfigView::replaceSeTip() {
     addChild(seTip_, kTipZ);
     seTip_->Se_Tip_Action(1);
     seTip_->setCallback([this](int code) {
-        if (code == kSeTipCode)
+        if (code == SeTipPanel::kResultDeleted)
             seTip_ = nullptr;
     });
 }
@@ -231,7 +228,7 @@ void ConfigView::replaceBgmTip() {
     addChild(bgmTip_, kTipZ);
     bgmTip_->Bgm_Tip_Action(1);
     bgmTip_->setCallback([this](int code) {
-        if (code == kBgmTipCode)
+        if (code == BgmTipPanel::kResultDeleted)
             bgmTip_ = nullptr;
     });
 }
@@ -335,7 +332,7 @@ void ConfigView::Event_Btn_Close(Ref* sender, Button::TouchEventType type) {
             b->setTouchEnabled(false);
 
     if (callback_)
-        callback_(kCloseCode);
+        callback_(kResultClosed);
 
     if (Sprite* sound = soundPanel()) {
         sound->stopAllActions();

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/scene/Layer.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 class Singleton;
 class SeTipPanel;
@@ -24,6 +24,7 @@ public:
     ~ConfigView() override;
     bool init() override;
     std::string typeName() const override { return "ConfigView"; }
+    static constexpr int kResultClosed = 6;
 
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
 

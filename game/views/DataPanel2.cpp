@@ -160,7 +160,7 @@ void DataPanel2::buildStepUpMode() {
     }
 
     // A completed mission is one that cleared the last step, 1/2.
-    addFrame(Vec2(288, 64), format("成功回数：%d回", store_->getInt(r, "1/2クリア回数")));
+    addFrame(Vec2(288, 64), format("成功回数：%d回", store_->getInt(r, kLadderClearCount)));
 }
 
 std::array<std::string, 2> DataPanel2::luckLines(int mode, int freezes, int shortest, int longest) {

@@ -14,13 +14,8 @@ bool GameOverView::init() {
     if (!Layer::init())
         return false;
     store_ = Singleton::getInstance();
-    windowSize_ = Director::getInstance()->getWinSize();
 
-    background_ =
-        LayerColor::create(Color4B(100, 0, 0, 204), view::kDesignWidth, view::kDesignHeight);
-    background_->setIgnoreAnchorPointForPosition(false);
-    background_->setAnchorPoint(Vec2(0.5f, 0));
-    background_->setPosition(windowSize_.width / 2, 0);
+    background_ = view::makeScreenLayer(Color4B(100, 0, 0, 204));
     background_->setOpacity(0);
     addChild(background_, 0, "LAYER_BG_GOV");
 
@@ -68,6 +63,6 @@ void GameOverView::Btn_Title_Callback(Ref*, Button::TouchEventType type) {
     if (auto* button = background_->getChildByName<Button>("BTN_TITLE_GOV"))
         button->setTouchEnabled(false);
     if (callback_)
-        callback_(5);
+        callback_(kResultBack);
     removeFromParent();
 }

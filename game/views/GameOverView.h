@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/scene/Layer.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/AnnouncementChain.h"
-#include "game/views/ViewCommon.h"
 
 class Singleton;
 
@@ -13,17 +13,18 @@ public:
     static GameOverView* create();
     bool init() override;
     std::string typeName() const override { return "GameOverView"; }
+    static constexpr int kResultBack = 5;
 
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
     void Btn_Title_Callback(mk::Ref* sender, mk::Button::TouchEventType type);
     void Show_ReleaseView(int form);
+    const AnnouncementChain& getChain() const { return chain_; }
 
 private:
     void entranceEnd();
 
     ViewCallback callback_;
     Singleton* store_ = nullptr;
-    mk::Size windowSize_;
     mk::LayerColor* background_ = nullptr;
     AnnouncementChain chain_{this, {}};
 };

@@ -3,7 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/Links.h"
+#include "game/platform/Links.h"
 
 using namespace mk;
 
@@ -75,14 +75,14 @@ void IconView::onTouchEnded(Touch* touch, Event*) {
         if (Application* app = Application::getInstance())
             app->openURL(Links::kPromoApps[index]);
     }
-    release();
+    letGo();
 }
 
 void IconView::onTouchCancelled(Touch*, Event*) {
-    release();
+    letGo();
 }
 
-void IconView::release() {
+void IconView::letGo() {
     if (auto* held = dynamic_cast<Node*>(container_->getUserObject()))
         held->setOpacity(255);
     container_->setUserObject(nullptr);

@@ -21,7 +21,7 @@ private:
     bool onTouchBegan(mk::Touch* touch, mk::Event* event);
     void onTouchEnded(mk::Touch* touch, mk::Event* event);
     void onTouchCancelled(mk::Touch* touch, mk::Event* event);
-    void release();
+    void letGo();  // the held icon lights up again and the press lock frees
 
     mk::Layer* container_ = nullptr;
 };

@@ -72,11 +72,11 @@ void ListView::createView(int kind) {
         modeFlag_ = true;
         host(modePanel_, Vec2(0, 0));
         modePanel_->setCallback([this](int code) {
-            if (code != 1 || closing_)
+            if (code != ModePanel::kResultChosen || closing_)
                 return;
             closing_ = true;
             if (callback_)
-                callback_(1);
+                callback_(kResultClosed);
             close();
         });
         return;
@@ -102,7 +102,7 @@ void ListView::Event_List_Close(Ref* sender, Button::TouchEventType type) {
     closing_ = true;
     AudioManager::getInstance()->playSe("Mode_CLOSE", false);
     if (callback_)
-        callback_(1);
+        callback_(kResultClosed);
     if (modeFlag_ && modePanel_)
         modePanel_->btn_false();
     close();

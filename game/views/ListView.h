@@ -4,7 +4,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 namespace mk {
 class Sprite;
@@ -21,6 +21,7 @@ public:
     static ListView* create();
     bool init() override;
     std::string typeName() const override { return "ListView"; }
+    static constexpr int kResultClosed = 1;
 
     // 0: the mode select panel; 1: the totals, the history and the other-apps strip. Any other
     // value (or a second call) adds nothing.

@@ -41,11 +41,7 @@ bool LoginView::init() {
 
     screenSize = mk::Director::getInstance()->getWinSize();
 
-    curtain =
-        mk::LayerColor::create(mk::Color4B(0, 0, 0, 0), view::kDesignWidth, view::kDesignHeight);
-    curtain->setIgnoreAnchorPointForPosition(false);
-    curtain->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
-    curtain->setPosition(screenSize.width / 2, 0);
+    curtain = view::makeScreenLayer(mk::Color4B(0, 0, 0, 0));
     addChild(curtain);
 
     panelLayer =

@@ -2,7 +2,7 @@
 
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 namespace mk {
 class LayerColor;

@@ -36,13 +36,8 @@ bool MissionView::init() {
     if (!Layer::init())
         return false;
     store_ = Singleton::getInstance();
-    screenSize_ = Director::getInstance()->getWinSize();
 
-    screenLayer_ =
-        LayerColor::create(Color4B(0, 0, 0, 255), view::kDesignWidth, view::kDesignHeight);
-    screenLayer_->setIgnoreAnchorPointForPosition(false);
-    screenLayer_->setAnchorPoint(Vec2(0.5f, 0));
-    screenLayer_->setPosition(screenSize_.width / 2, 0);
+    screenLayer_ = view::makeScreenLayer(Color4B(0, 0, 0, 255));
     screenLayer_->setOpacity(0);
     addChild(screenLayer_);
 
@@ -71,7 +66,7 @@ bool MissionView::init() {
     banner_->setScaleX(0);
     panelLayer_->addChild(banner_, 2, "BG_MV");
 
-    int step = store_->getInt(18, "現在のモード");
+    int step = store_->getInt(savekey::kStepUpRecord, savekey::kCurrentMode);
     Label* mission = Label::createWithTTF(missionText(step), kMinchoFont, 28);
     mission->setColor(Color3B::black());
     mission->setOpacity(0);
@@ -147,7 +142,7 @@ void MissionView::Event_Btn_Close(Ref*, Button::TouchEventType type) {
         return;
     okButton_->setTouchEnabled(false);
     if (callback_)
-        callback_(6);
+        callback_(kResultClosed);
     for (Node* node :
          {static_cast<Node*>(banner_), panelLayer_->getChildByName("Label1_MV"),
           panelLayer_->getChildByName("Label2_MV"), banner_->getChildByName("LABEL_MISSION_MV"),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Layer.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 class Singleton;
 
@@ -12,6 +12,7 @@ public:
     static MissionView* create();
     bool init() override;
     std::string typeName() const override { return "MissionView"; }
+    static constexpr int kResultClosed = 6;
 
     // 0 plain form, 1 animated form; other values start nothing.
     void createView(int form);
@@ -25,7 +26,6 @@ public:
 private:
     ViewCallback callback_;
     Singleton* store_ = nullptr;
-    mk::Size screenSize_;
     mk::LayerColor* panelLayer_ = nullptr;
     mk::LayerColor* screenLayer_ = nullptr;
     mk::Sprite* banner_ = nullptr;

@@ -56,7 +56,7 @@ ModePanel::ButtonState ModePanel::stateOf(const Singleton* store, int mode) {
         return ButtonState::Open;
     // A freeze in STEP-UP is one cleared step; the mode counts as cleared only once a whole
     // ladder was climbed, down to 1/2.
-    if (mode == catalog::kStepUpMode && store->getInt(mode, "1/2クリア回数") == 0)
+    if (mode == catalog::kStepUpMode && store->getInt(mode, savekey::kLadderClearCount) == 0)
         return ButtonState::Open;
     return ButtonState::Cleared;
 }
@@ -139,7 +139,7 @@ void ModePanel::Event_Btn_List(Ref* sender, Button::TouchEventType type) {
     store_->setInt(savekey::kSettingsRecord, savekey::kGameMode,
                    button->getTag() - kFirstButtonTag);
     if (callback_)
-        callback_(1);
+        callback_(kResultChosen);
 }
 
 void ModePanel::btn_false() {

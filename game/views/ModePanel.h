@@ -4,7 +4,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 class Singleton;
 
@@ -20,6 +20,8 @@ public:
     static ModePanel* create();
     bool init() override;
     std::string typeName() const override { return "ModePanel"; }
+    // An open mode was chosen and stored.
+    static constexpr int kResultChosen = 1;
 
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
 

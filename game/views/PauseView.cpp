@@ -4,6 +4,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/savedata/Singleton.h"
 #include "game/scenes/TitleScene.h"
+#include "game/screen/Overlay.h"
 
 using namespace mk;
 
@@ -19,6 +20,26 @@ bool PauseView::init() {
     addChild(container_);
     view::swallowAllTouches(this);
     return true;
+}
+
+PauseView* PauseView::openOver(mk::Node* owner, int variant, int z, int dimZ,
+                               std::function<void()> onCancel) {
+    view::setBackKey(false);
+    AudioManager::getInstance()->playSe("Btn02_ON", false);
+    PauseView* dialog = create();
+    if (!dialog)
+        return nullptr;
+    dialog->dim_ = view::openOverDimmer(owner, dialog, z, dimZ, 178, 0.3f);
+    dialog->createView(variant);
+    dialog->setCallback([dialog, onCancel = std::move(onCancel)](int code) {
+        if (code != kResultCancel)
+            return;
+        view::fadeOutAndRemove(dialog->dim_, 0.2f);
+        dialog->dim_ = nullptr;
+        if (onCancel)
+            onCancel();
+    });
+    return dialog;
 }
 
 void PauseView::createView(int variant) {
@@ -57,26 +78,28 @@ void PauseView::createView(int variant) {
     cancelButton_->runAction(FadeTo::create(0.3f, 255));
 }
 
-void PauseView::switchButtonsOff() {
+bool PauseView::startAction() {
+    if (acted_)
+        return false;
+    acted_ = true;
     leaveButton_->setTouchEnabled(false);
     cancelButton_->setTouchEnabled(false);
+    return true;
 }
 
 void PauseView::addFadeCover() {
     LayerColor* cover = view::makeBlackCover(0);
-    cover->setPosition(windowSize_.width / 2, 0);
     addChild(cover, 999);
     cover->runAction(FadeTo::create(1.2f, 255));
 }
 
 void PauseView::Event_Cancel(Ref* sender, Button::TouchEventType type) {
     view::tintForTouch(sender, type);
-    if (type != Button::TouchEventType::Ended)
+    if (type != Button::TouchEventType::Ended || !startAction())
         return;
     AudioManager::getInstance()->playSe("Btn02_OFF", false);
-    switchButtonsOff();
     if (callback_)
-        callback_(2);
+        callback_(kResultCancel);
     if (Node* n = container_->getChildByName("Btn_Pause_Title"))
         n->runAction(FadeTo::create(0.2f, 0));
     if (Node* n = container_->getChildByName("Btn_Pause_Cancel"))
@@ -86,9 +109,8 @@ void PauseView::Event_Cancel(Ref* sender, Button::TouchEventType type) {
 
 void PauseView::Event_Title(Ref* sender, Button::TouchEventType type) {
     view::tintForTouch(sender, type);
-    if (type != Button::TouchEventType::Ended)
+    if (type != Button::TouchEventType::Ended || !startAction())
         return;
-    switchButtonsOff();
     addFadeCover();
     // Nothing is saved on the way back to the title: the records in memory carry over.
     scheduleOnce([](float) { AudioManager::getInstance()->pauseBgm(0); }, 1.1f, "pause_bgm");
@@ -97,9 +119,8 @@ void PauseView::Event_Title(Ref* sender, Button::TouchEventType type) {
 
 void PauseView::Event_Exit(Ref* sender, Button::TouchEventType type) {
     view::tintForTouch(sender, type);
-    if (type != Button::TouchEventType::Ended)
+    if (type != Button::TouchEventType::Ended || !startAction())
         return;
-    switchButtonsOff();
     addFadeCover();
     Singleton::getInstance()->Savedata();
     scheduleOnce([this](float dt) { ExitView(dt); }, 1.2f, "ExitView");

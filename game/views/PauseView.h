@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/scene/Layer.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 // The two-button leave dialog. Variant 0 leaves play for the title, variant 1 quits the app;
 // cancel reports 2 in both. Leaving reports nothing: it fades to black and moves on.
@@ -21,8 +23,19 @@ public:
     void EndView(float dt);
     void ExitView(float dt);
 
+    // Opens the dialog of `variant` on `owner` at `z`, as every owner does: the back key
+    // closed, the sound, a dimmer at `dimZ` under it. On cancel the dimmer fades out and goes,
+    // then `onCancel` runs (the owner gives the back key back and forgets the dialog).
+    static PauseView* openOver(mk::Node* owner, int variant, int z, int dimZ,
+                               std::function<void()> onCancel);
+    mk::Sprite* dimmer() const { return dim_; }
+
+    static constexpr int kResultCancel = 2;
+
 private:
-    void switchButtonsOff();
+    // True once for the first release that acts; a finger already on the other button still
+    // reports its release after the buttons are switched off, and must not act as well.
+    bool startAction();
     void addFadeCover();
 
     ViewCallback callback_;
@@ -30,4 +43,6 @@ private:
     mk::LayerColor* container_ = nullptr;
     mk::Button* leaveButton_ = nullptr;
     mk::Button* cancelButton_ = nullptr;
+    bool acted_ = false;
+    mk::Sprite* dim_ = nullptr;  // the owner's dimmer, when opened with openOver
 };

@@ -13,6 +13,19 @@ const char* const kFont = "FGGenrokuMinchoKagerou2-Regular.ttf";
 
 }  // namespace
 
+// Item names join the ends of a range with an ASCII tilde ("1/2~512"), which the mincho face
+// draws as a small raised mark; on screen the range takes the wave dash its reader expects.
+std::string ReleaseView::shownName(const std::string& item) {
+    std::string out;
+    for (char c : item) {
+        if (c == '~')
+            out += "\u301C";
+        else
+            out += c;
+    }
+    return out;
+}
+
 ReleaseView* ReleaseView::create() {
     return mk::createNode<ReleaseView>();
 }
@@ -21,7 +34,6 @@ bool ReleaseView::init() {
     if (!mk::Layer::init())
         return false;
     store = Singleton::getInstance();
-    screenSize = mk::Director::getInstance()->getWinSize();
     panelLayer = view::makeColumn();
     addChild(panelLayer, 2);
     touchBlocker = view::swallowAllTouches(this);
@@ -46,22 +58,13 @@ void ReleaseView::createView(int form) {
         return;
     }
     const float shift = form == 0 ? 1.2f : 0.0f;
-    const float width = screenSize.width;
 
-    screenLayer =
-        mk::LayerColor::create(mk::Color4B(0, 0, 0, 0), view::kDesignWidth, view::kDesignHeight);
-    screenLayer->setIgnoreAnchorPointForPosition(false);
-    screenLayer->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
-    screenLayer->setPosition(width / 2, 0);
+    screenLayer = view::makeScreenLayer(mk::Color4B(0, 0, 0, 0));
     addChild(screenLayer, 1);
 
     auto makeLabel = [](const std::string& text, const char* font, float size,
                         const mk::Color3B& color) {
-        mk::Label* label = mk::Label::createWithTTF(text, font, size);
-        label->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
-        label->setColor(color);
-        label->setOpacity(0);
-        return label;
+        return view::makeLabel(text, font, size, color, mk::Vec2(), 0);
     };
     mk::Label* headline1 = makeLabel("新着情報", kFont, 18, mk::Color3B::white());
     headline1->setPosition(288, 576);
@@ -78,7 +81,8 @@ void ReleaseView::createView(int form) {
     banner->setScaleX(0);
     panelLayer->addChild(banner, 2, "BG_RV");
 
-    mk::Label* item = makeLabel(store->releaseList.front(), kFont, 27, mk::Color3B::black());
+    mk::Label* item =
+        makeLabel(shownName(store->releaseList.front()), kFont, 27, mk::Color3B::black());
     item->setPosition(384, 98);
     banner->addChild(item, 2, "LABEL_Release_RV");
     mk::Label* sentence =
@@ -141,9 +145,9 @@ void ReleaseView::Event_Btn_Close(mk::Ref*, mk::Button::TouchEventType type) {
         callback(kResultClosed);
     mk::Node* banner = panelLayer->getChildByName("BG_RV");
     for (mk::Node* node :
-         {static_cast<mk::Node*>(screenLayer), banner->getChildByName("LABEL_Release_RV"),
-          banner->getChildByName("LABEL_Release2_RV"), banner,
-          panelLayer->getChildByName("Label1_RV"), panelLayer->getChildByName("Label2_RV"),
+         {keepDark ? nullptr : static_cast<mk::Node*>(screenLayer),
+          banner->getChildByName("LABEL_Release_RV"), banner->getChildByName("LABEL_Release2_RV"),
+          banner, panelLayer->getChildByName("Label1_RV"), panelLayer->getChildByName("Label2_RV"),
           static_cast<mk::Node*>(closeButton)}) {
         if (!node)
             continue;
@@ -151,6 +155,22 @@ void ReleaseView::Event_Btn_Close(mk::Ref*, mk::Button::TouchEventType type) {
         node->runAction(mk::FadeTo::create(0.3f, 0));
     }
     runAction(mk::Sequence::create(mk::DelayTime::create(0.3f), mk::RemoveSelf::create()));
+}
+
+void ReleaseView::handDarknessTo(ReleaseView* next) {
+    if (!next || !next->screenLayer || !screenLayer)
+        return;
+    next->screenLayer->stopAllActions();
+    next->screenLayer->setOpacity(screenLayer->getOpacity());
+    screenLayer->stopAllActions();
+    screenLayer->setOpacity(0);
+}
+
+void ReleaseView::releaseDarkness(float seconds) {
+    if (!screenLayer)
+        return;
+    screenLayer->stopAllActions();
+    screenLayer->runAction(mk::FadeTo::create(seconds, 0));
 }
 
 void ReleaseView::closeEmpty() {

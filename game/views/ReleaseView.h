@@ -4,7 +4,7 @@
 
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 namespace mk {
 class LayerColor;
@@ -18,6 +18,8 @@ class Singleton;
 class ReleaseView : public mk::Layer {
 public:
     static ReleaseView* create();
+    // An item name as the banner shows it.
+    static std::string shownName(const std::string& item);
     bool init() override;
     std::string typeName() const override { return "ReleaseView"; }
 
@@ -31,6 +33,14 @@ public:
     void setCallback(const ViewCallback& callback) { this->callback = callback; }
     void Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType type);
 
+    // Handing the darkened screen from one announcement of a chain to the next, so that the
+    // screen does not brighten between them: asked from the close callback, the closing view
+    // keeps its darkening; the next view then takes it over at full strength.
+    void keepScreenDarkOnClose() { keepDark = true; }
+    void handDarknessTo(ReleaseView* next);
+    // The chain goes no further: the kept darkening fades out within `seconds`.
+    void releaseDarkness(float seconds);
+
     static constexpr int kResultClosed = 7;
 
 private:
@@ -38,11 +48,11 @@ private:
 
     ViewCallback callback;
     Singleton* store = nullptr;
-    mk::Size screenSize;
     mk::LayerColor* panelLayer = nullptr;
     mk::LayerColor* screenLayer = nullptr;
     mk::Button* closeButton = nullptr;
     mk::EventListenerTouchOneByOne* touchBlocker = nullptr;
     bool built = false;
     bool closed = false;
+    bool keepDark = false;
 };

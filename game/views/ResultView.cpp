@@ -4,14 +4,11 @@
 
 #include "engine/actions/EaseActions.h"
 #include "engine/scene/Label.h"
-#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
-#include "game/app/Links.h"
 #include "game/audio/AudioManager.h"
-#include "game/platform/SocialShare.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
-#include "game/savedata/UnlockRules.h"
+#include "game/screen/ScreenshotShare.h"
 
 namespace {
 
@@ -22,14 +19,6 @@ constexpr const char* kOddsNames[19] = {
 };
 
 constexpr float kEdgeMargin = 12;  // points kept clear at the screen's side
-
-mk::Label* blackText(const std::string& text, const char* font, float size, mk::Vec2 at) {
-    mk::Label* label = mk::Label::createWithTTF(text, font, size);
-    label->setColor(mk::Color3B::black());
-    label->setAnchorPoint({0.5f, 0.5f});
-    label->setPosition(at);
-    return label;
-}
 
 // A button that grows in from nothing; its touch stays off until the owner switches it on.
 mk::Button* growingButton(const std::string& picture, mk::Vec2 at) {
@@ -84,6 +73,7 @@ bool ResultView::init() {
     whiteCover->setIgnoreAnchorPointForPosition(false);
     whiteCover->setAnchorPoint({0.5f, 0.5f});
     whiteCover->setPosition(288, visibleSize.height / 2);
+    whiteCover->setFillsScreenHeight(true);
     container->addChild(whiteCover, 999);
 
     const int odds = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
@@ -91,12 +81,17 @@ bool ResultView::init() {
     std::snprintf(
         games, sizeof games, "in %lld times",
         static_cast<long long>(store->getInt64(savekey::kSettingsRecord, savekey::kDrawnGames)));
-    container->addChild(blackText("CLEAR", "Hoefler Text.ttf", 74, {288, 640}), 1);
-    container->addChild(blackText("Congratulations!", "Hoefler Text.ttf", 43, {288, 472}), 1);
-    Label* oddsLabel = blackText(oddsName(odds), "Bodoni72-Book.ttf", 114, {288, 553});
+    container->addChild(
+        view::makeLabel("CLEAR", "Hoefler Text.ttf", 74, mk::Color3B::black(), {288, 640}), 1);
+    container->addChild(view::makeLabel("Congratulations!", "Hoefler Text.ttf", 43,
+                                        mk::Color3B::black(), {288, 472}),
+                        1);
+    Label* oddsLabel =
+        view::makeLabel(oddsName(odds), "Bodoni72-Book.ttf", 114, mk::Color3B::black(), {288, 553});
     oddsLabel->setName("OddsName");
     container->addChild(oddsLabel, 1);
-    Label* gamesLabel = blackText(games, "Bodoni72-Book.ttf", 37, {432, 411});
+    Label* gamesLabel =
+        view::makeLabel(games, "Bodoni72-Book.ttf", 37, mk::Color3B::black(), {432, 411});
     // A count of seven digits or more would run off the screen from its place right of centre:
     // such a text shrinks about that place until it ends a margin short of the edge.
     const float room = 2 * (view::kColumnWidth - kEdgeMargin - 432);
@@ -198,37 +193,12 @@ void ResultView::Btn_Twitter_Callback(mk::Ref*, mk::Button::TouchEventType type)
                                              CallFunc::create([touch] { touch(true); })));
             share->runAction(Sequence::create(DelayTime::create(1.5f), FadeTo::create(0.3f, 255)));
             AudioManager::getInstance()->playSe("Btn02_ON", false);
-            if (SocialShare::isAvailable(SocialShare::kTwitter))
-                takeScreenshotAndPost();
+            view::shareScreenshot();
             break;
         }
         case T::Moved:
             break;
     }
-}
-
-void ResultView::takeScreenshotAndPost() {
-    using namespace mk;
-    RenderTexture* target = RenderTexture::create(static_cast<int>(windowSize.width),
-                                                  static_cast<int>(windowSize.height));
-    if (!target)
-        return;
-    target->setPosition(windowSize.width / 2, windowSize.height / 2);
-    target->begin();
-    if (Scene* scene = Director::getInstance()->getRunningScene())
-        scene->visit();
-    target->end();
-    // The completions outlive this view if the player leaves meanwhile: they touch only the
-    // item record.
-    target->saveToFile(kScreenshotFile, true, [](RenderTexture*, const std::string& path) {
-        if (path.empty())
-            return;  // nothing was saved, nothing to post
-        SocialShare::postMessage(
-            SocialShare::kTwitter, Links::shareMessage(), path, [](int result) {
-                if (result == 0)
-                    unlock::grant(*Singleton::getInstance(), savekey::kItemLever5);
-            });
-    });
 }
 
 void ResultView::Show_ReleaseView(int form) {

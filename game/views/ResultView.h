@@ -4,8 +4,8 @@
 
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
+#include "game/screen/ViewCommon.h"
 #include "game/views/AnnouncementChain.h"
-#include "game/views/ViewCommon.h"
 
 namespace mk {
 class LayerColor;
@@ -40,14 +40,12 @@ public:
     mk::Button* getShareButton() const { return shareButton; }
     mk::Button* getBackButton() const { return backButton; }
     ReleaseView* getReleaseView() const { return chain.announcement(); }
+    const AnnouncementChain& getChain() const { return chain; }
     ReviewView* getReviewView() const { return chain.prompt(); }
 
     static constexpr int kResultBack = 4;
-    static constexpr const char* kScreenshotFile = "screenshot.png";
 
 private:
-    void takeScreenshotAndPost();
-
     ViewCallback callback;
     Singleton* store = nullptr;
     mk::Size visibleSize;

@@ -2,7 +2,7 @@
 
 #include "engine/actions/EaseActions.h"
 #include "engine/core/Application.h"
-#include "game/app/Links.h"
+#include "game/platform/Links.h"
 #include "game/savedata/Singleton.h"
 #include "game/savedata/UnlockRules.h"
 

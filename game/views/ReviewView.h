@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Layer.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 // Asks the player to review the game in the store. The plain form only opens the store page;
 // the rewarded form's yes also grants "「オートレバー10」". Either button reports 3 once.

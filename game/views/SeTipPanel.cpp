@@ -6,7 +6,7 @@ SeTipPanel* SeTipPanel::create() {
     return mk::createNode<SeTipPanel>();
 }
 
-SeTipPanel::SeTipPanel() : VolumeTipPanel(savekey::kSeVolume, 148.0f, 2) {}
+SeTipPanel::SeTipPanel() : VolumeTipPanel(savekey::kSeVolume, 148.0f, kResultDeleted) {}
 
 SeTipPanel::~SeTipPanel() = default;
 

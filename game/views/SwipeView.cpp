@@ -1,5 +1,6 @@
 #include "game/views/SwipeView.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/actions/EaseActions.h"
@@ -10,6 +11,7 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "game/screen/Overlay.h"
 #include "game/views/ConfigView.h"
 #include "game/views/DataPanel2.h"
 #include "game/views/IconView.h"
@@ -44,8 +46,12 @@ bool SwipeView::init() {
     windowSize_ = Director::getInstance()->getWinSize();
 
     // The header sits just above the top edge; its picture hangs down into the screen and
-    // covers the sliding sheet's upper end.
-    LayerColor* header = LayerColor::create(Color4B(155, 155, 155, 255), view::kColumnWidth, 92);
+    // covers the sliding sheet's upper end. On a screen taller than the design the strip is
+    // on screen: there it reaches the screen's top, in the black around the machine.
+    const float bandAbove = Director::getInstance()->getScreenRect().maxY() - view::kDesignHeight;
+    LayerColor* header =
+        LayerColor::create(bandAbove > 0 ? Color4B(0, 0, 0, 255) : Color4B(155, 155, 155, 255),
+                           view::kColumnWidth, std::max(92.0f, bandAbove));
     header->setAnchorPoint(Vec2(0.5f, 0));
     header->setPosition(visibleSize_.width / 2, view::kDesignHeight);
     addChild(header, 8);
@@ -169,7 +175,7 @@ Button* SwipeView::addMenuButton(Node* sheet, const std::string& picture, float 
 
 void SwipeView::Swipe_Trigger_Open(float) {
     panelRoot_->runAction(EaseElasticOut::create(
-        MoveTo::create(kSlideSeconds, Vec2(windowSize_.width / 2, kOpenY)), kSlidePeriod));
+        MoveTo::create(kSlideSeconds, Vec2(panelRoot_->getPositionX(), kOpenY)), kSlidePeriod));
 }
 
 void SwipeView::Swipe_Close(float) {
@@ -185,11 +191,12 @@ void SwipeView::Swipe_Close(float) {
     turboSwitch_->setTouchEnabled(false);
     exitButton_->setTouchEnabled(false);
     if (callback_)
-        callback_(1);
+        callback_(kResultClosed);
     panelRoot_->stopAllActions();
     panelRoot_->runAction(Sequence::create(
-        EaseElasticOut::create(MoveTo::create(kSlideSeconds, Vec2(windowSize_.width / 2, kClosedY)),
-                               kSlidePeriod),
+        EaseElasticOut::create(
+            MoveTo::create(kSlideSeconds, Vec2(panelRoot_->getPositionX(), kClosedY)),
+            kSlidePeriod),
         RemoveSelf::create()));
     runAction(Sequence::create(DelayTime::create(kSlideSeconds), RemoveSelf::create()));
 }
@@ -214,7 +221,6 @@ void SwipeView::Event_Config(Ref* sender, Button::TouchEventType type) {
         return;
     AudioManager::getInstance()->playSe("Btn01_ON", false);
     configDim_ = view::makeDimSprite();
-    configDim_->setPosition(visibleSize_.width / 2, 0);
     addChild(configDim_, 9, "Swipe_Config_Dim");
     configDim_->runAction(FadeTo::create(0.4f, 127));
 
@@ -228,7 +234,7 @@ void SwipeView::Event_Config(Ref* sender, Button::TouchEventType type) {
     configView_->create_Se_Tip();
     configView_->create_Bgm_Tip();
     configView_->setCallback([this](int code) {
-        if (code != 6)
+        if (code != ConfigView::kResultClosed)
             return;
         view::fadeOutAndRemove(configDim_, 0.3f);
         configDim_ = nullptr;
@@ -256,32 +262,10 @@ void SwipeView::Event_Pause(Ref* sender, Button::TouchEventType type) {
     if (!pressed(sender, type) || pauseView_)
         return;
     // The device back key must not open a second leave dialog over this one.
-    store_->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, false);
-    AudioManager::getInstance()->playSe("Btn02_ON", false);
-    pauseDim_ = view::makeDimSprite();
-    pauseDim_->setPosition(visibleSize_.width / 2, 0);
-    addChild(pauseDim_, 9, "Swipe_Pause_Dim");
-    pauseDim_->runAction(FadeTo::create(0.3f, 178));
-
-    pauseView_ = PauseView::create();
-    if (!pauseView_) {
-        store_->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, true);
-        view::fadeOutAndRemove(pauseDim_, 0.2f);
-        pauseDim_ = nullptr;
-        return;
-    }
-    addChild(pauseView_, 20);
-    pauseView_->createView(0);
-    pauseView_->setCallback([this](int code) {
-        if (code != 2)
-            return;
-        scheduleOnce(
-            [this](float) {
-                store_->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, true);
-            },
-            0.2f, "back_key_on");
-        view::fadeOutAndRemove(pauseDim_, 0.2f);
-        pauseDim_ = nullptr;
+    pauseView_ = PauseView::openOver(this, 0, 20, 9, [this] {
         pauseView_ = nullptr;
+        view::backKeyAfter(this, 0.2f);
     });
+    if (pauseView_)
+        pauseView_->dimmer()->setName("Swipe_Pause_Dim");
 }

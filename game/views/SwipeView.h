@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/scene/Layer.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 class Singleton;
 class ConfigView;
@@ -24,6 +24,7 @@ public:
     ~SwipeView() override;
     bool init() override;
     std::string typeName() const override { return "SwipeView"; }
+    static constexpr int kResultClosed = 1;
 
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
 
@@ -51,7 +52,6 @@ private:
     mk::Size windowSize_;
     mk::LayerColor* panelRoot_ = nullptr;
     mk::Sprite* configDim_ = nullptr;
-    mk::Sprite* pauseDim_ = nullptr;
     mk::Button* configButton_ = nullptr;
     mk::Button* turboSwitch_ = nullptr;
     mk::Button* exitButton_ = nullptr;

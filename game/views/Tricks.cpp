@@ -12,7 +12,7 @@
 #include "game/platform/EventListenerGesture.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 using namespace mk;
 
@@ -86,18 +86,19 @@ void Tricks::onSwipe(SwipeDirection direction) {
 
 void Tricks::Password_Check() {
     Singleton* store = Singleton::getInstance();
-    const bool available = store->getBool(19, savekey::kTricks[0]);
+    const bool available = store->getBool(savekey::kSettingsRecord, savekey::kTricks[0]);
     // Whole blocks of ten are compared: a wrong block starts the next attempt from nothing.
     const bool match = enteredCode_ == kExpectedCode;
     swipeCount_ = 0;
     enteredCode_.clear();
     if (match && available) {
         AudioManager::getInstance()->playSe("Attention", false);
-        store->setBool(19, savekey::kTricks[0], false);
+        store->setBool(savekey::kSettingsRecord, savekey::kTricks[0], false);
         // A stock read from an edited save file may lie near the top of int: saturate rather
         // than wrap into a negative stock.
         const std::int64_t stock =
-            std::int64_t{store->getInt(19, savekey::kAutoTurboStock)} + kBonusPulls;
+            std::int64_t{store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock)} +
+            kBonusPulls;
         store->setInt(
             19, savekey::kAutoTurboStock,
             static_cast<int>(std::min<std::int64_t>(stock, std::numeric_limits<int>::max())));

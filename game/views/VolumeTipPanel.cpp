@@ -59,7 +59,7 @@ void VolumeTipPanel::tipClose() {
     if (!tipLayer_)
         return;
     tipLayer_->stopAllActions();
-    tipLayer_->runAction(MoveTo::create(kCloseSeconds, Vec2(windowSize_.width / 2, kHiddenY)));
+    tipLayer_->runAction(MoveTo::create(kCloseSeconds, Vec2(tipLayer_->getPositionX(), kHiddenY)));
     tipLayer_->runAction(FadeTo::create(kCloseSeconds, 0));
 }
 

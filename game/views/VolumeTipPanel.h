@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/scene/Layer.h"
-#include "game/views/ViewCommon.h"
+#include "game/screen/ViewCommon.h"
 
 class Singleton;
 

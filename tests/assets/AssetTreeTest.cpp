@@ -156,6 +156,32 @@ TEST(AssetTree, FloatingPicturesFadeOutBeforeTheirBorder) {
     EXPECT_GT(checked, 40);
 }
 
+// The six lever settings stay told apart when locked: the two endless ones share their big
+// sign and differ only by their captions, which the locked pictures must keep.
+TEST(AssetTree, LockedLeverSettingsDifferFromEachOther) {
+    mk::sdl::installMediaServices();
+    std::vector<mk::Image> locked(6);
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "Config_Btn_Lever_0" + std::to_string(i + 1) + "_Dis.png";
+        std::string why;
+        ASSERT_TRUE(mk::mediaServices().decodeImage(
+            readFile(kAssets / "img" / "Config_Parts" / name), locked[i], why))
+            << name << ": " << why;
+    }
+    for (int a = 0; a < 6; ++a)
+        for (int b = a + 1; b < 6; ++b) {
+            ASSERT_EQ(locked[a].rgba.size(), locked[b].rgba.size());
+            int differing = 0;
+            for (std::size_t p = 0; p < locked[a].rgba.size(); p += 4) {
+                int d = 0;
+                for (int c = 0; c < 4; ++c)
+                    d += std::abs(locked[a].rgba[p + c] - locked[b].rgba[p + c]);
+                differing += d > 60;
+            }
+            EXPECT_GT(differing, 150) << "settings " << a + 1 << " and " << b + 1 << " look alike";
+        }
+}
+
 TEST(AssetTree, AudioListMapsEveryLogicalNameToAFile) {
     rapidjson::Document doc;
     const std::string text = readFile(kAssets / "data" / "audio.json");

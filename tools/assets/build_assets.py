@@ -131,6 +131,20 @@ def copy_fonts(src, out):
     return done
 
 
+ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512]
+
+
+def write_theme_icons(out, icons, name):
+    """The program's icon at the hicolor theme's usual sizes, shrunk from the 512-pixel one."""
+    from PIL import Image
+    src = Image.open(os.path.join(out, "res", "AppIcon.png")).convert("RGBA")
+    for size in ICON_SIZES:
+        folder = os.path.join(icons, "hicolor", "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        img = src if size == src.size[0] else src.resize((size, size), Image.LANCZOS)
+        write_bytes(os.path.join(folder, name + ".png"), png_bytes(img))
+
+
 def check_audio_list(doc, rows):
     """Every logical name maps to a file the manifest builds; raise otherwise."""
     files = {r["name"] for r in rows if r["kind"] in ("se", "bgm")}
@@ -148,6 +162,8 @@ def main():
     ap.add_argument("--stamp")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--only", nargs="*", help="build only these names (for working on a picture)")
+    ap.add_argument("--icons", help="also write the program's icon as a hicolor theme below this folder")
+    ap.add_argument("--icon-name", default="app", help="file name of the theme icons, without .png")
     a = ap.parse_args()
     t0 = time.time()
     rows = read_manifest(os.path.join(a.src, "manifest.tsv"))
@@ -190,6 +206,8 @@ def main():
             results.append(pool.apply_async(job_picture, (j,)))
         for r in results:
             r.get()
+    if a.icons:
+        write_theme_icons(a.out, a.icons, a.icon_name)
     if a.stamp:
         write_bytes(a.stamp, b"assets built\n")
     print("assets: %d pictures, %d sounds, help sheet, fonts and audio list in %.1f s"

@@ -190,19 +190,20 @@ def diagram_turbo(img):
 
 def diagram_credits(img):
     cx = PAGE_W / 2
-    label(img, (cx, 215), "MOVRIK KOTA", "didot_bold", 56, [(0, GOLD_HI), (1, GOLD)], halo=((255, 150, 0), 8))
-    label(img, (cx, 262), "follow us · 最新情報はこちら", "gothic", 22, (220, 214, 230))
-    # Link area 1 sits at y_pil 268 (the game adds the button there); keep this band free.
-    label(img, (cx, 340), "PROGRAM · ART · SOUND", "techno", 24, GOLD_HI)
-    label(img, (cx, 376), "Movrik KOTA development team", "garamond", 28, WHITE)
-    label(img, (cx, 436), "開発者のアカウント", "gothic", 24, NEON_CYAN)
-    label(img, (X0 + 70, 516), "DEV ▶", "gothic", 28, GOLD_HI)
-    # Link area 2 sits at (450, y_pil 516).
-    label(img, (cx, 600), "FONTS", "techno", 22, GOLD_HI)
+    # The game lays two link buttons on this page: the follow button (320 x 60, centred at
+    # y_pil 268) and the developer's account (220 x 48, centred at (450, y_pil 516)). Each gets
+    # its caption right above or beside it, and nothing is drawn where they lie.
+    label(img, (cx, 218), "最新情報はこちら · follow us", "gothic", 22, (220, 214, 230))
+    label(img, (cx, 336), "PROGRAM · ART · SOUND", "techno", 24, GOLD_HI)
+    label(img, (cx, 372), "Movrik KOTA development team", "garamond", 28, WHITE)
+    label(img, (cx, 446), "開発者のアカウント", "gothic", 24, NEON_CYAN)
+    label(img, (296, 516), "DEV ▶", "gothic", 28, GOLD_HI)
+    label(img, (cx, 592), "FONTS", "techno", 22, GOLD_HI)
     for i, t in enumerate(("GFS Didot · EB Garamond · IPA fonts", "Jura · DSEG (SIL OFL)",
                            "licences are in the fonts folder")):
-        label(img, (cx, 636 + 30 * i), t, "garamond", 24, (220, 214, 230), max_w=X1 - X0 - 40)
-    label(img, (cx, 760), "Thank you for playing!", "didot_bold", 34, [(0, GOLD_HI), (1, GOLD)])
+        label(img, (cx, 624 + 28 * i), t, "garamond", 23, (220, 214, 230), max_w=X1 - X0 - 40)
+    label(img, (cx, 728), "MOVRIK KOTA", "didot_bold", 40, [(0, GOLD_HI), (1, GOLD)], halo=((255, 150, 0), 6))
+    label(img, (cx, 778), "Thank you for playing!", "didot_bold", 30, [(0, GOLD_HI), (1, GOLD)])
 
 
 def _box(x0, y0, x1, y1, r):

@@ -1011,3 +1011,29 @@ for _i in range(7):
     PAINTERS["MovrikAnime%03d.png" % _i] = (lambda k: lambda w, h: movrik_frame(w, h, k))(_i)
 for _i in range(8):
     PAINTERS["StopAnime%03d.png" % _i] = (lambda k: lambda w, h: stop_frame(w, h, k))(_i)
+
+
+# ----------------------------------------------------------------------------------------------
+# The program's own icon (window, menu entry, package): the red lever knob on its chrome shaft
+# over a gold-rimmed cabinet plate, readable down to 16 pixels, with nothing outside the plate.
+
+
+@painter("AppIcon.png")
+def p_program_icon(w, h):
+    img = new(w, h)
+    pad = max(1, w // 32)
+    bevel_panel(img, (pad, pad, w - pad, h - pad), w // 5, DARK_STOPS, GOLD_STOPS,
+                rim=max(2, w // 16), gloss=False, shadow=False)
+    cx, cy, kr = w * 0.5, h * 0.38, w * 0.21
+    shaft = _box_mask(w, h, cx - w * 0.045, cy, cx + w * 0.045, h * 0.80, w * 0.04)
+    fill(img, shaft, hgrad(w, h, [(0.0, (80, 84, 96)), (0.46, (250, 250, 255)), (0.50, (170, 175, 190)),
+                                 (0.54, (90, 94, 110)), (1.0, (60, 62, 70))]))
+    collar = _box_mask(w, h, cx - w * 0.17, h * 0.76, cx + w * 0.17, h * 0.85, w * 0.04)
+    fill(img, collar, vgrad(w, h, [(0.74, (240, 240, 250)), (0.80, (150, 152, 166)), (0.86, (70, 70, 80))]))
+    ball = ellipse_mask(w, h, (cx - kr, cy - kr, cx + kr, cy + kr))
+    glow(img, ball, (255, 30, 60), max(1, w // 24), 1.2)
+    fill(img, ball, rgrad(w, h, [(0, (255, 160, 170)), (0.35, (230, 20, 50)), (0.8, (110, 0, 20)),
+                                 (1, (60, 0, 10))], cx=cx - kr * 0.35, cy=cy - kr * 0.4, radius=kr * 1.5))
+    hl = ellipse_mask(w, h, (cx - kr * 0.55, cy - kr * 0.75, cx + kr * 0.1, cy - kr * 0.3))
+    fill(img, hl, (255, 255, 255, 170))
+    return img

@@ -12,45 +12,28 @@
 
 namespace mk::sdl {
 
-// Headless frames are drawn only when a shot asks for one, so game time runs as fast as the
-// machine allows; render textures still draw for real, since the game reads their pictures.
-class OffscreenOnlyRenderer : public Renderer {
-public:
-    explicit OffscreenOnlyRenderer(Renderer& real) : real_(real) {}
-    void beginFrame(Size, Color4B) override {}
-    void drawQuad(const Texture* texture, const Rect& srcPixels, const Rect& dest,
-                  const AffineTransform& toWorld, Color4B color) override {
-        if (depth_ > 0)
-            real_.drawQuad(texture, srcPixels, dest, toWorld, color);
-    }
-    void endFrame() override {}
-    Image readPixels() override { return depth_ > 0 ? real_.readPixels() : Image{}; }
-    void beginOffscreen(Size sizePoints, Color4B clear) override {
-        ++depth_;
-        real_.beginOffscreen(sizePoints, clear);
-    }
-    Image endOffscreen() override {
-        if (depth_ == 0)
-            return {};
-        --depth_;
-        return real_.endOffscreen();
-    }
-
-private:
-    Renderer& real_;
-    int depth_ = 0;
-};
-
 HeadlessRunner::HeadlessRunner(const RuntimeOptions& options,
                                std::function<std::unique_ptr<Application>()> makeApplication,
-                               Script script)
-    : makeApplication_(std::move(makeApplication)), script_(std::move(script)) {
+                               Script script, const SessionServices& session)
+    : makeApplication_(std::move(makeApplication)),
+      script_(std::move(script)),
+      recording_(session),
+      recordFile_(options.recordFile) {
     const Size frame = appSetup().frameSize;
     harnessOptions_.widthPixels = options.width > 0 ? options.width : static_cast<int>(frame.width);
     harnessOptions_.heightPixels =
         options.height > 0 ? options.height : static_cast<int>(frame.height);
-    harnessOptions_.seed = options.seed.value_or(1);
+    // A recording draws from the seeded source too, seeded once from the system.
+    harnessOptions_.seed =
+        options.seed.value_or(recordFile_.empty() ? std::uint64_t{1} : systemSeed());
     harnessOptions_.utcCalendar = false;
+    if (const auto& s = script_->session) {
+        harnessOptions_.seed = s->seed;
+        harnessOptions_.startUnixSeconds = s->startUnixSeconds;
+        harnessOptions_.widthPixels = s->widthPixels;
+        harnessOptions_.heightPixels = s->heightPixels;
+    }
+    recording_.expect(*script_);
 }
 
 HeadlessRunner::~HeadlessRunner() = default;
@@ -62,6 +45,15 @@ bool HeadlessRunner::start() {
     Application::setOpenUrlHandler([](const std::string& url) { return isOpenableLink(url); });
 
     harness_.emplace(harnessOptions_);
+    if (!recordFile_.empty()) {
+        SessionHeader header;
+        header.seed = harnessOptions_.seed;
+        header.startUnixSeconds = harnessOptions_.startUnixSeconds;
+        header.widthPixels = harnessOptions_.widthPixels;
+        header.heightPixels = harnessOptions_.heightPixels;
+        if (!recording_.begin(recordFile_, header, appSetup().program))
+            return false;
+    }
     frames_ = std::make_unique<OffscreenOnlyRenderer>(*renderer_);
     Director::getInstance()->setRenderer(frames_.get());
     app_ = makeApplication_ ? makeApplication_() : nullptr;
@@ -78,9 +70,15 @@ bool HeadlessRunner::start() {
 }
 
 bool HeadlessRunner::frame() {
-    if (!runner_->beforeFrame())
+    if (!runner_->beforeFrame()) {
+        // A recording that stopped while the game went on is compared where it stopped; one
+        // that ended with the app, once the app has ended.
+        if (!runner_->failed() && !runner_->quitRequested())
+            mismatch_ = !recording_.check();
         return false;
+    }
     harness_->step();
+    recording_.frameDone();
     return !Director::getInstance()->isEnding();
 }
 
@@ -90,8 +88,13 @@ int HeadlessRunner::finish() {
         std::fprintf(stderr, "%s\n", runner_->error().c_str());
         status = 1;
     }
+    recording_.endInput(true);
     if (lifecycle_)
         lifecycle_->endApplication();
+    if (started_ && !recording_.finish())
+        status = 1;
+    if (started_ && (mismatch_ || !recording_.check()))
+        status = 1;
     runner_.reset();
     lifecycle_.reset();
     app_.reset();

@@ -4,6 +4,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/PlatformInput.h"
 
 namespace mk::sdl {
 
@@ -13,6 +14,7 @@ void Lifecycle::enterBackground() {
     background_ = true;
     Director::getInstance()->getEventDispatcher()->cancelAllTouches();
     app_.applicationDidEnterBackground();
+    input::reportBackground();
 }
 
 void Lifecycle::enterForeground() {
@@ -20,6 +22,7 @@ void Lifecycle::enterForeground() {
         return;
     background_ = false;
     app_.applicationWillEnterForeground();
+    input::reportForeground();
 }
 
 void Lifecycle::endApplication() {

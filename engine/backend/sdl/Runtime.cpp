@@ -1,12 +1,17 @@
 #include "engine/backend/sdl/Runtime.h"
 
 #include <SDL.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
+#include "engine/backend/sdl/DataFolderLock.h"
 #include "engine/backend/sdl/HeadlessRunner.h"
 #include "engine/backend/sdl/RuntimeOptions.h"
 #include "engine/backend/sdl/SdlMedia.h"
@@ -47,17 +52,75 @@ bool openDisplay() {
     return true;
 }
 
+// A data folder of its own for one replay, removed afterwards.
+class ScratchFolder {
+public:
+    bool make(const std::string& program) {
+        std::string pattern = (fs::temp_directory_path() / (program + "-replay-XXXXXX")).string();
+        if (!mkdtemp(pattern.data()))
+            return false;
+        path_ = pattern + "/";
+        return true;
+    }
+    const std::string& path() const { return path_; }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty())
+            fs::remove_all(path_, ec);
+    }
+
+private:
+    std::string path_;
+};
+
 }  // namespace
 
-std::string findAssetsNextTo(const std::string& exePath, const std::string& program) {
-    std::error_code ec;
+namespace {
+
+std::vector<fs::path> assetCandidates(const std::string& exePath, const std::string& program) {
     fs::path dir = fs::path(exePath).parent_path();
-    const fs::path candidates[] = {
+    return {
         dir.parent_path() / "assets",                      // <build>/game/<program>
         dir.parent_path() / "share" / program / "assets",  // <prefix>/bin/<program>
         dir / "assets",                                    // beside the program
     };
-    for (const auto& c : candidates)
+}
+
+// An asset tree holds at least its pictures or its data; a folder with neither is the wrong
+// one (or an empty one), and the player should hear where the game looked.
+bool holdsAssets(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "img", ec) || fs::is_directory(dir / "data", ec);
+}
+
+// One line when the asset tree is missing or empty, saying where the game looked.
+void reportMissingAssets(const std::string& given, const std::string& chosen,
+                         const std::string& exePath) {
+    const char* program = appSetup().program.c_str();
+    std::error_code ec;
+    const char* consequence = "; pictures and sounds will be missing";
+    if (!given.empty() && !fs::is_directory(given, ec)) {
+        std::fprintf(stderr, "%s: the assets were not found: %s is not a folder%s\n", program,
+                     given.c_str(), consequence);
+    } else if (!chosen.empty() && !holdsAssets(chosen)) {
+        std::fprintf(stderr,
+                     "%s: the assets were not found in %s (it holds no img or data folder)%s\n",
+                     program, fs::absolute(chosen, ec).lexically_normal().c_str(), consequence);
+    } else if (chosen.empty()) {
+        std::string looked;
+        for (const auto& c : assetCandidates(exePath, appSetup().program))
+            looked += (looked.empty() ? "" : ", ") + c.lexically_normal().string();
+        std::fprintf(stderr,
+                     "%s: the assets were not found; looked in %s (or give --assets DIR)%s\n",
+                     program, looked.c_str(), consequence);
+    }
+}
+
+}  // namespace
+
+std::string findAssetsNextTo(const std::string& exePath, const std::string& program) {
+    std::error_code ec;
+    for (const auto& c : assetCandidates(exePath, program))
         if (fs::is_directory(c, ec))
             return fs::weakly_canonical(c, ec).string();
     return {};
@@ -107,17 +170,54 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         }
     }
 
+    if (!options.recordFile.empty()) {
+        if (!setup.session.summarize) {
+            std::fprintf(stderr, "%s: --record is not available in this build\n", program);
+            return 2;
+        }
+        std::error_code same;
+        if (options.recordFile == options.scriptFile ||
+            fs::equivalent(options.recordFile, options.scriptFile, same)) {
+            std::fprintf(stderr, "%s: --record would write over the script it runs\n", program);
+            return 2;
+        }
+    }
+
     auto& files = FileUtils::getInstance();
-    std::string assets = options.assetsDir.empty()
-                             ? findAssetsNextTo(executablePath(argv[0]), setup.app.program)
-                             : options.assetsDir;
-    std::error_code ec;
-    if (assets.empty() || !fs::is_directory(assets, ec))
-        std::fprintf(stderr, "%s: no asset folder found%s%s; pictures and sounds will be missing\n",
-                     program, assets.empty() ? "" : " at ", assets.c_str());
+    const std::string exePath = executablePath(argv[0]);
+    std::string assets = options.assetsDir.empty() ? findAssetsNextTo(exePath, setup.app.program)
+                                                   : options.assetsDir;
+    reportMissingAssets(options.assetsDir, assets, exePath);
     files.setResourceRoot(assets);
     if (!options.dataDir.empty())
         files.setWritablePath(options.dataDir);
+    // A recording brings the data folder it started from. Without --data-dir it is replayed in
+    // a scratch folder, so that replaying never touches the player's own save.
+    ScratchFolder scratch;
+    if (script && !script->files.empty()) {
+        if (options.dataDir.empty()) {
+            if (!scratch.make(setup.app.program)) {
+                std::fprintf(stderr, "%s: cannot make a scratch data folder for the replay\n",
+                             program);
+                return 1;
+            }
+            files.setWritablePath(scratch.path());
+            std::fprintf(stderr, "%s: replaying in the scratch data folder %s\n", program,
+                         scratch.path().c_str());
+        }
+    }
+    DataFolderLock dataLock;
+    if (!dataLock.acquire(files.getWritablePath())) {
+        std::fprintf(stderr,
+                     "%s: another %s is already using the data folder %s; close it first, or "
+                     "give this one a folder of its own with --data-dir DIR\n",
+                     program, program, files.getWritablePath().c_str());
+        return 1;
+    }
+    if (script && !restoreSessionFiles(script->files, error)) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        return 1;
+    }
 
     TraceFile traceFile;
     if (!options.traceFile.empty() && !traceFile.open(options.traceFile)) {
@@ -132,7 +232,7 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_Init(0);
         installMediaServices();
-        HeadlessRunner headless(options, makeApplication, std::move(*script));
+        HeadlessRunner headless(options, makeApplication, std::move(*script), setup.session);
         status = runToEnd(headless);
     } else {
         if (!openDisplay()) {
@@ -146,11 +246,28 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
             return 1;
         }
         installMediaServices();
-        WindowRunner window(options, makeApplication, std::move(script));
+        WindowRunner window(options, makeApplication, std::move(script), setup.session);
         status = runToEnd(window);
+        if (const auto& again = window.restartArguments()) {
+            // The app has ended and saved; the recorded session starts at a fresh launch.
+            clearFontCache();
+            SDL_Quit();
+            std::vector<std::string> args = *again;
+            args.insert(args.begin(), argv[0]);
+            std::vector<char*> raw;
+            for (std::string& a : args) raw.push_back(a.data());
+            raw.push_back(nullptr);
+            const std::string self = executablePath(argv[0]);
+            execv(self.c_str(), raw.data());
+            std::fprintf(stderr, "%s: cannot start again to record: %s\n", program,
+                         std::strerror(errno));
+            return 1;
+        }
     }
     clearFontCache();
     SDL_Quit();
+    if (std::string unsaved = files.unsavedProgressWarning(); !unsaved.empty())
+        std::fprintf(stderr, "%s: %s\n", program, unsaved.c_str());
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/backend/sdl/SessionRecording.h"
 #include "engine/base/AppSetup.h"
 
 namespace mk {
@@ -27,6 +28,8 @@ struct RuntimeSetup {
     std::function<std::unique_ptr<Application>()> makeApplication;
     // --demo: a stand-in application that exercises the platform layer without the game.
     std::function<std::unique_ptr<Application>()> makeDemoApplication;
+    // What --record, F9 in a window and the replay of a recording need of the game.
+    SessionServices session;
 };
 
 // The desktop program: reads the command line, then runs the app in a window (events, frame

@@ -44,6 +44,7 @@ bool parseSeed(const std::string& s, std::uint64_t& out) {
 bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
                          std::string& error) {
     out = RuntimeOptions{};
+    for (int i = 1; i < argc; ++i) out.arguments.push_back(argv[i]);
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -107,6 +108,10 @@ bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
             if (!needValue())
                 return false;
             out.traceFile = value;
+        } else if (arg == "--record") {
+            if (!needValue())
+                return false;
+            out.recordFile = value;
         } else {
             error = "unknown option '" + arg + "'";
             return false;
@@ -134,6 +139,8 @@ std::string runtimeUsage(const RuntimeSetup& setup) {
         "                     the machine allows (use with --script)\n"
         "  --script FILE      drive the game with the lines of FILE (below)\n"
         "  --trace FILE       write every call across the platform edge as JSON lines\n"
+        "  --record FILE      write the session as a script that replays it exactly\n"
+        "                     (--script FILE replays it and checks that it ends the same)\n"
         "  --seed N           seed the random source and clocks (runs repeat exactly)\n"
         "  --size WxH         window or frame size in pixels (default: the largest " +
         shape + "\n                     window that fits; " + frame +
@@ -141,7 +148,8 @@ std::string runtimeUsage(const RuntimeSetup& setup) {
         "  --data-dir DIR     save data folder (default $XDG_DATA_HOME/" +
         app.dataFolder +
         ")\n"
-        "  --assets DIR       asset folder (default: next to the program's build tree)\n";
+        "  --assets DIR       asset folder (default: the one installed with the program,\n"
+        "                     or the one of its build tree)\n";
     if (setup.makeDemoApplication)
         text +=
             "  --demo             run the small demo scene instead of the game (checks the\n"
@@ -156,12 +164,16 @@ std::string runtimeUsage(const RuntimeSetup& setup) {
         "  down X Y [F], move X Y [F], up X Y [F], cancel [F]\n"
         "                              one touch event of finger F (default 0)\n"
         "  swipe X1 Y1 X2 Y2 S         down, moves spread over S seconds, up\n"
-        "  tapnode NAME | tapnode #TAG tap the centre of the first such node\n"
+        "  tapnode NAME | #TAG         tap the centre of the first such node\n"
         "  key back                    the back key\n"
+        "  press KEY, release KEY      a key down or up (back, space, a, 7, f1, ...)\n"
+        "  size W H                    the window's frame becomes W x H pixels\n"
         "  background, foreground      the app's lifecycle\n"
         "  shot FILE                   PNG of the current frame\n"
         "  dump FILE                   JSON tree of the running scene\n"
-        "  quit                        end (the app enters the background first)\n";
+        "  quit                        end (the app enters the background first)\n"
+        "A recording starts with 'session SEED START W H' and its 'file NAME DATA' lines and\n"
+        "ends with 'expect GAMES FREEZES DIGEST', which its replay must arrive at.\n";
     if (!setup.controlsUsage.empty())
         text += "\n" + setup.controlsUsage;
     return text;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mk::sdl {
 
@@ -18,6 +19,11 @@ struct RuntimeOptions {
     std::optional<std::uint64_t> seed;
     std::string scriptFile;
     std::string traceFile;
+    // --record FILE: the session is written as a script that replays it.
+    std::string recordFile;
+    // Every argument after the program's name, as given (a new recording starts the program
+    // again with them).
+    std::vector<std::string> arguments;
 };
 
 // Parses argv. On a bad option returns false with a one-line message in `error`.

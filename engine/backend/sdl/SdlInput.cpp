@@ -1,11 +1,14 @@
 #include "engine/backend/sdl/SdlInput.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <optional>
 
+#include "engine/backend/sdl/GamePads.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
 #include "engine/core/KeyCode.h"
+#include "engine/core/PlatformInput.h"
 
 namespace mk::sdl {
 
@@ -51,7 +54,60 @@ void call(const std::function<void()>& fn) {
         fn();
 }
 
+// What a pad's buttons are: its main button is the lever, B and Back the back key.
+std::optional<KeyCode> keyFor(SDL_GameControllerButton button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return KeyCode::Space;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return KeyCode::Back;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The right trigger counts as held past half its travel and as let go below a quarter, so a
+// finger resting near the middle does not flicker the lever.
+constexpr Sint16 kTriggerHeld = 16384, kTriggerLetGo = 8192;
+// Inputs of a pad are its buttons; the right trigger is one past the last button.
+constexpr int kRightTrigger = SDL_CONTROLLER_BUTTON_MAX;
+
 }  // namespace
+
+SdlInput::~SdlInput() {
+    closeAllGamePads();
+}
+
+void SdlInput::padRemoved(std::int32_t pad) {
+    // What the pad held is let go: a lever held as it is unplugged must not stay held.
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (it->pad == pad) {
+            HeldInput input = *it++;
+            padInput(input.pad, input.input, input.key, false);
+        } else {
+            ++it;
+        }
+    }
+    closeGamePad(pad);
+}
+
+void SdlInput::padInput(std::int32_t pad, int input, KeyCode key, bool down) {
+    auto holds = [this, key] {
+        return std::any_of(held_.begin(), held_.end(),
+                           [key](const HeldInput& h) { return h.key == key; });
+    };
+    const bool wasHeld = holds();
+    if (down)
+        held_.insert({pad, input, key});
+    else
+        held_.erase({pad, input, key});
+    const bool isHeld = holds();
+    if (isHeld && !wasHeld)
+        input::keyPressed(key);
+    else if (wasHeld && !isHeld)
+        input::keyReleased(key);
+}
 
 void SdlInput::pollEvents() {
     SDL_Event e;
@@ -61,12 +117,11 @@ void SdlInput::pollEvents() {
 Vec2 SdlInput::toDesign(float windowX, float windowY) const {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    Size visible = Director::getInstance()->getVisibleSize();
-    return {windowX / std::max(1, ww) * visible.width,
-            (1.0f - windowY / std::max(1, wh)) * visible.height};
+    return Director::getInstance()->screenToPoint(windowX, windowY, static_cast<float>(ww),
+                                                  static_cast<float>(wh));
 }
 
-int SdlInput::fingerId(SDL_FingerID finger) {
+int SdlInput::fingerId(std::int64_t finger) {
     auto it = fingers_.find(finger);
     if (it != fingers_.end())
         return it->second;
@@ -92,7 +147,12 @@ void SdlInput::handleWindowEvent(const SDL_WindowEvent& e) {
             call(handlers_.foreground);
             break;
         case SDL_WINDOWEVENT_RESTORED:
+            call(handlers_.exposed);
             call(handlers_.foreground);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+            call(handlers_.exposed);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             call(handlers_.resized);
@@ -103,8 +163,6 @@ void SdlInput::handleWindowEvent(const SDL_WindowEvent& e) {
 }
 
 void SdlInput::handle(const SDL_Event& e) {
-    Director* director = Director::getInstance();
-    EventDispatcher* input = director->getEventDispatcher();
     switch (e.type) {
         case SDL_QUIT:
             call(handlers_.closed);
@@ -116,19 +174,19 @@ void SdlInput::handle(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                 break;
             mouseDown_ = true;
-            input->touchBegan(0, toDesign(e.button.x, e.button.y));
+            input::touchBegan(0, toDesign(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_)
                 break;
-            input->touchMoved(0, toDesign(e.motion.x, e.motion.y));
+            input::touchMoved(0, toDesign(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
                 !mouseDown_)
                 break;
             mouseDown_ = false;
-            input->touchEnded(0, toDesign(e.button.x, e.button.y));
+            input::touchEnded(0, toDesign(e.button.x, e.button.y));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -138,11 +196,11 @@ void SdlInput::handle(const SDL_Event& e) {
             Vec2 p = toDesign(e.tfinger.x * ww, e.tfinger.y * wh);
             int id = fingerId(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
-                input->touchBegan(id, p);
+                input::touchBegan(id, p);
             } else if (e.type == SDL_FINGERMOTION) {
-                input->touchMoved(id, p);
+                input::touchMoved(id, p);
             } else {
-                input->touchEnded(id, p);
+                input::touchEnded(id, p);
                 fingers_.erase(e.tfinger.fingerId);
             }
             break;
@@ -150,12 +208,40 @@ void SdlInput::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (e.key.repeat)
                 break;
+            // F9 belongs to the runtime while it can record: it starts and stops a recording.
+            if (e.key.keysym.sym == SDLK_F9 && handlers_.toggleRecording) {
+                handlers_.toggleRecording();
+                break;
+            }
             if (auto key = keyFor(e.key.keysym.sym))
-                director->keyPressed(*key);
+                input::keyPressed(*key);
             break;
         case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_F9 && handlers_.toggleRecording)
+                break;
             if (auto key = keyFor(e.key.keysym.sym))
-                director->keyReleased(*key);
+                input::keyReleased(*key);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            openGamePad(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            padRemoved(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+            if (auto key = keyFor(button))
+                padInput(e.cbutton.which, button, *key, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+                break;
+            if (e.caxis.value >= kTriggerHeld)
+                padInput(e.caxis.which, kRightTrigger, KeyCode::Space, true);
+            else if (e.caxis.value < kTriggerLetGo)
+                padInput(e.caxis.which, kRightTrigger, KeyCode::Space, false);
             break;
         default:
             break;

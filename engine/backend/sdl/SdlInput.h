@@ -1,17 +1,27 @@
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "engine/base/Geometry.h"
+#include "engine/core/KeyCode.h"
+
+struct SDL_Window;
+struct SDL_WindowEvent;
+union SDL_Event;
 
 namespace mk::sdl {
 
-// The one place where SDL's events become the engine's input: the mouse and fingers as
-// touches in design points, keys as key codes, and what the window tells about itself (closed,
+// The one place where SDL's events become the engine's input (delivered through the engine's
+// platform input, as every platform's are): the mouse and fingers as touches in design points,
+// keys and game pad buttons as key codes, and what the window tells about itself (closed,
 // resized, to the background and back) as calls to its owner.
+//
+// A game pad is opened when it is plugged in (or found at start) and closed when it goes. Its
+// main button (A, the south one) and its right trigger are the Space key, held while either
+// is held; its B and Back buttons are the back key.
 class SdlInput {
 public:
     struct WindowHandlers {
@@ -20,10 +30,17 @@ public:
         std::function<void()> resized;
         std::function<void()> background;
         std::function<void()> foreground;
+        // F9: starts or stops a recording of the session; without it F9 is an ordinary key.
+        std::function<void()> toggleRecording;
+        // The window must be shown again (uncovered or restored by the window system).
+        std::function<void()> exposed;
     };
 
     SdlInput(SDL_Window* window, WindowHandlers handlers)
         : window_(window), handlers_(std::move(handlers)) {}
+    ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
 
     // Handles every event that is waiting now.
     void pollEvents();
@@ -32,14 +49,27 @@ public:
 private:
     void handleWindowEvent(const SDL_WindowEvent& e);
     Vec2 toDesign(float windowX, float windowY) const;
-    int fingerId(SDL_FingerID finger);
+    int fingerId(std::int64_t finger);
+
+    // A pad (by SDL's joystick instance id) was unplugged.
+    void padRemoved(std::int32_t pad);
+    // One input of one pad that acts as `key` went down or up; the key is pressed when the
+    // first such input goes down and released when the last one comes up.
+    void padInput(std::int32_t pad, int input, KeyCode key, bool down);
 
     SDL_Window* window_;
     WindowHandlers handlers_;
     bool mouseDown_ = false;
     bool hadFocus_ = false;
-    std::map<SDL_FingerID, int> fingers_;
+    std::map<std::int64_t, int> fingers_;
     int nextFinger_ = 1;  // 0 is the mouse
+    struct HeldInput {
+        std::int32_t pad;
+        int input;
+        KeyCode key;
+        auto operator<=>(const HeldInput&) const = default;
+    };
+    std::set<HeldInput> held_;
 };
 
 }  // namespace mk::sdl

@@ -414,6 +414,10 @@ void SdlRenderer::drawRectQuad(SDL_Texture* t, const Rect& srcPixels, const Rect
     SDL_SetTextureAlphaMod(t, 255);
 }
 
+void SdlRenderer::presentNextFrame() {
+    presentAgain_ = true;
+}
+
 void SdlRenderer::endFrame() {
     if (!renderer_)
         return;
@@ -431,6 +435,12 @@ void SdlRenderer::endFrame() {
 
 void SdlRenderer::presentSoftwareFrame() {
     int w = cpu_->width(), h = cpu_->height();
+    // An idle frame (nothing moved or changed) is already on the screen: nothing to upload or
+    // present, which keeps a still screen at a small share of a core.
+    if (cpu_->lastFrameUnchanged() && frameTexture_ && frameTextureWidth_ == w &&
+        frameTextureHeight_ == h && !presentAgain_)
+        return;
+    presentAgain_ = false;
     if (!frameTexture_ || frameTextureWidth_ != w || frameTextureHeight_ != h) {
         if (frameTexture_)
             SDL_DestroyTexture(frameTexture_);

@@ -53,6 +53,9 @@ public:
     // Output size in pixels (the window's drawable size, high-DPI included).
     void outputSize(int& width, int& height) const;
     bool isSoftware() const { return software_; }
+    // The window lost what it showed (uncovered, restored): the next frame is presented even
+    // if nothing in it changed.
+    void presentNextFrame();
     int quadsLastFrame() const { return quadsLastFrame_; }
 
     // Shared with the textures' uploads so that an upload outliving its renderer does not
@@ -94,6 +97,7 @@ private:
     std::unique_ptr<SoftwareRenderer> cpu_;  // draws the frames of a window without a GPU
     SDL_Texture* frameTexture_ = nullptr;    // cpu_'s frame on its way to the window
     int frameTextureWidth_ = 0, frameTextureHeight_ = 0;
+    bool presentAgain_ = false;
     int quads_ = 0, quadsLastFrame_ = 0;
     // Consecutive quads of one texture go to SDL in one call.
     struct Vertex {

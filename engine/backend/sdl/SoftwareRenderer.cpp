@@ -4,7 +4,12 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/backend/sdl/TextureUpload.h"
 
@@ -84,8 +89,11 @@ inline std::uint32_t mean4(std::uint32_t p00, std::uint32_t p01, std::uint32_t p
 // The texture's pixels with premultiplied colour, so that bilinear sampling does not pull the
 // colour of transparent texels into edges; and, made when first needed, copies averaged down
 // to half, a quarter ... of the size for turned quads that shrink.
-struct Premultiplied : TextureUpload, Level {
+}  // namespace
+
+struct Premultiplied : Level {
     std::vector<Level> halved;
+    bool opaque = false;  // every texel of full alpha
 
     const Level& level(int n) {
         while (static_cast<int>(halved.size()) < n) {
@@ -111,24 +119,39 @@ struct Premultiplied : TextureUpload, Level {
     }
 };
 
-Premultiplied* premultipliedOf(const Texture& texture) {
-    auto* cached = dynamic_cast<Premultiplied*>(static_cast<TextureUpload*>(texture.backendData()));
-    if (cached)
-        return cached;
+namespace {}  // namespace
+
+// Shared by the texture (through its backend data) and the frame's quads until they are
+// drawn, so that a texture may go as soon as its quad is asked for.
+struct PremultipliedUpload : TextureUpload {
+    std::shared_ptr<Premultiplied> picture;
+};
+
+namespace {
+
+const std::shared_ptr<Premultiplied>& premultipliedOf(const Texture& texture) {
+    if (auto* cached =
+            dynamic_cast<PremultipliedUpload*>(static_cast<TextureUpload*>(texture.backendData())))
+        return cached->picture;
     const Image& image = texture.image();
-    auto* copy = new Premultiplied;
+    auto* upload = new PremultipliedUpload;
+    upload->picture = std::make_shared<Premultiplied>();
+    Premultiplied* copy = upload->picture.get();
     copy->width = image.width;
     copy->height = image.height;
     copy->pixels.resize(static_cast<size_t>(image.width) * image.height);
+    std::uint32_t all = 255;
     for (size_t i = 0; i < copy->pixels.size(); ++i) {
         const std::uint8_t* s = &image.rgba[i * 4];
         std::uint32_t a = s[3];
+        all &= a;
         copy->pixels[i] = pack(mul255(s[0], a), mul255(s[1], a), mul255(s[2], a), a);
     }
+    copy->opaque = all == 255;
     // A cache of the texture's own pixels; attaching it does not change what the texture is.
-    const_cast<Texture&>(texture).setBackendData(static_cast<TextureUpload*>(copy),
+    const_cast<Texture&>(texture).setBackendData(static_cast<TextureUpload*>(upload),
                                                  TextureUpload::release);
-    return copy;
+    return upload->picture;
 }
 
 // Where one output pixel reads along one axis of a picture: `count` texels from `first`, with
@@ -221,6 +244,7 @@ void SoftwareRenderer::resize(int pixelWidth, int pixelHeight) {
     frame_.width = std::max(1, pixelWidth);
     frame_.height = std::max(1, pixelHeight);
     frame_.pixels.assign(static_cast<size_t>(frame_.width) * frame_.height, 0);
+    drawnValid_ = false;
 }
 
 void SoftwareRenderer::clear(Canvas& canvas, Color4B c) {
@@ -231,14 +255,468 @@ void SoftwareRenderer::clear(Canvas& canvas, Color4B c) {
 
 void SoftwareRenderer::beginFrame(Size visibleSize, Color4B clearColor) {
     offscreen_.clear();
-    frame_.scale = visibleSize.height > 0 ? frame_.height / visibleSize.height : 1.0f;
+    const float scale = visibleSize.height > 0 ? frame_.height / visibleSize.height : 1.0f;
+    if (scale != frame_.scale)
+        drawnValid_ = false;
+    frame_.scale = scale;
     quads_ = 0;
-    clear(frame_, clearColor);
+    pending_.clear();
+    pendingClear_ = clearColor;
+    framePending_ = true;
 }
 
 void SoftwareRenderer::endFrame() {
+    flushFrame();
     quadsLastFrame_ = quads_;
 }
+
+namespace {
+
+// --- blending a span ----------------------------------------------------------------------
+// Every sampler below fills a row of premultiplied texels; one blend puts the row, tinted,
+// over the target. SSE2 is part of every x86-64, so the blend works on four pixels at once in
+// 16-bit lanes (exactly the scalar arithmetic: x * f / 255 rounded as (t + (t >> 8)) >> 8 with
+// t = x * f + 128); other machines take the scalar loop.
+
+#if defined(__SSE2__)
+inline __m128i mul255x8(__m128i x, __m128i f) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, f), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+// 255 minus each pixel's alpha, in all four lanes of that pixel.
+inline __m128i inverseAlpha(__m128i px) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, _MM_SHUFFLE(3, 3, 3, 3)),
+                                          _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_sub_epi16(_mm_set1_epi16(255), a);
+}
+#endif
+
+// d[i] = tint(s[i]) over d[i].
+[[gnu::noinline]] void blendSpan(std::uint32_t* d, const std::uint32_t* s, int n,
+                                 const Tinter& tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const bool untinted = tint.colourless && tint.a == 255;
+    const auto f16 = [](std::uint32_t v) { return static_cast<short>(v); };
+    const __m128i f = tint.colourless
+                          ? _mm_set1_epi16(f16(tint.a))
+                          : _mm_setr_epi16(f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a),
+                                           f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
+        if (!untinted) {
+            slo = mul255x8(slo, f);
+            shi = mul255x8(shi, f);
+        }
+        const __m128i dlo = mul255x8(_mm_unpacklo_epi8(dp, zero), inverseAlpha(slo));
+        const __m128i dhi = mul255x8(_mm_unpackhi_epi8(dp, zero), inverseAlpha(shi));
+        const __m128i out = _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+#endif
+    for (; i < n; ++i)
+        if (s[i] >> 24 != 0)
+            d[i] = over(tint(s[i]), d[i]);
+}
+
+// A colour (premultiplied, `keep` = 255 - its alpha) over a span.
+[[gnu::noinline]] void fillSpan(std::uint32_t* d, int n, std::uint32_t fill, std::uint32_t keep) {
+    if (keep == 0) {
+        std::fill(d, d + n, fill);
+        return;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k = _mm_set1_epi16(static_cast<short>(keep));
+    const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(fill)), zero);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = _mm_add_epi16(c, mul255x8(_mm_unpacklo_epi8(dp, zero), k));
+        const __m128i hi = _mm_add_epi16(c, mul255x8(_mm_unpackhi_epi8(dp, zero), k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) d[i] = fill + scale(d[i], keep);
+}
+
+// --- the quad's setup -----------------------------------------------------------------------
+
+enum class Sampler { Fill, Exact, Area, Bilinear };
+
+// Everything the spans of one quad need, worked out once a quad.
+struct Quad {
+    // The picture's top-left corner in pixels and the inverse of its edges: u across and v
+    // down the picture, both 0..1, as affine functions of the pixel centre.
+    double x0 = 0, y0 = 0, e1x = 0, e1y = 0, e2x = 0, e2y = 0, inv = 0;
+    double dudx = 0, dudy = 0, dvdx = 0, dvdy = 0;
+    int rowFirst = 0, rowLast = -1, colFirst = 0, colLast = -1;
+    Sampler sampler = Sampler::Fill;
+    bool halfGrid = false;  // the half-scale case, tried row by row before the area filter
+    Premultiplied* tex = nullptr;
+    // The texel rectangle the quad shows, clamped to the picture; samples never leave it, so
+    // a frame of a sprite sheet does not bleed into its neighbours.
+    int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+    double srcX = 0, srcY = 0, sw = 0, sh = 0;
+    Tinter tint{};
+    std::uint32_t fill = 0, keep = 0;
+    // The bilinear sampler's copy: the picture or one averaged down for turned quads.
+    const Level* level = nullptr;
+    int lx0 = 0, lx1 = 0, ly0 = 0, ly1 = 0;
+    double levelScale = 1;
+};
+
+// The quad's corners in pixels (`s` pixels per point, `H` the target's height, y down) and the
+// rows and columns it may touch; false when it covers nothing.
+bool setupQuad(Quad& q, double s, double H, int width, int height, const Rect& dest,
+               const AffineTransform& toWorld) {
+    auto toPixel = [&](float x, float y) {
+        Vec2 w = toWorld.apply({x, y});
+        return std::pair<double, double>(w.x * s, H - w.y * s);
+    };
+    auto [x0, y0] = toPixel(dest.minX(), dest.maxY());
+    auto [x1, y1] = toPixel(dest.maxX(), dest.maxY());
+    auto [x2, y2] = toPixel(dest.minX(), dest.minY());
+    q.x0 = x0, q.y0 = y0;
+    q.e1x = x1 - x0, q.e1y = y1 - y0, q.e2x = x2 - x0, q.e2y = y2 - y0;
+    const double det = q.e1x * q.e2y - q.e1y * q.e2x;
+    if (std::fabs(det) < 1e-12)
+        return false;
+    q.inv = 1 / det;
+    q.dudx = q.e2y * q.inv, q.dudy = -q.e2x * q.inv;
+    q.dvdx = -q.e1y * q.inv, q.dvdy = q.e1x * q.inv;
+    const double minX = std::min({x0, x1, x2, x1 + q.e2x}),
+                 maxX = std::max({x0, x1, x2, x1 + q.e2x});
+    const double minY = std::min({y0, y1, y2, y1 + q.e2y}),
+                 maxY = std::max({y0, y1, y2, y1 + q.e2y});
+    if (!std::isfinite(minX + maxX + minY + maxY + q.inv))
+        return false;
+    // Clamped while still real numbers: a quad far off the canvas has no int of its own.
+    auto index = [](double v, int lo, int hi) {
+        return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+    };
+    q.rowFirst = index(std::floor(minY), 0, height);
+    q.rowLast = index(std::ceil(maxY), -1, height - 1);
+    q.colFirst = index(std::floor(minX), 0, width);
+    q.colLast = index(std::ceil(maxX), -1, width - 1);
+    return q.rowFirst <= q.rowLast && q.colFirst <= q.colLast;
+}
+
+// Chooses the sampler: a copy where one texel meets one pixel, the 2 x 2 mean on the half-scale
+// grid, an area filter where unturned pictures shrink otherwise (one bilinear sample a pixel
+// would skip texels, and thin strokes of text fall between the samples), bilinear elsewhere
+// (turned quads that shrink read a copy averaged down to where a pixel spans at most one and a
+// half texels).
+void setupSampler(Quad& q, const Rect& srcPixels, Color4B color) {
+    q.tint = {mul255(color.r, color.a), mul255(color.g, color.a), mul255(color.b, color.a), color.a,
+              color.r == 255 && color.g == 255 && color.b == 255};
+    q.fill = pack(q.tint.r, q.tint.g, q.tint.b, color.a);
+    q.keep = 255u - color.a;
+    Premultiplied* tex = q.tex;
+    if (!tex) {
+        q.sampler = Sampler::Fill;
+        return;
+    }
+    q.sx0 = std::clamp(static_cast<int>(std::floor(srcPixels.minX())), 0, tex->width - 1);
+    q.sy0 = std::clamp(static_cast<int>(std::floor(srcPixels.minY())), 0, tex->height - 1);
+    q.sx1 = std::clamp(static_cast<int>(std::ceil(srcPixels.maxX())) - 1, q.sx0, tex->width - 1);
+    q.sy1 = std::clamp(static_cast<int>(std::ceil(srcPixels.maxY())) - 1, q.sy0, tex->height - 1);
+    q.srcX = srcPixels.minX(), q.srcY = srcPixels.minY();
+    q.sw = srcPixels.size.width, q.sh = srcPixels.size.height;
+    const bool axisAligned = q.dudy == 0 && q.dvdx == 0;
+    const double stepX = q.dudx * q.sw, stepY = q.dvdy * q.sh;
+    if (axisAligned && std::fabs(stepX - 1) < 1e-4 && std::fabs(stepY - 1) < 1e-4) {
+        q.sampler = Sampler::Exact;
+        return;
+    }
+    q.halfGrid = axisAligned && std::fabs(stepX - 2) < 1e-4 && std::fabs(stepY - 2) < 1e-4;
+    if (axisAligned && (std::fabs(stepX) > 1 + 1e-6 || std::fabs(stepY) > 1 + 1e-6)) {
+        q.sampler = Sampler::Area;
+        return;
+    }
+    q.sampler = Sampler::Bilinear;
+    int level = 0;
+    if (!axisAligned) {
+        double texels = std::max(std::hypot(q.dudx * q.sw, q.dvdx * q.sh),
+                                 std::hypot(q.dudy * q.sw, q.dvdy * q.sh));
+        while (texels > 1.5 && level < 15) {
+            texels /= 2;
+            ++level;
+        }
+    }
+    q.level = &tex->level(level);
+    q.lx0 = q.sx0 >> level, q.lx1 = std::min(q.sx1 >> level, q.level->width - 1);
+    q.ly0 = q.sy0 >> level, q.ly1 = std::min(q.sy1 >> level, q.level->height - 1);
+    q.levelScale = std::ldexp(1.0, -level);
+}
+
+// --- one span function per sampler ----------------------------------------------------------
+// (kept out of line, so that a profile shows what each sampler costs)
+// Each reads the texels of pixels xs .. xs + n - 1 of a row, whose first pixel centre maps to
+// texel coordinates (tx, ty) (texel centres at whole numbers), and returns the row of
+// premultiplied samples (in `line`, or straight from the picture).
+
+[[gnu::noinline]] const std::uint32_t* exactSpan(const Quad& q, double tx, double ty, int n,
+                                                 std::vector<std::uint32_t>& line) {
+    const int ix = static_cast<int>(std::floor(tx + 0.5));
+    const int iy = std::clamp(static_cast<int>(std::floor(ty + 0.5)), q.sy0, q.sy1);
+    const std::uint32_t* row = q.tex->pixels.data() + static_cast<size_t>(iy) * q.tex->width;
+    if (ix >= q.sx0 && ix + n - 1 <= q.sx1)
+        return row + ix;  // the whole span inside the picture: read in place
+    line.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        line[static_cast<size_t>(i)] = row[std::clamp(ix + i, q.sx0, q.sx1)];
+    return line.data();
+}
+
+// Half scale on the texel grid, the common case of pictures authored at twice their size:
+// every pixel is the mean of a 2 x 2 block, which is what bilinear sampling gives there,
+// without the weights. Null where the row is off the grid (the area filter takes it).
+[[gnu::noinline]] const std::uint32_t* halfSpan(const Quad& q, double tx, double ty, int n,
+                                                std::vector<std::uint32_t>& line) {
+    if (std::fabs(tx - std::floor(tx) - 0.5) >= 1.0 / 512 ||
+        std::fabs(ty - std::floor(ty) - 0.5) >= 1.0 / 512)
+        return nullptr;
+    int ix = static_cast<int>(std::floor(tx));
+    const int iy = static_cast<int>(std::floor(ty));
+    if (iy < q.sy0 || iy + 1 > q.sy1)
+        return nullptr;
+    const int stride = q.tex->width;
+    const std::uint32_t* r0 = q.tex->pixels.data() + static_cast<size_t>(iy) * stride;
+    const std::uint32_t* r1 = r0 + stride;
+    line.resize(static_cast<size_t>(n));
+    std::uint32_t* out = line.data();
+    for (int i = 0; i < n; ++i, ix += 2) {
+        const int a0 = std::clamp(ix, q.sx0, q.sx1), a1 = std::clamp(ix + 1, q.sx0, q.sx1);
+        out[i] = mean4(r0[a0], r0[a1], r1[a0], r1[a1]);
+    }
+    return out;
+}
+
+// The area filter: the row's taps were worked out once a quad (separable), so a span blends
+// the source rows of this pixel row into one texel row, then the columns of each pixel.
+struct AreaTaps {
+    std::vector<Taps> cols, rows;
+    std::vector<std::uint16_t> colWeights, rowWeights;
+    std::vector<std::uint32_t> blendedRow;
+};
+
+void setupArea(const Quad& q, AreaTaps& a) {
+    const double u0 = (-q.x0 * q.e2y) * q.inv + q.dudx * (q.colFirst + 0.5);
+    boxTaps(q.srcX + u0 * q.sw, q.dudx * q.sw, q.colLast - q.colFirst + 1, q.sx0, q.sx1, a.cols,
+            a.colWeights);
+    const double py0 = q.rowFirst + 0.5;
+    const double v0 = (q.e1x * (py0 - q.y0) + q.e1y * q.x0) * q.inv;
+    boxTaps(q.srcY + v0 * q.sh, q.dvdy * q.sh, q.rowLast - q.rowFirst + 1, q.sy0, q.sy1, a.rows,
+            a.rowWeights);
+}
+
+[[gnu::noinline]] const std::uint32_t* areaSpan(const Quad& q, AreaTaps& a, int y, int xs, int n,
+                                                std::vector<std::uint32_t>& line) {
+    const std::uint32_t* texels = q.tex->pixels.data();
+    const int stride = q.tex->width;
+    const Taps& vt = a.rows[static_cast<size_t>(y - q.rowFirst)];
+    const Taps& left = a.cols[static_cast<size_t>(xs - q.colFirst)];
+    const Taps& right = a.cols[static_cast<size_t>(xs + n - 1 - q.colFirst)];
+    const int cmin = std::min(left.first, right.first);
+    const int cmax = std::max(left.first + left.count, right.first + right.count) - 1;
+    // The texel row this pixel row sees, its source rows already blended.
+    const std::uint32_t* src;
+    if (vt.count == 1) {
+        src = texels + static_cast<size_t>(vt.first) * stride + cmin;
+    } else {
+        a.blendedRow.resize(static_cast<size_t>(cmax - cmin + 1));
+        const std::uint16_t* w = &a.rowWeights[static_cast<size_t>(vt.offset)];
+        const std::uint32_t* top = texels + static_cast<size_t>(vt.first) * stride;
+        std::uint32_t* out = a.blendedRow.data() - cmin;
+        int k = cmin;
+#if defined(__SSE2__)
+        // Four texel columns at a time in 16-bit lanes; the weights sum to 256, so every sum
+        // stays below 65536 and this is exactly the scalar sum.
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+        for (; k + 4 <= cmax + 1; k += 4) {
+            __m128i lo = zero, hi = zero;
+            const std::uint32_t* col = top + k;
+            for (int j = 0; j < vt.count; ++j, col += stride) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col));
+                const __m128i wj = _mm_set1_epi16(static_cast<short>(w[j]));
+                lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), wj));
+                hi = _mm_add_epi16(hi, _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), wj));
+            }
+            lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
+            hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; k <= cmax; ++k) {
+            WeightedSum sum;
+            const std::uint32_t* col = top + k;
+            for (int j = 0; j < vt.count; ++j, col += stride) sum.add(*col, w[j]);
+            out[k] = sum.pixel();
+        }
+        src = a.blendedRow.data();
+    }
+    line.resize(static_cast<size_t>(n));
+    const Taps* ct = &a.cols[static_cast<size_t>(xs - q.colFirst)];
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, each with its own taps; a pixel with fewer taps than the others
+    // repeats its last texel at weight 0, so the sums are exactly the scalar ones.
+    {
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+        for (; i + 4 <= n; i += 4, ct += 4) {
+            const int most =
+                std::max(std::max(ct[0].count, ct[1].count), std::max(ct[2].count, ct[3].count));
+            __m128i lo = zero, hi = zero;
+            for (int t = 0; t < most; ++t) {
+                std::uint32_t texel[4];
+                std::uint16_t weight[4];
+                for (int k = 0; k < 4; ++k) {
+                    const Taps& c = ct[k];
+                    const bool has = t < c.count;
+                    texel[k] = src[c.first - cmin + (has ? t : c.count - 1)];
+                    weight[k] = has ? a.colWeights[static_cast<size_t>(c.offset + t)] : 0;
+                }
+                const __m128i p =
+                    _mm_setr_epi32(static_cast<int>(texel[0]), static_cast<int>(texel[1]),
+                                   static_cast<int>(texel[2]), static_cast<int>(texel[3]));
+                const __m128i w =
+                    _mm_setr_epi16(static_cast<short>(weight[0]), static_cast<short>(weight[0]),
+                                   static_cast<short>(weight[0]), static_cast<short>(weight[0]),
+                                   static_cast<short>(weight[1]), static_cast<short>(weight[1]),
+                                   static_cast<short>(weight[1]), static_cast<short>(weight[1]));
+                const __m128i w2 =
+                    _mm_setr_epi16(static_cast<short>(weight[2]), static_cast<short>(weight[2]),
+                                   static_cast<short>(weight[2]), static_cast<short>(weight[2]),
+                                   static_cast<short>(weight[3]), static_cast<short>(weight[3]),
+                                   static_cast<short>(weight[3]), static_cast<short>(weight[3]));
+                lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), w));
+                hi = _mm_add_epi16(hi, _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), w2));
+            }
+            lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
+            hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line.data() + i), _mm_packus_epi16(lo, hi));
+        }
+    }
+#endif
+    for (; i < n; ++i, ++ct) {
+        WeightedSum sum;
+        const std::uint32_t* at = src + (ct->first - cmin);
+        const std::uint16_t* w = &a.colWeights[static_cast<size_t>(ct->offset)];
+        for (int t = 0; t < ct->count; ++t) sum.add(at[t], w[t]);
+        line[static_cast<size_t>(i)] = sum.pixel();
+    }
+    return line.data();
+}
+
+// Bilinear, in 16.16 fixed point stepped by whole numbers along the span.
+[[gnu::noinline]] const std::uint32_t* bilinearSpan(const Quad& q, double tx, double ty, int n,
+                                                    std::vector<std::uint32_t>& line) {
+    auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(v * 65536.0)); };
+    std::int64_t fx = fixed((tx + 0.5) * q.levelScale - 0.5);
+    std::int64_t fy = fixed((ty + 0.5) * q.levelScale - 0.5);
+    const std::int64_t fdx = fixed(q.dudx * q.sw * q.levelScale);
+    const std::int64_t fdy = fixed(q.dvdx * q.sh * q.levelScale);
+    const std::int64_t minFx = std::int64_t(q.lx0) << 16, maxFx = std::int64_t(q.lx1) << 16;
+    const std::int64_t minFy = std::int64_t(q.ly0) << 16, maxFy = std::int64_t(q.ly1) << 16;
+    const std::uint32_t* texels = q.level->pixels.data();
+    const int stride = q.level->width;
+    line.resize(static_cast<size_t>(n));
+    std::uint32_t* out = line.data();
+    // Where each pixel reads: its top-left texel (offset into the picture), the column step to
+    // the right-hand texel and the row step down (0 at the picture's last column or row), and
+    // the weights of the right-hand and lower texels, 0 to 255.
+    auto tap = [&](std::int64_t x, std::int64_t y, int& at, int& right, int& down,
+                   std::uint32_t& wx, std::uint32_t& wy) {
+        const std::int64_t cx = std::clamp(x, minFx, maxFx), cy = std::clamp(y, minFy, maxFy);
+        const int ix = static_cast<int>(cx >> 16), iy = static_cast<int>(cy >> 16);
+        wx = static_cast<std::uint32_t>((cx >> 8) & 0xff);
+        wy = static_cast<std::uint32_t>((cy >> 8) & 0xff);
+        at = iy * stride + ix;
+        right = ix < q.lx1 ? 1 : 0;
+        down = iy < q.ly1 ? stride : 0;
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes: with weights that sum to 256 every partial sum
+    // stays below 65536, so this is exactly the scalar arithmetic below.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w256 = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
+    // The weights of two pixels, each in its pixel's four lanes.
+    auto lanes = [](std::uint32_t a, std::uint32_t b) {
+        const __m128i v = _mm_cvtsi32_si128(static_cast<int>(a | (b << 16)));
+        const __m128i twice = _mm_unpacklo_epi16(v, v);
+        return _mm_unpacklo_epi32(twice, twice);
+    };
+    auto sample2 = [&](__m128i p00, __m128i p01, __m128i p10, __m128i p11, __m128i wx, __m128i wy) {
+        const __m128i w11 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(wx, wy), half), 8);
+        const __m128i w01 = _mm_sub_epi16(wx, w11), w10 = _mm_sub_epi16(wy, w11);
+        const __m128i w00 = _mm_add_epi16(_mm_sub_epi16(_mm_sub_epi16(w256, wx), wy), w11);
+        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(p00, w00), _mm_mullo_epi16(p01, w01));
+        sum = _mm_add_epi16(sum, _mm_mullo_epi16(p10, w10));
+        sum = _mm_add_epi16(sum, _mm_mullo_epi16(p11, w11));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        int at[4], right[4], down[4];
+        std::uint32_t wx[4], wy[4];
+        for (int k = 0; k < 4; ++k, fx += fdx, fy += fdy)
+            tap(fx, fy, at[k], right[k], down[k], wx[k], wy[k]);
+        auto gather = [&](int dx, int dy) {
+            auto t = [&](int k) {
+                return static_cast<int>(texels[at[k] + (dx ? right[k] : 0) + (dy ? down[k] : 0)]);
+            };
+            return _mm_setr_epi32(t(0), t(1), t(2), t(3));
+        };
+        const __m128i p00 = gather(0, 0), p01 = gather(1, 0), p10 = gather(0, 1),
+                      p11 = gather(1, 1);
+        const __m128i lo = sample2(_mm_unpacklo_epi8(p00, zero), _mm_unpacklo_epi8(p01, zero),
+                                   _mm_unpacklo_epi8(p10, zero), _mm_unpacklo_epi8(p11, zero),
+                                   lanes(wx[0], wx[1]), lanes(wy[0], wy[1]));
+        const __m128i hi = sample2(_mm_unpackhi_epi8(p00, zero), _mm_unpackhi_epi8(p01, zero),
+                                   _mm_unpackhi_epi8(p10, zero), _mm_unpackhi_epi8(p11, zero),
+                                   lanes(wx[2], wx[3]), lanes(wy[2], wy[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i, fx += fdx, fy += fdy) {
+        int at = 0, right = 0, down = 0;
+        std::uint32_t wx = 0, wy = 0;
+        tap(fx, fy, at, right, down, wx, wy);
+        const std::uint32_t p00 = texels[at], p01 = texels[at + right], p10 = texels[at + down],
+                            p11 = texels[at + down + right];
+        // Weights that sum to exactly 256.
+        const std::uint32_t w11 = (wx * wy + 128) >> 8, w01 = wx - w11, w10 = wy - w11,
+                            w00 = 256 - wx - wy + w11;
+        const std::uint32_t rb = (p00 & kLanes) * w00 + (p01 & kLanes) * w01 +
+                                 (p10 & kLanes) * w10 + (p11 & kLanes) * w11 + 0x00800080u;
+        const std::uint32_t ag = ((p00 >> 8) & kLanes) * w00 + ((p01 >> 8) & kLanes) * w01 +
+                                 ((p10 >> 8) & kLanes) * w10 + ((p11 >> 8) & kLanes) * w11 +
+                                 0x00800080u;
+        out[i] = ((rb >> 8) & kLanes) | (ag & ~kLanes);
+    }
+    return out;
+}
+
+// The pixels [xs, xe] of row y that the quad covers (pixel centres inside it); false when none.
+bool rowSpan(const Quad& q, int y, int& xs, int& xe) {
+    const double py = y + 0.5;
+    const double ua = (-q.x0 * q.e2y - (py - q.y0) * q.e2x) * q.inv;
+    const double va = (q.e1x * (py - q.y0) + q.e1y * q.x0) * q.inv;
+    double lo = q.colFirst + 0.5, hi = q.colLast + 1.5;
+    spanOf(ua, q.dudx, lo, hi);
+    spanOf(va, q.dvdx, lo, hi);
+    if (!(lo < hi))
+        return false;
+    xs = std::max(q.colFirst, static_cast<int>(std::ceil(lo - 0.5)));
+    xe = std::min(q.colLast, static_cast<int>(std::ceil(hi - 0.5)) - 1);
+    return xs <= xe;
+}
+
+}  // namespace
 
 void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, const Rect& dest,
                                 const AffineTransform& toWorld, Color4B color) {
@@ -246,230 +724,117 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
         return;
     if (texture && texture->image().empty())
         return;
-    Canvas& c = target();
-    const double s = c.scale, H = c.height;
-    auto toPixel = [&](float x, float y) {
-        Vec2 w = toWorld.apply({x, y});
-        return std::pair<double, double>(w.x * s, H - w.y * s);
-    };
-    // The picture's top-left corner and its two edges in pixels: p = p0 + u e1 + v e2 with
-    // u across and v down the picture, both 0..1.
-    auto [x0, y0] = toPixel(dest.minX(), dest.maxY());
-    auto [x1, y1] = toPixel(dest.maxX(), dest.maxY());
-    auto [x2, y2] = toPixel(dest.minX(), dest.minY());
-    double e1x = x1 - x0, e1y = y1 - y0, e2x = x2 - x0, e2y = y2 - y0;
-    double det = e1x * e2y - e1y * e2x;
-    if (std::fabs(det) < 1e-12)
+    std::shared_ptr<Premultiplied> picture = texture ? premultipliedOf(*texture) : nullptr;
+    if (offscreen_.empty() && framePending_) {
+        pending_.push_back(
+            {std::move(picture), texture ? texture->serial() : 0, srcPixels, dest, toWorld, color});
         return;
-    double inv = 1 / det;
-    double dudx = e2y * inv, dudy = -e2x * inv, dvdx = -e1y * inv, dvdy = e1x * inv;
+    }
+    drawNow(target(), picture.get(), srcPixels, dest, toWorld, color);
+}
 
-    double minX = std::min({x0, x1, x2, x1 + e2x}), maxX = std::max({x0, x1, x2, x1 + e2x});
-    double minY = std::min({y0, y1, y2, y1 + e2y}), maxY = std::max({y0, y1, y2, y1 + e2y});
-    int rowFirst = std::max(0, static_cast<int>(std::floor(minY)));
-    int rowLast = std::min(c.height - 1, static_cast<int>(std::ceil(maxY)));
-    int colFirst = std::max(0, static_cast<int>(std::floor(minX)));
-    int colLast = std::min(c.width - 1, static_cast<int>(std::ceil(maxX)));
-    if (rowFirst > rowLast || colFirst > colLast)
+void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& srcPixels,
+                               const Rect& dest, const AffineTransform& toWorld, Color4B color) {
+    // No picture is this big (texel coordinates become ints while sampling); nor is it a
+    // number.
+    constexpr float kFar = 1 << 24;
+    if (picture && !(std::fabs(srcPixels.minX()) < kFar && std::fabs(srcPixels.maxX()) < kFar &&
+                     std::fabs(srcPixels.minY()) < kFar && std::fabs(srcPixels.maxY()) < kFar))
+        return;
+    Quad q;
+    if (!setupQuad(q, c.scale, c.height, c.width, c.height, dest, toWorld))
         return;
     ++quads_;
-
-    Premultiplied* tex = texture ? premultipliedOf(*texture) : nullptr;
-    // The texel rectangle the quad shows, clamped to the picture; samples never leave it, so
-    // a frame of a sprite sheet does not bleed into its neighbours.
-    int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
-    double sw = 0, sh = 0;
-    bool exact = false, half = false;
-    if (tex) {
-        sx0 = std::clamp(static_cast<int>(std::floor(srcPixels.minX())), 0, tex->width - 1);
-        sy0 = std::clamp(static_cast<int>(std::floor(srcPixels.minY())), 0, tex->height - 1);
-        sx1 = std::clamp(static_cast<int>(std::ceil(srcPixels.maxX())) - 1, sx0, tex->width - 1);
-        sy1 = std::clamp(static_cast<int>(std::ceil(srcPixels.maxY())) - 1, sy0, tex->height - 1);
-        sw = srcPixels.size.width;
-        sh = srcPixels.size.height;
-        // One texel to a pixel, unturned: copy texels without filtering.
-        exact = dudy == 0 && dvdx == 0 && std::fabs(dudx * sw - 1) < 1e-4 &&
-                std::fabs(dvdy * sh - 1) < 1e-4;
-        half = dudy == 0 && dvdx == 0 && std::fabs(dudx * sw - 2) < 1e-4 &&
-               std::fabs(dvdy * sh - 2) < 1e-4;
-    }
-    const Tinter tint{mul255(color.r, color.a), mul255(color.g, color.a), mul255(color.b, color.a),
-                      color.a, color.r == 255 && color.g == 255 && color.b == 255};
-    const std::uint32_t fill =
-        pack(mul255(color.r, color.a), mul255(color.g, color.a), mul255(color.b, color.a), color.a);
-
-    // A picture that shrinks other than on the half-scale grid: one bilinear sample a pixel
-    // would skip texels, and thin strokes of text fall between the samples. Unturned quads
-    // average each pixel's footprint (separable, so rows and columns of taps are worked out
-    // once a quad); turned ones average several bilinear samples spread over the footprint.
-    const bool axisAligned = dudy == 0 && dvdx == 0;
-    const double stepX = dudx * sw, stepY = dvdy * sh;
-    const bool area = tex && !exact && axisAligned &&
-                      (std::fabs(stepX) > 1 + 1e-6 || std::fabs(stepY) > 1 + 1e-6);
-    static thread_local std::vector<Taps> colTaps, rowTaps;
-    static thread_local std::vector<std::uint16_t> colWeights, rowWeights;
+    q.tex = picture;
+    setupSampler(q, srcPixels, color);
+    static thread_local AreaTaps area;
     static thread_local std::vector<std::uint32_t> line;
-    if (area) {
-        double u0 = (-x0 * e2y) * inv + dudx * (colFirst + 0.5);
-        boxTaps(srcPixels.minX() + u0 * sw, stepX, colLast - colFirst + 1, sx0, sx1, colTaps,
-                colWeights);
-        double py0 = rowFirst + 0.5;
-        double v0 = (e1x * (py0 - y0) + e1y * x0) * inv;
-        boxTaps(srcPixels.minY() + v0 * sh, stepY, rowLast - rowFirst + 1, sy0, sy1, rowTaps,
-                rowWeights);
-    }
-    int level = 0;
-    if (tex && !axisAligned) {
-        double texels =
-            std::max(std::hypot(dudx * sw, dvdx * sh), std::hypot(dudy * sw, dvdy * sh));
-        while (texels > 1.5 && level < 15) {
-            texels /= 2;
-            ++level;
-        }
-    }
-    static const Level kNoPicture;
-    const Level& sampled = tex ? tex->level(level) : kNoPicture;
-    const int lx0 = sx0 >> level, lx1 = std::min(sx1 >> level, sampled.width - 1);
-    const int ly0 = sy0 >> level, ly1 = std::min(sy1 >> level, sampled.height - 1);
-    const double levelScale = std::ldexp(1.0, -level);
+    if (q.sampler == Sampler::Area)
+        setupArea(q, area);
 
-    for (int y = rowFirst; y <= rowLast; ++y) {
-        double py = y + 0.5;
-        // u and v along this row as functions of the pixel centre px.
-        double ua = (-x0 * e2y - (py - y0) * e2x) * inv;
-        double va = (e1x * (py - y0) + e1y * x0) * inv;
-        double lo = colFirst + 0.5, hi = colLast + 1.5;
-        spanOf(ua, dudx, lo, hi);
-        spanOf(va, dvdx, lo, hi);
-        if (!(lo < hi))
-            continue;
-        int xs = std::max(colFirst, static_cast<int>(std::ceil(lo - 0.5)));
-        int xe = std::min(colLast, static_cast<int>(std::ceil(hi - 0.5)) - 1);
-        if (xs > xe)
+    for (int y = q.rowFirst; y <= q.rowLast; ++y) {
+        int xs = 0, xe = 0;
+        if (!rowSpan(q, y, xs, xe))
             continue;
         std::uint32_t* d = &c.pixels[static_cast<size_t>(y) * c.width + xs];
         const int n = xe - xs + 1;
-
-        if (!tex) {
-            if (color.a == 255) {
-                std::fill(d, d + n, fill);
-            } else {
-                const std::uint32_t keep = 255 - color.a;
-                for (int i = 0; i < n; ++i) d[i] = fill + scale(d[i], keep);
-            }
+        if (q.sampler == Sampler::Fill) {
+            fillSpan(d, n, q.fill, q.keep);
             continue;
         }
-
-        double pxs = xs + 0.5;
-        double u = ua + dudx * pxs, v = va + dvdx * pxs;
-        // Texel coordinates with texel centres at whole numbers.
-        double tx = srcPixels.minX() + u * sw - 0.5, ty = srcPixels.minY() + v * sh - 0.5;
-        const std::uint32_t* texels = tex->pixels.data();
-        const int stride = tex->width;
-        if (exact) {
-            int ix = static_cast<int>(std::floor(tx + 0.5));
-            int iy = std::clamp(static_cast<int>(std::floor(ty + 0.5)), sy0, sy1);
-            const std::uint32_t* row = texels + static_cast<size_t>(iy) * stride;
-            for (int i = 0; i < n; ++i) {
-                std::uint32_t p = row[std::clamp(ix + i, sx0, sx1)];
-                if (p >> 24 == 0)
-                    continue;
-                d[i] = over(tint(p), d[i]);
-            }
-            continue;
+        // Texel coordinates of the first pixel centre, texel centres at whole numbers.
+        const double py = y + 0.5, px = xs + 0.5;
+        const double u = (-q.x0 * q.e2y - (py - q.y0) * q.e2x) * q.inv + q.dudx * px;
+        const double v = (q.e1x * (py - q.y0) + q.e1y * q.x0) * q.inv + q.dvdx * px;
+        const double tx = q.srcX + u * q.sw - 0.5, ty = q.srcY + v * q.sh - 0.5;
+        const std::uint32_t* samples = nullptr;
+        switch (q.sampler) {
+            case Sampler::Exact:
+                samples = exactSpan(q, tx, ty, n, line);
+                break;
+            case Sampler::Area:
+                if (q.halfGrid)
+                    samples = halfSpan(q, tx, ty, n, line);
+                if (!samples)
+                    samples = areaSpan(q, area, y, xs, n, line);
+                break;
+            case Sampler::Bilinear:
+                samples = bilinearSpan(q, tx, ty, n, line);
+                break;
+            case Sampler::Fill:
+                break;
         }
-        // Half scale on the texel grid, the common case of pictures authored at twice their
-        // size: every pixel is the mean of a 2 x 2 block, which is what bilinear sampling
-        // gives there, without the weights.
-        if (half && std::fabs(tx - std::floor(tx) - 0.5) < 1.0 / 512 &&
-            std::fabs(ty - std::floor(ty) - 0.5) < 1.0 / 512) {
-            int ix = static_cast<int>(std::floor(tx));
-            int iy = static_cast<int>(std::floor(ty));
-            if (iy >= sy0 && iy + 1 <= sy1) {
-                const std::uint32_t* r0 = texels + static_cast<size_t>(iy) * stride;
-                const std::uint32_t* r1 = r0 + stride;
-                for (int i = 0; i < n; ++i, ix += 2) {
-                    int a0 = std::clamp(ix, sx0, sx1), a1 = std::clamp(ix + 1, sx0, sx1);
-                    std::uint32_t p00 = r0[a0], p01 = r0[a1], p10 = r1[a0], p11 = r1[a1];
-                    std::uint32_t rb = (p00 & kLanes) + (p01 & kLanes) + (p10 & kLanes) +
-                                       (p11 & kLanes) + 0x00020002u;
-                    std::uint32_t ag = ((p00 >> 8) & kLanes) + ((p01 >> 8) & kLanes) +
-                                       ((p10 >> 8) & kLanes) + ((p11 >> 8) & kLanes) + 0x00020002u;
-                    std::uint32_t p = ((rb >> 2) & kLanes) | ((ag << 6) & ~kLanes);
-                    if (p >> 24 == 0)
-                        continue;
-                    d[i] = over(tint(p), d[i]);
-                }
-                continue;
-            }
-        }
-        if (area) {
-            const Taps& vt = rowTaps[static_cast<size_t>(y - rowFirst)];
-            const Taps& left = colTaps[static_cast<size_t>(xs - colFirst)];
-            const Taps& right = colTaps[static_cast<size_t>(xe - colFirst)];
-            const int cmin = std::min(left.first, right.first);
-            const int cmax = std::max(left.first + left.count, right.first + right.count) - 1;
-            // The texel row this pixel row sees, its source rows already blended.
-            const std::uint32_t* src;
-            if (vt.count == 1) {
-                src = texels + static_cast<size_t>(vt.first) * stride + cmin;
-            } else {
-                line.resize(static_cast<size_t>(cmax - cmin + 1));
-                for (int k = cmin; k <= cmax; ++k) {
-                    WeightedSum sum;
-                    const std::uint32_t* col = texels + static_cast<size_t>(vt.first) * stride + k;
-                    for (int j = 0; j < vt.count; ++j, col += stride)
-                        sum.add(*col, rowWeights[static_cast<size_t>(vt.offset + j)]);
-                    line[static_cast<size_t>(k - cmin)] = sum.pixel();
-                }
-                src = line.data();
-            }
-            const Taps* ct = &colTaps[static_cast<size_t>(xs - colFirst)];
-            for (int i = 0; i < n; ++i, ++ct) {
-                WeightedSum sum;
-                const std::uint32_t* at = src + (ct->first - cmin);
-                const std::uint16_t* w = &colWeights[static_cast<size_t>(ct->offset)];
-                for (int t = 0; t < ct->count; ++t) sum.add(at[t], w[t]);
-                std::uint32_t p = sum.pixel();
-                if (p >> 24 == 0)
-                    continue;
-                d[i] = over(tint(p), d[i]);
-            }
-            continue;
-        }
-        // Bilinear, in 16.16 fixed point; a turned quad that shrinks samples a copy averaged
-        // down to where a pixel spans at most one and a half texels.
-        auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(v * 65536.0)); };
-        std::int64_t fx = fixed((tx + 0.5) * levelScale - 0.5);
-        std::int64_t fy = fixed((ty + 0.5) * levelScale - 0.5);
-        const std::int64_t fdx = fixed(dudx * sw * levelScale), fdy = fixed(dvdx * sh * levelScale);
-        const std::int64_t minFx = std::int64_t(lx0) << 16, maxFx = std::int64_t(lx1) << 16;
-        const std::int64_t minFy = std::int64_t(ly0) << 16, maxFy = std::int64_t(ly1) << 16;
-        const std::uint32_t* levelTexels = sampled.pixels.data();
-        const int levelStride = sampled.width;
-        for (int i = 0; i < n; ++i, fx += fdx, fy += fdy) {
-            std::int64_t cx = std::clamp(fx, minFx, maxFx), cy = std::clamp(fy, minFy, maxFy);
-            int ix = static_cast<int>(cx >> 16), iy = static_cast<int>(cy >> 16);
-            std::uint32_t wx = static_cast<std::uint32_t>((cx >> 8) & 0xff);
-            std::uint32_t wy = static_cast<std::uint32_t>((cy >> 8) & 0xff);
-            const std::uint32_t* r0 = levelTexels + static_cast<size_t>(iy) * levelStride;
-            const std::uint32_t* r1 = iy < ly1 ? r0 + levelStride : r0;
-            int ix1 = ix < lx1 ? ix + 1 : ix;
-            std::uint32_t p00 = r0[ix], p01 = r0[ix1], p10 = r1[ix], p11 = r1[ix1];
-            // Weights that sum to exactly 256.
-            std::uint32_t w11 = (wx * wy + 128) >> 8, w01 = wx - w11, w10 = wy - w11,
-                          w00 = 256 - wx - wy + w11;
-            std::uint32_t rb = (p00 & kLanes) * w00 + (p01 & kLanes) * w01 + (p10 & kLanes) * w10 +
-                               (p11 & kLanes) * w11 + 0x00800080u;
-            std::uint32_t ag = ((p00 >> 8) & kLanes) * w00 + ((p01 >> 8) & kLanes) * w01 +
-                               ((p10 >> 8) & kLanes) * w10 + ((p11 >> 8) & kLanes) * w11 +
-                               0x00800080u;
-            std::uint32_t p = ((rb >> 8) & kLanes) | (ag & ~kLanes);
-            if (p >> 24 == 0)
-                continue;
-            d[i] = over(tint(p), d[i]);
-        }
+        blendSpan(d, samples, n, q.tint);
     }
+}
+
+bool SoftwareRenderer::PendingQuad::operator==(const PendingQuad& o) const {
+    return serial == o.serial && src == o.src && dest == o.dest && toWorld == o.toWorld &&
+           color == o.color;
+}
+
+bool SoftwareRenderer::coversFrameOpaquely(const PendingQuad& p) {
+    if (p.color.a != 255 || p.toWorld.b != 0 || p.toWorld.c != 0)
+        return false;
+    if (p.picture && !p.picture->opaque)
+        return false;
+    Quad q;
+    if (!setupQuad(q, frame_.scale, frame_.height, frame_.width, frame_.height, p.dest, p.toWorld))
+        return false;
+    // Every pixel centre of the frame inside the quad.
+    const double left = std::min(q.x0, q.x0 + q.e1x), right = std::max(q.x0, q.x0 + q.e1x);
+    const double top = std::min(q.y0, q.y0 + q.e2y), bottom = std::max(q.y0, q.y0 + q.e2y);
+    return left <= 0.5 && top <= 0.5 && right > frame_.width - 0.5 && bottom > frame_.height - 0.5;
+}
+
+void SoftwareRenderer::flushFrame() {
+    if (!framePending_)
+        return;
+    framePending_ = false;
+    unchanged_ = drawnValid_ && pending_ == drawn_ && pendingClear_ == drawnClear_ &&
+                 drawnScale_ == frame_.scale;
+    if (unchanged_) {
+        quads_ = static_cast<int>(pending_.size());
+        return;  // the pixels of the last frame are this frame's
+    }
+    // Only what lies above the topmost quad that hides the whole frame can be seen.
+    std::size_t first = pending_.size();
+    while (first > 0 && !coversFrameOpaquely(pending_[first - 1])) --first;
+    if (first > 0) {
+        --first;  // that quad replaces every pixel: nothing below it, not even the clear
+        frame_.opaque = true;
+    } else {
+        clear(frame_, pendingClear_);
+    }
+    for (std::size_t i = first; i < pending_.size(); ++i) {
+        const PendingQuad& p = pending_[i];
+        drawNow(frame_, p.picture.get(), p.src, p.dest, p.toWorld, p.color);
+    }
+    std::swap(drawn_, pending_);
+    pending_.clear();
+    drawnClear_ = pendingClear_;
+    drawnScale_ = frame_.scale;
+    drawnValid_ = true;
 }
 
 Image SoftwareRenderer::toImage(const Canvas& canvas) {
@@ -498,6 +863,8 @@ Image SoftwareRenderer::toImage(const Canvas& canvas) {
 }
 
 Image SoftwareRenderer::readPixels() {
+    if (offscreen_.empty())
+        flushFrame();
     return toImage(target());
 }
 

@@ -1,7 +1,12 @@
 #include "engine/backend/sdl/WindowRunner.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/sdl/OpenLink.h"
@@ -13,30 +18,40 @@
 #include "engine/base/AppSetup.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
+#include "engine/core/PlatformInput.h"
 #include "engine/core/Seams.h"
+#include "engine/io/FileUtils.h"
 
 namespace mk::sdl {
 
 namespace {
 
-// The smallest window keeps the frame's shape at this height, so every control stays usable.
-constexpr int kMinimumHeight = 160;
+// The smallest window keeps the frame's shape at this height: half the design's scale on a
+// 1024-point design, where the smallest buttons are still a finger wide. Narrower shapes fit
+// the whole column (the director fixes the width there), so any shape above it is usable.
+constexpr int kMinimumHeight = 480;
 
 // The largest window of the headless frame's shape that fits the usable area of the display
-// (leaving room for the title bar), unless the command line gave a size.
-void initialWindowSize(const RuntimeOptions& options, int& w, int& h) {
+// (leaving room for the title bar), unless the command line gave a size. A recording's replay
+// opens at the recorded size, or the largest of its shape that fits.
+void initialWindowSize(const RuntimeOptions& options, const SessionHeader* session, int& w,
+                       int& h) {
     if (options.width > 0) {
         w = options.width;
         h = options.height;
         return;
     }
-    const Size frame = appSetup().frameSize;
+    const Size frame = session ? Size(static_cast<float>(session->widthPixels),
+                                      static_cast<float>(session->heightPixels))
+                               : appSetup().frameSize;
     const int frameW = std::max(1, static_cast<int>(frame.width));
     const int frameH = std::max(1, static_cast<int>(frame.height));
     SDL_Rect usable{0, 0, frameW, frameH};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0)
         usable = {0, 0, frameW, frameH};
     h = static_cast<int>(usable.h * 0.94);
+    if (session)
+        h = std::min(h, frameH);
     w = h * frameW / frameH;
     if (w > usable.w) {
         w = usable.w;
@@ -53,12 +68,44 @@ void minimumWindowSize(int& w, int& h) {
         std::max(1, static_cast<int>(frame.height));
 }
 
+// Window managers want icons of a few dozen pixels, and X cannot carry a large one in one
+// request: the picture is halved (each time averaging its pixels) down to this size at most.
+constexpr int kLargestWindowIcon = 128;
+
+// The setup's icon, looked up in the asset folder; a window without one keeps the system's.
+void setWindowIcon(SDL_Window* window) {
+    const std::string& icon = appSetup().icon;
+    if (icon.empty())
+        return;
+    const std::string path = FileUtils::getInstance().fullPathForFilename(icon);
+    SDL_Surface* loaded = path.empty() ? nullptr : IMG_Load(path.c_str());
+    SDL_Surface* picture =
+        loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(loaded);
+    while (picture && (picture->w > kLargestWindowIcon || picture->h > kLargestWindowIcon)) {
+        SDL_Surface* half = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, picture->w / 2),
+                                                           std::max(1, picture->h / 2), 32,
+                                                           picture->format->format);
+        if (half)
+            SDL_SoftStretchLinear(picture, nullptr, half, nullptr);
+        SDL_FreeSurface(picture);
+        picture = half;
+    }
+    if (picture) {
+        SDL_SetWindowIcon(window, picture);
+        SDL_FreeSurface(picture);
+    }
+}
+
 }  // namespace
 
 WindowRunner::WindowRunner(const RuntimeOptions& options,
                            std::function<std::unique_ptr<Application>()> makeApplication,
-                           std::optional<Script> script)
-    : options_(options), makeApplication_(std::move(makeApplication)), script_(std::move(script)) {}
+                           std::optional<Script> script, const SessionServices& session)
+    : options_(options),
+      makeApplication_(std::move(makeApplication)),
+      script_(std::move(script)),
+      recording_(session) {}
 
 WindowRunner::~WindowRunner() {
     input_.reset();
@@ -71,7 +118,38 @@ void WindowRunner::updateFrameSize() {
     int w = 0, h = 0;
     renderer_->outputSize(w, h);
     if (w > 0 && h > 0)
-        Director::getInstance()->setFrameSize(w, h);
+        input::frameResized(w, h);
+}
+
+void WindowRunner::toggleRecording() {
+    if (recording_.recording()) {
+        // The game goes on; the recording ends here, and its replay compares here too.
+        recording_.endInput(false);
+        recording_.finish();
+        SDL_SetWindowTitle(window_, appSetup().title.c_str());
+        return;
+    }
+    std::vector<std::string> args;
+    const std::vector<std::string>& given = options_.arguments;
+    for (size_t i = 0; i < given.size(); ++i) {
+        const std::string& a = given[i];
+        // A new session: a fresh seed, no script, and the new recording's file.
+        bool dropped = false;
+        for (const char* option : {"--record", "--script", "--seed"}) {
+            if (a == option) {
+                ++i;
+                dropped = true;
+            } else if (a.rfind(std::string(option) + "=", 0) == 0) {
+                dropped = true;
+            }
+        }
+        if (!dropped)
+            args.push_back(a);
+    }
+    args.push_back("--record");
+    args.push_back(timeStampedRecordingPath());
+    restart_ = std::move(args);
+    closing_ = true;
 }
 
 bool WindowRunner::start() {
@@ -80,7 +158,7 @@ bool WindowRunner::start() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     int w = 0, h = 0;
-    initialWindowSize(options_, w, h);
+    initialWindowSize(options_, script_ && script_->session ? &*script_->session : nullptr, w, h);
     window_ =
         SDL_CreateWindow(appSetup().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -88,6 +166,7 @@ bool WindowRunner::start() {
         std::fprintf(stderr, "%s: cannot open a window: %s\n", program, SDL_GetError());
         return false;
     }
+    setWindowIcon(window_);
     int minW = 0, minH = 0;
     minimumWindowSize(minW, minH);
     SDL_SetWindowMinimumSize(window_, minW, minH);
@@ -99,19 +178,48 @@ bool WindowRunner::start() {
     AudioEngine::setBackendFactory(makeSdlAudioBackend);
     Application::setOpenUrlHandler(openLinkWithDesktop);
 
-    // A script drives the window through the harness's input and lookup, in real time; the
-    // harness is set up before the frame size so the window's size wins.
-    if (script_) {
-        HarnessOptions ho;
+    // A script drives the window through the harness's input and lookup, paced in real time;
+    // the harness is set up before the frame size so the window's size wins. A recording runs
+    // the same way, seeded once from the system and with its clocks starting now.
+    const bool recordNow = !options_.recordFile.empty();
+    const SessionHeader* session = script_ && script_->session ? &*script_->session : nullptr;
+    HarnessOptions ho;
+    if (script_ || recordNow) {
         ho.seed = options_.seed.value_or(1);
         ho.utcCalendar = false;
+        if (session) {
+            ho.seed = session->seed;
+            ho.startUnixSeconds = session->startUnixSeconds;
+        } else if (recordNow) {
+            ho.seed = options_.seed.value_or(systemSeed());
+            ho.startUnixSeconds = seams().unixSeconds();
+        }
         harness_.emplace(ho);
+        fixedFrames_ = true;
     } else if (options_.seed) {
         useSeededSeams(*options_.seed, seams().unixSeconds(), false);
     }
     Director* director = Director::getInstance();
     director->setRenderer(renderer_.get());
-    updateFrameSize();
+    if (session) {
+        keepScriptSize_ = true;
+        director->setFrameSize(static_cast<float>(session->widthPixels),
+                               static_cast<float>(session->heightPixels));
+    } else {
+        updateFrameSize();
+    }
+    if (script_)
+        recording_.expect(*script_);
+    if (recordNow) {
+        SessionHeader header;
+        header.seed = ho.seed;
+        header.startUnixSeconds = ho.startUnixSeconds;
+        header.widthPixels = static_cast<int>(director->getFrameSize().width);
+        header.heightPixels = static_cast<int>(director->getFrameSize().height);
+        if (!recording_.begin(options_.recordFile, header, program))
+            return false;
+        SDL_SetWindowTitle(window_, (appSetup().title + " (recording)").c_str());
+    }
 
     app_ = makeApplication_ ? makeApplication_() : nullptr;
     bool launched =
@@ -124,9 +232,19 @@ bool WindowRunner::start() {
     lifecycle_.emplace(*app_);
     SdlInput::WindowHandlers handlers;
     handlers.closed = [this] { closing_ = true; };
-    handlers.resized = [this] { updateFrameSize(); };
+    handlers.resized = [this] {
+        if (!keepScriptSize_)
+            updateFrameSize();
+        renderer_->presentNextFrame();
+    };
+    handlers.exposed = [this] { renderer_->presentNextFrame(); };
     handlers.background = [this] { lifecycle_->enterBackground(); };
     handlers.foreground = [this] { lifecycle_->enterForeground(); };
+    if (recording_.canRecord())
+        handlers.toggleRecording = [this] { toggleRecording(); };
+    // Game pads are welcome but not needed: without them the keyboard and mouse remain. Pads
+    // already plugged in announce themselves as added on the first frame.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     input_.emplace(window_, std::move(handlers));
     if (script_) {
         auto capture = [this] {
@@ -136,7 +254,7 @@ bool WindowRunner::start() {
             return captureWith(shot);
         };
         runner_.emplace(std::move(*script_), *harness_, scriptHooks(*lifecycle_, capture),
-                        director->getAnimationInterval());
+                        Harness::kFrameSeconds);
     }
 
     seeded_ = harness_.has_value() || options_.seed.has_value();
@@ -157,6 +275,10 @@ bool WindowRunner::frame() {
             std::fprintf(stderr, "%s\n", runner_->error().c_str());
             status_ = 1;
         }
+        // A recording that stopped while the game went on is compared where it stopped; one
+        // that ended with the app, once the app has ended.
+        if (!runner_->failed() && !runner_->quitRequested() && !recording_.check())
+            status_ = 1;
         if (runner_->failed() || runner_->quitRequested())
             return false;
         runner_.reset();  // the script ended: the player carries on
@@ -165,9 +287,25 @@ bool WindowRunner::frame() {
     // A long stall (a dragged window, a debugger) must not fast-forward the game.
     double dt = std::min(0.25, static_cast<double>(now - last_) / frequency_);
     last_ = now;
-    if (seeded_)
-        advanceSeededClock(dt);
-    director->mainLoop(static_cast<float>(dt));
+    if (fixedFrames_) {
+        harness_->step();
+    } else {
+        if (seeded_)
+            advanceSeededClock(dt);
+        director->mainLoop(static_cast<float>(dt));
+    }
+    recording_.frameDone();
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        // For bench/window_start.sh: when the first frame went to the window, in milliseconds
+        // of the wall clock, so that a script can tell the time from its own start.
+        if (std::getenv("MK_REPORT_FIRST_FRAME"))
+            std::fprintf(
+                stderr, "first frame at %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count()));
+    }
     return !director->isEnding();
 }
 
@@ -187,7 +325,10 @@ int WindowRunner::finish() {
         Director::getInstance()->setRenderer(nullptr);
         return 1;
     }
+    recording_.endInput(true);
     lifecycle_->endApplication();
+    if (!recording_.finish() || !recording_.check())
+        status_ = 1;
     runner_.reset();
     input_.reset();
     harness_.reset();

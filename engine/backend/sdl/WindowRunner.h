@@ -1,17 +1,21 @@
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/backend/sdl/FrameLoop.h"
 #include "engine/backend/sdl/Lifecycle.h"
 #include "engine/backend/sdl/SdlInput.h"
+#include "engine/backend/sdl/SessionRecording.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/Script.h"
 #include "engine/testing/ScriptRunner.h"
+
+struct SDL_Window;
 
 namespace mk {
 class Application;
@@ -24,12 +28,13 @@ struct RuntimeOptions;
 
 // A run in a window on the display SDL has opened: events, frames in real time at the
 // director's animation interval, and sound. A script, when given, drives the window through
-// the harness's input and lookup; once it ends the player carries on.
+// the harness's input and lookup; once it ends the player carries on. --record (or F9) writes
+// the session as a script that replays it.
 class WindowRunner : public FrameLoop {
 public:
     WindowRunner(const RuntimeOptions& options,
                  std::function<std::unique_ptr<Application>()> makeApplication,
-                 std::optional<Script> script);
+                 std::optional<Script> script, const SessionServices& session);
     ~WindowRunner() override;
 
     bool start() override;
@@ -37,9 +42,15 @@ public:
     int finish() override;
     void waitForNextFrame() override;
 
+    // After F9 started a new recording: the arguments to start the program again with, so
+    // that the recording begins at a fresh launch (the only start a replay can repeat).
+    const std::optional<std::vector<std::string>>& restartArguments() const { return restart_; }
+
 private:
     // The one place where the window's drawable size reaches the director.
     void updateFrameSize();
+    // F9: stops the recording, or ends this run to start a recorded one.
+    void toggleRecording();
 
     const RuntimeOptions& options_;
     std::function<std::unique_ptr<Application>()> makeApplication_;
@@ -51,12 +62,20 @@ private:
     std::unique_ptr<Application> app_;
     std::optional<Lifecycle> lifecycle_;
     std::optional<ScriptRunner> runner_;
+    SessionRecording recording_;
+    std::optional<std::vector<std::string>> restart_;
+    // Scripts and recordings advance the game by the harness's fixed frames, as headless runs
+    // do, so that what a window recorded replays exactly; the window only paces them.
+    bool fixedFrames_ = false;
+    // A recording's replay keeps the recorded frame size whatever the window's.
+    bool keepScriptSize_ = false;
     bool started_ = false;
     bool closing_ = false;
     bool seeded_ = false;
+    bool firstFrameShown_ = false;
     int status_ = 0;
-    Uint64 frequency_ = 1;
-    Uint64 last_ = 0;
+    std::uint64_t frequency_ = 1;
+    std::uint64_t last_ = 0;
 };
 
 }  // namespace mk::sdl

@@ -73,6 +73,22 @@ TEST_F(ActionsTest, EasedMoveOvershootsAndEndsExactlyOnTarget) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0);
 }
 
+// A screen laid out again mid-move shifts the moving node; the move keeps that shift, both to
+// a place and by a distance, instead of snapping back onto its old path.
+TEST_F(ActionsTest, MovesCarryAShiftMadeWhileTheyRun) {
+    Node* other = Node::create();
+    scene->addChild(other);
+    node->runAction(MoveTo::create(0.2f, Vec2(100, 50)));
+    other->runAction(MoveBy::create(0.2f, Vec2(100, 50)));
+    for (int i = 0; i < 4; ++i) h.step();
+    for (Node* n : {node, other}) n->setPosition(n->getPosition() + Vec2(30, 0));
+    for (int i = 0; i < 6; ++i) h.step();
+    for (Node* n : {node, other}) {
+        EXPECT_FLOAT_EQ(n->getPositionX(), 130);
+        EXPECT_FLOAT_EQ(n->getPositionY(), 50);
+    }
+}
+
 TEST_F(ActionsTest, SequenceFiresEachCallInTheFrameItsTimeFalls) {
     std::vector<std::pair<char, std::uint64_t>> calls;
     auto mark = [&](char c) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/io/FileUtils.h"
@@ -114,6 +116,40 @@ TEST(PngDecoder, ABadPictureIsMissingAndNamedInTheMessage) {
         << said;
     EXPECT_NE(said.find("shown as missing"), std::string::npos) << said;
 
+    files.setSearchPaths(saved);
+    fs::remove_all(dir);
+}
+
+// Pictures preloaded on worker threads are the same textures that loading them on the spot
+// gives, under every name they were asked by; a bad one is still missing and told once.
+TEST(PngDecoder, PreloadedPicturesMatchThoseLoadedOnTheSpot) {
+    namespace fs = std::filesystem;
+    mk::sdl::installMediaServices();
+    const fs::path dir = fs::path(::testing::TempDir()) / "mk-preload";
+    fs::create_directories(dir);
+    std::ofstream(dir / "Small.png", std::ios::binary) << smallPng();
+    std::ofstream(dir / "Wide.png", std::ios::binary) << withSize(100000, 3);
+    auto& files = mk::FileUtils::getInstance();
+    const auto saved = files.getSearchPaths();
+    files.setSearchPaths({dir.string()});
+    auto& cache = mk::TextureCache::getInstance();
+    cache.removeAllTextures();
+
+    ::testing::internal::CaptureStderr();
+    cache.preload({"Small.png", "Wide.png", "Missing.png", (dir / "Small.png").string()});
+    EXPECT_EQ(cache.preloadsPending(), 2u) << "one job a file, none for a missing one";
+    const mk::TexturePtr small = cache.addImage("Small.png");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->pixelWidth(), 4);
+    EXPECT_EQ(small->image().rgba, std::vector<std::uint8_t>(4 * 3 * 4, 200));
+    EXPECT_EQ(cache.getTextureForKey((dir / "Small.png").string()), small);
+    cache.finishPreloads(true);
+    EXPECT_EQ(cache.preloadsPending(), 0u);
+    EXPECT_EQ(cache.addImage("Wide.png"), nullptr);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    cache.removeAllTextures();
     files.setSearchPaths(saved);
     fs::remove_all(dir);
 }

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "engine/actions/IntervalActions.h"
+#include "engine/backend/sdl/ScriptHooks.h"
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SoftwareRenderer.h"
@@ -13,6 +15,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionCrossFade.h"
 #include "engine/testing/Harness.h"
 #include "engine/ui/Button.h"
 
@@ -169,3 +172,35 @@ INSTANTIATE_TEST_SUITE_P(Backends, SceneDrawTest, ::testing::Values(Kind::Sdl, K
                          [](const auto& info) {
                              return std::string(info.param == Kind::Sdl ? "Sdl" : "Own");
                          });
+
+// Headless frames that nobody reads are not drawn, transitions included; a shot taken in the
+// middle of a cross-fade must still be exactly the frame that a run drawing every frame shows.
+TEST(HeadlessFrames, AShotMidFadeEqualsTheFrameOfARunThatDrawsEveryFrame) {
+    auto run = [](bool drawEveryFrame) {
+        Harness h(HarnessOptions{120, 200});
+        sdl::SoftwareRenderer cpu(120, 200);
+        sdl::OffscreenOnlyRenderer shotsOnly(cpu);
+        h.setRenderer(drawEveryFrame ? static_cast<Renderer*>(&cpu) : &shotsOnly);
+        Director* director = Director::getInstance();
+        Scene* from = Scene::create();
+        from->addChild(LayerColor::create({200, 0, 0, 255}));
+        LayerColor* mover = LayerColor::create({255, 255, 0, 255}, 20, 20);
+        mover->runAction(MoveBy::create(2, Vec2(50, 100)));
+        from->addChild(mover);
+        director->runWithScene(from);
+        h.advance(0.3);
+        Scene* to = Scene::create();
+        to->addChild(LayerColor::create({0, 0, 200, 255}));
+        director->replaceScene(TransitionCrossFade::create(0.5f, to));
+        h.advance(0.2);
+        Image shot = drawEveryFrame ? cpu.readPixels() : sdl::captureWith(cpu);
+        h.setRenderer(nullptr);
+        return shot;
+    };
+    const Image everyFrame = run(true), onlyShots = run(false);
+    ASSERT_FALSE(everyFrame.empty());
+    EXPECT_EQ(onlyShots.rgba, everyFrame.rgba);
+    const std::uint8_t* mid = everyFrame.pixel(110, 10);
+    EXPECT_GT(mid[0], 20);  // red and blue both: the fade is under way
+    EXPECT_GT(mid[2], 20);
+}

@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "engine/backend/sdl/SdlMedia.h"
@@ -280,6 +282,64 @@ TEST_P(SdlRendererTest, ThinStrokesKeepTheirInkWhenShrunk) {
         }
 }
 
+// The CPU renderer draws a frame when it ends: what lies wholly under an opaque quad that
+// covers the frame is not drawn, and a frame that asks for exactly what the last one did keeps
+// the last one's pixels. Neither may ever show a stale or different picture.
+TEST(SoftwareRenderer, SkipsHiddenQuadsAndKeepsUnchangedFrames) {
+    sdl::SoftwareRenderer r(40, 40);
+    auto opaque = solidTexture(4, 4, {0, 0, 255, 255});
+    auto glass = solidTexture(4, 4, {255, 0, 0, 128});
+    auto frame = [&](Color4B top, const TexturePtr& cover) {
+        r.beginFrame({40, 40}, {0, 0, 0, 255});
+        r.drawQuad(nullptr, {}, {0, 0, 40, 40}, AffineTransform::identity(), {0, 255, 0, 255});
+        r.drawQuad(glass.get(), {0, 0, 4, 4}, {5, 5, 10, 10}, AffineTransform::identity(),
+                   {255, 255, 255, 255});
+        r.drawQuad(cover.get(), {0, 0, 4, 4}, {-1, -1, 42, 42}, AffineTransform::identity(),
+                   {255, 255, 255, 255});
+        r.drawQuad(nullptr, {}, {10, 10, 10, 10}, AffineTransform::identity(), top);
+        r.endFrame();
+        return r.readPixels();
+    };
+    Image first = frame({255, 255, 0, 255}, opaque);
+    EXPECT_EQ(r.quadsLastFrame(), 2) << "the fill and the glass lie under the cover";
+    EXPECT_FALSE(r.lastFrameUnchanged());
+    expectNear(at(first, 2, 2), {0, 0, 255, 255}, 0, "the cover");
+    expectNear(at(first, 15, 25), {255, 255, 0, 255}, 0, "the quad above it");
+
+    Image again = frame({255, 255, 0, 255}, opaque);
+    EXPECT_TRUE(r.lastFrameUnchanged());
+    EXPECT_EQ(again.rgba, first.rgba);
+
+    Image moved = frame({255, 0, 255, 255}, opaque);  // one quad changed colour
+    EXPECT_FALSE(r.lastFrameUnchanged());
+    expectNear(at(moved, 15, 25), {255, 0, 255, 255}, 0, "redrawn");
+
+    // A new picture is a change even where the old one's memory is reused for it.
+    auto other = solidTexture(4, 4, {255, 255, 255, 255});
+    Image swapped = frame({255, 0, 255, 255}, other);
+    EXPECT_FALSE(r.lastFrameUnchanged());
+    expectNear(at(swapped, 2, 2), {255, 255, 255, 255}, 0, "the new cover");
+
+    // A cover with any transparent texel hides nothing: everything is drawn.
+    Image through = frame({255, 0, 255, 255}, glass);
+    EXPECT_EQ(r.quadsLastFrame(), 4);
+    expectNear(at(through, 2, 2), {128, 127, 0, 255}, 2, "glass over the green fill");
+
+    r.forgetLastFrame();
+    frame({255, 0, 255, 255}, glass);
+    EXPECT_FALSE(r.lastFrameUnchanged()) << "a forgotten frame is drawn in full";
+
+    // A texture may go as soon as its quad is asked for, before the frame is drawn.
+    r.beginFrame({40, 40}, {0, 0, 0, 255});
+    {
+        auto brief = solidTexture(4, 4, {255, 128, 0, 255});
+        r.drawQuad(brief.get(), {0, 0, 4, 4}, {0, 0, 40, 40}, AffineTransform::identity(),
+                   {255, 255, 255, 255});
+    }
+    r.endFrame();
+    expectNear(at(r.readPixels(), 20, 20), {255, 128, 0, 255}, 0, "a texture already gone");
+}
+
 TEST(SdlMedia, PngRoundTripAndTextRendering) {
     sdl::installMediaServices();
     auto& media = mediaServices();
@@ -425,3 +485,34 @@ INSTANTIATE_TEST_SUITE_P(Backends, SdlRendererTest,
                                                 : info.param == Kind::Own ? "Own"
                                                                           : "Window");
                          });
+
+// Quads whose corners or texel rectangles are huge, infinite or not numbers draw nothing, and
+// nothing of them reaches a float-to-int conversion.
+TEST(SoftwareRenderer, QuadsFarOffOrNotNumbersDrawNothing) {
+    Image image;
+    image.width = 2;
+    image.height = 2;
+    image.rgba.assign(16, 255);
+    auto tex = std::make_shared<Texture>(std::move(image), "white");
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const struct {
+        Rect src, dest;
+    } cases[] = {
+        {{0, 0, 2, 2}, {0, 0, 1e30f, 1e30f}},   {{0, 0, 2, 2}, {-1e30f, -1e30f, 10, 10}},
+        {{0, 0, 2, 2}, {inf, 0, 10, 10}},       {{0, 0, 2, 2}, {0, nan, 10, 10}},
+        {{1e30f, 0, 2, 2}, {0, 0, 10, 10}},     {{0, 0, inf, 2}, {0, 0, 10, 10}},
+        {{nan, nan, nan, nan}, {0, 0, 10, 10}}, {{-2147483648.0f, 0, 1, 1}, {0, 0, 10, 10}},
+    };
+    sdl::SoftwareRenderer r(16, 16);
+    for (const auto& c : cases) {
+        r.beginFrame({16, 16}, {0, 0, 0, 255});
+        r.drawQuad(tex.get(), c.src, c.dest, AffineTransform::identity(), {255, 255, 255, 255});
+        r.drawQuad(nullptr, c.src, c.dest, AffineTransform::identity(), {255, 0, 0, 255});
+        r.endFrame();
+    }
+    // Whatever was drawn stays inside the canvas: a later ordinary quad still draws.
+    r.beginFrame({16, 16}, {0, 0, 0, 255});
+    r.drawQuad(nullptr, {}, {0, 0, 16, 16}, AffineTransform::identity(), {0, 255, 0, 255});
+    r.endFrame();
+    expectNear(at(r.readPixels(), 8, 8), {0, 255, 0, 255}, 0, "ordinary quad");
+}

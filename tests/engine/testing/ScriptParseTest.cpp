@@ -90,6 +90,86 @@ TEST(ScriptParse, ReportsFileLineAndWhatWasExpected) {
     EXPECT_NE(error.find("/nonexistent/script.txt"), std::string::npos);
 }
 
+TEST(ScriptParse, ReadsARecordingsHeaderKeysAndLastLine) {
+    const std::string save = std::string("<plist>\0\xff", 10) + "é";
+    const std::string text =
+        "# recorded\n"
+        "session 18446744073709551615 -5 540 960\n"
+        "file Data_Mode.plist " +
+        base64Encode(save) +
+        "\n"
+        "file other.plist -\n"
+        "wait 2166.6666666666665\n"
+        "press space\n"
+        "release f9\n"
+        "size 720 1280\n"
+        "quit\n"
+        "expect 12 3 0123abcd\n";
+    std::string error;
+    auto script = parseScript(text, "r.script", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_TRUE(script->session);
+    EXPECT_EQ(script->session->seed, 18446744073709551615ULL);
+    EXPECT_EQ(script->session->startUnixSeconds, -5);
+    EXPECT_EQ(script->session->widthPixels, 540);
+    EXPECT_EQ(script->session->heightPixels, 960);
+    ASSERT_EQ(script->files.size(), 2u);
+    EXPECT_EQ(script->files[0].bytes, save);
+    EXPECT_FALSE(script->files[1].bytes);
+    const auto& c = script->commands;
+    ASSERT_EQ(c.size(), 5u);
+    // A recording's wait keeps every digit: 97500 frames, not one more or less.
+    EXPECT_DOUBLE_EQ(c[0].seconds * 45, 97500);
+    EXPECT_EQ(c[1].kind, Kind::Press);
+    EXPECT_EQ(c[1].text, "space");
+    EXPECT_EQ(c[2].kind, Kind::Release);
+    EXPECT_EQ(c[3].kind, Kind::Size);
+    ASSERT_TRUE(script->expect);
+    EXPECT_EQ(*script->expect, (SessionSummary{12, 3, "0123abcd"}));
+    EXPECT_EQ(script->expectLine, 10);
+    EXPECT_EQ(summaryLine(*script->expect), "expect 12 3 0123abcd");
+}
+
+TEST(ScriptParse, RefusesBrokenRecordingLines) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"press", "s.txt:1: expected press KEY"},
+        {"press home", "s.txt:1: expected a key"},
+        {"release SPACE", "s.txt:1: expected a key"},
+        {"size 10", "s.txt:1: expected size WIDTH HEIGHT"},
+        {"size 0 10", "s.txt:1: expected a whole number of pixels"},
+        {"size 10.5 10", "s.txt:1: expected a whole number of pixels"},
+        {"session 1 2 3", "s.txt:1: expected 'session SEED START WIDTH HEIGHT'"},
+        {"session -1 2 3 4", "s.txt:1: expected 'session"},
+        {"session 1 2 3 4\nsession 1 2 3 4", "s.txt:2: expected 'session"},
+        {"wait 1\nsession 1 2 3 4", "s.txt:2: expected 'session"},
+        {"file a.plist", "s.txt:1: expected 'file NAME BASE64'"},
+        {"file a.plist abc", "s.txt:1: expected 'file NAME BASE64'"},
+        {"file ../a.plist -", "s.txt:1: expected 'file NAME BASE64'"},
+        {"wait 1\nfile a.plist -", "s.txt:2: expected 'file NAME BASE64'"},
+        {"expect 1 2", "s.txt:1: expected expect GAMES FREEZES DIGEST"},
+        {"expect x 2 d", "s.txt:1: expected expect GAMES FREEZES DIGEST"},
+        {"expect 1 2 d\nwait 1", "s.txt:2: expected nothing after the 'expect' line"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseScript(c.text, "s.txt", error)) << c.text;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.text << " → " << error;
+    }
+}
+
+TEST(ScriptParse, Base64RoundTripsAnyBytesAndRefusesDamage) {
+    for (const std::string& bytes : {std::string(), std::string("a"), std::string("ab"),
+                                     std::string("abc"), std::string("\0\x01\xfe\xff", 4)})
+        EXPECT_EQ(base64Decode(base64Encode(bytes)), bytes);
+    EXPECT_EQ(base64Encode("Man"), "TWFu");
+    EXPECT_EQ(base64Encode("Ma"), "TWE=");
+    for (const char* bad : {"TWF", "TW=u", "TWF*", "T===", "=AAA"})
+        EXPECT_FALSE(base64Decode(bad)) << bad;
+}
+
 TEST(OpenLink, OnlyPlainHttpLinksAreHandedOn) {
     struct Case {
         const char* url;

@@ -8,7 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Trace.h"
 #include "engine/testing/Harness.h"
-#include "game/app/Links.h"
+#include "game/platform/Links.h"
 #include "game/platform/NativeCodeLauncher.h"
 #include "game/platform/SocialShare.h"
 #include "tests/support/UnderNode.h"

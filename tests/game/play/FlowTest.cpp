@@ -8,6 +8,7 @@
 #include "game/play/FreezeView.h"
 #include "game/scenes/TitleScene.h"
 #include "game/views/GameOverView.h"
+#include "game/views/IconView.h"
 #include "game/views/MissionView.h"
 #include "game/views/ResultView.h"
 
@@ -315,4 +316,76 @@ TEST_F(FlowTest, TheSwipeMenuOpensFromTheTriggerAndItsTurboSwitchReachesTheLabel
     hold(0.5);
     release();
     EXPECT_LT(store->getInt(19, "オートレバーターボ残量"), 30);
+}
+
+// The menu's tab answers over its whole picture on every screen shape, though the tab sits in
+// the centred design column, which only starts at the screen's left edge on a 9:16 screen; and
+// the open menu's buttons and promoted apps are whole on the screen, narrow phones included.
+TEST_F(FlowTest, TheMenuOpensAndClosesFromEitherEndOfItsTabOnEveryScreenShape) {
+    const mk::HarnessOptions screens[] = {{576, 1024}, {768, 1024}, {1024, 1024},
+                                          {1366, 768}, {480, 1024}, {390, 844}};
+    for (const mk::HarnessOptions& screen : screens) {
+        SCOPED_TRACE(testing::Message() << screen.widthPixels << "x" << screen.heightPixels);
+        for (const float side : {-1.0f, 1.0f}) {
+            harness.reset();
+            harness = std::make_unique<mk::Harness>(screen);
+            GameScene* game = startGame(1);
+            harness->advance(0.5);
+            // Two points inside either end of the picture.
+            auto nearEnd = [side](const mk::Rect& box) {
+                return mk::Vec2(box.midX() + side * (box.size.width / 2 - 2), box.midY());
+            };
+            const mk::Vec2 from = nearEnd(game->getSwipeTrigger()->getWorldBoundingBox());
+            harness->swipe(from, from - mk::Vec2(0, 150), 0.2);
+            ASSERT_NE(game->getSwipeView(), nullptr) << "side " << side;
+            harness->advance(0.6);
+            const mk::Rect screenRect = mk::Director::getInstance()->getScreenRect();
+            std::vector<mk::Node*> controls{harness->find("Btn_Swipe_Config"),
+                                            harness->find("Btn_Swipe_Turbo"),
+                                            harness->find("Btn_Swipe_Exit")};
+            for (int i = 0; i < 4; ++i)
+                controls.push_back(harness->findByTag(IconView::kFirstIconTag + i));
+            for (mk::Node* n : controls) {
+                ASSERT_NE(n, nullptr);
+                const mk::Rect box = n->getWorldBoundingBox();
+                EXPECT_TRUE(box.minX() >= screenRect.minX() && box.maxX() <= screenRect.maxX() &&
+                            box.minY() >= screenRect.minY() && box.maxY() <= screenRect.maxY())
+                    << n->getName() << " tag " << n->getTag() << " off the screen";
+            }
+            const mk::Vec2 tab = nearEnd(harness->find("Swipe_Tab")->getWorldBoundingBox());
+            harness->swipe(tab, tab + mk::Vec2(0, 150), 0.2);
+            EXPECT_EQ(game->getSwipeView(), nullptr) << "side " << side;
+        }
+    }
+}
+
+// A resize while the menu and its settings view are open lays them out again: the settings'
+// close button and the menu's tab stay centred and on screen, and the tab still closes the menu.
+TEST_F(FlowTest, AResizeWithTheMenuAndItsSettingsOpenKeepsThemCentred) {
+    GameScene* game = startGame(1);
+    harness->advance(0.5);
+    const mk::Vec2 trigger = mk::Harness::centreOf(game->getSwipeTrigger());
+    harness->swipe(trigger, trigger - mk::Vec2(0, 150), 0.2);
+    harness->advance(0.6);
+    ASSERT_TRUE(harness->tapNode("Btn_Swipe_Config"));
+    harness->advance(0.6);
+    mk::Director* d = mk::Director::getInstance();
+    for (const mk::Vec2 frame : {mk::Vec2(1366, 768), mk::Vec2(390, 844), mk::Vec2(768, 1024)}) {
+        SCOPED_TRACE(testing::Message() << frame.x << "x" << frame.y);
+        d->setFrameSize(frame.x, frame.y);
+        harness->advance(0.1);
+        const float middle = d->getWinSize().width / 2;
+        const mk::Rect screen = d->getScreenRect();
+        mk::Node* close = harness->find("Btn_Close_Config");
+        ASSERT_NE(close, nullptr);
+        const mk::Rect box = close->getWorldBoundingBox();
+        EXPECT_TRUE(box.minX() >= screen.minX() && box.maxX() <= screen.maxX());
+        EXPECT_NEAR(harness->find("Swipe_Tab")->getWorldBoundingBox().midX(), middle, 0.5f);
+        EXPECT_NEAR(harness->find("Swipe_Config_Dim")->getWorldBoundingBox().midX(), middle, 0.5f);
+    }
+    ASSERT_TRUE(harness->tapNode("Btn_Close_Config"));
+    harness->advance(0.6);
+    const mk::Vec2 tab = mk::Harness::centreOf(harness->find("Swipe_Tab"));
+    harness->swipe(tab, tab + mk::Vec2(0, 150), 0.2);
+    EXPECT_EQ(game->getSwipeView(), nullptr);
 }

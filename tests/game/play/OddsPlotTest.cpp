@@ -11,18 +11,12 @@
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/render/Renderer.h"
 #include "game/play/OddsLab.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/UnderNode.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // "4,170" as the text report prints it: 4170.
 std::string withoutCommas(const std::string& s) {

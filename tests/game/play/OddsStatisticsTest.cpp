@@ -99,3 +99,20 @@ TEST(OddsStatistics, ShortPlayExpectsTheWholePlayAsItsLongestRun) {
     EXPECT_LT(huge.low, static_cast<std::uint64_t>(huge.expected));
     EXPECT_GT(huge.high, static_cast<std::uint64_t>(huge.expected));
 }
+
+// The threads play parts of one run of games, one after the other: a dry run goes on from one
+// part into the next, and each part's first freeze took the games left over before it too.
+TEST(OddsStatistics, DryRunsAndFreezesRunOnAcrossTheThreadsParts) {
+    for (int threads : {1, 3, 16}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        // 2000 games at 1/98304: no freeze with this seed, so the whole run is one dry run.
+        const OddsLabReport dry = runOddsSimulation(17, 2000, 5, 0.99, threads);
+        ASSERT_EQ(dry.rows[0].hits, 0u);
+        EXPECT_EQ(dry.longestRun, 2000u);
+        EXPECT_TRUE(dry.longestRunInside);
+
+        const OddsLabReport wet = runOddsSimulation(9, 200000, 5, 0.99, threads);
+        EXPECT_EQ(gapTotal(wet), wet.rows[0].hits);
+        EXPECT_TRUE(wet.longestRunInside);
+    }
+}

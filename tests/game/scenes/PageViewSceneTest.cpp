@@ -9,7 +9,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/PageView.h"
-#include "game/app/Links.h"
+#include "game/platform/Links.h"
 
 using mk::Vec2;
 
@@ -145,8 +145,12 @@ TEST_F(PageViewSceneTest, ALinkTouchedTwiceWithinASecondOpensOnce) {
     harness->tap(at);
     harness->advance(0.6);
     EXPECT_EQ(linksOpened(), std::vector<std::string>{Links::kMakerSocial2});
-    // The blocked area takes no touch, so that second tap was a tap on the help and closed it.
-    EXPECT_EQ(codes, std::vector<int>{4});
+    // The blocked area still takes the touch, so the second tap does not close the help.
+    EXPECT_TRUE(codes.empty());
+    EXPECT_TRUE(helpIsOpen());
+    harness->tap(at);  // free again
+    EXPECT_EQ(linksOpened(),
+              (std::vector<std::string>{Links::kMakerSocial2, Links::kMakerSocial2}));
 }
 
 TEST_F(PageViewSceneTest, ClosingReportsOnceAndSwitchesTheLinksOff) {

@@ -304,6 +304,44 @@ TEST_F(TitleTest, BackKeyIsIgnoredWhileAViewIsOpen) {
     EXPECT_EQ(findType("PauseView"), nullptr);
 }
 
+// Coming back from the store with the settings or the help open: the announcement opens over
+// the view, and its end must not give the back key back while the view is still open.
+TEST_F(TitleTest, AnAnnouncementOverAnOpenViewLeavesTheBackKeyToThatView) {
+    struct Case {
+        int dock;
+        const char* view;
+        const char* close;  // a node to tap, or none for a tap on the help's page
+    };
+    for (const Case c :
+         {Case{3, "ConfigView", "Btn_Close_Config"}, Case{6, "PageViewScene", nullptr}}) {
+        SCOPED_TRACE(c.view);
+        bonusTakenToday();
+        store->setInt(20, savekey::kItems[1], 0);
+        TitleScene* t = runTitle();
+        harness->advance(1.0);
+        harness->tap(centre(dockButton(c.dock)));
+        harness->advance(0.6);
+        ASSERT_NE(findType(c.view), nullptr);
+        store->setInt(20, savekey::kItems[1], 1);  // the review, left to the store and back
+        t->Root_Show_ReleaseView();
+        harness->advance(2.5);
+        ASSERT_TRUE(harness->tapNode("BTN_CLOSE_RV"));
+        harness->advance(1.0);
+        ASSERT_EQ(findType("ReleaseView"), nullptr);
+        ASSERT_NE(findType(c.view), nullptr);
+        EXPECT_FALSE(backKeyFlag());
+        harness->keyBack();
+        harness->step();
+        EXPECT_EQ(findType("PauseView"), nullptr);
+        if (c.close)
+            ASSERT_TRUE(harness->tapNode(c.close));
+        else
+            harness->tap(Vec2(288, 600));
+        harness->advance(0.8);
+        EXPECT_TRUE(backKeyFlag()) << "the view's own close gives it back";
+    }
+}
+
 TEST_F(TitleTest, BackKeyOpensTheExitDialogWhichSavesAndEnds) {
     bonusTakenToday();
     runTitle();
@@ -413,6 +451,7 @@ TEST_F(TitleTest, ItemsPickedUpDuringAnAnnouncementJoinTheChainInsteadOfStacking
     for (std::size_t left : {1u, 0u}) {
         harness->advance(2.5);
         harness->tap(centre(harness->find("BTN_CLOSE_RV")));
+        t->Root_Show_ReleaseView();  // and once more as the chain is about to go on
         harness->advance(0.25);
         EXPECT_EQ(store->releaseList.size(), left);
         EXPECT_LE(views(), 2) << "the closing one may still fade while the next comes in";
@@ -433,9 +472,6 @@ TEST_F(TitleTest, TitleMusicPlaysLooping) {
 TEST_F(TitleTest, SplashShowsTheVersionLoadsTheFramesAndHandsOverAfterOneAndAHalfSeconds) {
     mk::TextureCache::getInstance().removeAllTextures();
     mk::Director::getInstance()->runWithScene(MainScene::createScene());
-    for (const char* frame :
-         {"MovrikAnime000.png", "MovrikAnime006.png", "StopAnime000.png", "StopAnime007.png"})
-        EXPECT_NE(mk::TextureCache::getInstance().getTextureForKey(frame), nullptr) << frame;
     auto* version = static_cast<mk::Label*>(harness->find("LABEL_VERSION"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->getString(), std::string("ver.") + MK_VERSION);
@@ -443,6 +479,11 @@ TEST_F(TitleTest, SplashShowsTheVersionLoadsTheFramesAndHandsOverAfterOneAndAHal
     EXPECT_NE(contentOf<MainScene>(), nullptr);
     harness->advance(0.1);
     EXPECT_NE(title(), nullptr) << "replaced at once, without a transition";
+    // Decoded while the splash showed, and all in by the time the title came.
+    EXPECT_EQ(mk::TextureCache::getInstance().preloadsPending(), 0u);
+    for (const char* frame :
+         {"MovrikAnime000.png", "MovrikAnime006.png", "StopAnime000.png", "StopAnime007.png"})
+        EXPECT_NE(mk::TextureCache::getInstance().getTextureForKey(frame), nullptr) << frame;
 }
 
 // --- coming back to the foreground on the title -------------------------------------------------
@@ -508,4 +549,41 @@ TEST_F(TitleTest, ModeDataAndSettingsOpenTheirPanelsAndCloseBackToTheTitle) {
     EXPECT_EQ(store->getInt(19, savekey::kGameMode), 11);
     EXPECT_EQ(dynamic_cast<mk::Label*>(harness->find("LABEL_MODE_TS"))->getString(),
               "Mode : 1/2048");
+}
+
+// --- screen shapes ------------------------------------------------------------------------------
+
+// A resize of the window, and every screen shape from a narrow phone up: the title's column,
+// its background and the login bonus over it stay centred, and every button of the menu and
+// the dock is whole on the screen.
+TEST_F(TitleTest, EveryScreenShapeShowsTheWholeMenuCentred) {
+    TitleScene* t = runTitle();  // first launch: the login bonus is up
+    harness->advance(1.0);
+    ASSERT_NE(findType("LoginView"), nullptr);
+    mk::Director* d = mk::Director::getInstance();
+    for (const mk::Vec2 frame : {mk::Vec2(1366, 768), mk::Vec2(480, 1024), mk::Vec2(768, 1024),
+                                 mk::Vec2(390, 844), mk::Vec2(576, 1024)}) {
+        SCOPED_TRACE(testing::Message() << frame.x << "x" << frame.y);
+        d->setFrameSize(frame.x, frame.y);
+        harness->step();
+        const float middle = d->getWinSize().width / 2;
+        const mk::Rect screen = d->getScreenRect();
+        EXPECT_NEAR(menuPanel()->getWorldBoundingBox().midX(), middle, 0.5f);
+        for (mk::Node* n : t->getChildren()) {
+            if (n->typeName() == "Sprite" || n->typeName() == "LoginView") {
+                EXPECT_NEAR(n->getWorldBoundingBox().midX(), middle, 0.5f) << n->typeName();
+            }
+        }
+        for (mk::Node* n : findType("LoginView")->getChildren())
+            EXPECT_NEAR(n->getWorldBoundingBox().midX(), middle, 0.5f) << n->typeName();
+        for (mk::Node* n : menuPanel()->getChildren()) {
+            if (!dynamic_cast<mk::Button*>(n))
+                continue;
+            const mk::Rect box = n->getWorldBoundingBox();
+            EXPECT_GE(box.minX(), screen.minX()) << "tag " << n->getTag();
+            EXPECT_LE(box.maxX(), screen.maxX()) << "tag " << n->getTag();
+            EXPECT_GE(box.minY(), screen.minY()) << "tag " << n->getTag();
+            EXPECT_LE(box.maxY(), screen.maxY()) << "tag " << n->getTag();
+        }
+    }
 }

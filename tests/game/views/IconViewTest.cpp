@@ -1,7 +1,7 @@
 #include "game/views/IconView.h"
 
 #include "SwipeFixture.h"
-#include "game/app/Links.h"
+#include "game/platform/Links.h"
 
 using mk::Vec2;
 

@@ -62,18 +62,43 @@ TEST_F(PauseViewTest, CancelReportsTwoAndTheViewGoesAfterItsFade) {
     EXPECT_EQ(harness->find("Btn_Pause_Cancel"), nullptr);
 }
 
+// Both fingers go down before either button is switched off, so both releases reach the
+// view; the second must do nothing, whichever came first.
 TEST_F(PauseViewTest, WithAFingerOnEachButtonOnlyTheFirstReleaseActs) {
-    open(0);
-    mk::Scene* playScene = harness->scene();
-    Vec2 leave = centre("Btn_Pause_Title"), cancel = centre("Btn_Pause_Cancel");
-    harness->touchDown(leave, 0);
-    harness->touchDown(cancel, 1);
-    harness->step();
-    harness->touchUp(cancel, 1);
-    harness->touchUp(leave, 0);
-    harness->advance(1.5);
-    EXPECT_EQ(codes, std::vector<int>{2});
-    EXPECT_EQ(harness->scene(), playScene);  // the leave release came second and did nothing
+    struct Case {
+        int variant;
+        bool cancelFirst;
+    };
+    for (const Case c : {Case{0, true}, Case{0, false}, Case{1, true}, Case{1, false}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "variant " << c.variant << ", cancel first " << c.cancelFirst);
+        harness.reset();
+        harness = std::make_unique<mk::Harness>();
+        runOwnerScene();
+        codes.clear();
+        open(c.variant);
+        mk::Scene* playScene = harness->scene();
+        const int savesBefore = countEvents("save.write"), endsBefore = countEvents("app.end");
+        Vec2 leave = centre("Btn_Pause_Title"), cancel = centre("Btn_Pause_Cancel");
+        harness->touchDown(leave, 0);
+        harness->touchDown(cancel, 1);
+        harness->step();
+        harness->touchUp(c.cancelFirst ? cancel : leave, c.cancelFirst ? 1 : 0);
+        harness->touchUp(c.cancelFirst ? leave : cancel, c.cancelFirst ? 0 : 1);
+        harness->advance(1.5);
+        if (c.cancelFirst) {
+            EXPECT_EQ(codes, std::vector<int>{2});
+            EXPECT_EQ(harness->scene(), playScene);
+            EXPECT_EQ(countEvents("save.write"), savesBefore);
+            EXPECT_EQ(countEvents("app.end"), endsBefore);
+        } else {
+            EXPECT_TRUE(codes.empty());
+            if (c.variant == 0)
+                EXPECT_NE(harness->scene(), playScene);
+            else
+                EXPECT_EQ(countEvents("app.end"), endsBefore + 1);
+        }
+    }
 }
 
 TEST_F(PauseViewTest, EveryTouchDuringTheFadeIsSwallowed) {

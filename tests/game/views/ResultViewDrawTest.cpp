@@ -1,6 +1,7 @@
 // The result screen drawn by the software renderer with the real pictures and fonts. Its rays
 // lie above the black texts and pulse and turn for ever; the texts must stay legible through
 // all of it. Set MK_SHOTS_DIR to keep the frames measured.
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/backend/sdl/SdlRenderer.h"
@@ -108,6 +109,24 @@ TEST_F(ResultViewDrawTest, TextsStayLegibleThroughTheRaysWholeCycle) {
         std::printf("%-18s worst contrast %.1f\n", t.s.c_str(), t.worst);
         EXPECT_GE(t.worst, 7.0) << t.s;
     }
+}
+
+// The rays are drawn at half scale like every picture: as they turn, their square (800
+// pixels, 400 points) stays inside the 576-point column even at 45 degrees.
+TEST_F(ResultViewDrawTest, TheRaysTurnInsideTheColumn) {
+    harness->setRenderer(nullptr);  // only geometry here
+    openStarted();
+    mk::Node* rays = harness->find("Radiation");
+    ASSERT_NE(rays, nullptr);
+    float widest = 0;
+    for (int i = 0; i < 12; ++i) {
+        const mk::Rect box = rays->getWorldBoundingBox();
+        widest = std::max(widest, box.size.width);
+        EXPECT_GE(box.minX(), 0) << "at " << harness->time() << " s";
+        EXPECT_LE(box.maxX(), 576) << "at " << harness->time() << " s";
+        harness->advance(28.8 / 12 / 2);  // from 0 to 180 degrees
+    }
+    EXPECT_GT(widest, 400 * 1.4f);  // it did turn through 45 degrees
 }
 
 }  // namespace

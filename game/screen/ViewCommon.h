@@ -2,7 +2,7 @@
 
 // Building blocks that every screen and overlay of the game shares: the result-code callback,
 // the darkening sprite under an overlay, the centred design column, half-scale buttons that
-// tint grey while pressed, the press lock, and touch blocking.
+// tint grey while pressed, the press lock, touch blocking, full-screen colour layers and labels.
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
@@ -44,6 +45,7 @@ inline mk::Sprite* makeDimSprite() {
     dim->setOpacity(0);
     dim->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
     dim->setPosition(visibleSize().width / 2, 0);
+    dim->setFillsScreenHeight(true);
     return dim;
 }
 
@@ -82,16 +84,39 @@ inline mk::EventListenerTouchOneByOne* swallowAllTouches(mk::Node* owner) {
     return listener;
 }
 
+// A colour layer over the whole 768 x 1024 design area, anchored at `anchor` and placed at the
+// same fraction of the visible area, so that it covers the screen on any width: the flashes,
+// curtains and covers of every screen.
+inline mk::LayerColor* makeScreenLayer(const mk::Color4B& color,
+                                       mk::Vec2 anchor = mk::Vec2(0.5f, 0.0f)) {
+    mk::LayerColor* layer = mk::LayerColor::create(color, kDesignWidth, kDesignHeight);
+    layer->setIgnoreAnchorPointForPosition(false);
+    layer->setAnchorPoint(anchor);
+    const mk::Size visible = visibleSize();
+    layer->setPosition(visible.width * anchor.x, visible.height * anchor.y);
+    // Its height reaches the top and the bottom of a screen taller than the window too.
+    layer->setFillsScreenHeight(true);
+    return layer;
+}
+
 // A black full-screen colour layer that swallows every touch: the cover of a fade to black.
 inline mk::LayerColor* makeBlackCover(std::uint8_t opacity = 0) {
-    mk::LayerColor* cover =
-        mk::LayerColor::create(mk::Color4B(0, 0, 0, 255), kDesignWidth, kDesignHeight);
-    cover->setIgnoreAnchorPointForPosition(false);
-    cover->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
-    cover->setPosition(visibleSize().width / 2, 0);
+    mk::LayerColor* cover = makeScreenLayer(mk::Color4B(0, 0, 0, 255));
     cover->setOpacity(opacity);
     swallowAllTouches(cover);
     return cover;
+}
+
+// A TrueType label centred on `at`, tinted `color`, at `opacity`.
+inline mk::Label* makeLabel(const std::string& text, const std::string& font, float size,
+                            const mk::Color3B& color, mk::Vec2 at = mk::Vec2(),
+                            std::uint8_t opacity = 255) {
+    mk::Label* label = mk::Label::createWithTTF(text, font, size);
+    label->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
+    label->setColor(color);
+    label->setOpacity(opacity);
+    label->setPosition(at);
+    return label;
 }
 
 // Taps and long taps on a swipe pad do nothing in the game; debug builds note them on stderr.

@@ -1,7 +1,7 @@
 #pragma once
 
 // Every link the game opens or sends, in one place. Each value is a build setting: configure
-// with -DMK_LINK_<NAME>=... (see game/app/Links.cmake) to override the default below.
+// with -DMK_LINK_<NAME>=... (see game/platform/Links.cmake) to override the default below.
 
 #include <string>
 

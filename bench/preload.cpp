@@ -1,0 +1,87 @@
+// The splash's preload: the pictures it loads before the title, decoded one after another on
+// the main thread (as before) against decoded on worker threads and made textures on the main
+// thread, in the same run; and how long the splash scene itself takes to be made (the part of
+// start-up that delays the first frame).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/SdlMedia.h"
+#include "engine/core/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/TextureCache.h"
+#include "engine/testing/Harness.h"
+#include "game/app/SearchPaths.h"
+#include "game/scenes/MainScene.h"
+
+namespace {
+
+void useAssets() {
+    mk::sdl::installMediaServices();
+    auto& files = mk::FileUtils::getInstance();
+    files.setResourceRoot(MK_ASSETS_DIR);
+    files.setSearchPaths({});
+    for (const char* p : kAssetSearchPaths) files.addSearchPath(p);
+}
+
+std::vector<std::string> splashPictures() {
+    std::vector<std::string> names;
+    for (int i = 0; i <= 6; ++i) names.push_back("MovrikAnime00" + std::to_string(i) + ".png");
+    for (int i = 0; i <= 7; ++i) names.push_back("StopAnime00" + std::to_string(i) + ".png");
+    for (const char* p :
+         {"Title_Image_Bg.png", "Image_Logo.png", "Btn_Menu_Start.png", "Btn_Menu_Mode.png",
+          "Btn_Menu_Data.png", "Btn_Dock_Twitter.png", "Btn_Dock_Review.png", "Btn_Dock_Config.png",
+          "Btn_Dock_Web.png", "Btn_Dock_App.png", "Btn_Dock_Help.png", "Bg_Password.png",
+          "Image_Bg_Lever.png", "Image_Bg_Degital.png", "Image_Bnr_Area.png", "Image_Lever.png",
+          "Image_Swipe_Trigger.png", "Lever_Area.png"})
+        names.emplace_back(p);
+    return names;
+}
+
+void BM_PreloadOneByOne(benchmark::State& state) {
+    useAssets();
+    auto& cache = mk::TextureCache::getInstance();
+    const auto names = splashPictures();
+    for (auto _ : state) {
+        cache.removeAllTextures();
+        for (const auto& n : names) benchmark::DoNotOptimize(cache.addImage(n));
+    }
+    cache.removeAllTextures();
+}
+BENCHMARK(BM_PreloadOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreloadOnWorkers(benchmark::State& state) {
+    useAssets();
+    auto& cache = mk::TextureCache::getInstance();
+    const auto names = splashPictures();
+    for (auto _ : state) {
+        cache.removeAllTextures();
+        cache.preload(names);
+        cache.finishPreloads(true);
+    }
+    cache.removeAllTextures();
+}
+BENCHMARK(BM_PreloadOnWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Making the splash (what the first frame waits for); the preload it starts is finished
+// outside the timing.
+void BM_SplashScene(benchmark::State& state) {
+    useAssets();
+    auto& cache = mk::TextureCache::getInstance();
+    mk::Harness harness;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cache.removeAllTextures();
+        state.ResumeTiming();
+        mk::Director::getInstance()->runWithScene(MainScene::createScene());
+        state.PauseTiming();
+        cache.finishPreloads(true);
+        mk::Director::getInstance()->reset();
+        state.ResumeTiming();
+    }
+    cache.removeAllTextures();
+}
+BENCHMARK(BM_SplashScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

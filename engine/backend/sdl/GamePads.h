@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+namespace mk::sdl {
+
+// The game pads open in this program, by SDL's joystick instance id: the window's input opens
+// a pad when it is plugged in (SDL reports the ones present at start the same way) and closes
+// it when it is unplugged; rumble reaches every pad open at the time. Headless runs open none.
+
+// Opens the pad at `deviceIndex` unless it is no game controller or is open already.
+void openGamePad(int deviceIndex);
+void closeGamePad(std::int32_t instanceId);
+void closeAllGamePads();
+
+// Rumbles every open pad at full strength for `milliseconds` and returns how many took it.
+int rumbleControllers(int milliseconds);
+
+}  // namespace mk::sdl

@@ -1,0 +1,41 @@
+#include "game/screen/ScreenshotShare.h"
+
+#include <string>
+
+#include "engine/core/Director.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
+#include "game/platform/Links.h"
+#include "game/platform/SocialShare.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/Singleton.h"
+#include "game/savedata/UnlockRules.h"
+
+namespace view {
+
+void shareScreenshot() {
+    if (!SocialShare::isAvailable(SocialShare::kTwitter))
+        return;
+    mk::Director* director = mk::Director::getInstance();
+    const mk::Size win = director->getWinSize();
+    mk::RenderTexture* target =
+        mk::RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
+    if (!target)
+        return;
+    target->setPosition(win.width / 2, win.height / 2);
+    target->begin();
+    if (mk::Scene* scene = director->getRunningScene())
+        scene->visit();
+    target->end();
+    target->saveToFile(kScreenshotFile, true, [](mk::RenderTexture*, const std::string& path) {
+        if (path.empty())
+            return;  // nothing was saved, nothing to post
+        SocialShare::postMessage(
+            SocialShare::kTwitter, Links::shareMessage(), path, [](int result) {
+                if (result == 0)
+                    unlock::grant(*Singleton::getInstance(), savekey::kItemLever5);
+            });
+    });
+}
+
+}  // namespace view

@@ -1,0 +1,189 @@
+// Sessions recorded and replayed by the built program: a headless session of random input, and
+// a window session under a virtual display, each replayed headless.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "engine/io/FileUtils.h"
+#include "game/savedata/SaveKeys.h"
+#include "tests/support/ReadFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int shell(const std::string& command) {
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+class RecordReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("mk-record-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // The program in dir with these arguments; its messages go to err.txt.
+    int game(const std::string& args, const std::string& env = "SDL_AUDIODRIVER=dummy") {
+        return shell("cd '" + dir.string() + "' && " + env + " '" MK_GAME_EXE "' " + args +
+                     " >out.txt 2>err.txt");
+    }
+    std::string err() const { return readFile(dir / "err.txt"); }
+
+    fs::path dir;
+};
+
+// A random session on a save that plays the 1/2 mode, so freezes, results and announcements
+// come often: the random fingers, keys, trips to the background and resizes are recorded, and
+// the replay from an emptied data folder (the recording brings the save it started from)
+// writes the same trace and the same save file, byte for byte.
+TEST_F(RecordReplayTest, ARandomSessionReplaysByteForByte) {
+    ASSERT_EQ(game("--headless --data-dir data --script /dev/null"), 0) << err();
+    {
+        mk::ValueMap save = mk::plistFromString(readFile(dir / "data/Data_Mode.plist"));
+        save["data_19"].asValueMap()[savekey::kGameMode] = 1;
+        save["data_1"].asValueMap()[savekey::kUnlocked] = 1;
+        std::ofstream(dir / "data/Data_Mode.plist", std::ios::binary) << mk::plistToString(save);
+    }
+
+    std::mt19937 rng(424242);
+    auto number = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::ostringstream s;
+    // Through the login bonus into play, then random input, mostly on the lever.
+    s << "wait 5\ntap 288 433\nwait 2\ntap 288 440\nwait 3\n";
+    for (int i = 0; i < 300; ++i) {
+        switch (number(0, 12)) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+                s << "down " << number(200, 376) << " " << number(380, 620) << "\nwait 0."
+                  << number(1, 99) << "\nup 288 500\n";
+                break;
+            case 4:
+            case 5:
+                s << "tap " << number(0, 576) << " " << number(0, 1024) << "\n";
+                break;
+            case 6:
+                s << "down 100 500 1\ndown 400 500 2\nmove 120 520 1\nwait 0.1\nup 400 500 2\n"
+                     "move 130 530 1\ncancel 1\n";
+                break;
+            case 7:
+                s << "swipe 288 920 288 600 0.3\n";
+                break;
+            case 8:
+                s << (number(0, 1) ? "key back\n" : "press space\nwait 0.5\nrelease space\n");
+                break;
+            case 9:
+                s << "background\nwait 0.5\nforeground\n";
+                break;
+            case 10:
+                s << "size " << (number(0, 1) ? "576 1024" : "540 1170") << "\n";
+                break;
+            default:
+                // The way on after a freeze: the result's way back, then the title's start.
+                s << "tap 288 300\nwait 2\ntap 288 440\n";
+                break;
+        }
+        s << "wait " << number(0, 3) << "." << number(0, 9) << "\n";
+    }
+    s << "quit\n";
+    std::ofstream(dir / "random.txt") << s.str();
+
+    ASSERT_EQ(game("--headless --seed 99 --data-dir data --script random.txt --record rec.script "
+                   "--trace first.jsonl"),
+              0)
+        << err();
+    const std::string recording = readFile(dir / "rec.script");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(recording, m, std::regex("\nexpect (\\d+) (\\d+) (\\w+)\n$")));
+    EXPECT_GT(std::stoi(m[2]), 3) << "too few freezes for the session to show anything";
+    const std::string firstSave = readFile(dir / "data/Data_Mode.plist");
+
+    fs::remove_all(dir / "data");
+    ASSERT_EQ(game("--headless --data-dir data --script rec.script --trace second.jsonl"), 0)
+        << err();
+    EXPECT_TRUE(readFile(dir / "first.jsonl") == readFile(dir / "second.jsonl"));
+    EXPECT_TRUE(readFile(dir / "data/Data_Mode.plist") == firstSave);
+
+    // A recording whose end does not match is an error.
+    std::ofstream(dir / "tampered.script")
+        << std::regex_replace(recording, std::regex("\nexpect (\\d+) "), "\nexpect 1$1 ");
+    EXPECT_EQ(game("--headless --data-dir other --script tampered.script"), 1);
+    EXPECT_NE(err().find("the replay ended with " + m[1].str() + " games"), std::string::npos)
+        << err();
+}
+
+// Without --data-dir a replay runs in a scratch folder and leaves the player's save alone.
+TEST_F(RecordReplayTest, AReplayNeverTouchesThePlayersOwnSave) {
+    ASSERT_EQ(game("--headless --data-dir data --script /dev/null --record rec.script"), 0)
+        << err();
+    fs::create_directories(dir / "home/movrik-kota");
+    std::ofstream(dir / "home/movrik-kota/Data_Mode.plist") << "the player's own";
+    ASSERT_EQ(game("--headless --script rec.script", "XDG_DATA_HOME=home SDL_AUDIODRIVER=dummy"), 0)
+        << err();
+    EXPECT_EQ(readFile(dir / "home/movrik-kota/Data_Mode.plist"), "the player's own");
+    EXPECT_NE(err().find("scratch data folder"), std::string::npos);
+}
+
+// A window session under a virtual display, driven by a virtual mouse and keyboard and closed
+// as a desktop closes it, replays headless to the same end.
+TEST_F(RecordReplayTest, AWindowSessionReplaysHeadless) {
+    if (shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    const std::string display = ":" + std::to_string(200 + ::getpid() % 500);
+    const std::string x = "DISPLAY=" + display + " ";
+    ASSERT_EQ(shell("cd '" + dir.string() + "' && (Xvfb " + display +
+                    " -screen 0 800x1200x24 >xvfb.txt 2>&1 & echo $! >xvfb.pid)"),
+              0);
+    const std::string xvfb = std::to_string(std::stoi(readFile(dir / "xvfb.pid")));
+    for (int i = 0; i < 50 && shell(x + "xdotool getmouselocation >/dev/null 2>&1") != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    ASSERT_EQ(shell("cd '" + dir.string() + "' && (" + x +
+                    "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy '" MK_GAME_EXE
+                    "' --data-dir data --size 288x512 --record win.script >out.txt 2>err.txt & "
+                    "echo $! >game.pid)"),
+              0);
+    const std::string gamePid = std::to_string(std::stoi(readFile(dir / "game.pid")));
+    // Design points (x, y up) to the 288 x 512 window's pixels: half, and y from the top.
+    std::ofstream(dir / "session.sh")
+        << "export " << x << "\n"
+        << "W=$(xdotool search --sync --name 'Movrik KOTA' | head -1)\n"
+           "sleep 5\n"
+           "xdotool mousemove --window $W 144 296 click 1 && sleep 2\n"
+           "xdotool mousemove --window $W 144 292 click 1 && sleep 3\n"
+           "xdotool mousemove --window $W 144 220 mousedown 1 && sleep 2\n"
+           "xdotool mousemove --window $W 150 230 mouseup 1 && sleep 1\n"
+           "xdotool windowfocus $W keydown space && sleep 1\n"
+           "xdotool keyup space && sleep 1\n";
+    const int driven = shell("cd '" + dir.string() + "' && timeout 60 sh -e session.sh");
+    shell("kill -TERM " + gamePid);
+    for (int i = 0; i < 100 && shell("kill -0 " + gamePid + " 2>/dev/null") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    shell("kill " + xvfb);
+    ASSERT_EQ(driven, 0) << readFile(dir / "err.txt");
+
+    const std::string recording = readFile(dir / "win.script");
+    ASSERT_NE(recording.find("\nquit\nexpect "), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\ndown 288 "), std::string::npos) << "the clicks were recorded";
+    const std::string windowSave = readFile(dir / "data/Data_Mode.plist");
+    ASSERT_EQ(game("--headless --data-dir replay --script win.script"), 0) << err();
+    EXPECT_TRUE(readFile(dir / "replay/Data_Mode.plist") == windowSave);
+}
+
+}  // namespace
