@@ -237,8 +237,11 @@ async function phoneJourney(browser, url) {
   await game.shot("game");
 
   // The menu slides down from the machine's tab, and goes back up.
-  await game.swipe(288, 915, 288, 820);
-  await sleep(900);
+  // A slow software-drawn frame can split the flick into a long tap: it is tried again.
+  for (let i = 0; i < 3 && !(await game.find("Btn_Swipe_Exit")); i++) {
+    await game.swipe(288, 915, 288, 820);
+    await sleep(900);
+  }
   if (!(await game.find("Btn_Swipe_Exit"))) throw new Error("phone: the swipe menu did not open");
   await game.shot("menu");
   await game.swipe(288, 190, 288, 290);

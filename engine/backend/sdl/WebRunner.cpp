@@ -69,9 +69,8 @@ void onTrace(const TraceEvent& e) {
 Vec2 pointUnderCanvas(float cssX, float cssY) {
     const double w = EM_ASM_DOUBLE({ return Module["canvas"].clientWidth || 1; });
     const double h = EM_ASM_DOUBLE({ return Module["canvas"].clientHeight || 1; });
-    const Size visible = Director::getInstance()->getVisibleSize();
-    return {static_cast<float>(cssX / w * visible.width),
-            static_cast<float>((1.0 - cssY / h) * visible.height)};
+    return Director::getInstance()->screenToPoint(cssX, cssY, static_cast<float>(w),
+                                                  static_cast<float>(h));
 }
 
 Node* findNamed(Node* node, const char* name) {

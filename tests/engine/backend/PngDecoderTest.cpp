@@ -123,6 +123,7 @@ TEST(PngDecoder, ABadPictureIsMissingAndNamedInTheMessage) {
 // Pictures preloaded on worker threads are the same textures that loading them on the spot
 // gives, under every name they were asked by; a bad one is still missing and told once.
 TEST(PngDecoder, PreloadedPicturesMatchThoseLoadedOnTheSpot) {
+    MK_SKIP_UNDER_NODE("captures stderr");
     namespace fs = std::filesystem;
     mk::sdl::installMediaServices();
     const fs::path dir = fs::path(::testing::TempDir()) / "mk-preload";
