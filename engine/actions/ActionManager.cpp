@@ -33,11 +33,9 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         e = new Entry();
         e->target = target;
         e->paused = paused;
-        target->retain();
         entries_.push_back(e);
     }
-    action->retain();
-    e->actions.push_back(action);
+    e->actions.emplace_back(action);
     e->addedIn.push_back(updating_ ? serial_ : 0);
     action->startWithTarget(target);
 }
@@ -49,10 +47,11 @@ void ActionManager::removeAction(Action* action) {
         for (auto& a : e->actions) {
             if (a != action)
                 continue;
-            a = nullptr;
-            if (action->isRunning())
-                action->stop();
-            action->release();
+            {
+                const RefPtr<Action> held = std::move(a);  // the slot is empty from here on
+                if (held->isRunning())
+                    held->stop();
+            }
             if (!updating_)
                 compact();
             return;
@@ -67,11 +66,9 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     for (auto& a : e->actions) {
         if (!a)
             continue;
-        Action* action = a;
-        a = nullptr;
-        if (action->isRunning())
-            action->stop();
-        action->release();
+        const RefPtr<Action> held = std::move(a);
+        if (held->isRunning())
+            held->stop();
     }
     if (!updating_)
         compact();
@@ -81,7 +78,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     Entry* e = find(target);
     if (!e)
         return;
-    for (auto* a : e->actions) {
+    for (Action* a : e->actions) {
         if (a && a->getTag() == tag) {
             removeAction(a);
             return;
@@ -93,7 +90,7 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     const Entry* e = find(target);
     if (!e)
         return nullptr;
-    for (auto* a : e->actions)
+    for (Action* a : e->actions)
         if (a && a->getTag() == tag)
             return a;
     return nullptr;
@@ -103,8 +100,9 @@ int ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     const Entry* e = find(target);
     if (!e)
         return 0;
-    return static_cast<int>(std::count_if(e->actions.begin(), e->actions.end(),
-                                          [](const Action* a) { return a != nullptr; }));
+    return static_cast<int>(
+        std::count_if(e->actions.begin(), e->actions.end(),
+                      [](const RefPtr<Action>& a) { return a.get() != nullptr; }));
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -121,36 +119,35 @@ void ActionManager::removeAll() {
     std::vector<Entry*> all;
     all.swap(entries_);
     for (Entry* e : all) {
-        for (auto* a : e->actions) {
+        for (auto& a : e->actions) {
             if (!a)
                 continue;
-            if (a->isRunning())
-                a->stop();
-            a->release();
+            const RefPtr<Action> held = std::move(a);
+            if (held->isRunning())
+                held->stop();
         }
         e->actions.clear();
-        Node* target = e->target;
+        const RefPtr<Node> target = std::move(e->target);
         delete e;
-        target->release();
     }
 }
 
 void ActionManager::compact() {
     std::vector<Entry*> keep;
-    std::vector<Node*> done;
+    std::vector<RefPtr<Node>> done;
     for (Entry* e : entries_) {
         std::size_t w = 0;
         for (std::size_t r = 0; r < e->actions.size(); ++r) {
             if (!e->actions[r])
                 continue;
-            e->actions[w] = e->actions[r];
+            e->actions[w] = std::move(e->actions[r]);
             e->addedIn[w] = e->addedIn[r];
             ++w;
         }
         e->actions.resize(w);
         e->addedIn.resize(w);
         if (w == 0) {
-            done.push_back(e->target);
+            done.push_back(std::move(e->target));
             delete e;
         } else {
             keep.push_back(e);
@@ -158,7 +155,7 @@ void ActionManager::compact() {
     }
     entries_.swap(keep);
     // Released last: freeing a target may remove actions of its children from this manager.
-    for (Node* n : done) n->release();
+    done.clear();
 }
 
 void ActionManager::update(float dt) {
@@ -177,10 +174,9 @@ void ActionManager::update(float dt) {
             RefPtr<Action> keep(a);
             a->step(dt);
             if (e->actions[k] == a && a->isDone()) {
-                e->actions[k] = nullptr;
+                e->actions[k] = nullptr;  // `keep` holds it through the stop
                 if (a->isRunning())
                     a->stop();
-                a->release();
             }
             if (e->paused)
                 break;

@@ -35,8 +35,8 @@ public:
 
 private:
     struct Entry {
-        Node* target = nullptr;        // retained
-        std::vector<Action*> actions;  // retained; null where removed during an update
+        RefPtr<Node> target;
+        std::vector<RefPtr<Action>> actions;  // empty where removed during an update
         std::vector<std::uint64_t> addedIn;
         bool paused = false;
     };

@@ -8,14 +8,15 @@ namespace mk {
 //
 // Ownership rule: `create()` returns an object whose one reference belongs to the autorelease
 // pool; whoever wants to keep it (a parent in addChild, runAction, a listener registration,
-// or game code calling retain()) takes a reference of its own. The pool gives up its
+// or a RefPtr member) takes a reference of its own. The pool gives up its
 // references at the end of every frame, so an object nobody took is freed then.
 //
 // Removing a node from its parent does not free it at once either: the parent's reference is
 // handed to the pool, so a node removed inside its own handler, action or timer stays alive at
 // least until the frame ends. The dispatchers also retain the target around every callback.
 // Code may therefore keep plain pointers to nodes it knows to be in the tree; what it keeps
-// alive itself it holds by RefPtr.
+// alive itself it holds by RefPtr. Only the tree's own child lists count by hand, because a
+// removed child's reference goes to the pool rather than away.
 class Ref {
 public:
     Ref(const Ref&) = delete;

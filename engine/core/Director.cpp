@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
@@ -95,28 +96,6 @@ void Director::setFrameSize(float pixelWidth, float pixelHeight) {
 
 namespace {
 
-// A scene, or a layer at its parent's origin over the whole of its width: the node a screen
-// places its columns, dimmers and backgrounds in, about its centre. (A column exactly as wide
-// as the window is placed at the middle, not at the origin, and moves as a whole.)
-bool spansWindow(const Node* node, float width) {
-    if (!dynamic_cast<const Layer*>(node) && !dynamic_cast<const Scene*>(node))
-        return false;
-    const Rect box = node->getBoundingBox();
-    return std::fabs(node->getPositionX()) < 0.5f && std::fabs(box.minX()) < 0.5f &&
-           std::fabs(box.size.width - width) < 0.5f;
-}
-
-void relayoutWidth(Node* node, float oldWidth, float newWidth) {
-    node->setContentSize(Size(newWidth, node->getContentSize().height));
-    const float shift = (newWidth - oldWidth) / 2;
-    for (Node* child : node->getChildren()) {
-        if (spansWindow(child, oldWidth))
-            relayoutWidth(child, oldWidth, newWidth);
-        else
-            child->setPosition(child->getPosition() + Vec2(shift, 0));
-    }
-}
-
 void fitScreenHeight(Node* node, const Rect& screen) {
     if (node->fillsScreenHeight())
         node->fitScreenHeight(screen);
@@ -135,8 +114,8 @@ void Director::relayout(Size oldWindow) {
     for (Scene* scene : scenes) {
         if (!scene)
             continue;
-        if (oldWindow.width != window.width && spansWindow(scene, oldWindow.width))
-            relayoutWidth(scene, oldWindow.width, window.width);
+        if (oldWindow.width != window.width && scene->spansWidth(oldWindow.width))
+            scene->relayoutWidth(oldWindow.width, window.width);
         fitScreenHeight(scene, screen);
     }
 }
@@ -148,10 +127,6 @@ void Director::end() {
 }
 
 void Director::setRunning(Scene* scene) {
-    if (scene)
-        scene->retain();
-    if (running_)
-        running_->release();
     running_ = scene;
     dispatcher_->setRoot(running_);
 }
@@ -175,30 +150,27 @@ void Director::replaceScene(Scene* scene) {
         runWithScene(scene);
         return;
     }
-    scene->retain();
-    if (next_)
-        next_->release();
     next_ = scene;
 }
 
 Scene* Director::getCurrentScene() const {
     if (next_) {
-        if (auto* t = dynamic_cast<TransitionScene*>(next_))
+        if (auto* t = dynamic_cast<TransitionScene*>(next_.get()))
             return t->getInScene();
         return next_;
     }
-    if (auto* t = dynamic_cast<TransitionScene*>(running_))
+    if (auto* t = dynamic_cast<TransitionScene*>(running_.get()))
         return t->getInScene();
     return running_;
 }
 
 bool Director::isInTransition() const {
-    return dynamic_cast<TransitionScene*>(running_) != nullptr;
+    return dynamic_cast<TransitionScene*>(running_.get()) != nullptr;
 }
 
 void Director::applyPendingScene() {
     // A transition that has run its time hands over to its incoming scene.
-    if (auto* t = dynamic_cast<TransitionScene*>(running_); t && (t->isFinished() || next_)) {
+    if (auto* t = dynamic_cast<TransitionScene*>(running_.get()); t && (t->isFinished() || next_)) {
         RefPtr<TransitionScene> keep(t);
         RefPtr<Scene> in(t->getInScene());
         t->onExit();  // also ends the outgoing scene
@@ -209,9 +181,7 @@ void Director::applyPendingScene() {
     }
     if (!next_)
         return;
-    RefPtr<Scene> incoming(next_);
-    next_->release();
-    next_ = nullptr;
+    const RefPtr<Scene> incoming = std::exchange(next_, nullptr);
     dispatcher_->cancelAllTouches();
     if (auto* t = dynamic_cast<TransitionScene*>(incoming.get())) {
         // The outgoing scene keeps running under the transition until the transition ends.
@@ -254,7 +224,7 @@ void Director::mainLoop(float dt) {
     if (animating_) {
         actions_->update(dt);
         scheduler_->update(dt);
-        if (auto* t = dynamic_cast<TransitionScene*>(running_))
+        if (auto* t = dynamic_cast<TransitionScene*>(running_.get()))
             t->advance(dt);
         applyPendingScene();
         drawScene();
@@ -339,10 +309,7 @@ void Director::keyReleased(KeyCode key) {
 void Director::reset() {
     dispatcher_->cancelAllTouches();
     keyBindings_.clear();
-    if (next_) {
-        next_->release();
-        next_ = nullptr;
-    }
+    next_ = nullptr;
     if (running_) {
         RefPtr<Scene> old(running_);
         if (auto* t = dynamic_cast<TransitionScene*>(old.get())) {

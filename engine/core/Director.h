@@ -8,6 +8,7 @@
 
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
 #include "engine/core/KeyCode.h"
 
 namespace mk {
@@ -130,8 +131,8 @@ private:
     ActionManager* actions_;
     EventDispatcher* dispatcher_;
     Renderer* renderer_ = nullptr;
-    Scene* running_ = nullptr;  // retained
-    Scene* next_ = nullptr;     // retained
+    RefPtr<Scene> running_;
+    RefPtr<Scene> next_;  // replaces running_ at the start of the next frame
     // Until the runtime and the game set them, points are pixels of an empty screen.
     Size design_;
     Size frame_;

@@ -33,7 +33,6 @@ EventDispatcher::~EventDispatcher() {
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node || listener->registered_)
         return;
-    listener->retain();
     listener->registered_ = true;
     listener->node_ = node;
     listener->fixedPriority_ = 0;
@@ -44,7 +43,6 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
     if (!listener || listener->registered_)
         return;
-    listener->retain();
     listener->registered_ = true;
     listener->node_ = nullptr;
     listener->fixedPriority_ = priority == 0 ? 1 : priority;
@@ -56,37 +54,36 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     auto it = std::find(listeners_.begin(), listeners_.end(), listener);
     if (it == listeners_.end())
         return;
+    const RefPtr<EventListener> keep(listener);  // the list's reference goes with the erase
     listeners_.erase(it);
     listener->registered_ = false;
     listener->node_ = nullptr;
     if (listener->getType() == EventListener::Type::TouchOneByOne)
         static_cast<EventListenerTouchOneByOne*>(listener)->claimed_.clear();
-    listener->release();
 }
 
 void EventDispatcher::removeEventListenersForTarget(const Node* node) {
     std::vector<EventListener*> gone;
-    for (auto* l : listeners_)
+    for (EventListener* l : listeners_)
         if (l->node_ == node)
             gone.push_back(l);
     for (auto* l : gone) removeEventListener(l);
 }
 
 void EventDispatcher::pauseEventListenersForTarget(const Node* node) {
-    for (auto* l : listeners_)
+    for (EventListener* l : listeners_)
         if (l->node_ == node)
             l->paused_ = true;
 }
 
 void EventDispatcher::resumeEventListenersForTarget(const Node* node) {
-    for (auto* l : listeners_)
+    for (EventListener* l : listeners_)
         if (l->node_ == node)
             l->paused_ = false;
 }
 
 void EventDispatcher::removeAllEventListeners() {
     while (!listeners_.empty()) removeEventListener(listeners_.back());
-    for (auto& [id, t] : touches_) t->release();
     touches_.clear();
 }
 
@@ -105,7 +102,7 @@ bool EventDispatcher::isActive(const EventListener* l) const {
 
 std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Type type) const {
     std::vector<EventListener*> before, graph, after;
-    for (auto* l : listeners_) {
+    for (EventListener* l : listeners_) {
         if (l->getType() != type || l->node_)
             continue;
         (l->fixedPriority_ < 0 ? before : after).push_back(l);
@@ -142,7 +139,7 @@ void EventDispatcher::touchBegan(int id, Vec2 location) {
         touchCancelled(id);
     if (!enabled_)
         return;
-    auto* touch = new Touch(id, location);
+    Touch* touch = makeAutoreleased<Touch>(id, location);
     touches_[id] = touch;
     RefPtr<Touch> keepTouch(touch);
     std::vector<RefPtr<EventListener>> order;
@@ -173,8 +170,7 @@ void EventDispatcher::finishTouch(int id, Vec2 location, Phase phase) {
     if (phase != Phase::Cancelled)
         touch->moveTo(location);
     if (phase != Phase::Moved) {
-        touches_.erase(it);
-        touch->release();  // the map's reference; `touch` keeps it for this call
+        touches_.erase(it);  // `touch` keeps it for this call
     }
     std::vector<RefPtr<EventListener>> order;
     for (auto* l : orderedListeners(EventListener::Type::TouchOneByOne)) {
@@ -184,7 +180,7 @@ void EventDispatcher::finishTouch(int id, Vec2 location, Phase phase) {
     }
     // Listeners no longer in the running scene still lose their claim on an ended touch.
     if (phase != Phase::Moved)
-        for (auto* l : listeners_)
+        for (EventListener* l : listeners_)
             if (l->getType() == EventListener::Type::TouchOneByOne &&
                 std::find(order.begin(), order.end(), l) == order.end())
                 eraseId(static_cast<EventListenerTouchOneByOne*>(l)->claimed_, id);

@@ -57,8 +57,8 @@ private:
     bool isActive(const EventListener* listener) const;
     void finishTouch(int id, Vec2 location, Phase phase);
 
-    std::vector<EventListener*> listeners_;  // retained
-    std::map<int, Touch*> touches_;          // retained
+    std::vector<RefPtr<EventListener>> listeners_;
+    std::map<int, RefPtr<Touch>> touches_;
     Node* root_ = nullptr;
     bool enabled_ = true;
 };

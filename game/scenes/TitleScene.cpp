@@ -100,6 +100,7 @@ bool TitleScene::init() {
     if (background) {
         background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
         background->setOpacity(76);
+        background->setFillsScreenHeight(true);
         addChild(background, kZBase);
         auto* drift = mk::Sequence::create(
             mk::EaseInOut::create(mk::MoveBy::create(4.0f, mk::Vec2(0, -24)), 1.5f),
@@ -252,9 +253,8 @@ void TitleScene::Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType typ
         view::setBackKey(true);
         return;
     }
-    addChild(listView, kZView);
+    dimSprite = view::openOverDimmer(this, listView, kZView, kZDim, 102, 0.0f);
     listView->createView(button->getTag() == kTagMode ? 0 : 1);
-    dimSprite = view::addDimSprite(this, kZDim, 102, 0.0f);
     listView->setCallback([this](int code) {
         if (code != ListView::kResultClosed)
             return;
@@ -305,8 +305,7 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
                 view::setBackKey(true);
                 break;
             }
-            dimSprite = view::addDimSprite(this, kZDim, 204, 0.24f);
-            addChild(configView, kZView);
+            dimSprite = view::openOverDimmer(this, configView, kZView, kZDim, 204, 0.24f);
             configView->create_Se_Tip();
             configView->create_Bgm_Tip();
             configView->setCallback([this](int code) {
@@ -346,11 +345,10 @@ void TitleScene::showHelp() {
 }
 
 void TitleScene::showReviewPrompt(int form) {
-    dimSprite = view::addDimSprite(this, kZDim, 229, 0.4f);
     reviewView = ReviewView::create();
     if (!reviewView)
         return;
-    addChild(reviewView, kZView);
+    dimSprite = view::openOverDimmer(this, reviewView, kZView, kZDim, 229, 0.4f);
     reviewView->createText(form);
     reviewView->setCallback([this](int code) {
         if (code != ReviewView::kResultClosed)

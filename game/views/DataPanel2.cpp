@@ -168,8 +168,9 @@ std::array<std::string, 2> DataPanel2::luckLines(int mode, int freezes, int shor
     if (freezes <= 0 || shortest <= 0 || longest <= 0) {
         // The first game at which half of all players have had a freeze.
         const double half = chance > 0 ? std::ceil(std::log(0.5) / std::log1p(-chance)) : 0;
-        return {"no freeze yet",
-                format("half of all players have one within %d games", static_cast<int>(half))};
+        const int games = static_cast<int>(half);
+        return {"no freeze yet", format("half of all players have one within %d %s", games,
+                                        games == 1 ? "game" : "games")};
     }
     return {
         luck::line("shortest", shortest, luck::luckierThanByShortest(chance, freezes, shortest)),

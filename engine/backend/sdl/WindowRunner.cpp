@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 
 #include "engine/audio/AudioEngine.h"
@@ -146,8 +147,15 @@ void WindowRunner::toggleRecording() {
         if (!dropped)
             args.push_back(a);
     }
+    // The game only ends for a recording that can be written.
+    const std::string path = timeStampedRecordingPath();
+    if (!std::ofstream(path, std::ios::binary | std::ios::app)) {
+        std::fprintf(stderr, "%s: cannot write a recording into %s\n", appSetup().program.c_str(),
+                     path.c_str());
+        return;
+    }
     args.push_back("--record");
-    args.push_back(timeStampedRecordingPath());
+    args.push_back(path);
     restart_ = std::move(args);
     closing_ = true;
 }

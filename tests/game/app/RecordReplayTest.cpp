@@ -142,51 +142,92 @@ TEST_F(RecordReplayTest, AReplayNeverTouchesThePlayersOwnSave) {
     EXPECT_NE(err().find("scratch data folder"), std::string::npos);
 }
 
-// A window session under a virtual display, driven by a virtual mouse and keyboard and closed
-// as a desktop closes it, replays headless to the same end.
-TEST_F(RecordReplayTest, AWindowSessionReplaysHeadless) {
-    MK_SKIP_UNDER_NODE("opens a window");
-    if (shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
-        GTEST_SKIP() << "needs Xvfb and xdotool";
-    const std::string display = ":" + std::to_string(200 + ::getpid() % 500);
-    const std::string x = "DISPLAY=" + display + " ";
-    ASSERT_EQ(shell("cd '" + dir.string() + "' && (Xvfb " + display +
-                    " -screen 0 800x1200x24 >xvfb.txt 2>&1 & echo $! >xvfb.pid)"),
-              0);
-    const std::string xvfb = std::to_string(std::stoi(readFile(dir / "xvfb.pid")));
-    for (int i = 0; i < 50 && shell(x + "xdotool getmouselocation >/dev/null 2>&1") != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// Windows on a virtual display, driven by a virtual mouse and keyboard.
+class WindowRecordTest : public RecordReplayTest {
+protected:
+    void SetUp() override {
+        MK_SKIP_UNDER_NODE("opens windows");
+        RecordReplayTest::SetUp();
+        if (shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+            GTEST_SKIP() << "needs Xvfb and xdotool";
+        display = "DISPLAY=:" + std::to_string(200 + ::getpid() % 500);
+        ASSERT_EQ(shell("cd '" + dir.string() + "' && (Xvfb " + display.substr(8) +
+                        " -screen 0 800x1200x24 >xvfb.txt 2>&1 & echo $! >xvfb.pid)"),
+                  0);
+        xvfb = std::to_string(std::stoi(readFile(dir / "xvfb.pid")));
+        for (int i = 0; i < 50 && shell(display + " xdotool getmouselocation >/dev/null 2>&1"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    void TearDown() override {
+        if (!xvfb.empty())
+            shell("kill " + xvfb);
+        RecordReplayTest::TearDown();
+    }
 
-    ASSERT_EQ(shell("cd '" + dir.string() + "' && (" + x +
-                    "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy '" MK_GAME_EXE
-                    "' --data-dir data --size 288x512 --record win.script >out.txt 2>err.txt & "
-                    "echo $! >game.pid)"),
-              0);
-    const std::string gamePid = std::to_string(std::stoi(readFile(dir / "game.pid")));
-    // Design points (x, y up) to the 288 x 512 window's pixels: half, and y from the top.
-    std::ofstream(dir / "session.sh")
-        << "export " << x << "\n"
-        << "W=$(xdotool search --sync --name 'Movrik KOTA' | head -1)\n"
-           "sleep 5\n"
-           "xdotool mousemove --window $W 144 296 click 1 && sleep 2\n"
-           "xdotool mousemove --window $W 144 292 click 1 && sleep 3\n"
-           "xdotool mousemove --window $W 144 220 mousedown 1 && sleep 2\n"
-           "xdotool mousemove --window $W 150 230 mouseup 1 && sleep 1\n"
-           "xdotool windowfocus $W keydown space && sleep 1\n"
-           "xdotool keyup space && sleep 1\n";
-    const int driven = shell("cd '" + dir.string() + "' && timeout 60 sh -e session.sh");
-    shell("kill -TERM " + gamePid);
-    for (int i = 0; i < 100 && shell("kill -0 " + gamePid + " 2>/dev/null") == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    shell("kill " + xvfb);
-    ASSERT_EQ(driven, 0) << readFile(dir / "err.txt");
+    // Starts the game in a 288 x 512 window, runs the xdotool lines (with $W the window) and
+    // closes the window the way a desktop does. The game's messages go to err.txt.
+    int playInWindow(const std::string& args, const std::string& lines) {
+        if (shell("cd '" + dir.string() + "' && (" + display +
+                  " env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy '" MK_GAME_EXE
+                  "' --data-dir data --size 288x512 " +
+                  args + " >out.txt 2>err.txt & echo $! >game.pid)") != 0)
+            return -1;
+        const std::string game = std::to_string(std::stoi(readFile(dir / "game.pid")));
+        std::ofstream(dir / "session.sh")
+            << "export " << display << "\n"
+            << "W=$(xdotool search --sync --name 'Movrik KOTA' | head -1)\nsleep 5\n"
+            << lines;
+        const int driven = shell("cd '" + dir.string() + "' && timeout 90 sh -e session.sh");
+        shell("kill -TERM " + game);
+        for (int i = 0; i < 100 && shell("kill -0 " + game + " 2>/dev/null") == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return driven;
+    }
 
+    std::string display, xvfb;
+};
+
+// Design points (x, y up) to the 288 x 512 window's pixels: half, and y from the top. Through
+// the login bonus, into play, the lever held by the mouse and by Space.
+const char* const kPlay =
+    "xdotool mousemove --window $W 144 296 click 1 && sleep 2\n"
+    "xdotool mousemove --window $W 144 292 click 1 && sleep 3\n"
+    "xdotool mousemove --window $W 144 220 mousedown 1 && sleep 2\n"
+    "xdotool mousemove --window $W 150 230 mouseup 1 && sleep 1\n"
+    "xdotool windowfocus $W keydown space && sleep 1\n"
+    "xdotool keyup space && sleep 1\n";
+
+// --record, then the window is closed: the recording ends with the app, and replays headless
+// to the same end and the same save file.
+TEST_F(WindowRecordTest, AWindowSessionReplaysHeadless) {
+    ASSERT_EQ(playInWindow("--record win.script", kPlay), 0) << err();
     const std::string recording = readFile(dir / "win.script");
     ASSERT_NE(recording.find("\nquit\nexpect "), std::string::npos) << recording;
     EXPECT_NE(recording.find("\ndown 288 "), std::string::npos) << "the clicks were recorded";
     const std::string windowSave = readFile(dir / "data/Data_Mode.plist");
     ASSERT_EQ(game("--headless --data-dir replay --script win.script"), 0) << err();
     EXPECT_TRUE(readFile(dir / "replay/Data_Mode.plist") == windowSave);
+}
+
+// F9 starts a recording (the game starts afresh) and F9 stops it while the game goes on: the
+// recording lands in the data folder and its replay compares where it stopped.
+TEST_F(WindowRecordTest, F9StartsAndStopsARecordingInTheDataFolder) {
+    ASSERT_EQ(playInWindow("", std::string("xdotool windowfocus $W key F9 && sleep 3\n"
+                                           "W=$(xdotool search --sync --name '(recording)' | "
+                                           "head -1)\nsleep 4\n") +
+                                   kPlay + "xdotool windowfocus $W key F9 && sleep 1\n"),
+              0)
+        << err();
+    std::vector<fs::path> recordings;
+    for (const auto& e : fs::directory_iterator(dir / "data"))
+        if (e.path().filename().string().rfind("recording-", 0) == 0)
+            recordings.push_back(e.path());
+    ASSERT_EQ(recordings.size(), 1u) << err();
+    const std::string recording = readFile(recordings[0]);
+    EXPECT_EQ(recording.find("\nquit\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\npress space\n"), std::string::npos) << recording;
+    EXPECT_NE(err().find("recording saved to " + recordings[0].string()), std::string::npos);
+    EXPECT_EQ(game("--headless --script '" + recordings[0].string() + "'"), 0) << err();
 }
 
 }  // namespace

@@ -89,6 +89,8 @@ TEST(FreezeLuck, BeforeTheFirstFreezeTheLinesSayHowSoonHalfOfAllPlayersHaveOne) 
     EXPECT_EQ(lines[1], "half of all players have one within 355 games");
     EXPECT_GE(luck::shareWithin(1.0 / 512, 355), 0.5);
     EXPECT_LT(luck::shareWithin(1.0 / 512, 354), 0.5);
+    // At 1/2 half of all players have it at the very first game.
+    EXPECT_EQ(DataPanel2::luckLines(1, 0, 0, 0)[1], "half of all players have one within 1 game");
 }
 
 }  // namespace
