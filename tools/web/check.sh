@@ -24,7 +24,7 @@ for program in "$out"/tests/test_*.js; do
   else
     failed=1
     echo "FAILED  $(basename "$program" .js)"
-    grep -E '^\[  FAILED  \]|Failure|error' "$log" | head -20
+    grep -E '^\[  FAILED  \]|Failure|error|exception' "$log" | head -20 || true
   fi
 done
 
