@@ -384,6 +384,11 @@ TEST_F(FlowTest, AResizeWithTheMenuAndItsSettingsOpenKeepsThemCentred) {
         EXPECT_TRUE(box.minX() >= screen.minX() && box.maxX() <= screen.maxX());
         EXPECT_NEAR(harness->find("Swipe_Tab")->getWorldBoundingBox().midX(), middle, 0.5f);
         EXPECT_NEAR(harness->find("Swipe_Config_Dim")->getWorldBoundingBox().midX(), middle, 0.5f);
+        // The header over the sheet's upper end reaches the top of a screen taller than the
+        // window, whatever band the resize left above it.
+        const mk::Rect header = harness->find("Swipe_Header")->getWorldBoundingBox();
+        EXPECT_GE(header.maxY(), screen.maxY() - 0.5f);
+        EXPECT_NEAR(header.minY(), 1024, 0.5f);
     }
     ASSERT_TRUE(harness->tapNode("Btn_Close_Config"));
     harness->advance(0.6);
