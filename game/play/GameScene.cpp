@@ -61,16 +61,6 @@ AudioManager& audio() {
     return *AudioManager::getInstance();
 }
 
-mk::Label* makeLabel(const std::string& text, const char* font, float size, mk::Color3B color,
-                     mk::Vec2 anchor, mk::Vec2 position, std::uint8_t opacity = 255) {
-    mk::Label* label = mk::Label::createWithTTF(text, font, size);
-    label->setColor(color);
-    label->setAnchorPoint(anchor);
-    label->setPosition(position);
-    label->setOpacity(opacity);
-    return label;
-}
-
 mk::Sprite* halfSprite(const std::string& file, mk::Vec2 anchor, mk::Vec2 position) {
     mk::Sprite* sprite = mk::Sprite::create(file);
     if (!sprite)
@@ -163,23 +153,23 @@ void GameScene::buildScreen() {
     const mk::Vec2 right{1, 0.5f};
     const mk::Vec2 centre{0.5f, 0.5f};
     turboLabel =
-        makeLabel("TURBO ON", "Virgo-Regular.ttf", 28.4f, green, centre, {214, 846}, turboOpacity);
+        view::makeLabel("TURBO ON", "Virgo-Regular.ttf", 28.4f, green, {214, 846}, turboOpacity);
     machinePanel->addChild(turboLabel, 2);
-    blankMeterLabel = makeLabel(std::to_string(blankMeterValue), "DigitalCNT-Regular.ttf", 22,
-                                green, right, {411, 840}, 25);
+    blankMeterLabel = view::makeLabel(std::to_string(blankMeterValue), "DigitalCNT-Regular.ttf", 22,
+                                      green, {411, 840}, 25, right);
     machinePanel->addChild(blankMeterLabel, 2);
-    turboLeftLabel = makeLabel(std::to_string(autoTurboLeft), "DigitalCNT-Regular.ttf", 22, green,
-                               right, {411, 840}, turboOpacity);
+    turboLeftLabel = view::makeLabel(std::to_string(autoTurboLeft), "DigitalCNT-Regular.ttf", 22,
+                                     green, {411, 840}, turboOpacity, right);
     machinePanel->addChild(turboLeftLabel, 3);
-    blankCounterLabel = makeLabel(std::to_string(blankCounterValue), "DigitalCNT-Regular.ttf", 92,
-                                  red, right, {412, 780}, kDimmed);
+    blankCounterLabel = view::makeLabel(std::to_string(blankCounterValue), "DigitalCNT-Regular.ttf",
+                                        92, red, {412, 780}, kDimmed, right);
     machinePanel->addChild(blankCounterLabel, 2);
     sixDigitWidth = blankCounterLabel->getContentSize().width;
-    gameCountLabel = makeLabel("", "DigitalCNT-Regular.ttf", 92, red, right, {412, 780});
+    gameCountLabel = view::makeLabel("", "DigitalCNT-Regular.ttf", 92, red, {412, 780}, 255, right);
     machinePanel->addChild(gameCountLabel, 3);
     showGameCount(store->getInt64(draw.recordIndex, kGameCount));
-    modeLabel = makeLabel(currentPlayLabel(), "Bodoni72-Book.ttf", 25.5f, {255, 119, 0}, centre,
-                          {288, 678}, 229);
+    modeLabel = view::makeLabel(currentPlayLabel(), "Bodoni72-Book.ttf", 25.5f, {255, 119, 0},
+                                {288, 678}, 229);
     machinePanel->addChild(modeLabel, 2);
 
     lever = halfSprite("Image_Lever.png", centre, kLeverUp);

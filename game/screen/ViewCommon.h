@@ -107,12 +107,13 @@ inline mk::LayerColor* makeBlackCover(std::uint8_t opacity = 0) {
     return cover;
 }
 
-// A TrueType label centred on `at`, tinted `color`, at `opacity`.
+// A TrueType label at `at` (its centre, unless another `anchor` is given), tinted `color`, at
+// `opacity`.
 inline mk::Label* makeLabel(const std::string& text, const std::string& font, float size,
                             const mk::Color3B& color, mk::Vec2 at = mk::Vec2(),
-                            std::uint8_t opacity = 255) {
+                            std::uint8_t opacity = 255, mk::Vec2 anchor = mk::Vec2(0.5f, 0.5f)) {
     mk::Label* label = mk::Label::createWithTTF(text, font, size);
-    label->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
+    label->setAnchorPoint(anchor);
     label->setColor(color);
     label->setOpacity(opacity);
     label->setPosition(at);

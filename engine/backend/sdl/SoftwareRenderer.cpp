@@ -502,6 +502,12 @@ struct AreaTaps {
     std::vector<Taps> cols, rows;
     std::vector<std::uint16_t> colWeights, rowWeights;
     std::vector<std::uint32_t> blendedRow;
+    // The columns' taps laid out for four pixels at a time: tap t of column c at t * columns
+    // + c, every column with `most` taps (the missing ones repeat the last texel at weight 0),
+    // the weight in each of the four channel lanes.
+    int most = 0;
+    std::vector<std::int32_t> tapTexel;
+    std::vector<std::uint64_t> tapWeight;
 };
 
 void setupArea(const Quad& q, AreaTaps& a) {
@@ -512,6 +518,21 @@ void setupArea(const Quad& q, AreaTaps& a) {
     const double v0 = (q.e1x * (py0 - q.y0) + q.e1y * q.x0) * q.inv;
     boxTaps(q.srcY + v0 * q.sh, q.dvdy * q.sh, q.rowLast - q.rowFirst + 1, q.sy0, q.sy1, a.rows,
             a.rowWeights);
+    const std::size_t columns = a.cols.size();
+    a.most = 0;
+    for (const Taps& c : a.cols) a.most = std::max(a.most, c.count);
+    a.tapTexel.resize(columns * static_cast<std::size_t>(a.most));
+    a.tapWeight.resize(columns * static_cast<std::size_t>(a.most));
+    for (std::size_t c = 0; c < columns; ++c) {
+        const Taps& taps = a.cols[c];
+        for (int t = 0; t < a.most; ++t) {
+            const bool has = t < taps.count;
+            const std::size_t at = static_cast<std::size_t>(t) * columns + c;
+            a.tapTexel[at] = taps.first + (has ? t : taps.count - 1);
+            const std::uint64_t w = has ? a.colWeights[static_cast<size_t>(taps.offset + t)] : 0;
+            a.tapWeight[at] = w * 0x0001000100010001ull;
+        }
+    }
 }
 
 [[gnu::noinline]] const std::uint32_t* areaSpan(const Quad& q, AreaTaps& a, int y, int xs, int n,
@@ -563,38 +584,26 @@ void setupArea(const Quad& q, AreaTaps& a) {
     const Taps* ct = &a.cols[static_cast<size_t>(xs - q.colFirst)];
     int i = 0;
 #if defined(__SSE2__)
-    // Four pixels at a time, each with its own taps; a pixel with fewer taps than the others
-    // repeats its last texel at weight 0, so the sums are exactly the scalar ones.
+    // Four pixels at a time, each with its own taps (see AreaTaps); the sums are exactly the
+    // scalar ones.
     {
         const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+        const std::size_t columns = a.cols.size();
+        const std::size_t first = static_cast<std::size_t>(xs - q.colFirst);
+        const std::uint32_t* row = src - cmin;
         for (; i + 4 <= n; i += 4, ct += 4) {
-            const int most =
-                std::max(std::max(ct[0].count, ct[1].count), std::max(ct[2].count, ct[3].count));
             __m128i lo = zero, hi = zero;
-            for (int t = 0; t < most; ++t) {
-                std::uint32_t texel[4];
-                std::uint16_t weight[4];
-                for (int k = 0; k < 4; ++k) {
-                    const Taps& c = ct[k];
-                    const bool has = t < c.count;
-                    texel[k] = src[c.first - cmin + (has ? t : c.count - 1)];
-                    weight[k] = has ? a.colWeights[static_cast<size_t>(c.offset + t)] : 0;
-                }
+            for (int t = 0; t < a.most; ++t) {
+                const std::size_t at = static_cast<std::size_t>(t) * columns + first + i;
+                const std::int32_t* k = &a.tapTexel[at];
                 const __m128i p =
-                    _mm_setr_epi32(static_cast<int>(texel[0]), static_cast<int>(texel[1]),
-                                   static_cast<int>(texel[2]), static_cast<int>(texel[3]));
-                const __m128i w =
-                    _mm_setr_epi16(static_cast<short>(weight[0]), static_cast<short>(weight[0]),
-                                   static_cast<short>(weight[0]), static_cast<short>(weight[0]),
-                                   static_cast<short>(weight[1]), static_cast<short>(weight[1]),
-                                   static_cast<short>(weight[1]), static_cast<short>(weight[1]));
-                const __m128i w2 =
-                    _mm_setr_epi16(static_cast<short>(weight[2]), static_cast<short>(weight[2]),
-                                   static_cast<short>(weight[2]), static_cast<short>(weight[2]),
-                                   static_cast<short>(weight[3]), static_cast<short>(weight[3]),
-                                   static_cast<short>(weight[3]), static_cast<short>(weight[3]));
-                lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), w));
-                hi = _mm_add_epi16(hi, _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), w2));
+                    _mm_setr_epi32(static_cast<int>(row[k[0]]), static_cast<int>(row[k[1]]),
+                                   static_cast<int>(row[k[2]]), static_cast<int>(row[k[3]]));
+                const auto* w = reinterpret_cast<const __m128i*>(&a.tapWeight[at]);
+                lo = _mm_add_epi16(lo,
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), _mm_loadu_si128(w)));
+                hi = _mm_add_epi16(
+                    hi, _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), _mm_loadu_si128(w + 1)));
             }
             lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
             hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
