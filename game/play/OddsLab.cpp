@@ -75,28 +75,32 @@ void playFixed(int mode, std::uint64_t games, Pcg32 rng, Pcg32 seeds, FixedCount
     draw.recordIndex = mode;
     ScratchRecords rec;
     rec.mode = mode;
+    // Counted on this thread's stack and handed over at the end: the streams' counts lie side
+    // by side, and a hit written there would share a cache line with another thread's.
+    FixedCounts c;
     // Locals, not the counts' members, so that the loop keeps them in registers.
     std::uint64_t delays = 0, longest = 0;
     const std::uint64_t binWidth = gapBinWidthFor(luck::freezeChance(mode));
-    counts.binWidth = binWidth;
+    c.binWidth = binWidth;
     for (std::uint64_t g = 0; g < games; ++g) {
         const DrawOutcome out = draw.play(rec, rng);
         delays += drewDelay(out);
         if (out.kind == DrawOutcome::Kind::Hit) [[unlikely]] {
-            ++counts.hits[out.oddsId];
+            ++c.hits[out.oddsId];
             const auto took = static_cast<std::uint64_t>(rec.gameCount);
-            if (counts.firstTook == 0) {
-                counts.firstTook = took;
+            if (c.firstTook == 0) {
+                c.firstTook = took;
             } else {
-                ++counts.gaps[std::min<std::uint64_t>((took - 1) / binWidth, kGapBins)];
+                ++c.gaps[std::min<std::uint64_t>((took - 1) / binWidth, kGapBins)];
                 longest = std::max(longest, took - 1);
             }
             rec.gameCount = 0;  // the freeze starts the count again
         }
     }
-    counts.longest = longest;
-    counts.trailing = static_cast<std::uint64_t>(rec.gameCount);
-    counts.delays = delays;
+    c.longest = longest;
+    c.trailing = static_cast<std::uint64_t>(rec.gameCount);
+    c.delays = delays;
+    counts = c;
 }
 
 void reportFixed(OddsLabReport& rep, const FixedCounts& c) {
@@ -137,7 +141,7 @@ struct StepUpCounts {
     std::uint64_t delays = 0, finished = 0, completed = 0;
 };
 
-void playStepUp(std::uint64_t games, Pcg32 rng, Pcg32 seeds, StepUpCounts& c) {
+void playStepUp(std::uint64_t games, Pcg32 rng, Pcg32 seeds, StepUpCounts& counts) {
     // One table per step, built the way the game builds it when the step starts; where the
     // hits lie in a table does not change the odds of a uniform index.
     FlagDraw draws[catalog::kStepCount];
@@ -147,7 +151,8 @@ void playStepUp(std::uint64_t games, Pcg32 rng, Pcg32 seeds, StepUpCounts& c) {
     }
     ScratchRecords rec;
     rec.mode = catalog::kStepUpMode;
-    std::uint64_t delays = 0;
+    StepUpCounts c;  // on this thread's stack, as in playFixed
+    std::uint64_t delays = 0, g = 0;
     int step = 0;
     auto finish = [&](int stepsCleared) {
         ++c.finished;
@@ -155,12 +160,24 @@ void playStepUp(std::uint64_t games, Pcg32 rng, Pcg32 seeds, StepUpCounts& c) {
         rec.gameCount = 0;
         step = 0;
     };
-    for (std::uint64_t g = 0; g < games; ++g) {
+    while (g < games) {
+        // The games of one step, on its table: nothing in this loop changes until the step
+        // ends, so it runs as the fixed modes' loop does.
         rec.stepIndex = step;
-        const DrawOutcome out = draws[step].play(rec, rng);
-        ++c.gamesAt[step];
-        delays += drewDelay(out);
-        if (out.kind == DrawOutcome::Kind::Hit) {
+        const FlagDraw& draw = draws[step];
+        const std::uint64_t first = g;
+        DrawOutcome::Kind ended = DrawOutcome::Kind::Plain;
+        while (g < games) {
+            const DrawOutcome out = draw.play(rec, rng);
+            ++g;
+            delays += drewDelay(out);
+            if (out.kind != DrawOutcome::Kind::Plain) [[unlikely]] {
+                ended = out.kind;
+                break;
+            }
+        }
+        c.gamesAt[step] += g - first;
+        if (ended == DrawOutcome::Kind::Hit) {
             ++c.clearsAt[step];
             rec.gameCount = 0;
             step = playrules::afterStepCleared(step).next;
@@ -168,11 +185,12 @@ void playStepUp(std::uint64_t games, Pcg32 rng, Pcg32 seeds, StepUpCounts& c) {
                 ++c.completed;
                 finish(catalog::kStepCount);
             }
-        } else if (out.kind == DrawOutcome::Kind::StepFailed) {
+        } else if (ended == DrawOutcome::Kind::StepFailed) {
             finish(step);
         }
     }
     c.delays = delays;
+    counts = c;
 }
 
 void reportStepUp(OddsLabReport& rep, const StepUpCounts& c) {
@@ -306,14 +324,45 @@ double logChoose(double m, double k) {
     return std::lgamma(m + 1) - std::lgamma(k + 1) - std::lgamma(m - k + 1);
 }
 
-// Root of a decreasing function on [lo, hi] by halving to the last bit.
+// Root of a decreasing function on [lo, hi], to the last bit. The law asks for thousands of
+// roots per report, so the bracket shrinks by false position (Illinois: the end that stays
+// put has its value halved) rather than by halving alone, which took a report 4 ms; a step
+// that fails to halve the bracket is followed by a halving, so it never takes more than twice
+// the halvings. The ends themselves are never evaluated (the functions need not be finite
+// there).
 template <class F>
 double rootOfDecreasing(F f, double lo, double hi) {
+    double flo = std::numeric_limits<double>::quiet_NaN(), fhi = flo;
+    int movedLast = 0;  // +1: lo moved last, -1: hi
+    bool halve = true;
     for (int i = 0; i < 2100; ++i) {
         const double mid = 0.5 * (lo + hi);
         if (mid <= lo || mid >= hi)
             break;
-        (f(mid) > 0 ? lo : hi) = mid;
+        double x = mid;
+        if (!halve && flo > 0 && fhi < 0 && std::isfinite(flo) && std::isfinite(fhi)) {
+            x = lo + (hi - lo) * (flo / (flo - fhi));
+            if (!(x > lo && x < hi))
+                x = mid;
+        }
+        const double width = hi - lo;
+        const double fx = f(x);
+        if (fx > 0) {
+            if (movedLast == 1)
+                fhi *= 0.5;
+            lo = x;
+            flo = fx;
+            movedLast = 1;
+        } else {
+            if (fx == 0)
+                return x;
+            if (movedLast == -1)
+                flo *= 0.5;
+            hi = x;
+            fhi = fx;
+            movedLast = -1;
+        }
+        halve = hi - lo > 0.5 * width;
     }
     return 0.5 * (lo + hi);
 }
@@ -349,8 +398,23 @@ double longestRunAtLeast(std::uint64_t games, std::uint64_t x, double p) {
     const double e = 1 - (r + 1) * p;
     if (e < -0.01) {
         // rho = 1 - s close to 1 for long runs: solved in log s, where it is precise.
+        const double top = -std::log(r + 1);
         auto h = [&](double ls) { return (lp + r * la) - (ls + r * std::log1p(-std::exp(ls))); };
-        const double s = std::exp(rootOfDecreasing(h, -800.0, -std::log(r + 1)));
+        // h falls and is convex below `top`, and h(lp + r la) > 0: Newton's steps from there
+        // climb to the root from below without passing it, in a handful of steps where the
+        // bracket would take a dozen; the bracket is kept for a start it cannot use.
+        double ls = std::max(lp + r * la, -800.0);
+        bool found = false;
+        for (int i = 0; i < 200 && !found; ++i) {
+            const double es = std::exp(ls);
+            const double slope = r * es / (1 - es) - 1;
+            const double next = ls - h(ls) / slope;
+            if (!(slope < 0) || !(next < top))
+                break;
+            found = !(next > ls);
+            ls = std::max(ls, next);
+        }
+        const double s = std::exp(found ? ls : rootOfDecreasing(h, -800.0, top));
         const double oneMinusC = s * (1 / p - (r + 1)) / (1 - (r + 1) * s);
         return std::clamp(oneMinusC - (1 - oneMinusC) * std::expm1((n + 1) * std::log1p(-s)), 0.0,
                           1.0);
