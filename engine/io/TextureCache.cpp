@@ -29,6 +29,21 @@ bool decodeImageFile(const std::string& bytes, const std::string& name, Image& o
     return ok;
 }
 
+namespace {
+
+// Decodes the file again for a texture whose renderer freed its pixels; what went wrong was
+// told when the picture was first loaded.
+Texture::Reload reloadFrom(const std::string& path) {
+    return [path](Image& out) {
+        auto& decode = mediaServices().decodeImage;
+        std::string bytes = FileUtils::getInstance().getDataFromFile(path);
+        std::string problem;
+        return decode && !bytes.empty() && decode(bytes, out, problem) && !out.empty();
+    };
+}
+
+}  // namespace
+
 TextureCache& TextureCache::getInstance() {
     static TextureCache cache;
     return cache;
@@ -106,7 +121,7 @@ TexturePtr TextureCache::adopt(const std::string& file, const std::string& path,
         unreadable_.insert(path);
         return nullptr;
     }
-    auto texture = std::make_shared<Texture>(std::move(job.image), path);
+    auto texture = std::make_shared<Texture>(std::move(job.image), path, 1.0f, reloadFrom(path));
     textures_[path] = texture;
     for (const std::string& name : job.names) textures_[name] = texture;
     textures_[file] = texture;
@@ -152,7 +167,7 @@ TexturePtr TextureCache::addImage(const std::string& file) {
         unreadable_.insert(path);
         return nullptr;
     }
-    auto texture = std::make_shared<Texture>(std::move(image), path);
+    auto texture = std::make_shared<Texture>(std::move(image), path, 1.0f, reloadFrom(path));
     textures_[path] = texture;
     textures_[file] = texture;
     return texture;

@@ -229,6 +229,51 @@ TEST_P(SdlRendererTest, TexturesMoveBetweenRenderers) {
     expectNear(at(second->readPixels(), 4, 4), {255, 0, 255, 255}, 0, "second renderer");
 }
 
+// A picture that can be decoded again gives up its straight pixels once a renderer holds its
+// own copy, and another renderer drawing it afterwards gets them back, the same. A file that
+// can no longer be read leaves transparent pixels of the same size rather than none.
+TEST_P(SdlRendererTest, FreedPixelsComeBackForAnotherRenderer) {
+    // Left column red, right column blue, so a reload in the wrong order or size shows.
+    Image two;
+    two.width = 2;
+    two.height = 1;
+    two.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+    for (bool fileStillReadable : {true, false}) {
+        int reloads = 0;
+        auto tex = std::make_shared<Texture>(two, "two.png", 1.0f, [&](Image& out) {
+            ++reloads;
+            if (fileStillReadable)
+                out = two;
+            return fileStillReadable;
+        });
+        auto first = make(8, 8);
+        ASSERT_TRUE(first);
+        first->beginFrame({8, 8}, {0, 0, 0, 255});
+        first->drawQuad(tex.get(), {0, 0, 2, 1}, {0, 0, 8, 8}, {}, {255, 255, 255, 255});
+        first->endFrame();
+        EXPECT_TRUE(tex->pixelsReleased()) << "the first renderer keeps its own copy";
+        EXPECT_EQ(tex->contentSize().width, 2) << "layout still knows the size";
+        // A different kind of renderer than the first, so it cannot use the first one's copy
+        // (a window without a GPU draws with our own CPU renderer).
+        std::unique_ptr<Renderer> second;
+        if (GetParam() == Kind::Sdl)
+            second = std::make_unique<sdl::SoftwareRenderer>(8, 8);
+        else
+            second = sdl::SdlRenderer::createSoftware(8, 8);
+        second->beginFrame({8, 8}, {0, 0, 0, 255});
+        second->drawQuad(tex.get(), {0, 0, 2, 1}, {0, 0, 8, 8}, {}, {255, 255, 255, 255});
+        second->endFrame();
+        Image out = second->readPixels();
+        EXPECT_EQ(reloads, 1);
+        if (fileStillReadable) {
+            expectNear(at(out, 1, 4), {255, 0, 0, 255}, 0, "left half");
+            expectNear(at(out, 6, 4), {0, 0, 255, 255}, 0, "right half");
+        } else {
+            expectNear(at(out, 1, 4), {0, 0, 0, 255}, 0, "nothing drawn");
+        }
+    }
+}
+
 // A stroke one texel thin, like the bars of an E or the line of "ー" in text rendered at twice
 // its size, keeps its ink at any shrinking scale and sub-pixel position: a window of 540 x 960
 // pixels shows the 1024-point design height at 0.9375, text pictures at half of that. One
