@@ -1,6 +1,11 @@
 #include "engine/backend/sdl/Runtime.h"
 
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+// The JavaScript inside EM_ASM names its arguments $0, $1, ...
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+#endif
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -28,6 +33,14 @@ namespace {
 
 std::string executablePath(const char* argv0) {
     std::error_code ec;
+#if defined(__EMSCRIPTEN__)
+    // Under node the program is the script node runs, which sits where the native one would.
+    char script[4096] = "";
+    EM_ASM({ stringToUTF8(typeof process == "object" ? process.argv[1] || "" : "", $0, $1); },
+           script, static_cast<int>(sizeof script));
+    if (script[0])
+        return fs::absolute(script, ec).string();
+#endif
     auto self = fs::read_symlink("/proc/self/exe", ec);
     if (!ec)
         return self.string();

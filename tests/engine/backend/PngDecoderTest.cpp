@@ -13,6 +13,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/TextureCache.h"
 #include "engine/render/Renderer.h"
+#include "tests/support/UnderNode.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ TEST(PngDecoder, RefusesWhatIsNotAPngOrTooBigBeforeDecoding) {
 // A picture that cannot be decoded is a missing picture (the sprite shows the default or
 // nothing), told once with the file's name; it never brings the game down.
 TEST(PngDecoder, ABadPictureIsMissingAndNamedInTheMessage) {
+    MK_SKIP_UNDER_NODE("captures stderr");
     namespace fs = std::filesystem;
     mk::sdl::installMediaServices();
     const fs::path dir = fs::path(::testing::TempDir()) / "mk-bad-picture";
@@ -121,6 +123,7 @@ TEST(PngDecoder, ABadPictureIsMissingAndNamedInTheMessage) {
 // Pictures preloaded on worker threads are the same textures that loading them on the spot
 // gives, under every name they were asked by; a bad one is still missing and told once.
 TEST(PngDecoder, PreloadedPicturesMatchThoseLoadedOnTheSpot) {
+    MK_SKIP_UNDER_NODE("captures stderr");
     namespace fs = std::filesystem;
     mk::sdl::installMediaServices();
     const fs::path dir = fs::path(::testing::TempDir()) / "mk-preload";
