@@ -52,7 +52,7 @@ public:
     }
     void fitScreenHeight(const Rect& screen) override {
         const float bandAbove = screen.maxY() - view::kDesignHeight;
-        setColor(bandAbove > 0 ? Color3B(0, 0, 0) : Color3B(155, 155, 155));
+        setColor(bandAbove > 0 ? Color3B{0, 0, 0} : Color3B{155, 155, 155});
         setContentSize(Size(getContentSize().width, std::max(kHeaderHeight, bandAbove)));
     }
 };
