@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Builds the game twice (optimised with warnings as errors, and with the sanitizers) and runs
-# every test in both, then builds the fuzz targets (clang) and gives each a short run.
+# every test in both, then builds the fuzz targets (clang) and gives each a short run, then
+# builds the browser build and tests it under node and in chromium.
+#   ./test.sh [--no-web]     (--no-web skips the browser build, for a quick run)
 set -euo pipefail
 cd "$(dirname "$0")"
+web=1
+for arg in "$@"; do
+  case "$arg" in
+    --no-web) web=0 ;;
+    *) echo "usage: $0 [--no-web]" >&2; exit 2 ;;
+  esac
+done
 . tools/deps.sh
 mk_install_missing
 jobs=$(nproc)
@@ -25,3 +34,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE slow
 echo "== fuzz targets (short runs; fuzz/run.sh long for the long ones)"
 fuzz/run.sh short
+if [ "$web" = 1 ]; then
+  echo "== the browser build (under node and in chromium)"
+  MK_JOBS=$jobs tools/web/check.sh build/release
+fi

@@ -5,6 +5,7 @@
 // asset tree, and the real picture decoder.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +26,13 @@ inline std::filesystem::path scratchDir() {
         fs::create_directories(d, ec);
         return d;
     }();
+    // Gone with the process (libFuzzer ends through exit), so runs leave nothing in memory.
+    static const bool cleanup = (std::atexit([] {
+                                     std::error_code ec;
+                                     std::filesystem::remove_all(dir, ec);
+                                 }),
+                                 true);
+    (void)cleanup;
     return dir;
 }
 

@@ -6,6 +6,10 @@ namespace mk {
 
 struct Color3B {
     std::uint8_t r = 255, g = 255, b = 255;
+    // Constructors rather than an aggregate: the browser build's clang 14 takes Color3B(r, g, b)
+    // only from a constructor.
+    constexpr Color3B() = default;
+    constexpr Color3B(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_) : r(r_), g(g_), b(b_) {}
     constexpr bool operator==(const Color3B&) const = default;
     static constexpr Color3B white() { return {255, 255, 255}; }
     static constexpr Color3B black() { return {0, 0, 0}; }

@@ -96,28 +96,6 @@ void Director::setFrameSize(float pixelWidth, float pixelHeight) {
 
 namespace {
 
-// A scene, or a layer at its parent's origin over the whole of its width: the node a screen
-// places its columns, dimmers and backgrounds in, about its centre. (A column exactly as wide
-// as the window is placed at the middle, not at the origin, and moves as a whole.)
-bool spansWindow(const Node* node, float width) {
-    if (!dynamic_cast<const Layer*>(node) && !dynamic_cast<const Scene*>(node))
-        return false;
-    const Rect box = node->getBoundingBox();
-    return std::fabs(node->getPositionX()) < 0.5f && std::fabs(box.minX()) < 0.5f &&
-           std::fabs(box.size.width - width) < 0.5f;
-}
-
-void relayoutWidth(Node* node, float oldWidth, float newWidth) {
-    node->setContentSize(Size(newWidth, node->getContentSize().height));
-    const float shift = (newWidth - oldWidth) / 2;
-    for (Node* child : node->getChildren()) {
-        if (spansWindow(child, oldWidth))
-            relayoutWidth(child, oldWidth, newWidth);
-        else
-            child->setPosition(child->getPosition() + Vec2(shift, 0));
-    }
-}
-
 void fitScreenHeight(Node* node, const Rect& screen) {
     if (node->fillsScreenHeight())
         node->fitScreenHeight(screen);
@@ -136,8 +114,8 @@ void Director::relayout(Size oldWindow) {
     for (Scene* scene : scenes) {
         if (!scene)
             continue;
-        if (oldWindow.width != window.width && spansWindow(scene, oldWindow.width))
-            relayoutWidth(scene, oldWindow.width, window.width);
+        if (oldWindow.width != window.width && scene->spansWidth(oldWindow.width))
+            scene->relayoutWidth(oldWindow.width, window.width);
         fitScreenHeight(scene, screen);
     }
 }

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#if defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#endif
 
 #include "engine/base/Pcg32.h"
 
@@ -37,7 +40,16 @@ std::tm utcTm(std::int64_t t) {
 }
 
 void installSystem(Seams& s) {
+#if defined(__EMSCRIPTEN__)
+    // The browser's libc has no arc4random; getentropy draws from the page's crypto source.
+    s.random32 = [] {
+        std::uint32_t r = 0;
+        getentropy(&r, sizeof r);
+        return r;
+    };
+#else
     s.random32 = [] { return static_cast<std::uint32_t>(arc4random()); };
+#endif
     s.seedDevice = [] {
         static std::random_device device;
         return static_cast<std::uint32_t>(device());

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/base/AppSetup.h"
+#include "engine/base/RealText.h"
 #include "engine/core/Trace.h"
 #include "engine/io/FileUtils.h"
 
@@ -286,10 +287,8 @@ void writeReal(std::string& out, double d) {
         out += d > 0 ? "<real>inf</real>\n" : "<real>-inf</real>\n";
         return;
     }
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, d);  // shortest text that reads back exactly
     out += "<real>";
-    out.append(buf, r.ptr);
+    out += shortestRealText(d);  // reads back exactly
     out += "</real>\n";
 }
 

@@ -12,6 +12,7 @@ public:
     bool init() override;
     std::string typeName() const override { return "Layer"; }
     void setAnchorPoint(const Vec2& anchor) override;
+    bool followsWindowWidth() const override { return true; }
 };
 
 }  // namespace mk

@@ -1,6 +1,7 @@
 #include "engine/scene/Node.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
@@ -253,6 +254,25 @@ void Node::fitScreenHeight(const Rect& screen) {
     setContentSize(Size(contentSize_.width, screen.size.height / std::max(1e-6f, scaleY_)));
     const Rect box = getBoundingBox();
     setPosition(position_ + Vec2(0, screen.minY() - box.minY()));
+}
+
+bool Node::spansWidth(float width) const {
+    if (!followsWindowWidth())
+        return false;
+    const Rect box = getBoundingBox();
+    return std::fabs(position_.x) < 0.5f && std::fabs(box.minX()) < 0.5f &&
+           std::fabs(box.size.width - width) < 0.5f;
+}
+
+void Node::relayoutWidth(float oldWidth, float newWidth) {
+    setContentSize(Size(newWidth, contentSize_.height));
+    const float shift = (newWidth - oldWidth) / 2;
+    for (Node* child : children_) {
+        if (child->spansWidth(oldWidth))
+            child->relayoutWidth(oldWidth, newWidth);
+        else
+            child->setPosition(child->getPosition() + Vec2(shift, 0));
+    }
 }
 
 Rect Node::getWorldBoundingBox() const {

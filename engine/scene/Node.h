@@ -109,6 +109,16 @@ public:
     void setFillsScreenHeight(bool fills);
     bool fillsScreenHeight() const { return fillsScreenHeight_; }
     virtual void fitScreenHeight(const Rect& screen);
+    // Containers that take the window's width when a resize changes it, if they span their
+    // parent from its origin (layers and scenes; a page view too, with its pages). The rest
+    // move with their parent's centre.
+    virtual bool followsWindowWidth() const { return false; }
+    // Whether this node sits at its parent's origin, follows the window's width and is as
+    // wide as `width`: a screen-wide container, not a column that happens to be as wide.
+    bool spansWidth(float width) const;
+    // A resize from `oldWidth` to `newWidth` points: takes the new width, lays out again the
+    // children that span it and moves the others by half the change, so columns stay centred.
+    virtual void relayoutWidth(float oldWidth, float newWidth);
     void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
 

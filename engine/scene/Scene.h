@@ -11,6 +11,7 @@ public:
     bool init() override;
     std::string typeName() const override { return "Scene"; }
     void setAnchorPoint(const Vec2& anchor) override;
+    bool followsWindowWidth() const override { return true; }
 };
 
 }  // namespace mk

@@ -1,5 +1,8 @@
 #include "engine/scene/Sprite.h"
 
+#include <algorithm>
+
+#include "engine/core/Director.h"
 #include "engine/io/SpriteFrameCache.h"
 #include "engine/io/TextureCache.h"
 #include "engine/render/Renderer.h"
@@ -138,6 +141,18 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
 void Sprite::describe(ValueMap& out) const {
     if (!imageName_.empty())
         out["image"] = imageName_;
+}
+
+void Sprite::fitScreenHeight(const Rect& screen) {
+    if (filled_ || !texture_) {
+        Node::fitScreenHeight(screen);
+        return;
+    }
+    if (designScale_ <= 0)
+        designScale_ = getScaleX();
+    const float designHeight = Director::getInstance()->getVisibleSize().height;
+    const float grow = designHeight > 0 ? std::max(1.0f, screen.size.height / designHeight) : 1.0f;
+    setScale(designScale_ * grow);
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B color) {

@@ -28,6 +28,10 @@ public:
     std::string typeName() const override { return "Sprite"; }
     void describe(ValueMap& out) const override;
     void draw(Renderer& renderer, const AffineTransform& toWorld, Color4B color) override;
+    // A picture (not a filled rectangle) that fills the screen's height is a background drawn
+    // for the design height: on a taller screen it grows by the same factor about its anchor,
+    // so its margins (and any drift they allow) grow with it instead of showing bare bands.
+    void fitScreenHeight(const Rect& screen) override;
 
     // Shows the whole texture (null: empty).
     void setTexture(TexturePtr texture);
@@ -50,9 +54,10 @@ public:
 protected:
     TexturePtr texture_;
     RefPtr<SpriteFrame> frame_;
-    Rect textureRect_;     // points
-    Rect sourcePixels_;    // pixels of texture_
-    bool filled_ = false;  // untextured rectangle
+    Rect textureRect_;       // points
+    Rect sourcePixels_;      // pixels of texture_
+    bool filled_ = false;    // untextured rectangle
+    float designScale_ = 0;  // the scale a screen-filling picture has on a design-high screen
     bool flipX_ = false, flipY_ = false;
     std::string imageName_;
 };

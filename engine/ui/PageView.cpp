@@ -44,6 +44,18 @@ void PageView::setContentSize(const Size& size) {
     layoutPages();
 }
 
+void PageView::relayoutWidth(float oldWidth, float newWidth) {
+    // Each page is as wide as the view: its own content moves with its centre.
+    for (Node* page : pages_) page->relayoutWidth(oldWidth, newWidth);
+    for (Node* child : getChildren())
+        if (std::find(pages_.begin(), pages_.end(), child) == pages_.end())
+            child->setPosition(child->getPosition() + Vec2((newWidth - oldWidth) / 2, 0));
+    dragStartOffset_ += static_cast<float>(current_) * (oldWidth - newWidth);
+    setContentSize(Size(newWidth, contentSize_.height));
+    if (scrolling_)
+        setCurrentPageIndex(current_);
+}
+
 void PageView::setSwallowTouches(bool swallow) {
     if (listener_)
         listener_->setSwallowTouches(swallow);

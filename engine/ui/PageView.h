@@ -29,6 +29,10 @@ public:
     void visit(Renderer& renderer, const AffineTransform& parentToWorld,
                const Tint& inherited) override;
     void setContentSize(const Size& size) override;
+    // Across the window, a page view takes a new width with its pages and keeps showing the
+    // page it showed (a slide under way ends there).
+    bool followsWindowWidth() const override { return true; }
+    void relayoutWidth(float oldWidth, float newWidth) override;
 
     void addPage(Node* page);
     void insertPage(Node* page, int index);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -51,7 +52,11 @@ void longestRunExpectation(OddsLabReport& rep, double p) {
 // a branch on a random number, mispredicted one game in four, which cost a third of the speed.
 std::uint64_t drewDelay(const DrawOutcome& out) {
     static_assert(FlagDraw::kFreezeDelay >= 2 && FlagDraw::kFreezeDelay < 4);
-    return std::bit_cast<std::uint32_t>(out.freezeDelay) >> 30;  // exponent of [2, 4) vs +0
+    // memcpy rather than std::bit_cast, which the browser build's standard library lacks.
+    std::uint32_t bits;
+    static_assert(sizeof bits == sizeof out.freezeDelay);
+    std::memcpy(&bits, &out.freezeDelay, sizeof bits);
+    return bits >> 30;  // exponent of [2, 4) vs +0
 }
 
 // What one stream of games saw; streams run on their own threads and are added up after.

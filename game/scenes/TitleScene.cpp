@@ -100,6 +100,7 @@ bool TitleScene::init() {
     if (background) {
         background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
         background->setOpacity(76);
+        background->setFillsScreenHeight(true);
         addChild(background, kZBase);
         auto* drift = mk::Sequence::create(
             mk::EaseInOut::create(mk::MoveBy::create(4.0f, mk::Vec2(0, -24)), 1.5f),

@@ -17,6 +17,9 @@ void shareScreenshot() {
     if (!SocialShare::isAvailable(SocialShare::kTwitter))
         return;
     mk::Director* director = mk::Director::getInstance();
+    // The window as it is now, on every screen shape: all that the game lays out. A screen
+    // narrower than the design also shows bands above and below the window, but they only
+    // carry the backgrounds on, so the shared picture leaves them out.
     const mk::Size win = director->getWinSize();
     mk::RenderTexture* target =
         mk::RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));

@@ -59,6 +59,7 @@ bool ResultView::init() {
     if (Sprite* background = Sprite::create("Title_Image_Bg.png")) {
         background->setAnchorPoint({0.5f, 0.5f});
         background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+        background->setFillsScreenHeight(true);
         addChild(background, 0);
     }
     container = LayerColor::create(Color4B(0, 0, 0, 0), view::kColumnWidth, view::kDesignHeight);

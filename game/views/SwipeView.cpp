@@ -29,6 +29,33 @@ constexpr float kSlideSeconds = 0.4f;
 constexpr float kSlidePeriod = 0.5f;
 constexpr float kSheetBottom = 208.0f;
 constexpr float kButtonY = 51.0f;
+constexpr float kHeaderHeight = 92.0f;
+
+// The header sits just above the top edge; its picture hangs down into the screen and covers
+// the sliding sheet's upper end. On a screen taller than the design the strip is on screen:
+// there it reaches the screen's top, in the black around the machine, also after a resize
+// changed the band.
+class MenuHeader : public LayerColor {
+public:
+    static MenuHeader* create(float x) {
+        auto* header = new MenuHeader();
+        if (!header->initWithColor(Color4B(155, 155, 155, 255), view::kColumnWidth,
+                                   kHeaderHeight)) {
+            delete header;
+            return nullptr;
+        }
+        header->autorelease();
+        header->setAnchorPoint(Vec2(0.5f, 0));
+        header->setPosition(x, view::kDesignHeight);
+        header->setFillsScreenHeight(true);
+        return header;
+    }
+    void fitScreenHeight(const Rect& screen) override {
+        const float bandAbove = screen.maxY() - view::kDesignHeight;
+        setColor(bandAbove > 0 ? Color3B{0, 0, 0} : Color3B{155, 155, 155});
+        setContentSize(Size(getContentSize().width, std::max(kHeaderHeight, bandAbove)));
+    }
+};
 }  // namespace
 
 SwipeView* SwipeView::create() {
@@ -45,16 +72,8 @@ bool SwipeView::init() {
     visibleSize_ = Director::getInstance()->getVisibleSize();
     windowSize_ = Director::getInstance()->getWinSize();
 
-    // The header sits just above the top edge; its picture hangs down into the screen and
-    // covers the sliding sheet's upper end. On a screen taller than the design the strip is
-    // on screen: there it reaches the screen's top, in the black around the machine.
-    const float bandAbove = Director::getInstance()->getScreenRect().maxY() - view::kDesignHeight;
-    LayerColor* header =
-        LayerColor::create(bandAbove > 0 ? Color4B(0, 0, 0, 255) : Color4B(155, 155, 155, 255),
-                           view::kColumnWidth, std::max(92.0f, bandAbove));
-    header->setAnchorPoint(Vec2(0.5f, 0));
-    header->setPosition(visibleSize_.width / 2, view::kDesignHeight);
-    addChild(header, 8);
+    MenuHeader* header = MenuHeader::create(visibleSize_.width / 2);
+    addChild(header, 8, "Swipe_Header");
     if (Sprite* banner = Sprite::create("Image_Bnr_Area.png")) {
         banner->setScale(0.5f);
         banner->setAnchorPoint(Vec2(0.5f, 1));

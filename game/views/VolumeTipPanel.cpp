@@ -22,7 +22,6 @@ bool VolumeTipPanel::init() {
     if (!Layer::init())
         return false;
     store_ = Singleton::getInstance();
-    windowSize_ = Director::getInstance()->getWinSize();
     return true;
 }
 
@@ -37,7 +36,8 @@ void VolumeTipPanel::tipAction(int form) {
     tipLayer_->setCascadeOpacityEnabled(true);
     addChild(tipLayer_, 1);
 
-    const float x = windowSize_.width / 2;
+    // The panel spans the window, whose width a resize may have changed since it opened.
+    const float x = getContentSize().width / 2;
     tipLayer_->setPosition(x, form == 0 ? kHiddenY : kRestY);
 
     // The panel has room for ten pips; a level from a damaged record never draws past it.

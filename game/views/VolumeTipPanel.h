@@ -39,7 +39,6 @@ private:
     const int deleteCode_;
 
     ViewCallback callback_;
-    mk::Size windowSize_;
     mk::Layer* tipLayer_ = nullptr;
     Singleton* store_ = nullptr;
 };

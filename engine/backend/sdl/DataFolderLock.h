@@ -21,7 +21,7 @@ public:
     bool acquire(const std::string& folder);
 
 private:
-    int fd_ = -1;
+    [[maybe_unused]] int fd_ = -1;  // unused on the web, which has no lock
 };
 
 }  // namespace mk::sdl

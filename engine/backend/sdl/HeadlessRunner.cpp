@@ -64,7 +64,16 @@ bool HeadlessRunner::start() {
     started_ = true;
     lifecycle_.emplace(*app_);
     runner_.emplace(std::move(*script_), *harness_,
-                    scriptHooks(*lifecycle_, [this] { return captureWith(*renderer_); }),
+                    scriptHooks(*lifecycle_,
+                                [this] {
+                                    // A script's "size" changed the frame: the shot takes it.
+                                    const Size f = Director::getInstance()->getFrameSize();
+                                    const int w = static_cast<int>(f.width);
+                                    const int h = static_cast<int>(f.height);
+                                    if (w != renderer_->width() || h != renderer_->height())
+                                        renderer_->resize(w, h);
+                                    return captureWith(*renderer_);
+                                }),
                     Harness::kFrameSeconds);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace mk::sdl {
 
@@ -17,6 +18,28 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
         if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) != prefix[i])
             return false;
     return true;
+}
+
+// Whether PATH holds the program, so that a desktop without a link launcher is told apart
+// from one whose launcher started: the launcher's own exit status is never waited for.
+bool onPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return false;
+    char candidate[4096];
+    for (const char* dir = path;; ++dir) {
+        const char* end = std::strchr(dir, ':');
+        const int length = static_cast<int>(end ? end - dir : std::strlen(dir));
+        // An empty entry is the working folder.
+        const int n = length == 0 ? std::snprintf(candidate, sizeof candidate, "./%s", program)
+                                  : std::snprintf(candidate, sizeof candidate, "%.*s/%s", length,
+                                                  dir, program);
+        if (n > 0 && static_cast<size_t>(n) < sizeof candidate && ::access(candidate, X_OK) == 0)
+            return true;
+        if (!end)
+            return false;
+        dir = end;
+    }
 }
 
 }  // namespace
@@ -38,7 +61,7 @@ bool isOpenableLink(const std::string& url) {
 }
 
 bool openLinkWithDesktop(const std::string& url) {
-    if (!isOpenableLink(url))
+    if (!isOpenableLink(url) || !onPath("xdg-open"))
         return false;
     // Two forks, so that the launcher is adopted by init and never lingers as a zombie of
     // the game; the middle process is reaped here at once.

@@ -1,6 +1,11 @@
 #include "engine/backend/sdl/Runtime.h"
 
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+// The JavaScript inside EM_ASM names its arguments $0, $1, ...
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+#endif
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -28,6 +33,14 @@ namespace {
 
 std::string executablePath(const char* argv0) {
     std::error_code ec;
+#if defined(__EMSCRIPTEN__)
+    // Under node the program is the script node runs, which sits where the native one would.
+    char script[4096] = "";
+    EM_ASM({ stringToUTF8(typeof process == "object" ? process.argv[1] || "" : "", $0, $1); },
+           script, static_cast<int>(sizeof script));
+    if (script[0])
+        return fs::absolute(script, ec).string();
+#endif
     auto self = fs::read_symlink("/proc/self/exe", ec);
     if (!ec)
         return self.string();
@@ -208,10 +221,22 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
     }
     DataFolderLock dataLock;
     if (!dataLock.acquire(files.getWritablePath())) {
+        const std::string folder = files.getWritablePath();
         std::fprintf(stderr,
                      "%s: another %s is already using the data folder %s; close it first, or "
                      "give this one a folder of its own with --data-dir DIR\n",
-                     program, program, files.getWritablePath().c_str());
+                     program, program, folder.c_str());
+        // Started from a desktop icon nobody reads standard error, and a window that never
+        // opens looks like a crash: say it where the player looks, in short lines, as a box
+        // does not wrap them. Without a display this fails at once and the line above stays.
+        if (!options.headless) {
+            const std::string box = "Another copy of " + setup.app.title +
+                                    " is already using the data folder\n" + folder +
+                                    "\n\nClose it first, or start this one with\n"
+                                    "--data-dir DIR to give it a folder of its own.";
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, setup.app.title.c_str(),
+                                     box.c_str(), nullptr);
+        }
         return 1;
     }
     if (script && !restoreSessionFiles(script->files, error)) {

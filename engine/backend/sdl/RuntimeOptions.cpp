@@ -158,7 +158,8 @@ std::string runtimeUsage(const RuntimeSetup& setup) {
     text +=
         "  --help, --version\n"
         "\n"
-        "Script lines (# starts a comment; coordinates are design points, y up):\n"
+        "Script lines (# starts a comment; X Y are window points from the bottom left, as in "
+        "dumps):\n"
         "  wait S                      advance game time by S seconds in whole frames\n"
         "  tap X Y                     touch down, next frame touch up\n"
         "  down X Y [F], move X Y [F], up X Y [F], cancel [F]\n"

@@ -8,6 +8,7 @@
 #include "engine/core/Trace.h"
 #include "engine/io/FileUtils.h"
 #include "tests/engine/audio/WavFixture.h"
+#include "tests/support/UnderNode.h"
 
 using namespace mk;
 using namespace mk::testing_audio;
@@ -172,6 +173,7 @@ TEST_F(AudioEngineTest, UncacheStopsItsSoundsAndEndStartsAfresh) {
 }
 
 TEST_F(AudioEngineTest, CallbackMayPlayAgainAndOtherThreadsPostToTheMainThread) {
+    MK_SKIP_UNDER_NODE("needs a second thread");
     // Restarting from the finish callback is how a track that a device ends gets looped.
     int restarts = 0;
     std::function<void(int, const std::string&)> again = [&](int, const std::string& file) {

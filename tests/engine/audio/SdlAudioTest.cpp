@@ -8,6 +8,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "tests/engine/audio/WavFixture.h"
+#include "tests/support/UnderNode.h"
 
 using namespace mk;
 using namespace mk::testing_audio;
@@ -59,6 +60,7 @@ TEST(SdlAudioTest, DummyDeviceOpensPlaysAndReportsTheEnd) {
 namespace {
 
 TEST(SdlAudioTest, NoDeviceRunsSilentAndSaysSoOnce) {
+    MK_SKIP_UNDER_NODE("captures stderr");
     const char* old = std::getenv("SDL_AUDIODRIVER");
     std::string saved = old ? old : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);

@@ -15,6 +15,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
 #include "engine/testing/Harness.h"
+#include "tests/support/UnderNode.h"
 
 using namespace mk;
 
@@ -23,6 +24,7 @@ namespace {
 class PadTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        MK_SKIP_UNDER_NODE("game controllers are the browser's");
         ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
         auto* keys = EventListenerKeyboard::create();
         keys->onKeyPressed = [this](KeyCode k, Event*) { seen.push_back("press " + name(k)); };

@@ -8,6 +8,7 @@
 
 #include "engine/core/Trace.h"
 #include "engine/io/FileUtils.h"
+#include "tests/support/UnderNode.h"
 
 namespace fs = std::filesystem;
 using mk::Value;
@@ -191,6 +192,7 @@ TEST(Plist, TextXmlCannotHoldIsReplacedOnLoadAndWritesBackTheSame) {
 }
 
 TEST(Plist, FailedWriteKeepsThePreviousFileAndIsTraced) {
+    MK_SKIP_UNDER_NODE("captures stderr");
     TempDir dir;
     const std::string path = dir.file("save.plist");
     ASSERT_TRUE(mk::FileUtils::getInstance().writeValueMapToFile({{"a", 1}}, path));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "engine/backend/sdl/OpenLink.h"
 #include "engine/testing/Script.h"
 
@@ -189,4 +192,15 @@ TEST(OpenLink, OnlyPlainHttpLinksAreHandedOn) {
     };
     for (const auto& c : cases) EXPECT_EQ(sdl::isOpenableLink(c.url), c.ok) << c.url;
     EXPECT_FALSE(sdl::openLinkWithDesktop("ftp://example.org"));
+}
+
+TEST(OpenLink, ADesktopWithoutALauncherReportsTheLinkUnopened) {
+    // The share counts as made when its link opened, so a missing launcher must not look
+    // like one that started.
+    const char* old = std::getenv("PATH");
+    const std::string saved = old ? old : "";
+    ::setenv("PATH", "/nonexistent-folder-for-the-test", 1);
+    const bool opened = sdl::openLinkWithDesktop("https://example.org/");
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_FALSE(opened);
 }

@@ -77,3 +77,34 @@ TEST_F(PageViewTest, PagesOutsideTheViewAreNotDrawnButKeepTheirVisibility) {
     EXPECT_FLOAT_EQ(view->getPage(0)->getPositionX(), -576.0f);
     EXPECT_TRUE(view->getPage(0)->isVisible());
 }
+
+// A resize while a later page shows, or while a slide is under way: the view and its pages
+// take the window's width, the page shown stays in view with its content in the middle, and a
+// drag anywhere across the new width turns the page.
+TEST_F(PageViewTest, AResizeKeepsThePageShownAndTurnsAcrossTheNewWidth) {
+    Director* d = Director::getInstance();
+    Node* mark = Node::create();
+    mark->setPosition(288, 512);
+    view->getPage(1)->addChild(mark);
+    for (const bool sliding : {false, true}) {
+        SCOPED_TRACE(sliding ? "while sliding" : "at rest");
+        d->setFrameSize(576, 1024);
+        view->setCurrentPageIndex(0);
+        view->scrollToPage(1);
+        if (!sliding)
+            h.advance(0.5);
+        d->setFrameSize(1366, 768);
+        h.advance(0.5);
+        const float width = d->getWinSize().width;
+        EXPECT_EQ(view->getCurrentPageIndex(), 1);
+        EXPECT_NEAR(view->getContentSize().width, width, 0.01f);
+        EXPECT_NEAR(view->getPage(1)->getPositionX(), 0, 0.01f);
+        EXPECT_NEAR(view->getPage(1)->getContentSize().width, width, 0.01f);
+        EXPECT_NEAR(view->getPage(2)->getPositionX(), width, 0.01f);
+        EXPECT_NEAR(mark->getWorldBoundingBox().midX(), width / 2, 0.01f);
+        h.swipe({width - 10, 500}, {width - 60, 500}, 0.1);
+        h.advance(0.5);
+        EXPECT_EQ(view->getCurrentPageIndex(), 2);
+        EXPECT_NEAR(view->getPage(2)->getPositionX(), 0, 0.01f);
+    }
+}

@@ -16,6 +16,7 @@
 #include "engine/io/FileUtils.h"
 #include "game/savedata/SaveKeys.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/UnderNode.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +53,9 @@ protected:
 // the replay from an emptied data folder (the recording brings the save it started from)
 // writes the same trace and the same save file, byte for byte.
 TEST_F(RecordReplayTest, ARandomSessionReplaysByteForByte) {
+    MK_SKIP_UNDER_NODE(
+        "the random session comes from this standard library's distributions; node's draws "
+        "another, which shows no freeze (still to look into)");
     ASSERT_EQ(game("--headless --data-dir data --script /dev/null"), 0) << err();
     {
         mk::ValueMap save = mk::plistFromString(readFile(dir / "data/Data_Mode.plist"));
@@ -144,6 +148,7 @@ TEST_F(RecordReplayTest, AReplayNeverTouchesThePlayersOwnSave) {
 class WindowRecordTest : public RecordReplayTest {
 protected:
     void SetUp() override {
+        MK_SKIP_UNDER_NODE("opens windows");
         RecordReplayTest::SetUp();
         if (shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
             GTEST_SKIP() << "needs Xvfb and xdotool";

@@ -14,17 +14,11 @@
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/io/TextureCache.h"
 #include "engine/render/Renderer.h"
+#include "tests/support/ReadFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 struct RunResult {
     int status = -1;
@@ -142,6 +136,13 @@ TEST_F(ScriptModeTest, FrameSizeFollowsSizeOption) {
     // 360 x 640 pixels show 576 x 1024 points under the fixed-height policy.
     EXPECT_NEAR(tree["bbox"][2].GetDouble(), 576, 0.01);
     EXPECT_NEAR(tree["bbox"][3].GetDouble(), 1024, 0.01);
+
+    // A "size" line resizes the frame as a window would be; the shots after it show it whole.
+    r = run("size 683 384\nshot wide.png\n", "--headless --demo --size 360x640");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(mk::decodeImageFile(readFile(dir_ / "wide.png"), "wide.png", shot));
+    EXPECT_EQ(shot.width, 683);
+    EXPECT_EQ(shot.height, 384);
 }
 
 TEST_F(ScriptModeTest, StopsWithFileLineAndStatus) {

@@ -11,6 +11,7 @@
 #include "game/platform/Links.h"
 #include "game/platform/NativeCodeLauncher.h"
 #include "game/platform/SocialShare.h"
+#include "tests/support/UnderNode.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ TEST_F(BridgeTest, ANewPostReplacesTheCallbackOfOneThatHasNotReported) {
 }
 
 TEST_F(BridgeTest, AResultFromAnotherThreadReachesTheCallbackOnTheMainThread) {
+    MK_SKIP_UNDER_NODE("needs a second thread");
     std::vector<std::string> posts;
     SocialShare::setBackend(std::make_unique<SilentBackend>(&posts));
     std::thread::id calledOn;

@@ -10,7 +10,9 @@
 #include "game/views/GameOverView.h"
 #include "game/views/IconView.h"
 #include "game/views/MissionView.h"
+#include "game/views/PauseView.h"
 #include "game/views/ResultView.h"
+#include "tests/support/Across.h"
 
 #include <cstdlib>
 
@@ -382,10 +384,89 @@ TEST_F(FlowTest, AResizeWithTheMenuAndItsSettingsOpenKeepsThemCentred) {
         EXPECT_TRUE(box.minX() >= screen.minX() && box.maxX() <= screen.maxX());
         EXPECT_NEAR(harness->find("Swipe_Tab")->getWorldBoundingBox().midX(), middle, 0.5f);
         EXPECT_NEAR(harness->find("Swipe_Config_Dim")->getWorldBoundingBox().midX(), middle, 0.5f);
+        // The header over the sheet's upper end reaches the top of a screen taller than the
+        // window, whatever band the resize left above it.
+        const mk::Rect header = harness->find("Swipe_Header")->getWorldBoundingBox();
+        EXPECT_GE(header.maxY(), screen.maxY() - 0.5f);
+        EXPECT_NEAR(header.minY(), 1024, 0.5f);
     }
     ASSERT_TRUE(harness->tapNode("Btn_Close_Config"));
     harness->advance(0.6);
     const mk::Vec2 tab = mk::Harness::centreOf(harness->find("Swipe_Tab"));
     harness->swipe(tab, tab + mk::Vec2(0, 150), 0.2);
     EXPECT_EQ(game->getSwipeView(), nullptr);
+}
+
+// The overlays of play, each open while the window changes shape: what spans the window spans
+// the new one, every column and control keeps its place about the middle, and the overlay
+// still answers its controls (the freeze takes a tap at the window's edge).
+TEST_F(FlowTest, AnOverlayOfPlayOpenWhileTheWindowChangesStaysCentredAndWorking) {
+    mk::Director* d = mk::Director::getInstance();
+    // Taken on a window of a width no column has, then through every shape.
+    auto resizeKeeping = [&](mk::Node* view) {
+        ASSERT_NE(view, nullptr);
+        const AcrossTheWindow before(view);
+        for (const mk::Vec2 frame : {mk::Vec2(390, 844), mk::Vec2(768, 1024), mk::Vec2(1366, 768),
+                                     mk::Vec2(900, 1024), mk::Vec2(1366, 768)}) {
+            SCOPED_TRACE(testing::Message()
+                         << view->typeName() << " at " << frame.x << "x" << frame.y);
+            d->setFrameSize(frame.x, frame.y);
+            harness->step();
+            before.expectKeptOnTheWindowAsItIs();
+        }
+    };
+    const auto edge = [d] { return mk::Vec2(d->getWinSize().width - 20, 512); };
+
+    {
+        SCOPED_TRACE("freeze and result");
+        d->setFrameSize(900, 1024);
+        store->setInt(20, "「オートレバー10」", 2);
+        GameScene* game = startGame(1);
+        pressOnce(game, 2);
+        harness->advance(3.0);
+        resizeKeeping(game->getFreezeView());
+        harness->tap(edge());
+        harness->advance(1.2 + 3.1);
+        EXPECT_EQ(game->getFreezeView(), nullptr) << "the tap at the edge ended the freeze";
+        d->setFrameSize(900, 1024);
+        harness->step();
+        resizeKeeping(game->getResultView());
+        pressBack();
+        harness->advance(1.3);
+        EXPECT_TRUE(onTitle());
+    }
+    {
+        SCOPED_TRACE("pause");
+        restartFresh();
+        d->setFrameSize(900, 1024);
+        GameScene* game = startGame(1);
+        harness->keyBack();
+        harness->advance(1.0);
+        resizeKeeping(game->getPauseView());
+        ASSERT_TRUE(harness->tapNode("Btn_Pause_Cancel"));
+        harness->advance(1.5);
+        EXPECT_EQ(game->getPauseView(), nullptr);
+    }
+    {
+        SCOPED_TRACE("mission and game over");
+        restartFresh();
+        d->setFrameSize(900, 1024);
+        store->setInt(18, "解放", 1);
+        store->setInt(18, "現在のモード", 8);
+        store->setInt(18, "ゲーム数", 1);
+        GameScene* game = startGame(18);
+        harness->advance(3.0);
+        resizeKeeping(game->getMissionView());
+        ASSERT_TRUE(harness->tapNode("BTN_CLOSE_MV"));
+        harness->advance(1.0);
+        EXPECT_EQ(game->getMissionView(), nullptr);
+        d->setFrameSize(900, 1024);
+        harness->step();
+        pressOnce(game, 0);
+        harness->advance(2.0);
+        resizeKeeping(game->getGameOverView());
+        ASSERT_TRUE(harness->tapNode("BTN_TITLE_GOV"));
+        harness->advance(2.0);
+        EXPECT_TRUE(onTitle());
+    }
 }

@@ -12,6 +12,7 @@
 #include "engine/render/Renderer.h"
 #include "game/play/OddsLab.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/UnderNode.h"
 
 namespace fs = std::filesystem;
 
@@ -174,6 +175,7 @@ TEST_F(OddsPlotTest, BadPlotRequestsAreRefused) {
 
 // The program paints PNG plots with its own renderer and the game's fonts.
 TEST_F(OddsPlotTest, ThePngComesFromTheGamesRenderer) {
+    MK_SKIP_UNDER_NODE("starts the game as a second process");
     const fs::path png = dir / "odds.png";
     const std::string command = std::string("\"") + MK_GAME_EXE +
                                 "\" --simulate 6 --games 200000 --seed 4 --plot \"" + png.string() +

@@ -12,6 +12,7 @@
 
 #include "engine/io/FileUtils.h"
 #include "game/savedata/ModeCatalog.h"
+#include "tests/support/UnderNode.h"
 
 namespace fs = std::filesystem;
 using mk::Value;
@@ -258,6 +259,7 @@ TEST_F(Store, FailedFirstWriteStillPlaysWithDefaults) {
 }
 
 TEST_F(Store, KillingAWriterNeverLeavesAnUnreadableFile) {
+    MK_SKIP_UNDER_NODE("forks a writer");
     Singleton::getInstance();
     for (int round = 0; round < 6; ++round) {
         pid_t child = ::fork();

@@ -122,9 +122,9 @@ TEST_F(PageViewSceneTest, LinkAreasOpenTheirPagesWithoutClosing) {
 
     harness->touchDown(mk::Harness::centreOf(first));
     harness->step();
-    EXPECT_EQ(first->getColor(), mk::Color3B(128, 128, 128));
+    EXPECT_EQ(first->getColor(), (mk::Color3B{128, 128, 128}));
     harness->touchUp(mk::Harness::centreOf(first));
-    EXPECT_EQ(first->getColor(), mk::Color3B(255, 255, 255));
+    EXPECT_EQ(first->getColor(), (mk::Color3B{255, 255, 255}));
     harness->tap(mk::Harness::centreOf(second));
     harness->advance(1.1);
     harness->tap(mk::Harness::centreOf(first));  // free again after its second

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/io/TextureCache.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/PageView.h"
 #include "game/app/AppController.h"
 #include "game/play/GameScene.h"
 #include "game/scenes/MainScene.h"
+#include "game/scenes/PageViewScene.h"
 #include "game/views/LoginView.h"
 #include "game/views/ReleaseView.h"
+#include "game/views/VolumeTipPanel.h"
 #include "tests/game/scenes/TitleFixture.h"
+#include "tests/support/Across.h"
 
 using mk::Vec2;
 
@@ -574,6 +581,18 @@ TEST_F(TitleTest, EveryScreenShapeShowsTheWholeMenuCentred) {
                 EXPECT_NEAR(n->getWorldBoundingBox().midX(), middle, 0.5f) << n->typeName();
             }
         }
+        // The background drifts 24 points down and back: it is drawn with that much to spare
+        // on a design-high screen, and keeps at least as much on a taller one.
+        const mk::Sprite* bg = nullptr;
+        for (mk::Node* n : t->getChildren())
+            if (auto* s = dynamic_cast<mk::Sprite*>(n);
+                s && s->getImageName() == "Title_Image_Bg.png")
+                bg = s;
+        ASSERT_NE(bg, nullptr);
+        const mk::Rect bgBox = bg->getWorldBoundingBox();
+        EXPECT_GE(bgBox.size.height, screen.size.height + 48 - 0.5f);
+        EXPECT_LE(bgBox.minY(), screen.minY() + 0.5f);
+        EXPECT_GE(bgBox.maxY(), screen.maxY() - 0.5f);
         for (mk::Node* n : findType("LoginView")->getChildren())
             EXPECT_NEAR(n->getWorldBoundingBox().midX(), middle, 0.5f) << n->typeName();
         for (mk::Node* n : menuPanel()->getChildren()) {
@@ -584,6 +603,81 @@ TEST_F(TitleTest, EveryScreenShapeShowsTheWholeMenuCentred) {
             EXPECT_LE(box.maxX(), screen.maxX()) << "tag " << n->getTag();
             EXPECT_GE(box.minY(), screen.minY()) << "tag " << n->getTag();
             EXPECT_LE(box.maxY(), screen.maxY()) << "tag " << n->getTag();
+        }
+    }
+}
+
+// Each panel of the title, open while the window changes shape: whatever spans the window
+// spans the new one, every column and control keeps its place about the middle, and the panel
+// still answers across the whole window (help pages turn under a swipe at the window's edge,
+// a volume step shows its tip in the middle).
+TEST_F(TitleTest, APanelOpenWhileTheWindowChangesStaysCentredAndWorking) {
+    struct Case {
+        const char* what;
+        int tag;
+        const char* view;
+    };
+    mk::Director* d = mk::Director::getInstance();
+    // Tag 0: the view comes up by itself (an item waiting for its announcement, or the day's
+    // first title with its login bonus).
+    for (const Case& c :
+         {Case{"mode list", 7, "ListView"}, Case{"statistics", 8, "ListView"},
+          Case{"settings", 3, "ConfigView"}, Case{"help", 6, "PageViewScene"},
+          Case{"announcement", 0, "ReleaseView"}, Case{"login bonus", 0, "LoginView"}}) {
+        SCOPED_TRACE(c.what);
+        d->setFrameSize(900, 1024);
+        const std::string view0 = c.view;
+        store->setInt(20, kItem5, view0 == "ReleaseView" ? 1 : 0);
+        store->setInt64(19, savekey::kLastLogin, view0 == "LoginView" ? 0 : kStart - 60);
+        runTitle();
+        harness->advance(3.0);
+        if (c.tag) {
+            mk::Button* button =
+                c.tag >= 7 ? menuPanel()->getChildByTag<mk::Button>(c.tag) : dockButton(c.tag);
+            ASSERT_NE(button, nullptr);
+            harness->tap(centre(button));
+            harness->advance(1.0);
+        }
+        mk::Node* view = findType(c.view);
+        ASSERT_NE(view, nullptr);
+        const AcrossTheWindow before(view);
+        ASSERT_GT(before.size(), 3u);
+        for (const Vec2 frame :
+             {Vec2(1366, 768), Vec2(390, 844), Vec2(768, 1024), Vec2(1366, 768)}) {
+            SCOPED_TRACE(testing::Message() << frame.x << "x" << frame.y);
+            d->setFrameSize(frame.x, frame.y);
+            harness->step();
+            before.expectKeptOnTheWindowAsItIs();
+        }
+
+        const float width = d->getWinSize().width;
+        if (c.tag == 6) {
+            auto* help = static_cast<PageViewScene*>(view);
+            harness->swipe(Vec2(width - 20, 512), Vec2(width - 140, 512), 0.2);
+            harness->advance(0.5);
+            EXPECT_EQ(help->getPageView()->getCurrentPageIndex(), 1);
+            harness->swipe(Vec2(20, 512), Vec2(140, 512), 0.2);
+            harness->advance(0.5);
+            EXPECT_EQ(help->getPageView()->getCurrentPageIndex(), 0);
+            harness->tap(Vec2(width - 20, 900));
+            harness->advance(0.8);
+            EXPECT_EQ(findType(c.view), nullptr) << "a tap at the edge closes";
+        } else if (c.tag == 3) {
+            ASSERT_TRUE(harness->tapNode("Btn_Se_Plus"));
+            harness->advance(0.6);
+            mk::Node* tip = findType("SeTipPanel");
+            ASSERT_NE(tip, nullptr);
+            auto* panel = static_cast<VolumeTipPanel*>(tip);
+            ASSERT_NE(panel->tipLayer(), nullptr);
+            EXPECT_NEAR(panel->tipLayer()->getWorldBoundingBox().midX(), width / 2, 0.5f);
+        } else if (view0 == "LoginView") {
+            harness->tap(centre(findTypeBelow(view, "Button")));
+            harness->advance(0.8);
+            EXPECT_EQ(findType(c.view), nullptr);
+        } else {
+            ASSERT_TRUE(harness->tapNode(view0 == "ReleaseView" ? "BTN_CLOSE_RV" : "BTN_CLOSE"));
+            harness->advance(0.8);
+            EXPECT_EQ(findType(c.view), nullptr);
         }
     }
 }

@@ -63,7 +63,7 @@ TEST_F(SettingsTest, ChoosingALeverLightsItAndDimsOnlyTheOwnedOthers) {
     const char* expected[6] = {"_OFF", "_OFF", "_Dis", "", "_Dis", "_OFF"};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(imageOf(lever(i)), leverPicture(i, expected[i])) << i;
     EXPECT_EQ(plays("Btn02_ON"), 1);
-    EXPECT_EQ(lever(3)->getColor(), mk::Color3B(255, 255, 255));
+    EXPECT_EQ(lever(3)->getColor(), (mk::Color3B{255, 255, 255}));
     shot("settings-lever-chosen.png");
 }
 
@@ -217,10 +217,10 @@ TEST_F(SettingsTest, AGreyTintWhileHeldAndWhiteWhenCancelled) {
     mk::Button* plus = button("Btn_Se_Plus");
     harness->touchDown(mk::Harness::centreOf(plus));
     harness->step();
-    EXPECT_EQ(plus->getColor(), mk::Color3B(128, 128, 128));
+    EXPECT_EQ(plus->getColor(), (mk::Color3B{128, 128, 128}));
     harness->touchUp(Vec2(288, 900));  // let go outside: cancelled, no step
     harness->step();
-    EXPECT_EQ(plus->getColor(), mk::Color3B(255, 255, 255));
+    EXPECT_EQ(plus->getColor(), (mk::Color3B{255, 255, 255}));
     EXPECT_EQ(setting(savekey::kSeVolume), 5);
     EXPECT_EQ(plays("Btn02_ON"), 0);
 }

@@ -103,7 +103,7 @@ TEST_F(SwipeViewTest, ButtonReleasedAfterTheCloseBeganDoesNothing) {
     harness->step();
     EXPECT_EQ(view->pauseView(), nullptr);
     EXPECT_TRUE(store->getBool(kSettingsRecord, kBackKeyEnabled));
-    EXPECT_EQ(tintOf("Btn_Swipe_Exit"), mk::Color3B(255, 255, 255));
+    EXPECT_EQ(tintOf("Btn_Swipe_Exit"), (mk::Color3B{255, 255, 255}));
 }
 
 TEST_F(SwipeViewTest, MenuSwallowsTouchesAndClosesWithoutACallback) {
@@ -176,19 +176,19 @@ TEST_F(SwipeViewTest, OnlyTheButtonTouchedFirstActs) {
     harness->touchDown(turbo, 0);
     harness->touchDown(exit, 1);
     harness->step();
-    EXPECT_EQ(tintOf("Btn_Swipe_Turbo"), mk::Color3B(128, 128, 128));
-    EXPECT_EQ(tintOf("Btn_Swipe_Exit"), mk::Color3B(255, 255, 255));
+    EXPECT_EQ(tintOf("Btn_Swipe_Turbo"), (mk::Color3B{128, 128, 128}));
+    EXPECT_EQ(tintOf("Btn_Swipe_Exit"), (mk::Color3B{255, 255, 255}));
     // The finger follows the button up with the sheet and lets go on it.
     const Vec2 onButton = centre("Btn_Swipe_Exit");
     harness->touchMove(onButton, 1);
     harness->touchUp(onButton, 1);
     harness->step();
     EXPECT_EQ(view->pauseView(), nullptr);
-    EXPECT_EQ(tintOf("Btn_Swipe_Exit"), mk::Color3B(255, 255, 255));
+    EXPECT_EQ(tintOf("Btn_Swipe_Exit"), (mk::Color3B{255, 255, 255}));
     harness->touchUp(turbo, 0);
     harness->step();
     EXPECT_EQ(store->getInt(kSettingsRecord, kAutoTurbo), 1);
-    EXPECT_EQ(tintOf("Btn_Swipe_Turbo"), mk::Color3B(255, 255, 255));
+    EXPECT_EQ(tintOf("Btn_Swipe_Turbo"), (mk::Color3B{255, 255, 255}));
 
     // Sliding off a button cancels it and frees the press for the next one.
     harness->touchDown(turbo, 0);

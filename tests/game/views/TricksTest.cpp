@@ -2,11 +2,11 @@
 
 #include <climits>
 
-#include "tests/game/scenes/HelpFixture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/testing/Script.h"
 #include "engine/testing/ScriptRunner.h"
 #include "game/savedata/SaveKeys.h"
+#include "tests/game/scenes/HelpFixture.h"
 
 using mk::Vec2;
 

@@ -1,0 +1,298 @@
+#include "engine/backend/sdl/WebRunner.h"
+
+// The JavaScript inside EM_ASM names its arguments $0, $1, ...
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/backend/sdl/OpenLink.h"
+#include "engine/backend/sdl/SdlAudio.h"
+#include "engine/backend/sdl/SdlMedia.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/base/AppSetup.h"
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/core/KeyCode.h"
+#include "engine/core/Seams.h"
+#include "engine/core/Trace.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/testing/Harness.h"
+
+namespace mk::sdl {
+
+namespace {
+
+// Where the page puts things: the packed asset tree, and the folder kept in IndexedDB.
+constexpr const char* kAssetsRoot = "/assets";
+constexpr const char* kDataFolder = "/data";
+
+WebRunner* current = nullptr;
+
+// A link or the share composer opens in a new tab that cannot reach back into this page.
+bool openInNewTab(const std::string& url) {
+    if (!isOpenableLink(url))
+        return false;
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());
+    return true;
+}
+
+// Every save that reached the data folder is written back to the browser's storage; the page
+// reports a refusal (quota, private window) and the game plays on in memory.
+void onTrace(const TraceEvent& e) {
+    if (e.kind == "save.write") {
+        auto ok = e.fields.find("ok");
+        if (ok != e.fields.end() && ok->second.asBool())
+            EM_ASM({
+                if (Module["mkSync"])
+                    Module["mkSync"]();
+            });
+    }
+    const std::string line = traceEventToJson(e);
+    EM_ASM(
+        {
+            if (Module["mkTrace"])
+                Module["mkTrace"](UTF8ToString($0));
+        },
+        line.c_str());
+}
+
+Vec2 pointUnderCanvas(float cssX, float cssY) {
+    const double w = EM_ASM_DOUBLE({ return Module["canvas"].clientWidth || 1; });
+    const double h = EM_ASM_DOUBLE({ return Module["canvas"].clientHeight || 1; });
+    return Director::getInstance()->screenToPoint(cssX, cssY, static_cast<float>(w),
+                                                  static_cast<float>(h));
+}
+
+Node* findNamed(Node* node, const char* name) {
+    if (!node)
+        return nullptr;
+    if (node->getName() == name)
+        return node;
+    for (Node* c : node->getChildren())
+        if (Node* hit = findNamed(c, name))
+            return hit;
+    return nullptr;
+}
+
+void frameCallback(void* arg) {
+    auto* runner = static_cast<WebRunner*>(arg);
+    if (!runner->frame()) {
+        emscripten_cancel_main_loop();
+        runner->finish();
+        EM_ASM({
+            if (Module["mkEnded"])
+                Module["mkEnded"]();
+        });
+    }
+}
+
+}  // namespace
+
+WebRunner::WebRunner(std::function<std::unique_ptr<Application>()> makeApplication,
+                     std::optional<std::uint64_t> seed)
+    : makeApplication_(std::move(makeApplication)), seed_(seed) {}
+
+WebRunner::~WebRunner() {
+    if (current == this)
+        current = nullptr;
+    if (traceSink_ >= 0)
+        removeTraceSink(traceSink_);
+    input_.reset();
+    renderer_.reset();
+    if (window_)
+        SDL_DestroyWindow(window_);
+}
+
+void WebRunner::updateFrameSize() {
+    int w = 0, h = 0;
+    renderer_->outputSize(w, h);
+    if (w > 0 && h > 0)
+        Director::getInstance()->setFrameSize(w, h);
+}
+
+bool WebRunner::start() {
+    const char* program = appSetup().program.c_str();
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // The canvas fills the page; a resizable window follows the page's size, and high DPI makes
+    // its pixels the screen's own.
+    const int w = std::max(1, EM_ASM_INT({ return window.innerWidth; }));
+    const int h = std::max(1, EM_ASM_INT({ return window.innerHeight; }));
+    window_ = SDL_CreateWindow(appSetup().title.c_str(), 0, 0, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::fprintf(stderr, "%s: cannot use the canvas: %s\n", program, SDL_GetError());
+        return false;
+    }
+    renderer_ = SdlRenderer::createForWindow(window_, true, false);
+    if (!renderer_) {
+        std::fprintf(stderr, "%s: cannot draw into the canvas: %s\n", program, SDL_GetError());
+        return false;
+    }
+    AudioEngine::setBackendFactory(makeSdlAudioBackend);
+    Application::setOpenUrlHandler(openInNewTab);
+    traceSink_ = addTraceSink(onTrace);
+    if (seed_)
+        useSeededSeams(*seed_, seams().unixSeconds(), false);
+
+    Director* director = Director::getInstance();
+    director->setRenderer(renderer_.get());
+    updateFrameSize();
+    app_ = makeApplication_ ? makeApplication_() : nullptr;
+    if (!app_ || !app_->applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "%s: the application did not start\n", program);
+        return false;
+    }
+    started_ = true;
+    lifecycle_.emplace(*app_);
+    SdlInput::WindowHandlers handlers;
+    handlers.closed = [] {};
+    handlers.resized = [this] { updateFrameSize(); };
+    // The page's visibility is the lifecycle (told at once, by pageHidden and pageShown); the
+    // canvas losing the keyboard's focus is no trip to the background.
+    handlers.background = [] {};
+    handlers.foreground = [] {};
+    input_.emplace(window_, std::move(handlers));
+    last_ = emscripten_get_now();
+    current = this;
+    return true;
+}
+
+bool WebRunner::frame() {
+    Director* director = Director::getInstance();
+    if (director->isEnding())
+        return false;
+    input_->pollEvents();
+    const double now = emscripten_get_now();
+    // A tab left in the background gets no frames; coming back must not fast-forward the game.
+    const double dt = std::min(0.25, (now - last_) / 1000.0);
+    last_ = now;
+    if (seed_)
+        advanceSeededClock(dt);
+    director->mainLoop(static_cast<float>(dt));
+    const double spent = emscripten_get_now() - now;
+    EM_ASM(
+        {
+            if (Module["mkFrame"])
+                Module["mkFrame"]($0);
+        },
+        spent);
+    return !director->isEnding();
+}
+
+int WebRunner::finish() {
+    if (!started_)
+        return 1;
+    started_ = false;
+    current = nullptr;
+    lifecycle_->endApplication();
+    input_.reset();
+    lifecycle_.reset();
+    app_.reset();
+    return 0;
+}
+
+void WebRunner::pageHidden() {
+    if (lifecycle_)
+        lifecycle_->enterBackground();
+}
+
+void WebRunner::pageShown() {
+    if (!lifecycle_)
+        return;
+    lifecycle_->enterForeground();
+    last_ = emscripten_get_now();
+}
+
+void WebRunner::backKey() {
+    if (!lifecycle_)
+        return;
+    Director::getInstance()->keyPressed(KeyCode::Back);
+    Director::getInstance()->keyReleased(KeyCode::Back);
+}
+
+int vibrateWeb(int milliseconds) {
+    return EM_ASM_INT(
+        {
+            try {
+                return navigator.vibrate && navigator.vibrate($0) ? 1 : 0;
+            } catch (e) {
+                return 0;
+            }
+        },
+        milliseconds);
+}
+
+void runWeb(int argc, char** argv, std::function<std::unique_ptr<Application>()> makeApplication) {
+    std::optional<std::uint64_t> seed;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--seed") == 0)
+            seed = std::strtoull(argv[i + 1], nullptr, 10);
+
+    auto& files = FileUtils::getInstance();
+    files.setResourceRoot(kAssetsRoot);
+    files.setWritablePath(kDataFolder);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "%s: %s\n", appSetup().program.c_str(), SDL_GetError());
+        return;
+    }
+    installMediaServices();
+    // Lives as long as the page: the browser calls back into it after main has returned.
+    auto* runner = new WebRunner(std::move(makeApplication), seed);
+    if (!runner->start()) {
+        runner->finish();
+        EM_ASM({
+            if (Module["onAbort"])
+                Module["onAbort"]("the game did not start");
+        });
+        return;
+    }
+    emscripten_set_main_loop_arg(frameCallback, runner, 0, 1);
+}
+
+}  // namespace mk::sdl
+
+// Called by the page (page.js) as the browser reports them.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void mk_web_background() {
+    if (mk::sdl::current)
+        mk::sdl::current->pageHidden();
+}
+EMSCRIPTEN_KEEPALIVE void mk_web_foreground() {
+    if (mk::sdl::current)
+        mk::sdl::current->pageShown();
+}
+EMSCRIPTEN_KEEPALIVE void mk_web_back() {
+    if (mk::sdl::current)
+        mk::sdl::current->backKey();
+}
+// The game's point under a spot of the canvas (CSS pixels from its top left), as the input
+// sees it; the browser test and automation invert it to touch a point of the game.
+EMSCRIPTEN_KEEPALIVE float mk_web_point_x(float cssX, float cssY) {
+    return mk::sdl::pointUnderCanvas(cssX, cssY).x;
+}
+EMSCRIPTEN_KEEPALIVE float mk_web_point_y(float cssX, float cssY) {
+    return mk::sdl::pointUnderCanvas(cssX, cssY).y;
+}
+// The centre, in the game's points, of the first node of that name in the running scene (as a
+// script's tapnode finds it); false when there is none.
+EMSCRIPTEN_KEEPALIVE int mk_web_find(const char* name, float* x, float* y) {
+    mk::Node* node = mk::sdl::findNamed(mk::Director::getInstance()->getRunningScene(), name);
+    if (!node)
+        return 0;
+    const mk::Vec2 c = mk::Harness::centreOf(node);
+    *x = c.x;
+    *y = c.y;
+    return 1;
+}
+}

@@ -1,0 +1,14 @@
+// The browser program: the game in a page, on the engine's web runner.
+#include <memory>
+
+#include "engine/backend/sdl/WebRunner.h"
+#include "game/app/AppController.h"
+#include "game/app/GameSetup.h"
+#include "game/platform/NativeCodeLauncher.h"
+
+int main(int argc, char** argv) {
+    mk::setAppSetup(gameAppSetup());
+    NativeCodeLauncher::setVibrateHandler(mk::sdl::vibrateWeb);
+    mk::sdl::runWeb(argc, argv, [] { return std::make_unique<AppController>(); });
+    return 0;
+}

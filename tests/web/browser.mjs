@@ -1,0 +1,420 @@
+// The web build in Debian's chromium, headless, driven over the DevTools protocol:
+//
+//   node tests/web/browser.mjs PAGE_DIR SHOTS_DIR
+//
+// A phone (390 x 844, touch) plays the journey: login bonus, start, lever until a freeze in
+// the 1/2 mode, the result, back to the title; the save survives a reload. A desktop window
+// (576 x 1024, mouse and keyboard) plays with Space, and a hidden page has saved at once. A
+// malformed save is set aside, a second tab waits, and EXIT ends on the end screen.
+// Screenshots of each step are left in SHOTS_DIR.
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { launch, serve } from "./chromium.mjs";
+
+const [pageDir, shotsDir] = process.argv.slice(2);
+if (!pageDir || !shotsDir) {
+  console.error("usage: node browser.mjs PAGE_DIR SHOTS_DIR");
+  process.exit(2);
+}
+fs.mkdirSync(shotsDir, { recursive: true });
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// --- one page of the game ---------------------------------------------------------------------
+
+class Game {
+  constructor(page, url, name) {
+    this.page = page;
+    this.url = url;
+    this.name = name;
+    this.errors = [];
+    page.on("pageerror", (e) => this.errors.push(e.message));
+  }
+
+  static async open(context, url, name, viewport, beforeStart) {
+    const page = await context.newPage();
+    await page.setViewport(viewport);
+    const game = new Game(page, url, name);
+    if (beforeStart) await page.evaluateOnNewDocument(beforeStart);
+    await game.load();
+    return game;
+  }
+
+  async load() {
+    await this.page.goto(this.url + "?seed=7&trace", { waitUntil: "load" });
+    await this.page.waitForFunction(() => window.mkPage && mkPage.firstFrameAt > 0,
+                                    { timeout: 60000 });
+  }
+
+  async reload() {
+    await this.page.reload({ waitUntil: "load" });
+    await this.page.waitForFunction(() => window.mkPage && mkPage.firstFrameAt > 0,
+                                    { timeout: 60000 });
+  }
+
+  trace() {
+    return this.page.evaluate(() => mkPage.trace.map((l) => JSON.parse(l)));
+  }
+
+  async waitForTrace(test, seconds, what) {
+    const deadline = Date.now() + seconds * 1000;
+    while (Date.now() < deadline) {
+      const events = await this.trace();
+      if (events.some(test)) return events;
+      await sleep(100);
+    }
+    throw new Error(this.name + ": no " + what + " within " + seconds + " s");
+  }
+
+  // A point of the game (points, y up, as in scripts) in CSS pixels of the page: the inverse of
+  // the mapping the game's input uses, taken from two corners of the canvas.
+  async css(x, y) {
+    return this.page.evaluate((x, y) => {
+      const c = Module.canvas, w = c.clientWidth, h = c.clientHeight;
+      const x0 = Module._mk_web_point_x(0, 0), y0 = Module._mk_web_point_y(0, 0);
+      const x1 = Module._mk_web_point_x(w, h), y1 = Module._mk_web_point_y(w, h);
+      const r = c.getBoundingClientRect();
+      return [r.left + (x - x0) / (x1 - x0) * w, r.top + (y - y0) / (y1 - y0) * h];
+    }, x, y);
+  }
+
+  // Where the first node of that name is, in the game's points; null when there is none.
+  find(name) {
+    return this.page.evaluate((name) => {
+      const at = Module._malloc(8 + name.length * 3 + 1);
+      stringToUTF8(name, at + 8, name.length * 3 + 1);
+      const found = Module._mk_web_find(at + 8, at, at + 4);
+      const p = found ? [HEAPF32[at >> 2], HEAPF32[(at >> 2) + 1]] : null;
+      Module._free(at);
+      return p;
+    }, name);
+  }
+
+  async tap(x, y, mouse, holdMs = 60) {
+    const [cx, cy] = await this.css(x, y);
+    if (mouse) {
+      await this.page.mouse.click(cx, cy, { delay: holdMs });
+    } else {
+      await this.page.touchscreen.touchStart(cx, cy);
+      await sleep(holdMs);
+      await this.page.touchscreen.touchEnd();
+    }
+  }
+
+  async tapNode(name, mouse, seconds = 10) {
+    const deadline = Date.now() + seconds * 1000;
+    for (;;) {
+      const p = await this.find(name);
+      if (p) return this.tap(p[0], p[1], mouse);
+      if (Date.now() > deadline) {
+        await this.page.screenshot({ path: path.join(shotsDir, this.name + "-no-" + name + ".png") });
+        throw new Error(this.name + ": no node " + name);
+      }
+      await sleep(100);
+    }
+  }
+
+  // A quick flick: the game takes a finger that rests a tenth of a second for a long tap, and
+  // software-drawn frames are slow, so the whole stroke goes out at once.
+  async swipe(x1, y1, x2, y2, mouse) {
+    const [a, b] = await this.css(x1, y1);
+    const [c, d] = await this.css(x2, y2);
+    const input = mouse ? this.page.mouse : this.page.touchscreen;
+    await (mouse ? input.move(a, b).then(() => input.down()) : input.touchStart(a, b));
+    for (let i = 1; i <= 4; i++) {
+      const x = a + (c - a) * i / 4, y = b + (d - b) * i / 4;
+      await (mouse ? input.move(x, y) : input.touchMove(x, y));
+    }
+    await (mouse ? input.up() : input.touchEnd());
+  }
+
+  // A picture of the page; it must show the game, not a blank or single-coloured canvas.
+  async shot(name) {
+    const file = path.join(shotsDir, this.name + "-" + name + ".png");
+    await this.page.screenshot({ path: file });
+    const colours = await this.page.evaluate(async (data) => {
+      const img = new Image();
+      img.src = "data:image/png;base64," + data;
+      await img.decode();
+      const c = document.createElement("canvas");
+      c.width = 64;
+      c.height = 128;
+      const g = c.getContext("2d");
+      g.drawImage(img, 0, 0, 64, 128);
+      const px = g.getImageData(0, 0, 64, 128).data;
+      const seen = new Set();
+      for (let i = 0; i < px.length; i += 4) seen.add((px[i] >> 4) << 8 | (px[i + 1] >> 4) << 4 | px[i + 2] >> 4);
+      return seen.size;
+    }, fs.readFileSync(file).toString("base64"));
+    if (colours < 24) throw new Error(file + " shows almost nothing (" + colours + " colours)");
+    return file;
+  }
+
+  // The page as hidden (another app in front, the screen off): what a phone does.
+  hide() {
+    return this.page.evaluate(() => {
+      Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+      Object.defineProperty(document, "hidden", { value: true, configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+  }
+
+  show() {
+    return this.page.evaluate(() => {
+      delete document.visibilityState;
+      delete document.hidden;
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+  }
+
+  async waitForSyncs(n, seconds = 10) {
+    await this.page.waitForFunction((n) => mkPage.syncs >= n, { timeout: seconds * 1000 }, n);
+  }
+
+  async check() {
+    if (this.errors.length) throw new Error(this.name + ": page errors: " + this.errors.join("; "));
+  }
+}
+
+// A save with the 1/2 mode open and chosen: the game's own fresh save, edited before it starts.
+function halfModeBeforeStart() {
+  window.mkBeforeStart = (FS, dir) => {
+    const file = dir + "/Data_Mode.plist";
+    let xml;
+    try {
+      xml = FS.readFile(file, { encoding: "utf8" });
+    } catch {
+      return;
+    }
+    const setInt = (record, key, value) => {
+      const at = xml.indexOf("<key>data_" + record + "</key>");
+      const end = xml.indexOf("</dict>", at);
+      const body = xml.slice(at, end).replace(
+        new RegExp("(<key>" + key + "</key>\\s*<integer>)-?\\d+(</integer>)"), "$1" + value + "$2");
+      xml = xml.slice(0, at) + body + xml.slice(end);
+    };
+    const record = (n) => {
+      const at = xml.indexOf("<key>data_" + n + "</key>");
+      return xml.slice(at, xml.indexOf("</dict>", at));
+    };
+    const int = (n, key) => {
+      const m = record(n).match(new RegExp("<key>" + key + "</key>\\s*<integer>(-?\\d+)</integer>"));
+      return m ? Number(m[1]) : null;
+    };
+    window.mkSavedBefore = { freezes: int(1, "フリーズ回数"), mode: int(19, "ゲームモード") };
+    if (sessionStorage.getItem("mk-edited")) return;
+    sessionStorage.setItem("mk-edited", "1");
+    setInt(1, "解放", 1);
+    setInt(19, "ゲームモード", 1);
+    FS.writeFile(file, xml);
+  };
+}
+
+// --- the tests --------------------------------------------------------------------------------
+
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const desktop = { width: 576, height: 1024, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
+
+async function phoneJourney(browser, url) {
+  const context = await browser.createBrowserContext();
+  const game = await Game.open(context, url, "phone", phone, halfModeBeforeStart);
+  // The first start writes the fresh save; hidden, the game saves at once, and the edit of
+  // the reload opens the 1/2 mode.
+  await game.hide();
+  await game.waitForSyncs(1);
+  await game.show();
+  await game.reload();
+  if ((await game.page.evaluate(() => window.mkSavedBefore)) === undefined)
+    throw new Error("phone: the first start left no save in the browser's storage");
+
+  await sleep(5500);
+  await game.shot("login");
+  await game.tap(288, 433);  // the login bonus
+  await sleep(1600);
+  await game.shot("title");
+  await game.tap(288, 440);  // start
+  await sleep(1500);
+  await game.shot("game");
+
+  // The menu slides down from the machine's tab, and goes back up.
+  // A slow software-drawn frame can split the flick into a long tap: it is tried again.
+  for (let i = 0; i < 3 && !(await game.find("Btn_Swipe_Exit")); i++) {
+    await game.swipe(288, 915, 288, 820);
+    await sleep(900);
+  }
+  if (!(await game.find("Btn_Swipe_Exit"))) throw new Error("phone: the swipe menu did not open");
+  await game.shot("menu");
+  await game.swipe(288, 190, 288, 290);
+  await sleep(900);
+
+  let freeze = false;
+  for (let i = 0; i < 30 && !freeze; i++) {
+    await game.tap(288, 104, false, 300);  // a pull lasts over a few frames
+    await sleep(300);
+    freeze = (await game.trace()).some((e) => e.kind === "vibrate");
+  }
+  if (!freeze) {
+    await game.page.screenshot({ path: path.join(shotsDir, "phone-no-freeze.png") });
+    throw new Error("phone: thirty pulls at 1/2 and no freeze");
+  }
+  await sleep(2500);
+  await game.shot("freeze");
+  await game.tap(288, 512);
+  await sleep(5500);  // the result counts up, then its buttons come
+  await game.shot("result");
+  await game.tapNode("BackButton");
+  const events = await game.waitForTrace(
+    (e) => e.kind === "audio.play" && /^title\./.test(e.file) && e.id > 0, 15, "title music after the result");
+  await sleep(1500);
+  await game.shot("back");
+  if (!events.some((e) => e.kind === "vibrate")) throw new Error("phone: no vibration at the freeze");
+
+  // Hidden at once saves; the reload reads the freeze back.
+  const syncs = await game.page.evaluate(() => mkPage.syncs);
+  await game.hide();
+  await game.waitForSyncs(syncs + 1);
+  await game.show();
+  await game.reload();
+  const saved = await game.page.evaluate(() => window.mkSavedBefore);
+  if (!saved || saved.mode !== 1 || !(saved.freezes >= 1))
+    throw new Error("phone: after a reload the save says " + JSON.stringify(saved));
+  await game.check();
+  await context.close();
+}
+
+async function desktopPlay(browser, url) {
+  const context = await browser.createBrowserContext();
+  const game = await Game.open(context, url, "desktop", desktop);
+  await sleep(5500);
+  await game.shot("login");
+  await game.tap(288, 433, true);
+  await sleep(1600);
+  await game.shot("title");
+  await game.tap(288, 440, true);
+  await sleep(1500);
+  // Space is the lever.
+  for (let i = 0; i < 5; i++) {
+    await game.page.keyboard.down(" ");
+    await sleep(120);
+    await game.page.keyboard.up(" ");
+    await sleep(500);
+  }
+  await game.shot("game");
+  // A hidden page is the background: the pause and the save come at once, not a frame later.
+  const before = await game.page.evaluate(() => mkPage.syncs);
+  await game.hide();
+  const right = await game.page.evaluate(() => mkPage.trace.map((l) => JSON.parse(l)));
+  if (!right.some((e, i) => e.kind === "save.write" && i >= right.length - 40))
+    throw new Error("desktop: hiding the page wrote no save in the same call");
+  await game.waitForSyncs(before + 1);
+  const games = await game.page.evaluate(() => {
+    const xml = FS.readFile("/data/Data_Mode.plist", { encoding: "utf8" });
+    const at = xml.indexOf("<key>data_0</key>");
+    const m = xml.slice(at).match(/<key>総回転数<\/key>\s*<integer>(\d+)<\/integer>/);
+    return m ? Number(m[1]) : -1;
+  });
+  if (!(games >= 1)) throw new Error("desktop: Space played no game (total " + games + ")");
+  await game.show();
+  // Escape is the back key: in the game scene it asks for the pause view.
+  await game.page.keyboard.press("Escape");
+  await sleep(800);
+  await game.shot("escape");
+  await game.check();
+  await context.close();
+}
+
+async function malformedSave(browser, url) {
+  const context = await browser.createBrowserContext();
+  const game = await Game.open(context, url, "malformed", desktop, () => {
+    window.mkBeforeStart = (FS, dir) => FS.writeFile(dir + "/Data_Mode.plist", "<plist><dict><key>");
+  });
+  await sleep(1000);
+  const files = await game.page.evaluate(() => FS.readdir("/data"));
+  if (!files.some((f) => f.startsWith("Data_Mode.plist.bad-")))
+    throw new Error("malformed: not set aside; the folder holds " + files.join(", "));
+  await sleep(4500);
+  await game.shot("title");
+  await game.check();
+  await context.close();
+}
+
+async function secondTabAndExit(browser, url) {
+  const context = await browser.createBrowserContext();
+  const first = await Game.open(context, url, "tabs", desktop);
+  const second = await context.newPage();
+  await second.setViewport(desktop);
+  await second.goto(url);
+  await second.waitForFunction(() => !document.getElementById("busy").hidden, { timeout: 10000 });
+  // The tab in front plays; the other one is hidden, which is the background.
+  await first.page.bringToFront();
+  // On the title the back key (Escape) asks whether to leave; EXIT ends the game: the end
+  // screen, and the second tab takes over.
+  await sleep(5500);
+  await first.tap(288, 433, true);
+  await sleep(1600);
+  await first.page.keyboard.press("Escape");
+  await sleep(900);  // the pause view's buttons slide in; the upper one is EXIT
+  await first.shot("exit");
+  await first.tapNode("Btn_Pause_Title", true);
+  await first.page.waitForFunction(() => mkPage.ended && !document.getElementById("ended").hidden,
+                                   { timeout: 10000 });
+  await first.page.screenshot({ path: path.join(shotsDir, "tabs-ended.png") });
+  await first.page.close();
+  await second.waitForFunction(() => window.mkPage && mkPage.firstFrameAt > 0, { timeout: 60000 });
+  await first.check();
+  await context.close();
+}
+
+async function storageRefused(browser, url) {
+  const context = await browser.createBrowserContext();
+  // As in a private window that has no IndexedDB to give.
+  const game = await Game.open(context, url, "nostorage", desktop, () => {
+    Object.defineProperty(window, "indexedDB", {
+      value: { open() { throw new DOMException("The operation is insecure.", "SecurityError"); } },
+    });
+  });
+  await game.page.waitForFunction(() => !document.getElementById("note").hidden, { timeout: 10000 });
+  const note = await game.page.$eval("#note", (n) => n.textContent);
+  if (!/cannot be stored/.test(note)) throw new Error("nostorage: the page says " + note);
+  // The game plays on, in memory.
+  await sleep(5500);
+  await game.tap(288, 433, true);
+  await sleep(1600);
+  await game.shot("title");
+  await game.check();
+  await context.close();
+}
+
+const tests = [
+  ["a phone plays the journey to a freeze and back, and the save survives a reload", phoneJourney],
+  ["a desktop window plays with Space and Escape, and a hidden page has saved", desktopPlay],
+  ["a malformed save is set aside and the game starts", malformedSave],
+  ["without storage the page says so and the game plays on", storageRefused],
+  ["a second tab waits; EXIT ends on the end screen and the second tab starts", secondTabAndExit],
+];
+
+const { server, url } = await serve(pageDir);
+const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "mk-chromium-"));
+let failed = 0;
+let browser;
+try {
+  browser = await launch(userDataDir);
+  // MK_WEB_ONLY=word runs the tests whose description has it.
+  for (const [what, test] of tests.filter(([w]) => w.includes(process.env.MK_WEB_ONLY || ""))) {
+    const t0 = Date.now();
+    try {
+      await test(browser, url);
+      console.log("ok      " + what + " (" + ((Date.now() - t0) / 1000).toFixed(1) + " s)");
+    } catch (e) {
+      failed++;
+      console.log("FAILED  " + what + ": " + (e && e.stack ? e.stack : e));
+    }
+  }
+} finally {
+  if (browser) await browser.close();
+  server.kill();
+  fs.rmSync(userDataDir, { recursive: true, force: true });
+}
+console.log(failed ? failed + " browser tests failed"
+                   : "the browser tests passed; screenshots in " + shotsDir);
+process.exit(failed ? 1 : 0);
