@@ -8,29 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "bench/LeverBench.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/backend/sdl/SdlMedia.h"
-#include "engine/core/Director.h"
-#include "engine/io/FileUtils.h"
-#include "engine/scene/Scene.h"
-#include "engine/testing/Harness.h"
-#include "game/app/SearchPaths.h"
-#include "game/audio/AudioManager.h"
-#include "game/play/GameScene.h"
-#include "game/savedata/Singleton.h"
 
 namespace {
 
 void BM_LeverHeldOneHour(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "mk-bench-lever-hour";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    mk::sdl::installMediaServices();
-    auto& files = mk::FileUtils::getInstance();
-    files.setWritablePath(dir.string());
-    files.setResourceRoot(MK_ASSETS_DIR);
-    files.setSearchPaths({});
-    for (const char* p : kAssetSearchPaths) files.addSearchPath(p);
+    useGameFolders(dir);
 
     std::int64_t played = 0;
     double seconds = 0;
@@ -38,19 +23,8 @@ void BM_LeverHeldOneHour(benchmark::State& state) {
         state.PauseTiming();
         Singleton::resetForTests();
         Singleton* store = Singleton::getInstance();
-        store->setInt(19, "ゲームモード", 1);
-        store->setInt(19, "現在のレバー設定", 5);
-        AudioManager::deleteInstance();
-        auto harness = std::make_unique<mk::Harness>();
-        mk::Director::getInstance()->runWithScene(GameScene::createScene());
-        harness->step();
-        GameScene* game = nullptr;
-        for (mk::Node* child : mk::Director::getInstance()->getRunningScene()->getChildren())
-            if ((game = dynamic_cast<GameScene*>(child)))
-                break;
-        game->getDraw().flagTable.assign(FlagDraw::kTableSize, 0);
+        auto [harness, game, lever] = startNoHitLever(store);
         const std::int64_t before = store->getInt64(1, "総回転数");
-        const mk::Vec2 lever = mk::Harness::centreOf(game->getLeverArea());
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();

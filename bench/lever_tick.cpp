@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/LeverBench.h"
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/core/Director.h"
 #include "engine/core/Seams.h"
@@ -24,14 +25,7 @@ struct TempData {
     std::filesystem::path dir;
     TempData() {
         dir = std::filesystem::temp_directory_path() / "mk-bench-lever-tick";
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        mk::sdl::installMediaServices();
-        auto& files = mk::FileUtils::getInstance();
-        files.setWritablePath(dir.string());
-        files.setResourceRoot(MK_ASSETS_DIR);
-        files.setSearchPaths({});
-        for (const char* p : kAssetSearchPaths) files.addSearchPath(p);
+        useGameFolders(dir);
         Singleton::resetForTests();
     }
     ~TempData() {
@@ -61,18 +55,7 @@ BENCHMARK(BM_DrawOnSaveRecords);
 void BM_LeverTick(benchmark::State& state) {
     TempData data;
     Singleton* store = Singleton::getInstance();
-    store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 1);
-    store->setInt(savekey::kSettingsRecord, savekey::kLeverSetting, 5);
-    AudioManager::deleteInstance();
-    auto harness = std::make_unique<mk::Harness>();
-    mk::Director::getInstance()->runWithScene(GameScene::createScene());
-    harness->step();
-    GameScene* game = nullptr;
-    for (mk::Node* child : mk::Director::getInstance()->getRunningScene()->getChildren())
-        if ((game = dynamic_cast<GameScene*>(child)))
-            break;
-    game->getDraw().flagTable.assign(FlagDraw::kTableSize, 0);
-    const mk::Vec2 lever = mk::Harness::centreOf(game->getLeverArea());
+    auto [harness, game, lever] = startNoHitLever(store);
     harness->touchDown(lever);
     for (auto _ : state) game->LeverOn(0.01f);
     harness->touchUp(lever);

@@ -38,7 +38,7 @@ try {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport(viewport);
-      await page.goto(url, { waitUntil: "commit" });
+      await page.goto(url, { waitUntil: "domcontentloaded" });
       await page.waitForFunction(() => window.mkPage && mkPage.firstFrameAt > 0, { timeout: 60000 });
       loads.push(await page.evaluate(() => mkPage.firstFrameAt));  // since the navigation began
       if (i === 0) {
@@ -55,7 +55,7 @@ try {
     const spent = stats(frames.map((f) => f[0]));
     console.log("%s: first frame %d ms median (%d..%d over %d loads); frame interval %s ms median, " +
                 "%s ms p95 (%s fps); the program's own work %s ms median per frame",
-                name, load.median, Math.min(...loads), Math.max(...loads), runs,
+                name, Math.round(load.median), Math.round(Math.min(...loads)), Math.round(Math.max(...loads)), runs,
                 interval.median.toFixed(1), interval.p95.toFixed(1), (1000 / interval.median).toFixed(0),
                 spent.median.toFixed(2));
   }

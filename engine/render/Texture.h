@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,25 +11,56 @@
 
 namespace mk {
 
-// A heavy resource shared by the light nodes that show it. The pixels stay in memory so that
-// layout and the software renderer work without a window; a renderer may attach its own
-// upload of them (a GPU texture) through `backendData`, which it owns and releases.
+// A heavy resource shared by the light nodes that show it. A renderer may attach its own
+// upload of the pixels (a GPU texture, a premultiplied copy) through `backendData`, which it
+// owns and releases. Layout needs only the size, so a texture that can decode its pixels again
+// (a picture file) lets a renderer holding its own copy free the straight pixels; they come
+// back, the same, when another renderer asks for them.
 class Texture {
 public:
-    Texture(Image image, std::string path, float pointsPerPixel = 1.0f)
-        : image_(std::move(image)), path_(std::move(path)), pointsPerPixel_(pointsPerPixel) {}
+    // Fills the image with the same pixels again; false when it no longer can.
+    using Reload = std::function<bool(Image&)>;
+
+    Texture(Image image, std::string path, float pointsPerPixel = 1.0f, Reload reload = {})
+        : image_(std::move(image)),
+          width_(image_.width),
+          height_(image_.height),
+          path_(std::move(path)),
+          pointsPerPixel_(pointsPerPixel),
+          reload_(std::move(reload)) {}
+    // A picture of a known size whose pixels `reload` makes when a renderer first asks.
+    Texture(int width, int height, std::string path, Reload reload)
+        : released_(true),
+          width_(width),
+          height_(height),
+          path_(std::move(path)),
+          pointsPerPixel_(1.0f),
+          reload_(std::move(reload)) {}
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    const Image& image() const { return image_; }
-    int pixelWidth() const { return image_.width; }
-    int pixelHeight() const { return image_.height; }
+    // Decodes the pixels again when a renderer freed them.
+    const Image& image() const {
+        if (released_)
+            restorePixels();
+        return image_;
+    }
+    bool empty() const { return width_ <= 0 || height_ <= 0; }
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    // Called by a renderer that keeps its own copy of the pixels; a texture that cannot decode
+    // them again keeps them.
+    void releasePixels() const {
+        if (!reload_ || released_ || empty())
+            return;
+        std::vector<std::uint8_t>().swap(image_.rgba);
+        released_ = true;
+    }
+    bool pixelsReleased() const { return released_; }
     // Size in design points. Pictures map one pixel to one point; rendered text may be made at
     // a finer pixel density and so map several pixels to a point.
-    Size contentSize() const {
-        return {image_.width * pointsPerPixel_, image_.height * pointsPerPixel_};
-    }
+    Size contentSize() const { return {width_ * pointsPerPixel_, height_ * pointsPerPixel_}; }
     float pointsPerPixel() const { return pointsPerPixel_; }
     const std::string& path() const { return path_; }
     // Unique for the life of the process, so that a renderer can tell a new texture from an
@@ -55,9 +87,29 @@ private:
         return ++last;
     }
 
-    Image image_;
+    void restorePixels() const {
+        Image again;
+        // A file gone or changed since still leaves pixels of the size layout was made for,
+        // so no renderer reads past them.
+        if (!reload_(again) || again.width != width_ || again.height != height_ ||
+            again.rgba.size() != static_cast<size_t>(width_) * height_ * 4) {
+            again.width = width_;
+            again.height = height_;
+            again.rgba.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+        }
+        image_ = std::move(again);
+        released_ = false;
+    }
+
+    // A cache of what `reload_` gives while released; freeing and restoring it does not change
+    // what the texture is, and renderers hold textures as const.
+    mutable Image image_;
+    mutable bool released_ = false;
+    int width_;
+    int height_;
     std::string path_;
     float pointsPerPixel_;
+    Reload reload_;
     std::uint64_t serial_ = nextSerial();
     void* backendData_ = nullptr;
     void (*backendDeleter_)(void*) = nullptr;

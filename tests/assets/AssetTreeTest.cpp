@@ -18,6 +18,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "game/app/SearchPaths.h"
+#include "tests/support/ReadFile.h"
 
 namespace fs = std::filesystem;
 
@@ -30,13 +31,6 @@ struct Row {
     std::string kind, folder, name;
     int width = 0, height = 0;
 };
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<Row> readManifest() {
     std::vector<Row> rows;

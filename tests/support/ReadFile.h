@@ -12,3 +12,10 @@ inline std::string readFile(const std::filesystem::path& path) {
     bytes << in.rdbuf();
     return bytes.str();
 }
+
+// How many times `what` stands in `text` (a message in a log, an event in a trace).
+inline int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}

@@ -365,10 +365,31 @@ async function secondTabAndExit(browser, url) {
   await context.close();
 }
 
+async function storageRefused(browser, url) {
+  const context = await browser.createBrowserContext();
+  // As in a private window that has no IndexedDB to give.
+  const game = await Game.open(context, url, "nostorage", desktop, () => {
+    Object.defineProperty(window, "indexedDB", {
+      value: { open() { throw new DOMException("The operation is insecure.", "SecurityError"); } },
+    });
+  });
+  await game.page.waitForFunction(() => !document.getElementById("note").hidden, { timeout: 10000 });
+  const note = await game.page.$eval("#note", (n) => n.textContent);
+  if (!/cannot be stored/.test(note)) throw new Error("nostorage: the page says " + note);
+  // The game plays on, in memory.
+  await sleep(5500);
+  await game.tap(288, 433, true);
+  await sleep(1600);
+  await game.shot("title");
+  await game.check();
+  await context.close();
+}
+
 const tests = [
   ["a phone plays the journey to a freeze and back, and the save survives a reload", phoneJourney],
   ["a desktop window plays with Space and Escape, and a hidden page has saved", desktopPlay],
   ["a malformed save is set aside and the game starts", malformedSave],
+  ["without storage the page says so and the game plays on", storageRefused],
   ["a second tab waits; EXIT ends on the end screen and the second tab starts", secondTabAndExit],
 ];
 

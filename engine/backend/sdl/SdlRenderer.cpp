@@ -237,9 +237,8 @@ void SdlRenderer::beginFrame(Size visibleSize, Color4B clear) {
 }
 
 SDL_Texture* SdlRenderer::textureFor(const Texture* texture, int& level) {
-    if (!texture || texture->image().empty())
+    if (!texture || texture->empty())
         return nullptr;
-    const Image& image = texture->image();
     auto makeTexture = [&](const std::uint8_t* pixels, int width, int height) {
         SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
                                            SDL_TEXTUREACCESS_STATIC, width, height);
@@ -252,6 +251,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* texture, int& level) {
     };
     auto* upload = dynamic_cast<Upload*>(static_cast<TextureUpload*>(texture->backendData()));
     if (!upload || upload->life != life_) {
+        const Image& image = texture->image();
         SDL_Texture* t = premultiplied_ ? makeTexture(premultipliedPixels(image).data(),
                                                       image.width, image.height)
                                         : makeTexture(image.rgba.data(), image.width, image.height);
@@ -265,6 +265,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* texture, int& level) {
     }
     if (level >= static_cast<int>(upload->levels.size())) {
         // Averaged with premultiplied colour, so transparent texels do not darken edges.
+        const Image& image = texture->image();
         std::vector<std::uint8_t> pixels = premultipliedPixels(image);
         int w = image.width, h = image.height;
         for (int l = 1; l <= level && (w > 1 || h > 1); ++l) {
@@ -282,6 +283,9 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* texture, int& level) {
             upload->levels.push_back(t);
         }
     }
+    // The driver holds the uploaded levels; keeping the straight pixels too would hold every
+    // picture twice.
+    texture->releasePixels();
     level = std::min(level, static_cast<int>(upload->levels.size()) - 1);
     return upload->levels[static_cast<size_t>(level)];
 }

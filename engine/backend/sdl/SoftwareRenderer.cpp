@@ -148,6 +148,8 @@ const std::shared_ptr<Premultiplied>& premultipliedOf(const Texture& texture) {
         copy->pixels[i] = pack(mul255(s[0], a), mul255(s[1], a), mul255(s[2], a), a);
     }
     copy->opaque = all == 255;
+    // Drawing reads only the premultiplied copy.
+    texture.releasePixels();
     // A cache of the texture's own pixels; attaching it does not change what the texture is.
     const_cast<Texture&>(texture).setBackendData(static_cast<TextureUpload*>(upload),
                                                  TextureUpload::release);
@@ -762,7 +764,7 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
                                 const AffineTransform& toWorld, Color4B color) {
     if (color.a == 0 || dest.size.width == 0 || dest.size.height == 0)
         return;
-    if (texture && texture->image().empty())
+    if (texture && texture->empty())
         return;
     std::shared_ptr<Premultiplied> picture = texture ? premultipliedOf(*texture) : nullptr;
     if (offscreen_.empty() && framePending_) {

@@ -229,6 +229,51 @@ TEST_P(SdlRendererTest, TexturesMoveBetweenRenderers) {
     expectNear(at(second->readPixels(), 4, 4), {255, 0, 255, 255}, 0, "second renderer");
 }
 
+// A picture that can be decoded again gives up its straight pixels once a renderer holds its
+// own copy, and another renderer drawing it afterwards gets them back, the same. A file that
+// can no longer be read leaves transparent pixels of the same size rather than none.
+TEST_P(SdlRendererTest, FreedPixelsComeBackForAnotherRenderer) {
+    // Left column red, right column blue, so a reload in the wrong order or size shows.
+    Image two;
+    two.width = 2;
+    two.height = 1;
+    two.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+    for (bool fileStillReadable : {true, false}) {
+        int reloads = 0;
+        auto tex = std::make_shared<Texture>(two, "two.png", 1.0f, [&](Image& out) {
+            ++reloads;
+            if (fileStillReadable)
+                out = two;
+            return fileStillReadable;
+        });
+        auto first = make(8, 8);
+        ASSERT_TRUE(first);
+        first->beginFrame({8, 8}, {0, 0, 0, 255});
+        first->drawQuad(tex.get(), {0, 0, 2, 1}, {0, 0, 8, 8}, {}, {255, 255, 255, 255});
+        first->endFrame();
+        EXPECT_TRUE(tex->pixelsReleased()) << "the first renderer keeps its own copy";
+        EXPECT_EQ(tex->contentSize().width, 2) << "layout still knows the size";
+        // A different kind of renderer than the first, so it cannot use the first one's copy
+        // (a window without a GPU draws with our own CPU renderer).
+        std::unique_ptr<Renderer> second;
+        if (GetParam() == Kind::Sdl)
+            second = std::make_unique<sdl::SoftwareRenderer>(8, 8);
+        else
+            second = sdl::SdlRenderer::createSoftware(8, 8);
+        second->beginFrame({8, 8}, {0, 0, 0, 255});
+        second->drawQuad(tex.get(), {0, 0, 2, 1}, {0, 0, 8, 8}, {}, {255, 255, 255, 255});
+        second->endFrame();
+        Image out = second->readPixels();
+        EXPECT_EQ(reloads, 1);
+        if (fileStillReadable) {
+            expectNear(at(out, 1, 4), {255, 0, 0, 255}, 0, "left half");
+            expectNear(at(out, 6, 4), {0, 0, 255, 255}, 0, "right half");
+        } else {
+            expectNear(at(out, 1, 4), {0, 0, 0, 255}, 0, "nothing drawn");
+        }
+    }
+}
+
 // A stroke one texel thin, like the bars of an E or the line of "ー" in text rendered at twice
 // its size, keeps its ink at any shrinking scale and sub-pixel position: a window of 540 x 960
 // pixels shows the 1024-point design height at 0.9375, text pictures at half of that. One
@@ -448,8 +493,53 @@ TEST(SdlMedia, CounterLabelsLookExactlyLikeWholeStrings) {
     }
 }
 
-// A counter that changes many times between two frames renders nothing until it is drawn.
-TEST(SdlMedia, CounterLabelsRenderOnlyWhenShown) {
+// Text is measured without rendering: the size must be exactly that of the rendered text
+// (or nothing where nothing renders), line breaks, empty lines and malformed text included.
+TEST(SdlMedia, TextIsMeasuredExactlyAsItRenders) {
+    sdl::installMediaServices();
+    auto& files = FileUtils::getInstance();
+    files.setResourceRoot(MK_ASSETS_DIR);
+    files.setSearchPaths({"fonts"});
+    if (!files.isFileExist(sdl::kDefaultFontName))
+        GTEST_SKIP() << "asset tree without fonts";
+    auto& media = mediaServices();
+    const char* texts[] = {"Mode : Free",
+                           "本日のスペシャルボーナス",
+                           "「オートターボ x 2000回」",
+                           "a\nbb\nccc",
+                           "\nx",
+                           "x\n",
+                           "x\n\n",
+                           "\n",
+                           "\n\n",
+                           " ",
+                           "a\r\nb",
+                           "1/8\n確率\n",
+                           "caf\xC3\xA9 \xFF\nb",
+                           "\xE7\xA2",
+                           "\xEF\xBB\xBF"
+                           "ab"};
+    ::testing::internal::CaptureStderr();  // the missing face says so
+    for (const char* face : {"default.ttf", "Bodoni72-Book.ttf", "Virgo-Regular.ttf", "NoSuchFace"})
+        for (float size : {12.0f, 28.4f})
+            for (int align : {0, 1, 2})
+                for (const char* text : texts) {
+                    SCOPED_TRACE(std::string(face) + " " + std::to_string(size) + " " + text);
+                    const std::string font = files.fullPathForFilename(face);
+                    auto rendered = media.renderText(text, font, size, align);
+                    Size measured(-1, -1);
+                    EXPECT_EQ(media.measureText(text, font, size, align, measured),
+                              rendered != nullptr);
+                    if (rendered) {
+                        EXPECT_EQ(measured, rendered->contentSize());
+                    }
+                }
+    ::testing::internal::GetCapturedStderr();
+}
+
+// A label whose text changes many times between two frames renders nothing until it is
+// drawn, counters and other text alike, and then exactly what rendering at once gives.
+TEST(SdlMedia, LabelsRenderOnlyWhenShown) {
     sdl::installMediaServices();
     auto& files = FileUtils::getInstance();
     files.setResourceRoot(MK_ASSETS_DIR);
@@ -462,19 +552,27 @@ TEST(SdlMedia, CounterLabelsRenderOnlyWhenShown) {
         ++rendered;
         return saved(t, f, s, a);
     };
-    Label* label = Label::createWithTTF("0", "DigitalCNT-Regular.ttf", 92);
-    label->retain();
-    rendered = 0;
-    for (int game = 1; game <= 1000; ++game) label->setString(std::to_string(game));
-    EXPECT_EQ(rendered, 0);
-    EXPECT_EQ(
-        label->getContentSize(),
-        saved("1000", files.fullPathForFilename("DigitalCNT-Regular.ttf"), 92, 0)->contentSize());
-    const TexturePtr shown = label->getTextTexture();
-    EXPECT_EQ(shown, label->getTextTexture());  // put together once per change
-    label->setString("1000");                   // unchanged text keeps its picture
-    EXPECT_EQ(shown, label->getTextTexture());
-    label->release();
+    for (const char* prefix : {"", "GAME\n", "残り "}) {
+        SCOPED_TRACE(prefix);
+        Label* label = Label::createWithTTF("0", "DigitalCNT-Regular.ttf", 92);
+        label->retain();
+        label->setAlignment(TextHAlignment::Center);
+        rendered = 0;
+        for (int game = 1; game <= 1000; ++game) label->setString(prefix + std::to_string(game));
+        EXPECT_EQ(rendered, 0);
+        const std::string last = prefix + std::string("1000");
+        auto whole = saved(last, files.fullPathForFilename("DigitalCNT-Regular.ttf"), 92, 1);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(label->getContentSize(), whole->contentSize());
+        const TexturePtr shown = label->getTextTexture();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->image().rgba, whole->image().rgba);
+        EXPECT_EQ(shown, label->getTextTexture());  // made once per change
+        label->setString(last);                     // unchanged text keeps its picture
+        EXPECT_EQ(shown, label->getTextTexture());
+        EXPECT_LE(rendered, 1);
+        label->release();
+    }
     mediaServices().renderText = saved;
 }
 

@@ -53,7 +53,9 @@ protected:
 // the replay from an emptied data folder (the recording brings the save it started from)
 // writes the same trace and the same save file, byte for byte.
 TEST_F(RecordReplayTest, ARandomSessionReplaysByteForByte) {
-    MK_SKIP_UNDER_NODE("its session plays no freeze under node yet (a difference still to find)");
+    MK_SKIP_UNDER_NODE(
+        "the random session comes from this standard library's distributions; node's draws "
+        "another, which shows no freeze (still to look into)");
     ASSERT_EQ(game("--headless --data-dir data --script /dev/null"), 0) << err();
     {
         mk::ValueMap save = mk::plistFromString(readFile(dir / "data/Data_Mode.plist"));

@@ -14,17 +14,11 @@
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/io/TextureCache.h"
 #include "engine/render/Renderer.h"
+#include "tests/support/ReadFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 struct RunResult {
     int status = -1;

@@ -10,25 +10,9 @@
 #include "engine/io/FileUtils.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "tests/support/ReadFile.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-int count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-}  // namespace
 
 // The whole way round in script mode, as a player takes it: splash, title with the login
 // bonus, take it, start, play to a freeze in the 1/2 mode, the result, and back to the title.
