@@ -14,7 +14,7 @@ bin=${FUZZ_BUILD:-build/fuzz}/fuzz
 jobs=${JOBS:-1}
 # Short runs: about a minute in all on one core.
 declare -A short_runs=([plist]=50000 [picture]=100000 [sprite_sheet]=20000 [audio_list]=10000
-                       [script]=1000 [save]=3000)
+                       [script]=100000 [save]=3000)
 targets=(plist save audio_list sprite_sheet script picture)
 runs=10000000
 if [ "$mode" = long ]; then
