@@ -178,8 +178,8 @@ struct StepUpCounts {
 
 // One table per step, built the way the game builds it when the step starts; where the hits
 // lie in a table does not change the odds of a uniform index, so every stream climbs the same
-// nine tables (2.3 MB), each built by the first stream to reach its step: nine tables on each
-// thread cost more than its games in a short run, most of it in page faults.
+// nine tables (2.3 MB), which the streams build between them: nine tables on each thread cost
+// more than its games in a short run, most of it in page faults.
 struct StepTables {
     std::uint64_t seed = 0;
     FlagDraw draws[catalog::kStepCount];
@@ -241,7 +241,12 @@ constexpr std::array<StepLoop, sizeof...(S)> stepLoops(std::index_sequence<S...>
 }
 constexpr auto kStepLoops = stepLoops(std::make_index_sequence<catalog::kStepCount>());
 
-void playStepUp(StepTables& tables, std::uint64_t games, Pcg32 rng, StepUpCounts& counts) {
+// Stream k of `streams` first builds its share of the tables, so that they are built side by
+// side rather than by whichever stream climbs first; a stream that reaches a step whose table
+// another is still building waits for it.
+void playStepUp(StepTables& tables, std::uint64_t k, std::uint64_t streams, std::uint64_t games,
+                Pcg32 rng, StepUpCounts& counts) {
+    for (std::uint64_t s = k; s < catalog::kStepCount; s += streams) tables.at(static_cast<int>(s));
     StepUpCounts c;  // on this thread's stack, as in playFixed
     std::uint64_t delays = 0, g = 0;
     std::int64_t gameCount = 0;
@@ -660,8 +665,11 @@ OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t see
         tables.seed = seed;
         reportStepUp(rep, playStreams<StepUpCounts>(
                               games, seed, threads, 1,
-                              [&tables](std::uint64_t, std::uint64_t n, Pcg32 rng, Pcg32,
-                                        StepUpCounts& c) { playStepUp(tables, n, rng, c); }));
+                              [&tables, threads](std::uint64_t k, std::uint64_t n, Pcg32 rng, Pcg32,
+                                                 StepUpCounts& c) {
+                                  playStepUp(tables, k, static_cast<std::uint64_t>(threads), n, rng,
+                                             c);
+                              }));
     } else {
         std::vector<StreamTable> tables(static_cast<std::size_t>(threads));
         reportFixed(
