@@ -4,8 +4,8 @@
 // The bare loop is two generator numbers and one table read per game, counted. STEP-UP does
 // more per game by its rules (the step's game limit is checked on every game, and a hit or a
 // failure moves to another step's table), so its laboratory is measured against a bare loop
-// that climbs the same ladder. Wall times on a shared machine are noisy: each case runs five
-// times and the minimum is the figure to compare.
+// that climbs the same ladder. Wall times on a shared machine are noisy: each case runs ten
+// short times and the minimum is the figure to compare.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -29,7 +29,8 @@ double minimum(const std::vector<double>& v) {
 void measured(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Repetitions(5)
+        ->MinTime(0.1)
+        ->Repetitions(10)
         ->ComputeStatistics("min", minimum);
 }
 

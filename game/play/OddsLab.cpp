@@ -1,7 +1,7 @@
 #include "game/play/OddsLab.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <utility>
 #if MK_HAVE_THREADS
 #include <atomic>
 #include <mutex>
@@ -48,15 +49,10 @@ void longestRunExpectation(OddsLabReport& rep, double p) {
     rep.longestRunInside = rep.longestRun >= law.low && rep.longestRun <= law.high;
 }
 
-// 1 when the game drew the freeze delay, from the bits of the delay: a comparison here becomes
-// a branch on a random number, mispredicted one game in four, which cost a third of the speed.
+// 1 when the game drew the freeze delay: a count, never a branch on a random number, which
+// would be mispredicted one game in four.
 std::uint64_t drewDelay(const DrawOutcome& out) {
-    static_assert(FlagDraw::kFreezeDelay >= 2 && FlagDraw::kFreezeDelay < 4);
-    // memcpy rather than std::bit_cast, which the browser build's standard library lacks.
-    std::uint32_t bits;
-    static_assert(sizeof bits == sizeof out.freezeDelay);
-    std::memcpy(&bits, &out.freezeDelay, sizeof bits);
-    return bits >> 30;  // exponent of [2, 4) vs +0
+    return out.delayed;
 }
 
 // What one stream of games saw; streams run on their own threads and are added up after.
@@ -182,8 +178,8 @@ struct StepUpCounts {
 
 // One table per step, built the way the game builds it when the step starts; where the hits
 // lie in a table does not change the odds of a uniform index, so every stream climbs the same
-// nine tables (2.3 MB), each built by the first stream to reach its step: nine tables on each
-// thread cost more than its games in a short run, most of it in page faults.
+// nine tables (2.3 MB), which the streams build between them: nine tables on each thread cost
+// more than its games in a short run, most of it in page faults.
 struct StepTables {
     std::uint64_t seed = 0;
     FlagDraw draws[catalog::kStepCount];
@@ -199,38 +195,76 @@ struct StepTables {
     }
 };
 
-void playStepUp(StepTables& tables, std::uint64_t games, Pcg32 rng, StepUpCounts& counts) {
-    ScratchRecords rec;
-    rec.mode = catalog::kStepUpMode;
+// The records of a game at step `Step`, where the mode and the step are constants: the loop of
+// one step then holds its table, its limit and nothing else (the ladder's general records left
+// the table's pointer and the step's limit to be read from memory on every game).
+template <int Step>
+struct StepRecords {
+    std::int64_t gameCount = 0;
+    std::int64_t addGame() { return ++gameCount; }
+    static constexpr int gameMode() { return catalog::kStepUpMode; }
+    static constexpr int step() { return Step; }
+    void hit(int) {}
+};
+
+// Plays the games of step `Step` on its table until the step ends (the kind of game that ended
+// it) or the games run out (Plain).
+template <int Step>
+DrawOutcome::Kind playStep(const FlagDraw& draw, std::int64_t& gameCount, Pcg32& random,
+                           std::uint64_t& played, std::uint64_t games, std::uint64_t& delays) {
+    StepRecords<Step> rec;
+    rec.gameCount = gameCount;
+    Pcg32 rng = random;
+    std::uint64_t g = played, delayed = delays;
+    DrawOutcome::Kind ended = DrawOutcome::Kind::Plain;
+    while (g < games) {
+        const DrawOutcome out = draw.play(rec, rng);
+        ++g;
+        delayed += drewDelay(out);
+        if (out.kind != DrawOutcome::Kind::Plain) [[unlikely]] {
+            ended = out.kind;
+            break;
+        }
+    }
+    gameCount = rec.gameCount;
+    random = rng;
+    played = g;
+    delays = delayed;
+    return ended;
+}
+
+using StepLoop = DrawOutcome::Kind (*)(const FlagDraw&, std::int64_t&, Pcg32&, std::uint64_t&,
+                                       std::uint64_t, std::uint64_t&);
+template <std::size_t... S>
+constexpr std::array<StepLoop, sizeof...(S)> stepLoops(std::index_sequence<S...>) {
+    return {playStep<static_cast<int>(S)>...};
+}
+constexpr auto kStepLoops = stepLoops(std::make_index_sequence<catalog::kStepCount>());
+
+// Stream k of `streams` first builds its share of the tables, so that they are built side by
+// side rather than by whichever stream climbs first; a stream that reaches a step whose table
+// another is still building waits for it.
+void playStepUp(StepTables& tables, std::uint64_t k, std::uint64_t streams, std::uint64_t games,
+                Pcg32 rng, StepUpCounts& counts) {
+    for (std::uint64_t s = k; s < catalog::kStepCount; s += streams) tables.at(static_cast<int>(s));
     StepUpCounts c;  // on this thread's stack, as in playFixed
     std::uint64_t delays = 0, g = 0;
+    std::int64_t gameCount = 0;
     int step = 0;
     auto finish = [&](int stepsCleared) {
         ++c.finished;
         for (int s = 0; s < stepsCleared; ++s) ++c.clearedFinished[s];
-        rec.gameCount = 0;
+        gameCount = 0;
         step = 0;
     };
     while (g < games) {
-        // The games of one step, on its table: nothing in this loop changes until the step
-        // ends, so it runs as the fixed modes' loop does.
-        rec.stepIndex = step;
-        const FlagDraw& draw = tables.at(step);
         const std::uint64_t first = g;
-        DrawOutcome::Kind ended = DrawOutcome::Kind::Plain;
-        while (g < games) {
-            const DrawOutcome out = draw.play(rec, rng);
-            ++g;
-            delays += drewDelay(out);
-            if (out.kind != DrawOutcome::Kind::Plain) [[unlikely]] {
-                ended = out.kind;
-                break;
-            }
-        }
+        const DrawOutcome::Kind ended = kStepLoops[static_cast<std::size_t>(step)](
+            tables.at(step), gameCount, rng, g, games, delays);
         c.gamesAt[step] += g - first;
         if (ended == DrawOutcome::Kind::Hit) {
             ++c.clearsAt[step];
-            rec.gameCount = 0;
+            gameCount = 0;
             step = playrules::afterStepCleared(step).next;
             if (step == 0) {  // the whole ladder is complete
                 ++c.completed;
@@ -631,8 +665,11 @@ OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t see
         tables.seed = seed;
         reportStepUp(rep, playStreams<StepUpCounts>(
                               games, seed, threads, 1,
-                              [&tables](std::uint64_t, std::uint64_t n, Pcg32 rng, Pcg32,
-                                        StepUpCounts& c) { playStepUp(tables, n, rng, c); }));
+                              [&tables, threads](std::uint64_t k, std::uint64_t n, Pcg32 rng, Pcg32,
+                                                 StepUpCounts& c) {
+                                  playStepUp(tables, k, static_cast<std::uint64_t>(threads), n, rng,
+                                             c);
+                              }));
     } else {
         std::vector<StreamTable> tables(static_cast<std::size_t>(threads));
         reportFixed(
