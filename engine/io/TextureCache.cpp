@@ -15,21 +15,25 @@
 
 namespace mk {
 
-bool decodeImageFile(const std::string& bytes, const std::string& name, Image& out) {
-    auto& decode = mediaServices().decodeImage;
-    if (!decode)
-        return false;
-    std::string problem;
-    bool ok = !bytes.empty() && decode(bytes, out, problem) && !out.empty();
+namespace {
+
+// Tells what is wrong with a picture (or what the decoder warned of) on one line with the
+// file's name.
+bool told(bool ok, bool empty, std::string problem, const std::string& name) {
     if (!ok && problem.empty())
-        problem = bytes.empty() ? "empty or unreadable file" : "cannot be decoded";
+        problem = empty ? "empty or unreadable file" : "cannot be decoded";
     if (!problem.empty())
         std::fprintf(stderr, "%s: picture %s: %s%s\n", appSetup().program.c_str(), name.c_str(),
                      problem.c_str(), ok ? "" : "; shown as missing");
     return ok;
 }
 
-namespace {
+bool probeImageFile(const std::string& bytes, const std::string& name, int& width, int& height) {
+    std::string problem;
+    bool ok = !bytes.empty() && mediaServices().probeImage(bytes, width, height, problem) &&
+              width > 0 && height > 0;
+    return told(ok, bytes.empty(), problem, name);
+}
 
 // Decodes the file again for a texture whose renderer freed its pixels; what went wrong was
 // told when the picture was first loaded.
@@ -42,7 +46,33 @@ Texture::Reload reloadFrom(const std::string& path) {
     };
 }
 
+// The first decoding of a picture loaded by its size alone: damage in its pixel data shows
+// only now, and is told once (the picture is then transparent); later ones are quiet.
+Texture::Reload firstDecodeFrom(const std::string& path) {
+    auto quiet = reloadFrom(path);
+    return [path, quiet, first = true](Image& out) mutable {
+        if (!first)
+            return quiet(out);
+        first = false;
+        auto& decode = mediaServices().decodeImage;
+        std::string bytes = FileUtils::getInstance().getDataFromFile(path);
+        std::string problem;
+        const bool ok = decode && !bytes.empty() && decode(bytes, out, problem) && !out.empty();
+        // Its warnings were told with the header.
+        return ok || told(false, bytes.empty(), problem, path);
+    };
+}
+
 }  // namespace
+
+bool decodeImageFile(const std::string& bytes, const std::string& name, Image& out) {
+    auto& decode = mediaServices().decodeImage;
+    if (!decode)
+        return false;
+    std::string problem;
+    bool ok = !bytes.empty() && decode(bytes, out, problem) && !out.empty();
+    return told(ok, bytes.empty(), problem, name);
+}
 
 TextureCache& TextureCache::getInstance() {
     static TextureCache cache;
@@ -162,12 +192,25 @@ TexturePtr TextureCache::addImage(const std::string& file) {
     // asks for it.
     if (unreadable_.count(path))
         return nullptr;
-    Image image;
-    if (!decodeImageFile(FileUtils::getInstance().getDataFromFile(path), path, image)) {
-        unreadable_.insert(path);
-        return nullptr;
+    std::string bytes = FileUtils::getInstance().getDataFromFile(path);
+    TexturePtr texture;
+    if (mediaServices().probeImage) {
+        // Layout needs only the size; the pixels are decoded when a frame first draws them,
+        // so a picture that only frames nobody draws show (a headless run) is never decoded.
+        int width = 0, height = 0;
+        if (!probeImageFile(bytes, path, width, height)) {
+            unreadable_.insert(path);
+            return nullptr;
+        }
+        texture = std::make_shared<Texture>(width, height, path, firstDecodeFrom(path));
+    } else {
+        Image image;
+        if (!decodeImageFile(bytes, path, image)) {
+            unreadable_.insert(path);
+            return nullptr;
+        }
+        texture = std::make_shared<Texture>(std::move(image), path, 1.0f, reloadFrom(path));
     }
-    auto texture = std::make_shared<Texture>(std::move(image), path, 1.0f, reloadFrom(path));
     textures_[path] = texture;
     textures_[file] = texture;
     return texture;

@@ -47,7 +47,7 @@ struct DigitStrip {
     Image digits[10];  // same height each; white with alpha, like renderText's
     float pointsPerPixel = 1.0f;
 
-    bool covers(const std::string& text) const {
+    static bool isDigits(const std::string& text) {
         if (text.empty())
             return false;
         for (char c : text)
@@ -60,7 +60,7 @@ struct DigitStrip {
         for (char c : text) w += digits[c - '0'].width;
         return w;
     }
-    // The whole text's pixels; `text` must be covered.
+    // The whole text's pixels; `text` must be digits only.
     Image compose(const std::string& text) const;
 };
 using DigitStripPtr = std::shared_ptr<const DigitStrip>;
@@ -74,6 +74,10 @@ struct MediaServices {
     // no file: callers go through decodeImageFile (TextureCache.h), which does. Must be safe to
     // call from several threads at once.
     std::function<bool(const std::string& bytes, Image& out, std::string& problem)> decodeImage;
+    // The size decodeImage would give, from the file's header and structure alone, so that
+    // a picture is decoded only when a frame shows it. False, with the reason, as decodeImage.
+    std::function<bool(const std::string& bytes, int& width, int& height, std::string& problem)>
+        probeImage;
     // Encodes pixels as PNG bytes.
     std::function<bool(const Image& image, std::string& out)> encodePng;
     // Renders text (UTF-8, may hold line feeds) in white with alpha, for tinting at draw time.
@@ -82,6 +86,12 @@ struct MediaServices {
     std::function<TexturePtr(const std::string& text, const std::string& fontFile, float size,
                              int alignment)>
         renderText;
+    // The content size renderText's texture would have, in points, without rendering it, so
+    // that text is rasterised only when a frame shows it. False when renderText would give
+    // nothing.
+    std::function<bool(const std::string& text, const std::string& fontFile, float size,
+                       int alignment, Size& out)>
+        measureText;
     // The digit strip of a font (resolved path, or empty for the default) at a size, made once
     // per font and size; null where the font does not allow one.
     std::function<DigitStripPtr(const std::string& fontFile, float size)> digitStrip;

@@ -28,6 +28,14 @@ public:
           path_(std::move(path)),
           pointsPerPixel_(pointsPerPixel),
           reload_(std::move(reload)) {}
+    // A picture of a known size whose pixels `reload` makes when a renderer first asks.
+    Texture(int width, int height, std::string path, Reload reload)
+        : released_(true),
+          width_(width),
+          height_(height),
+          path_(std::move(path)),
+          pointsPerPixel_(1.0f),
+          reload_(std::move(reload)) {}
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

@@ -109,21 +109,32 @@ const std::string& Label::resolvedFont() {
 void Label::refresh() {
     texture_.reset();
     textStale_ = false;
+    fromStrip_ = false;
     auto& media = mediaServices();
     bool measured = false;
     if (media.renderText && !text_.empty()) {
         const std::string& font = resolvedFont();
-        if (!stripLooked_) {
-            strip_ = media.digitStrip ? media.digitStrip(font, fontSize_) : nullptr;
-            stripLooked_ = true;
+        // Only counters use a strip; other text would make one for nothing.
+        if (DigitStrip::isDigits(text_)) {
+            if (!stripLooked_) {
+                strip_ = media.digitStrip ? media.digitStrip(font, fontSize_) : nullptr;
+                stripLooked_ = true;
+            }
+            if (strip_) {
+                textSize_ = Size(static_cast<float>(strip_->widthOf(text_)),
+                                 static_cast<float>(strip_->digits[0].height)) *
+                            strip_->pointsPerPixel;
+                fromStrip_ = true;
+                textStale_ = true;
+                measured = true;
+            }
         }
-        if (strip_ && strip_->covers(text_)) {
-            textSize_ = Size(static_cast<float>(strip_->widthOf(text_)),
-                             static_cast<float>(strip_->digits[0].height)) *
-                        strip_->pointsPerPixel;
-            textStale_ = true;
-            measured = true;
-        } else {
+        if (!measured && media.measureText) {
+            // Rendered when first drawn; text that cannot be rendered keeps the estimate.
+            measured =
+                media.measureText(text_, font, fontSize_, static_cast<int>(hAlign_), textSize_);
+            textStale_ = measured;
+        } else if (!measured) {
             texture_ = media.renderText(text_, font, fontSize_, static_cast<int>(hAlign_));
         }
     }
@@ -143,8 +154,12 @@ void Label::describe(ValueMap& out) const {
 
 const TexturePtr& Label::getTextTexture() const {
     if (textStale_) {
-        texture_ = std::make_shared<Texture>(strip_->compose(text_), std::string{},
-                                             strip_->pointsPerPixel);
+        if (fromStrip_) {
+            texture_ = std::make_shared<Texture>(strip_->compose(text_), std::string{},
+                                                 strip_->pointsPerPixel);
+        } else if (auto& render = mediaServices().renderText) {
+            texture_ = render(text_, fontPath_, fontSize_, static_cast<int>(hAlign_));
+        }
         textStale_ = false;
     }
     return texture_;

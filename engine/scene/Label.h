@@ -11,12 +11,11 @@ namespace mk {
 enum class TextHAlignment { Left, Center, Right };
 enum class TextVAlignment { Top, Center, Bottom };
 
-// Text in a TrueType font. The text is rendered (and measured) by the media backend's
-// renderText seam when one is installed; without one the size is estimated from the text and
-// font size, so layout and tests behave the same on any machine. Counters (text of digits
-// only, in a font with a digit strip) are measured from the strip when the text changes and
-// put together only when drawn, so a counter that changes many times a frame, or in frames
-// nobody draws, costs no rendering.
+// Text in a TrueType font. The text is measured when it changes and rendered by the media
+// backend only when drawn, so a label that changes many times a frame, or that only frames
+// nobody draws show, costs no rendering; counters (text of digits only, in a font with a digit
+// strip) are measured from the strip and put together from it. Without a backend the size is
+// estimated from the text and font size, so layout and tests behave the same on any machine.
 class Label : public Node {
 public:
     static Label* create();
@@ -79,8 +78,9 @@ private:
     // The strip of the current font and size, looked up once per font and size.
     DigitStripPtr strip_;
     bool stripLooked_ = false;
-    // The texture is made from the strip when it is next needed.
+    // The texture is made (from the strip, or rendered) when it is next needed.
     mutable bool textStale_ = false;
+    bool fromStrip_ = false;
 };
 
 }  // namespace mk

@@ -9,12 +9,17 @@
 #include "engine/core/Director.h"
 #include "engine/io/TextureCache.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/savedata/Singleton.h"
 #include "game/scenes/TitleScene.h"
 
 namespace {
+
+// The mean colour of the splash art's first and last rows.
+const mk::Color4B kSplashTopEdge(40, 28, 43, 255);
+const mk::Color4B kSplashBottomEdge(16, 13, 16, 255);
 
 constexpr float kSplashSeconds = 1.5f;
 
@@ -84,6 +89,18 @@ bool MainScene::init() {
     if (mk::Sprite* splash = mk::Sprite::create("Default-768x1024.png")) {
         splash->setPosition(visibleSize.width / 2, visibleSize.height / 2);
         addChild(splash, 0);
+        // On a screen taller than the art the bands above and below it take the colour of its
+        // edges, so the backdrop reaches the screen's edge instead of stopping at black.
+        const mk::Size art = splash->getContentSize();
+        for (const bool top : {true, false}) {
+            mk::LayerColor* band = mk::LayerColor::create(top ? kSplashTopEdge : kSplashBottomEdge,
+                                                          art.width, art.height / 2);
+            band->setIgnoreAnchorPointForPosition(false);
+            band->setAnchorPoint(mk::Vec2(0.5f, top ? 0.0f : 1.0f));
+            band->setPosition(visibleSize.width / 2,
+                              visibleSize.height / 2 + (top ? 0.5f : -0.5f) * art.height);
+            addChild(band, 0);
+        }
     }
 
     mk::Label* version = mk::Label::createWithTTF(versionText(), "Bodoni72-Book.ttf", 24);

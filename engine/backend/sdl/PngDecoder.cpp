@@ -140,9 +140,9 @@ bool readPixels(png_structp png, png_bytepp rows) {
     return true;
 }
 
-}  // namespace
-
-bool decodePng(const std::string& bytes, Image& out, std::string& problem) {
+// Runs the checks and the header read that come before the pixels; with `image`, decodes
+// them too.
+bool readPng(const std::string& bytes, Image* out, int& width, int& height, std::string& problem) {
     problem.clear();
     if (!checkStructure(bytes, problem))
         return false;
@@ -157,9 +157,11 @@ bool decodePng(const std::string& bytes, Image& out, std::string& problem) {
     png_set_read_fn(png, &d, onRead);
     png_uint_32 w = 0, h = 0;
     bool ok = readHeader(png, info, w, h);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     Image image;
     std::vector<png_bytep> rows;
-    if (ok) {
+    if (ok && out) {
         image.width = static_cast<int>(w);
         image.height = static_cast<int>(h);
         image.rgba.resize(static_cast<size_t>(w) * h * 4);
@@ -173,8 +175,20 @@ bool decodePng(const std::string& bytes, Image& out, std::string& problem) {
         return false;
     }
     problem = d.warnings;
-    out = std::move(image);
+    if (out)
+        *out = std::move(image);
     return true;
+}
+
+}  // namespace
+
+bool decodePng(const std::string& bytes, Image& out, std::string& problem) {
+    int w = 0, h = 0;
+    return readPng(bytes, &out, w, h, problem);
+}
+
+bool probePng(const std::string& bytes, int& width, int& height, std::string& problem) {
+    return readPng(bytes, nullptr, width, height, problem);
 }
 
 }  // namespace mk::sdl

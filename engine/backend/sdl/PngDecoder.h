@@ -19,5 +19,8 @@ inline constexpr std::size_t kMaxPicturePixels = std::size_t{1} << 24;  // 64 MB
 // than ..."); on success it may hold the decoder's warnings, "" otherwise. Safe to call from
 // several threads at once: every call has its own decoder state.
 bool decodePng(const std::string& bytes, Image& out, std::string& problem);
+// The same checks and the header alone: the size decodePng will give, without the pixels.
+// A picture that passes may still fail to decode (its pixel data damaged).
+bool probePng(const std::string& bytes, int& width, int& height, std::string& problem);
 
 }  // namespace mk::sdl

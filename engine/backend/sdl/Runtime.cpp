@@ -241,10 +241,22 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
     }
     DataFolderLock dataLock;
     if (!dataLock.acquire(files.getWritablePath())) {
+        const std::string folder = files.getWritablePath();
         std::fprintf(stderr,
                      "%s: another %s is already using the data folder %s; close it first, or "
                      "give this one a folder of its own with --data-dir DIR\n",
-                     program, program, files.getWritablePath().c_str());
+                     program, program, folder.c_str());
+        // Started from a desktop icon nobody reads standard error, and a window that never
+        // opens looks like a crash: say it where the player looks, in short lines, as a box
+        // does not wrap them. Without a display this fails at once and the line above stays.
+        if (!options.headless) {
+            const std::string box = "Another copy of " + setup.app.title +
+                                    " is already using the data folder\n" + folder +
+                                    "\n\nClose it first, or start this one with\n"
+                                    "--data-dir DIR to give it a folder of its own.";
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, setup.app.title.c_str(),
+                                     box.c_str(), nullptr);
+        }
         return 1;
     }
     if (script && !restoreSessionFiles(script->files, error)) {

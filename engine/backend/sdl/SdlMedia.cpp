@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "engine/backend/sdl/PngDecoder.h"
 #include "engine/base/AppSetup.h"
@@ -286,6 +287,67 @@ TexturePtr renderText(const std::string& text, const std::string& fontFile, floa
     return std::make_shared<Texture>(std::move(image), std::string{}, 1.0f / kTextPixelsPerPoint);
 }
 
+// The size renderToImage's picture will have, found from glyph metrics alone, as the font
+// engine sizes text it breaks at line feeds and returns: the whole text's box, and with
+// several lines the widest line and one line skip per extra line. Text that is not well-formed
+// UTF-8 might be split elsewhere, so it is rendered to be measured.
+bool measureToSize(TTF_Font* font, const std::string& text, int alignment, int& w, int& h) {
+    std::vector<std::pair<size_t, size_t>> lines{{0, 0}};  // [from, to) of each line
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t len = c < 0x80                ? 1
+                           : c >= 0xC0 && c < 0xE0 ? 2
+                           : c >= 0xE0 && c < 0xF0 ? 3
+                           : c >= 0xF0 && c < 0xF8 ? 4
+                                                   : 0;
+        bool formed = len > 0 && i + len <= text.size();
+        for (size_t k = 1; formed && k < len; ++k)
+            formed = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (!formed) {
+            Image image;
+            if (!renderToImage(font, text, alignment, image))
+                return false;
+            w = image.width;
+            h = image.height;
+            return true;
+        }
+        if (c == '\n') {  // a carriage return is a glyph like any other
+            if (i + 1 < text.size())  // a final line feed starts no line
+                lines.push_back({i + 1, i + 1});
+        } else {
+            lines.back().second = i + len;
+        }
+        i += len;
+    }
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0 || w == 0)
+        return false;
+    if (lines.size() > 1) {
+        w = 0;
+        for (auto [from, to] : lines) {
+            int lw = 0, lh = 0;
+            if (TTF_SizeUTF8(font, text.substr(from, to - from).c_str(), &lw, &lh) == 0)
+                w = std::max(w, lw);
+        }
+        if (w == 0)
+            return false;
+    }
+    const int skip = TTF_FontLineSkip(font);
+    h = std::max(h, skip) + skip * static_cast<int>(lines.size() - 1);
+    return true;
+}
+
+bool measureText(const std::string& text, const std::string& fontFile, float size, int alignment,
+                 Size& out) {
+    if (text.empty() || !(size > 0))
+        return false;
+    TTF_Font* font = openFont(fontFile, textPixelSize(size));
+    int w = 0, h = 0;
+    if (!font || !measureToSize(font, text, alignment, w, h))
+        return false;
+    out = Size(static_cast<float>(w), static_cast<float>(h)) * (1.0f / kTextPixelsPerPoint);
+    return true;
+}
+
 // Digits rendered one by one; kept only when, set side by side, they reproduce whole strings
 // rendered at once, pixel for pixel (monospaced counter faces do; kerned or overhanging ones
 // do not, and their counters keep rendering whole strings).
@@ -330,8 +392,10 @@ void installMediaServices() {
         TTF_Init();
     auto& media = mediaServices();
     media.decodeImage = decodePng;
+    media.probeImage = probePng;
     media.encodePng = encodePng;
     media.renderText = renderText;
+    media.measureText = measureText;
     media.digitStrip = digitStrip;
 }
 

@@ -63,23 +63,27 @@ TEST(PngDecoder, RefusesWhatIsNotAPngOrTooBigBeforeDecoding) {
     const std::string png = smallPng();
     std::string bigChunk = png.substr(0, 33) + chunk("tEXt", "k", 33u << 20) + png.substr(33);
     bigChunk.resize(551, '\0');
+    // Probing (header and structure, no pixels) refuses the same, except damage that only
+    // decoding the pixels finds.
     const struct {
         const char* what;
         std::string bytes;
         const char* problem;
+        bool inPixels;
     } cases[] = {
         {"a GIF under a .png name", "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff;",
-         "not a PNG file (it is a GIF picture)"},
-        {"a JPEG", "\xFF\xD8\xFF\xE0 JFIF", "not a PNG file (it is a JPEG picture)"},
-        {"an SVG", "<svg xmlns='http://www.w3.org/2000/svg'/>", "not a PNG file (it is text"},
-        {"empty", "", "not a PNG file"},
-        {"signature only", png.substr(0, 8), "damaged PNG file (no header)"},
-        {"12000 x 12000", withSize(12000, 12000), "12000 x 12000 pixels, more than"},
-        {"wide and flat", withSize(8192, 4096), "8192 x 4096 pixels"},
-        {"zero width", withSize(0, 3), "damaged PNG file (zero size)"},
-        {"a chunk of 33 MB in 551 bytes", bigChunk, "a chunk runs past the end"},
-        {"cut short", png.substr(0, png.size() - 20), "damaged PNG file"},
-        {"pixels missing for the size", withSize(4, 300), "damaged PNG file ("},
+         "not a PNG file (it is a GIF picture)", false},
+        {"a JPEG", "\xFF\xD8\xFF\xE0 JFIF", "not a PNG file (it is a JPEG picture)", false},
+        {"an SVG", "<svg xmlns='http://www.w3.org/2000/svg'/>", "not a PNG file (it is text",
+         false},
+        {"empty", "", "not a PNG file", false},
+        {"signature only", png.substr(0, 8), "damaged PNG file (no header)", false},
+        {"12000 x 12000", withSize(12000, 12000), "12000 x 12000 pixels, more than", false},
+        {"wide and flat", withSize(8192, 4096), "8192 x 4096 pixels", false},
+        {"zero width", withSize(0, 3), "damaged PNG file (zero size)", false},
+        {"a chunk of 33 MB in 551 bytes", bigChunk, "a chunk runs past the end", false},
+        {"cut short", png.substr(0, png.size() - 20), "damaged PNG file", false},
+        {"pixels missing for the size", withSize(4, 300), "damaged PNG file (", true},
     };
     for (const auto& c : cases) {
         mk::Image out;
@@ -87,12 +91,60 @@ TEST(PngDecoder, RefusesWhatIsNotAPngOrTooBigBeforeDecoding) {
         EXPECT_FALSE(mk::sdl::decodePng(c.bytes, out, problem)) << c.what;
         EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
         EXPECT_TRUE(out.empty()) << c.what;
+        int w = 0, h = 0;
+        EXPECT_EQ(mk::sdl::probePng(c.bytes, w, h, problem), c.inPixels) << c.what;
+        if (!c.inPixels) {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
+        }
     }
     mk::Image out;
     std::string problem;
     ASSERT_TRUE(mk::sdl::decodePng(png, out, problem)) << problem;
     EXPECT_EQ(out.width, 4);
     EXPECT_EQ(out.height, 3);
+    int w = 0, h = 0;
+    ASSERT_TRUE(mk::sdl::probePng(png, w, h, problem)) << problem;
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 3);
+}
+
+// A picture loaded on the spot is sized from its header and decoded when a renderer first
+// reads it; damage found only then is told once, and the picture is transparent at its size.
+TEST(PngDecoder, PicturesAreDecodedWhenFirstRead) {
+    MK_SKIP_UNDER_NODE("captures stderr");
+    namespace fs = std::filesystem;
+    mk::sdl::installMediaServices();
+    const fs::path dir = fs::path(::testing::TempDir()) / "mk-first-read";
+    fs::create_directories(dir);
+    std::ofstream(dir / "Small.png", std::ios::binary) << smallPng();
+    std::ofstream(dir / "Short.png", std::ios::binary) << withSize(4, 300);
+    auto& files = mk::FileUtils::getInstance();
+    const auto saved = files.getSearchPaths();
+    files.setSearchPaths({dir.string()});
+    auto& cache = mk::TextureCache::getInstance();
+    cache.removeAllTextures();
+
+    ::testing::internal::CaptureStderr();
+    const mk::TexturePtr small = cache.addImage("Small.png");
+    const mk::TexturePtr damaged = cache.addImage("Short.png");
+    ASSERT_TRUE(small && damaged);
+    EXPECT_TRUE(small->pixelsReleased());
+    EXPECT_EQ(damaged->contentSize(), mk::Size(4, 300));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(small->image().rgba, std::vector<std::uint8_t>(4 * 3 * 4, 200));
+    EXPECT_EQ(damaged->image().rgba, std::vector<std::uint8_t>(4 * 300 * 4, 0));
+    damaged->releasePixels();
+    EXPECT_EQ(damaged->image().rgba.size(), 4u * 300 * 4);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find((dir / "Short.png").string() + ": damaged PNG file"), std::string::npos)
+        << said;
+
+    cache.removeAllTextures();
+    files.setSearchPaths(saved);
+    fs::remove_all(dir);
 }
 
 // A picture that cannot be decoded is a missing picture (the sprite shows the default or

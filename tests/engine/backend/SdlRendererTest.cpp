@@ -527,8 +527,53 @@ TEST(SdlMedia, CounterLabelsLookExactlyLikeWholeStrings) {
     }
 }
 
-// A counter that changes many times between two frames renders nothing until it is drawn.
-TEST(SdlMedia, CounterLabelsRenderOnlyWhenShown) {
+// Text is measured without rendering: the size must be exactly that of the rendered text
+// (or nothing where nothing renders), line breaks, empty lines and malformed text included.
+TEST(SdlMedia, TextIsMeasuredExactlyAsItRenders) {
+    sdl::installMediaServices();
+    auto& files = FileUtils::getInstance();
+    files.setResourceRoot(MK_ASSETS_DIR);
+    files.setSearchPaths({"fonts"});
+    if (!files.isFileExist(sdl::kDefaultFontName))
+        GTEST_SKIP() << "asset tree without fonts";
+    auto& media = mediaServices();
+    const char* texts[] = {"Mode : Free",
+                           "本日のスペシャルボーナス",
+                           "「オートターボ x 2000回」",
+                           "a\nbb\nccc",
+                           "\nx",
+                           "x\n",
+                           "x\n\n",
+                           "\n",
+                           "\n\n",
+                           " ",
+                           "a\r\nb",
+                           "1/8\n確率\n",
+                           "caf\xC3\xA9 \xFF\nb",
+                           "\xE7\xA2",
+                           "\xEF\xBB\xBF"
+                           "ab"};
+    ::testing::internal::CaptureStderr();  // the missing face says so
+    for (const char* face : {"default.ttf", "Bodoni72-Book.ttf", "Virgo-Regular.ttf", "NoSuchFace"})
+        for (float size : {12.0f, 28.4f})
+            for (int align : {0, 1, 2})
+                for (const char* text : texts) {
+                    SCOPED_TRACE(std::string(face) + " " + std::to_string(size) + " " + text);
+                    const std::string font = files.fullPathForFilename(face);
+                    auto rendered = media.renderText(text, font, size, align);
+                    Size measured(-1, -1);
+                    EXPECT_EQ(media.measureText(text, font, size, align, measured),
+                              rendered != nullptr);
+                    if (rendered) {
+                        EXPECT_EQ(measured, rendered->contentSize());
+                    }
+                }
+    ::testing::internal::GetCapturedStderr();
+}
+
+// A label whose text changes many times between two frames renders nothing until it is
+// drawn, counters and other text alike, and then exactly what rendering at once gives.
+TEST(SdlMedia, LabelsRenderOnlyWhenShown) {
     sdl::installMediaServices();
     auto& files = FileUtils::getInstance();
     files.setResourceRoot(MK_ASSETS_DIR);
@@ -541,19 +586,27 @@ TEST(SdlMedia, CounterLabelsRenderOnlyWhenShown) {
         ++rendered;
         return saved(t, f, s, a);
     };
-    Label* label = Label::createWithTTF("0", "DigitalCNT-Regular.ttf", 92);
-    label->retain();
-    rendered = 0;
-    for (int game = 1; game <= 1000; ++game) label->setString(std::to_string(game));
-    EXPECT_EQ(rendered, 0);
-    EXPECT_EQ(
-        label->getContentSize(),
-        saved("1000", files.fullPathForFilename("DigitalCNT-Regular.ttf"), 92, 0)->contentSize());
-    const TexturePtr shown = label->getTextTexture();
-    EXPECT_EQ(shown, label->getTextTexture());  // put together once per change
-    label->setString("1000");                   // unchanged text keeps its picture
-    EXPECT_EQ(shown, label->getTextTexture());
-    label->release();
+    for (const char* prefix : {"", "GAME\n", "残り "}) {
+        SCOPED_TRACE(prefix);
+        Label* label = Label::createWithTTF("0", "DigitalCNT-Regular.ttf", 92);
+        label->retain();
+        label->setAlignment(TextHAlignment::Center);
+        rendered = 0;
+        for (int game = 1; game <= 1000; ++game) label->setString(prefix + std::to_string(game));
+        EXPECT_EQ(rendered, 0);
+        const std::string last = prefix + std::string("1000");
+        auto whole = saved(last, files.fullPathForFilename("DigitalCNT-Regular.ttf"), 92, 1);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(label->getContentSize(), whole->contentSize());
+        const TexturePtr shown = label->getTextTexture();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->image().rgba, whole->image().rgba);
+        EXPECT_EQ(shown, label->getTextTexture());  // made once per change
+        label->setString(last);                     // unchanged text keeps its picture
+        EXPECT_EQ(shown, label->getTextTexture());
+        EXPECT_LE(rendered, 1);
+        label->release();
+    }
     mediaServices().renderText = saved;
 }
 

@@ -116,3 +116,17 @@ TEST(OddsStatistics, DryRunsAndFreezesRunOnAcrossTheThreadsParts) {
         EXPECT_TRUE(wet.longestRunInside);
     }
 }
+
+// A long run cuts each thread's stream into parts that whichever thread is free plays; the
+// parts join up as the streams do, and who played which part leaves no trace in the report.
+TEST(OddsStatistics, PartsOfStreamsJoinUpWhoeverPlaysThem) {
+    const OddsLabReport a = runOddsSimulation(9, 6000000, 11, 0.99, 3),
+                        b = runOddsSimulation(9, 6000000, 11, 0.99, 3);
+    EXPECT_EQ(gapTotal(a), a.rows[0].hits);
+    EXPECT_TRUE(a.longestRunInside);
+    EXPECT_TRUE(a.rows[0].inside);
+    EXPECT_EQ(a.rows[0].hits, b.rows[0].hits);
+    EXPECT_EQ(a.gapCounts, b.gapCounts);
+    EXPECT_EQ(a.longestRun, b.longestRun);
+    EXPECT_EQ(a.delayShare, b.delayShare);
+}
