@@ -241,23 +241,39 @@ constexpr std::array<StepLoop, sizeof...(S)> stepLoops(std::index_sequence<S...>
 }
 constexpr auto kStepLoops = stepLoops(std::make_index_sequence<catalog::kStepCount>());
 
-// Stream k of `streams` first builds its share of the tables, so that they are built side by
-// side rather than by whichever stream climbs first; a stream that reaches a step whose table
-// another is still building waits for it.
-void playStepUp(StepTables& tables, std::uint64_t k, std::uint64_t streams, std::uint64_t games,
-                Pcg32 rng, StepUpCounts& counts) {
-    for (std::uint64_t s = k; s < catalog::kStepCount; s += streams) tables.at(static_cast<int>(s));
-    StepUpCounts c;  // on this thread's stack, as in playFixed
-    std::uint64_t delays = 0, g = 0;
+// The most games a challenge can take: every step's limit.
+constexpr std::uint64_t longestChallenge() {
+    std::uint64_t games = 0;
+    for (int s = 0; s < catalog::kStepCount; ++s)
+        games += static_cast<std::uint64_t>(catalog::stepLimit(s));
+    return games;
+}
+
+// A ladder being climbed: the challenge in play and what the games so far came to.
+struct Ladder {
+    StepTables& tables;
+    Pcg32 rng;
+    StepUpCounts c;
+    std::uint64_t delays = 0;
     std::int64_t gameCount = 0;
     int step = 0;
-    auto finish = [&](int stepsCleared) {
-        ++c.finished;
-        for (int s = 0; s < stepsCleared; ++s) ++c.clearedFinished[s];
-        gameCount = 0;
-        step = 0;
-    };
-    while (g < games) {
+
+    bool inChallenge() const { return step != 0 || gameCount != 0; }
+
+    // Plays `games` games, stopping wherever they end.
+    void play(std::uint64_t games) {
+        for (std::uint64_t g = 0; g < games;) step = afterStep(g, games);
+    }
+    // Plays on until the challenge in play (if any) has finished; returns the games it took.
+    std::uint64_t finishChallenge() {
+        std::uint64_t g = 0;
+        while (inChallenge()) step = afterStep(g, std::numeric_limits<std::uint64_t>::max());
+        return g;
+    }
+
+private:
+    // The games of the step in play, up to `games` in all; returns the step to play next.
+    int afterStep(std::uint64_t& g, std::uint64_t games) {
         const std::uint64_t first = g;
         const DrawOutcome::Kind ended = kStepLoops[static_cast<std::size_t>(step)](
             tables.at(step), gameCount, rng, g, games, delays);
@@ -265,18 +281,70 @@ void playStepUp(StepTables& tables, std::uint64_t k, std::uint64_t streams, std:
         if (ended == DrawOutcome::Kind::Hit) {
             ++c.clearsAt[step];
             gameCount = 0;
-            step = playrules::afterStepCleared(step).next;
-            if (step == 0) {  // the whole ladder is complete
+            const int next = playrules::afterStepCleared(step).next;
+            if (next == 0) {  // the whole ladder is complete
                 ++c.completed;
                 finish(catalog::kStepCount);
             }
-        } else if (ended == DrawOutcome::Kind::StepFailed) {
-            finish(step);
+            return next;
         }
+        if (ended == DrawOutcome::Kind::StepFailed)
+            finish(step);
+        return ended == DrawOutcome::Kind::Plain ? step : 0;
     }
-    c.delays = delays;
-    counts = c;
-}
+    void finish(int stepsCleared) {
+        ++c.finished;
+        for (int s = 0; s < stepsCleared; ++s) ++c.clearedFinished[s];
+        gameCount = 0;
+    }
+};
+
+// A STEP-UP stream in parts: each part but the last plays on past its share of games until
+// its last challenge has finished, and the next part plays that many games fewer, starting
+// with a challenge of its own. Every part thus plays whole challenges and the stream its
+// games exactly; a part plays all but the last longestChallenge() of its games before it
+// needs to know how many games the part before took beyond its share.
+class StepUpParts {
+public:
+    StepUpParts(StepTables& tables, std::uint64_t streams, std::uint64_t parts)
+        : tables_(tables), streams_(streams), parts_(parts), beyond_(streams * parts) {
+        for (auto& b : beyond_) b.store(kUnknown, std::memory_order_relaxed);
+    }
+
+    void play(std::uint64_t k, std::uint64_t j, std::uint64_t games, Pcg32 rng,
+              StepUpCounts& counts) {
+        // Each stream builds its share of the tables first, so that they are built side by
+        // side; a stream that reaches a step whose table another is building waits for it.
+        for (std::uint64_t s = k; s < catalog::kStepCount; s += streams_)
+            tables_.at(static_cast<int>(s));
+        Ladder ladder{tables_, rng, {}};
+        const std::uint64_t early = games > longestChallenge() ? games - longestChallenge() : 0;
+        ladder.play(early);
+        const std::uint64_t owed = j == 0 ? 0 : awaitBeyond(k * parts_ + j - 1);
+        ladder.play(games - std::min(games, owed) - early);
+        const bool last = j + 1 == parts_;
+        const std::uint64_t beyond = last ? 0 : ladder.finishChallenge();
+        ladder.c.delays = ladder.delays;
+        counts = ladder.c;
+        auto& b = beyond_[k * parts_ + j];
+        b.store(beyond, std::memory_order_release);
+#if MK_HAVE_THREADS
+        b.notify_all();
+#endif
+    }
+
+private:
+    static constexpr std::uint64_t kUnknown = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t awaitBeyond(std::uint64_t i) {
+#if MK_HAVE_THREADS
+        beyond_[i].wait(kUnknown, std::memory_order_acquire);
+#endif
+        return beyond_[i].load(std::memory_order_acquire);
+    }
+    StepTables& tables_;
+    std::uint64_t streams_, parts_;
+    std::vector<std::atomic<std::uint64_t>> beyond_;
+};
 
 void reportStepUp(OddsLabReport& rep, const StepUpCounts& c) {
     rep.challengesFinished = c.finished;
@@ -346,7 +414,7 @@ std::uint64_t splitMix(std::uint64_t x) {
 // may play: a thread plays the parts of its own stream, then takes parts of the others, so a
 // thread that shares its core with another program holds up no more than the part it is on.
 // The parts are added up in their order, so who played them does not change the report.
-// `play(k, n, rng, seeds, counts)` plays n games of stream k.
+// `play(k, j, n, rng, seeds, counts)` plays part j, n games, of stream k.
 template <class Counts, class Play>
 Counts playStreams(std::uint64_t games, std::uint64_t seed, int threads, int segments, Play play) {
     const auto streams = static_cast<std::uint64_t>(threads);
@@ -359,7 +427,8 @@ Counts playStreams(std::uint64_t games, std::uint64_t seed, int threads, int seg
         const Pcg32 rng = j == 0
                               ? Pcg32(s, 0x6f646473ULL + k)
                               : Pcg32(splitMix(s ^ (j * 0xd1b54a32d192ed03ULL)), 0x6f646473ULL + k);
-        play(k, n, rng, Pcg32(s ^ 0x9e3779b97f4a7c15ULL, 0x73656564ULL + k), counts[k * parts + j]);
+        play(k, j, n, rng, Pcg32(s ^ 0x9e3779b97f4a7c15ULL, 0x73656564ULL + k),
+             counts[k * parts + j]);
     };
 #if MK_HAVE_THREADS
     // The next part of each stream that no thread has taken.
@@ -660,24 +729,23 @@ OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t see
     threads = rep.threads;
     const auto start = std::chrono::steady_clock::now();
     if (mode == catalog::kStepUpMode) {
-        // A challenge runs on from one game to the next, so a stream is played whole.
         StepTables tables;
         tables.seed = seed;
+        const int segments = segmentsFor(games, threads);
+        StepUpParts parts(tables, static_cast<std::uint64_t>(threads),
+                          static_cast<std::uint64_t>(segments));
         reportStepUp(rep, playStreams<StepUpCounts>(
-                              games, seed, threads, 1,
-                              [&tables, threads](std::uint64_t k, std::uint64_t n, Pcg32 rng, Pcg32,
-                                                 StepUpCounts& c) {
-                                  playStepUp(tables, k, static_cast<std::uint64_t>(threads), n, rng,
-                                             c);
-                              }));
+                              games, seed, threads, segments,
+                              [&parts](std::uint64_t k, std::uint64_t j, std::uint64_t n, Pcg32 rng,
+                                       Pcg32, StepUpCounts& c) { parts.play(k, j, n, rng, c); }));
     } else {
         std::vector<StreamTable> tables(static_cast<std::size_t>(threads));
-        reportFixed(
-            rep, playStreams<FixedCounts>(games, seed, threads, segmentsFor(games, threads),
-                                          [mode, &tables](std::uint64_t k, std::uint64_t n,
-                                                          Pcg32 rng, Pcg32 seeds, FixedCounts& c) {
-                                              playFixed(mode, tables[k], seeds, n, rng, c);
-                                          }));
+        reportFixed(rep, playStreams<FixedCounts>(
+                             games, seed, threads, segmentsFor(games, threads),
+                             [mode, &tables](std::uint64_t k, std::uint64_t, std::uint64_t n,
+                                             Pcg32 rng, Pcg32 seeds, FixedCounts& c) {
+                                 playFixed(mode, tables[k], seeds, n, rng, c);
+                             }));
     }
     rep.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return rep;

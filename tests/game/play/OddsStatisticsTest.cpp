@@ -129,4 +129,19 @@ TEST(OddsStatistics, PartsOfStreamsJoinUpWhoeverPlaysThem) {
     EXPECT_EQ(a.gapCounts, b.gapCounts);
     EXPECT_EQ(a.longestRun, b.longestRun);
     EXPECT_EQ(a.delayShare, b.delayShare);
+
+    // STEP-UP parts play whole challenges: each runs on past its share until its last challenge
+    // has finished and the next plays that many fewer, so the games still add up exactly.
+    const OddsLabReport c = runOddsSimulation(18, 6000000, 11, 0.99, 3),
+                        d = runOddsSimulation(18, 6000000, 11, 0.99, 3);
+    std::uint64_t played = 0;
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+        played += c.rows[i].games;
+        EXPECT_EQ(c.rows[i].hits, d.rows[i].hits);
+        EXPECT_EQ(c.rows[i].games, d.rows[i].games);
+    }
+    EXPECT_EQ(played, 6000000u);
+    EXPECT_EQ(c.challengesFinished, d.challengesFinished);
+    ASSERT_EQ(c.steps.size(), 9u);
+    for (const StepRow& s : c.steps) EXPECT_TRUE(s.inside) << "step " << s.step;
 }
