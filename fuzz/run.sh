@@ -50,10 +50,12 @@ for t in "${targets[@]}"; do
       >"$scratch/$t.log" 2>&1 || { tail -n 60 "$scratch/$t.log"; exit 1; }
     # The parent counts the runs of every worker: "fuzzed for N iterations" when it stops.
     done_runs=$(grep -o 'fuzzed for [0-9]* iterations' "$scratch/$t.log" | grep -o '[0-9]*')
-    echo "   Done ${done_runs:-0} runs over $jobs processes in $(( $(date +%s) - start )) s"
   else
     "$bin/fuzz_$t" "${flags[@]}" "$scratch/$t" fuzz/corpus/$t \
       >"$scratch/$t.log" 2>&1 || { tail -n 60 "$scratch/$t.log"; exit 1; }
-    echo "   $(grep -o 'Done [0-9]* runs' "$scratch/$t.log") in $(( $(date +%s) - start )) s"
+    done_runs=$(grep -o 'Done [0-9]* runs' "$scratch/$t.log" | grep -o '[0-9]*')
   fi
+  secs=$(( $(date +%s) - start ))
+  echo "   Done ${done_runs:-0} runs over $jobs process(es) in $secs s" \
+       "($(( ${done_runs:-0} / (secs > 0 ? secs : 1) )) a second)"
 done
