@@ -108,7 +108,7 @@ class RendererInTheMaking : public Renderer {
 public:
     explicit RendererInTheMaking(SDL_Window* window) {
         const char* driver = SDL_GetCurrentVideoDriver();
-        if (driver && std::string(driver) == "x11")
+        if (driver && std::string(driver) == "x11" && !std::getenv("TMP_INLINE"))
             worker_.emplace("renderer", [this, window] { make(window); });
         else
             make(window);
