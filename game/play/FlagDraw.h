@@ -18,6 +18,7 @@ struct DrawOutcome {
     Kind kind = Kind::Plain;
     int oddsId = 0;              // on a hit: the value stored in data_19 (18 for STEP-UP)
     float freezeDelay = 0;       // 0 or 2.5 s, drawn on every game
+    std::uint32_t delayed = 0;   // 1 when freezeDelay is the delay: what the odds lab counts
     std::int64_t gameCount = 0;  // the record's "ゲーム数" after this game
 };
 
@@ -76,8 +77,9 @@ template <class Records, class Random>
     const std::int64_t gameCount = records.addGame();
     // Before the first table is built every game is plain.
     const std::uint32_t index = random() & 0xFFFFu;
-    const std::int32_t entry =
-        flagTable.size() == static_cast<size_t>(kTableSize) ? flagTable[index] : 0;
+    std::int32_t entry = 0;
+    if (flagTable.size() == static_cast<size_t>(kTableSize)) [[likely]]
+        entry = flagTable[index];
     const int mode = records.gameMode();
 
     int oddsId = 0;
@@ -126,6 +128,7 @@ template <class Records, class Random>
     DrawOutcome out;
     out.gameCount = gameCount;
     out.freezeDelay = kFreezeDelay * static_cast<float>(delayed);
+    out.delayed = delayed;
     if (oddsId != 0) {
         records.hit(oddsId);
         out.kind = DrawOutcome::Kind::Hit;

@@ -1,7 +1,8 @@
 #include "game/play/OddsLab.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +10,9 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <utility>
 #if MK_HAVE_THREADS
+#include <mutex>
 #include <thread>
 #endif
 
@@ -46,15 +49,10 @@ void longestRunExpectation(OddsLabReport& rep, double p) {
     rep.longestRunInside = rep.longestRun >= law.low && rep.longestRun <= law.high;
 }
 
-// 1 when the game drew the freeze delay, from the bits of the delay: a comparison here becomes
-// a branch on a random number, mispredicted one game in four, which cost a third of the speed.
+// 1 when the game drew the freeze delay: a count, never a branch on a random number, which
+// would be mispredicted one game in four.
 std::uint64_t drewDelay(const DrawOutcome& out) {
-    static_assert(FlagDraw::kFreezeDelay >= 2 && FlagDraw::kFreezeDelay < 4);
-    // memcpy rather than std::bit_cast, which the browser build's standard library lacks.
-    std::uint32_t bits;
-    static_assert(sizeof bits == sizeof out.freezeDelay);
-    std::memcpy(&bits, &out.freezeDelay, sizeof bits);
-    return bits >> 30;  // exponent of [2, 4) vs +0
+    return out.delayed;
 }
 
 // What one stream of games saw; streams run on their own threads and are added up after.
@@ -74,34 +72,70 @@ struct FixedCounts {
     std::uint64_t longest = 0, trailing = 0;
 };
 
-void playFixed(int mode, std::uint64_t games, Pcg32 rng, Pcg32 seeds, FixedCounts& counts) {
+// Runs `make` once however many threads ask; the others wait until it has run.
+class Once {
+public:
+    template <class F>
+    void operator()(F&& make) {
+#if MK_HAVE_THREADS
+        std::call_once(flag_, std::forward<F>(make));
+#else
+        if (!done_) {
+            make();
+            done_ = true;
+        }
+#endif
+    }
+
+private:
+#if MK_HAVE_THREADS
+    std::once_flag flag_;
+#else
+    bool done_ = false;
+#endif
+};
+
+// A stream's table, built from its own seeds by the first thread that plays a part of it.
+struct StreamTable {
     FlagDraw draw;
-    draw.createFlagWith(mode, 0, seeds);
-    draw.recordIndex = mode;
+    Once built;
+};
+
+void playFixed(int mode, StreamTable& table, Pcg32 seeds, std::uint64_t games, Pcg32 rng,
+               FixedCounts& counts) {
+    table.built([&] {
+        table.draw.createFlagWith(mode, 0, seeds);
+        table.draw.recordIndex = mode;
+    });
+    const FlagDraw& draw = table.draw;
     ScratchRecords rec;
     rec.mode = mode;
+    // Counted on this thread's stack and handed over at the end: the streams' counts lie side
+    // by side, and a hit written there would share a cache line with another thread's.
+    FixedCounts c;
     // Locals, not the counts' members, so that the loop keeps them in registers.
     std::uint64_t delays = 0, longest = 0;
     const std::uint64_t binWidth = gapBinWidthFor(luck::freezeChance(mode));
-    counts.binWidth = binWidth;
+    c.binWidth = binWidth;
     for (std::uint64_t g = 0; g < games; ++g) {
         const DrawOutcome out = draw.play(rec, rng);
         delays += drewDelay(out);
         if (out.kind == DrawOutcome::Kind::Hit) [[unlikely]] {
-            ++counts.hits[out.oddsId];
+            ++c.hits[out.oddsId];
             const auto took = static_cast<std::uint64_t>(rec.gameCount);
-            if (counts.firstTook == 0) {
-                counts.firstTook = took;
+            if (c.firstTook == 0) {
+                c.firstTook = took;
             } else {
-                ++counts.gaps[std::min<std::uint64_t>((took - 1) / binWidth, kGapBins)];
+                ++c.gaps[std::min<std::uint64_t>((took - 1) / binWidth, kGapBins)];
                 longest = std::max(longest, took - 1);
             }
             rec.gameCount = 0;  // the freeze starts the count again
         }
     }
-    counts.longest = longest;
-    counts.trailing = static_cast<std::uint64_t>(rec.gameCount);
-    counts.delays = delays;
+    c.longest = longest;
+    c.trailing = static_cast<std::uint64_t>(rec.gameCount);
+    c.delays = delays;
+    counts = c;
 }
 
 void reportFixed(OddsLabReport& rep, const FixedCounts& c) {
@@ -142,43 +176,175 @@ struct StepUpCounts {
     std::uint64_t delays = 0, finished = 0, completed = 0;
 };
 
-void playStepUp(std::uint64_t games, Pcg32 rng, Pcg32 seeds, StepUpCounts& c) {
-    // One table per step, built the way the game builds it when the step starts; where the
-    // hits lie in a table does not change the odds of a uniform index.
+// One table per step, built the way the game builds it when the step starts; where the hits
+// lie in a table does not change the odds of a uniform index, so every stream climbs the same
+// nine tables (2.3 MB), which the streams build between them: nine tables on each thread cost
+// more than its games in a short run, most of it in page faults.
+struct StepTables {
+    std::uint64_t seed = 0;
     FlagDraw draws[catalog::kStepCount];
-    for (int s = 0; s < catalog::kStepCount; ++s) {
-        draws[s].createFlagWith(catalog::kStepUpMode, s, seeds);
-        draws[s].recordIndex = catalog::kStepUpMode;
+    Once built[catalog::kStepCount];
+    const FlagDraw& at(int step) {
+        built[step]([&] {
+            Pcg32 seeds(seed ^ 0x7374657075ULL,
+                        0x7461626c6573ULL + static_cast<std::uint64_t>(step));
+            draws[step].createFlagWith(catalog::kStepUpMode, step, seeds);
+            draws[step].recordIndex = catalog::kStepUpMode;
+        });
+        return draws[step];
     }
-    ScratchRecords rec;
-    rec.mode = catalog::kStepUpMode;
+};
+
+// The records of a game at step `Step`, where the mode and the step are constants: the loop of
+// one step then holds its table, its limit and nothing else (the ladder's general records left
+// the table's pointer and the step's limit to be read from memory on every game).
+template <int Step>
+struct StepRecords {
+    std::int64_t gameCount = 0;
+    std::int64_t addGame() { return ++gameCount; }
+    static constexpr int gameMode() { return catalog::kStepUpMode; }
+    static constexpr int step() { return Step; }
+    void hit(int) {}
+};
+
+// Plays the games of step `Step` on its table until the step ends (the kind of game that ended
+// it) or the games run out (Plain).
+template <int Step>
+DrawOutcome::Kind playStep(const FlagDraw& draw, std::int64_t& gameCount, Pcg32& random,
+                           std::uint64_t& played, std::uint64_t games, std::uint64_t& delays) {
+    StepRecords<Step> rec;
+    rec.gameCount = gameCount;
+    Pcg32 rng = random;
+    std::uint64_t g = played, delayed = delays;
+    DrawOutcome::Kind ended = DrawOutcome::Kind::Plain;
+    while (g < games) {
+        const DrawOutcome out = draw.play(rec, rng);
+        ++g;
+        delayed += drewDelay(out);
+        if (out.kind != DrawOutcome::Kind::Plain) [[unlikely]] {
+            ended = out.kind;
+            break;
+        }
+    }
+    gameCount = rec.gameCount;
+    random = rng;
+    played = g;
+    delays = delayed;
+    return ended;
+}
+
+using StepLoop = DrawOutcome::Kind (*)(const FlagDraw&, std::int64_t&, Pcg32&, std::uint64_t&,
+                                       std::uint64_t, std::uint64_t&);
+template <std::size_t... S>
+constexpr std::array<StepLoop, sizeof...(S)> stepLoops(std::index_sequence<S...>) {
+    return {playStep<static_cast<int>(S)>...};
+}
+constexpr auto kStepLoops = stepLoops(std::make_index_sequence<catalog::kStepCount>());
+
+// The most games a challenge can take: every step's limit.
+constexpr std::uint64_t longestChallenge() {
+    std::uint64_t games = 0;
+    for (int s = 0; s < catalog::kStepCount; ++s)
+        games += static_cast<std::uint64_t>(catalog::stepLimit(s));
+    return games;
+}
+
+// A ladder being climbed: the challenge in play and what the games so far came to.
+struct Ladder {
+    StepTables& tables;
+    Pcg32 rng;
+    StepUpCounts c;
     std::uint64_t delays = 0;
+    std::int64_t gameCount = 0;
     int step = 0;
-    auto finish = [&](int stepsCleared) {
-        ++c.finished;
-        for (int s = 0; s < stepsCleared; ++s) ++c.clearedFinished[s];
-        rec.gameCount = 0;
-        step = 0;
-    };
-    for (std::uint64_t g = 0; g < games; ++g) {
-        rec.stepIndex = step;
-        const DrawOutcome out = draws[step].play(rec, rng);
-        ++c.gamesAt[step];
-        delays += drewDelay(out);
-        if (out.kind == DrawOutcome::Kind::Hit) {
+
+    bool inChallenge() const { return step != 0 || gameCount != 0; }
+
+    // Plays `games` games, stopping wherever they end.
+    void play(std::uint64_t games) {
+        for (std::uint64_t g = 0; g < games;) step = afterStep(g, games);
+    }
+    // Plays on until the challenge in play (if any) has finished; returns the games it took.
+    std::uint64_t finishChallenge() {
+        std::uint64_t g = 0;
+        while (inChallenge()) step = afterStep(g, std::numeric_limits<std::uint64_t>::max());
+        return g;
+    }
+
+private:
+    // The games of the step in play, up to `games` in all; returns the step to play next.
+    int afterStep(std::uint64_t& g, std::uint64_t games) {
+        const std::uint64_t first = g;
+        const DrawOutcome::Kind ended = kStepLoops[static_cast<std::size_t>(step)](
+            tables.at(step), gameCount, rng, g, games, delays);
+        c.gamesAt[step] += g - first;
+        if (ended == DrawOutcome::Kind::Hit) {
             ++c.clearsAt[step];
-            rec.gameCount = 0;
-            step = playrules::afterStepCleared(step).next;
-            if (step == 0) {  // the whole ladder is complete
+            gameCount = 0;
+            const int next = playrules::afterStepCleared(step).next;
+            if (next == 0) {  // the whole ladder is complete
                 ++c.completed;
                 finish(catalog::kStepCount);
             }
-        } else if (out.kind == DrawOutcome::Kind::StepFailed) {
-            finish(step);
+            return next;
         }
+        if (ended == DrawOutcome::Kind::StepFailed)
+            finish(step);
+        return ended == DrawOutcome::Kind::Plain ? step : 0;
     }
-    c.delays = delays;
-}
+    void finish(int stepsCleared) {
+        ++c.finished;
+        for (int s = 0; s < stepsCleared; ++s) ++c.clearedFinished[s];
+        gameCount = 0;
+    }
+};
+
+// A STEP-UP stream in parts: each part but the last plays on past its share of games until
+// its last challenge has finished, and the next part plays that many games fewer, starting
+// with a challenge of its own. Every part thus plays whole challenges and the stream its
+// games exactly; a part plays all but the last longestChallenge() of its games before it
+// needs to know how many games the part before took beyond its share.
+class StepUpParts {
+public:
+    StepUpParts(StepTables& tables, std::uint64_t streams, std::uint64_t parts)
+        : tables_(tables), streams_(streams), parts_(parts), beyond_(streams * parts) {
+        for (auto& b : beyond_) b.store(kUnknown, std::memory_order_relaxed);
+    }
+
+    void play(std::uint64_t k, std::uint64_t j, std::uint64_t games, Pcg32 rng,
+              StepUpCounts& counts) {
+        // Each stream builds its share of the tables first, so that they are built side by
+        // side; a stream that reaches a step whose table another is building waits for it.
+        for (std::uint64_t s = k; s < catalog::kStepCount; s += streams_)
+            tables_.at(static_cast<int>(s));
+        Ladder ladder{tables_, rng, {}};
+        const std::uint64_t early = games > longestChallenge() ? games - longestChallenge() : 0;
+        ladder.play(early);
+        const std::uint64_t owed = j == 0 ? 0 : awaitBeyond(k * parts_ + j - 1);
+        ladder.play(games - std::min(games, owed) - early);
+        const bool last = j + 1 == parts_;
+        const std::uint64_t beyond = last ? 0 : ladder.finishChallenge();
+        ladder.c.delays = ladder.delays;
+        counts = ladder.c;
+        auto& b = beyond_[k * parts_ + j];
+        b.store(beyond, std::memory_order_release);
+#if MK_HAVE_THREADS
+        b.notify_all();
+#endif
+    }
+
+private:
+    static constexpr std::uint64_t kUnknown = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t awaitBeyond(std::uint64_t i) {
+#if MK_HAVE_THREADS
+        beyond_[i].wait(kUnknown, std::memory_order_acquire);
+#endif
+        return beyond_[i].load(std::memory_order_acquire);
+    }
+    StepTables& tables_;
+    std::uint64_t streams_, parts_;
+    std::vector<std::atomic<std::uint64_t>> beyond_;
+};
 
 void reportStepUp(OddsLabReport& rep, const StepUpCounts& c) {
     rep.challengesFinished = c.finished;
@@ -243,29 +409,59 @@ std::uint64_t splitMix(std::uint64_t x) {
 // The games split into one stream per thread, each with generators of its own derived from
 // the seed and its number, so a seed and a thread count always give the same report. Stream 0
 // is the single-threaded laboratory's.
+//
+// A stream may be cut into `segments` parts with generators of their own, which any thread
+// may play: a thread plays the parts of its own stream, then takes parts of the others, so a
+// thread that shares its core with another program holds up no more than the part it is on.
+// The parts are added up in their order, so who played them does not change the report.
+// `play(k, j, n, rng, seeds, counts)` plays part j, n games, of stream k.
 template <class Counts, class Play>
-Counts playStreams(std::uint64_t games, std::uint64_t seed, int threads, Play play) {
-    std::vector<Counts> counts(static_cast<std::size_t>(threads));
-    auto stream = [&](int t) {
-        const auto k = static_cast<std::uint64_t>(t);
-        const std::uint64_t share = games / static_cast<std::uint64_t>(threads) +
-                                    (k < games % static_cast<std::uint64_t>(threads) ? 1 : 0);
-        const std::uint64_t s = t == 0 ? seed : splitMix(seed + k);
-        play(share, Pcg32(s, 0x6f646473ULL + k),
-             Pcg32(s ^ 0x9e3779b97f4a7c15ULL, 0x73656564ULL + k),
-             counts[static_cast<std::size_t>(t)]);
+Counts playStreams(std::uint64_t games, std::uint64_t seed, int threads, int segments, Play play) {
+    const auto streams = static_cast<std::uint64_t>(threads);
+    const auto parts = static_cast<std::uint64_t>(segments);
+    std::vector<Counts> counts(streams * parts);
+    auto playPart = [&](std::uint64_t k, std::uint64_t j) {
+        const std::uint64_t share = games / streams + (k < games % streams ? 1 : 0);
+        const std::uint64_t n = share / parts + (j < share % parts ? 1 : 0);
+        const std::uint64_t s = k == 0 ? seed : splitMix(seed + k);
+        const Pcg32 rng = j == 0
+                              ? Pcg32(s, 0x6f646473ULL + k)
+                              : Pcg32(splitMix(s ^ (j * 0xd1b54a32d192ed03ULL)), 0x6f646473ULL + k);
+        play(k, j, n, rng, Pcg32(s ^ 0x9e3779b97f4a7c15ULL, 0x73656564ULL + k),
+             counts[k * parts + j]);
     };
 #if MK_HAVE_THREADS
+    // The next part of each stream that no thread has taken.
+    std::vector<std::atomic<std::uint64_t>> next(streams);
+    auto work = [&](std::uint64_t own) {
+        for (std::uint64_t i = 0; i < streams; ++i) {
+            const std::uint64_t k = (own + i) % streams;
+            for (std::uint64_t j; (j = next[k].fetch_add(1, std::memory_order_relaxed)) < parts;)
+                playPart(k, j);
+        }
+    };
     std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t) workers.emplace_back(stream, t);
-    stream(0);
+    for (std::uint64_t t = 1; t < streams; ++t) workers.emplace_back(work, t);
+    work(0);
     for (auto& w : workers) w.join();
 #else
-    for (int t = 0; t < threads; ++t) stream(t);
+    for (std::uint64_t k = 0; k < streams; ++k)
+        for (std::uint64_t j = 0; j < parts; ++j) playPart(k, j);
 #endif
     Counts total;
     for (const Counts& c : counts) add(total, c);
     return total;
+}
+
+// Parts per stream of a fixed mode: none on one thread; otherwise parts of about a
+// millisecond's games, at most 4096 parts in all.
+int segmentsFor(std::uint64_t games, int threads) {
+    if (threads <= 1)
+        return 1;
+    const std::uint64_t share = games / static_cast<std::uint64_t>(threads);
+    const std::uint64_t most =
+        std::max<std::uint64_t>(1, 4096 / static_cast<std::uint64_t>(threads));
+    return static_cast<int>(std::clamp<std::uint64_t>(share >> 19, 1, most));
 }
 
 std::string fmt(const char* f, double v) {
@@ -311,14 +507,45 @@ double logChoose(double m, double k) {
     return std::lgamma(m + 1) - std::lgamma(k + 1) - std::lgamma(m - k + 1);
 }
 
-// Root of a decreasing function on [lo, hi] by halving to the last bit.
+// Root of a decreasing function on [lo, hi], to the last bit. The law asks for thousands of
+// roots per report, so the bracket shrinks by false position (Illinois: the end that stays
+// put has its value halved) rather than by halving alone, which took a report 4 ms; a step
+// that fails to halve the bracket is followed by a halving, so it never takes more than twice
+// the halvings. The ends themselves are never evaluated (the functions need not be finite
+// there).
 template <class F>
 double rootOfDecreasing(F f, double lo, double hi) {
+    double flo = std::numeric_limits<double>::quiet_NaN(), fhi = flo;
+    int movedLast = 0;  // +1: lo moved last, -1: hi
+    bool halve = true;
     for (int i = 0; i < 2100; ++i) {
         const double mid = 0.5 * (lo + hi);
         if (mid <= lo || mid >= hi)
             break;
-        (f(mid) > 0 ? lo : hi) = mid;
+        double x = mid;
+        if (!halve && flo > 0 && fhi < 0 && std::isfinite(flo) && std::isfinite(fhi)) {
+            x = lo + (hi - lo) * (flo / (flo - fhi));
+            if (!(x > lo && x < hi))
+                x = mid;
+        }
+        const double width = hi - lo;
+        const double fx = f(x);
+        if (fx > 0) {
+            if (movedLast == 1)
+                fhi *= 0.5;
+            lo = x;
+            flo = fx;
+            movedLast = 1;
+        } else {
+            if (fx == 0)
+                return x;
+            if (movedLast == -1)
+                flo *= 0.5;
+            hi = x;
+            fhi = fx;
+            movedLast = -1;
+        }
+        halve = hi - lo > 0.5 * width;
     }
     return 0.5 * (lo + hi);
 }
@@ -354,8 +581,23 @@ double longestRunAtLeast(std::uint64_t games, std::uint64_t x, double p) {
     const double e = 1 - (r + 1) * p;
     if (e < -0.01) {
         // rho = 1 - s close to 1 for long runs: solved in log s, where it is precise.
+        const double top = -std::log(r + 1);
         auto h = [&](double ls) { return (lp + r * la) - (ls + r * std::log1p(-std::exp(ls))); };
-        const double s = std::exp(rootOfDecreasing(h, -800.0, -std::log(r + 1)));
+        // h falls and is convex below `top`, and h(lp + r la) > 0: Newton's steps from there
+        // climb to the root from below without passing it, in a handful of steps where the
+        // bracket would take a dozen; the bracket is kept for a start it cannot use.
+        double ls = std::max(lp + r * la, -800.0);
+        bool found = false;
+        for (int i = 0; i < 200 && !found; ++i) {
+            const double es = std::exp(ls);
+            const double slope = r * es / (1 - es) - 1;
+            const double next = ls - h(ls) / slope;
+            if (!(slope < 0) || !(next < top))
+                break;
+            found = !(next > ls);
+            ls = std::max(ls, next);
+        }
+        const double s = std::exp(found ? ls : rootOfDecreasing(h, -800.0, top));
         const double oneMinusC = s * (1 / p - (r + 1)) / (1 - (r + 1) * s);
         return std::clamp(oneMinusC - (1 - oneMinusC) * std::expm1((n + 1) * std::log1p(-s)), 0.0,
                           1.0);
@@ -487,12 +729,22 @@ OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t see
     threads = rep.threads;
     const auto start = std::chrono::steady_clock::now();
     if (mode == catalog::kStepUpMode) {
-        reportStepUp(rep, playStreams<StepUpCounts>(games, seed, threads, playStepUp));
+        StepTables tables;
+        tables.seed = seed;
+        const int segments = segmentsFor(games, threads);
+        StepUpParts parts(tables, static_cast<std::uint64_t>(threads),
+                          static_cast<std::uint64_t>(segments));
+        reportStepUp(rep, playStreams<StepUpCounts>(
+                              games, seed, threads, segments,
+                              [&parts](std::uint64_t k, std::uint64_t j, std::uint64_t n, Pcg32 rng,
+                                       Pcg32, StepUpCounts& c) { parts.play(k, j, n, rng, c); }));
     } else {
+        std::vector<StreamTable> tables(static_cast<std::size_t>(threads));
         reportFixed(rep, playStreams<FixedCounts>(
-                             games, seed, threads,
-                             [mode](std::uint64_t n, Pcg32 rng, Pcg32 seeds, FixedCounts& c) {
-                                 playFixed(mode, n, rng, seeds, c);
+                             games, seed, threads, segmentsFor(games, threads),
+                             [mode, &tables](std::uint64_t k, std::uint64_t, std::uint64_t n,
+                                             Pcg32 rng, Pcg32 seeds, FixedCounts& c) {
+                                 playFixed(mode, tables[k], seeds, n, rng, c);
                              }));
     }
     rep.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

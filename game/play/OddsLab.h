@@ -70,8 +70,9 @@ double gapShareWithin(const OddsLabReport& report, int bins);
 inline constexpr int kGapMarks[] = {8, 32};
 
 // Runs `games` games of `mode` (0 to 18; 18 plays STEP-UP challenges with their game limits),
-// split over `threads` independent streams run side by side. The report depends on the seed
-// and the number of threads only (one thread plays the same games on any machine).
+// split over `threads` independent streams run side by side (a long run's streams in parts
+// that whichever thread is free plays). The report depends on the seed and the number of
+// threads only (one thread plays the same games on any machine).
 OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t seed,
                                 double level = 0.99, int threads = 1);
 // The laboratory's default: one thread per core (one where there are no threads).

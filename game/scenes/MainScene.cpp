@@ -43,11 +43,13 @@ constexpr WarmPicture kWarmPictures[] = {
     {"Image_Swipe_Trigger.png", 0.5f}, {"Lever_Area.png", 0.5f},
 };
 
-// The frames of the freeze animation, then those of the stop animation, so that neither
-// presentation stutters on its first frame; then the title's and play's pictures. All are
-// decoded on worker threads from the splash's first frame on, and all are in before the title.
+// The title's and play's pictures first, in the order the splash prepares them, so that each is
+// decoded by the time its turn comes; then the frames of the freeze animation and those of the
+// stop animation, so that neither presentation stutters on its first frame. All are decoded on
+// worker threads from the splash's second frame on, and all are in before the title.
 std::vector<std::string> preloadedPictures() {
     std::vector<std::string> names;
+    for (const WarmPicture& p : kWarmPictures) names.emplace_back(p.name);
     char name[32];
     for (int i = 0; i <= 6; ++i) {
         std::snprintf(name, sizeof name, "MovrikAnime%03d.png", i);
@@ -57,7 +59,6 @@ std::vector<std::string> preloadedPictures() {
         std::snprintf(name, sizeof name, "StopAnime%03d.png", i);
         names.emplace_back(name);
     }
-    for (const WarmPicture& p : kWarmPictures) names.emplace_back(p.name);
     return names;
 }
 
@@ -110,7 +111,6 @@ bool MainScene::init() {
     version->setName("LABEL_VERSION");
     addChild(version, 1);
 
-    mk::TextureCache::getInstance().preload(preloadedPictures());
     schedule([this](float) { warmNext(); }, 0, "MainScene.warm");
 
     scheduleOnce(
@@ -123,6 +123,14 @@ bool MainScene::init() {
 }
 
 void MainScene::warmNext() {
+    // The first frame shows the splash as soon as it can, with no decoding beside it to slow
+    // it down; decoding starts on the second frame, and preparing on the third.
+    if (++splashFrames_ == 1)
+        return;
+    if (splashFrames_ == 2) {
+        mk::TextureCache::getInstance().preload(preloadedPictures());
+        return;
+    }
     // Pictures decoded so far become textures here, on the main thread.
     mk::TextureCache::getInstance().finishPreloads(false);
     if (warmSprite_) {

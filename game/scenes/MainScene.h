@@ -24,4 +24,5 @@ private:
     void warmNext();
     std::size_t warmed_ = 0;  // pictures of the title and play prepared so far
     mk::Sprite* warmSprite_ = nullptr;
+    int splashFrames_ = 0;
 };

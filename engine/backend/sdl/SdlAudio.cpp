@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/backend/sdl/SdlThread.h"
 #include "engine/base/AppSetup.h"
 
 namespace mk::sdl {
@@ -207,19 +211,129 @@ private:
     std::map<int, int> channelOf_;  // id -> channel
 };
 
-}  // namespace
-
-std::unique_ptr<AudioBackend> makeSdlAudioBackend() {
+// The device, or the silent backend when none opens (said once).
+std::unique_ptr<AudioBackend> openDeviceOrSilence() {
     std::string error;
     if (auto backend = SdlAudioBackend::open(error))
         return backend;
-    static bool told = false;
-    if (!told) {
-        told = true;
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
         std::fprintf(stderr, "%s: no audio device (%s); running without sound\n",
                      appSetup().program.c_str(), error.c_str());
-    }
     return std::make_unique<RecordingAudioBackend>();
+}
+
+#if MK_HAVE_THREADS
+
+// A device being opened on a worker thread, which then decodes the sounds preloaded meanwhile.
+// Opening can take a tenth of a second (SDL waits for its device watcher when no device opens),
+// which a window's first frame must not wait for.
+class Opening {
+public:
+    Opening() : worker_("audio device", [this] { run(); }) {}
+    ~Opening() { worker_.join(); }
+
+    // While the worker runs, a preload joins its list and counts as done: the engine only
+    // learns whether the file exists, as from the silent backend.
+    bool preloadLater(const std::string& fullPath) {
+        std::lock_guard lock(mutex_);
+        if (finished_)
+            return false;
+        preloads_.push_back(fullPath);
+        return true;
+    }
+    bool finished() {
+        std::lock_guard lock(mutex_);
+        return finished_;
+    }
+    AudioBackend& backend() {
+        worker_.join();
+        return *backend_;
+    }
+
+private:
+    void run() {
+        std::unique_ptr<AudioBackend> backend = openDeviceOrSilence();
+        for (;;) {
+            std::string path;
+            {
+                std::lock_guard lock(mutex_);
+                if (preloads_.empty()) {
+                    backend_ = std::move(backend);
+                    finished_ = true;
+                    return;
+                }
+                path = std::move(preloads_.front());
+                preloads_.pop_front();
+            }
+            backend->preload(path);
+        }
+    }
+    std::mutex mutex_;
+    std::deque<std::string> preloads_;
+    bool finished_ = false;
+    std::unique_ptr<AudioBackend> backend_;
+    SdlThread worker_;  // last: starts once the rest is made
+};
+
+// Forwards to the device once it is open. Until then preloads queue up for the worker and the
+// frame step has nothing to report; anything else (a sound to play, a volume, the backend's
+// name) waits for the opening to end.
+class OpeningBackend : public AudioBackend {
+public:
+    explicit OpeningBackend(std::unique_ptr<Opening> opening) : opening_(std::move(opening)) {}
+
+    const char* name() const override { return ready().name(); }
+    bool play(int id, const std::string& fullPath, bool loop, float volume) override {
+        return ready().play(id, fullPath, loop, volume);
+    }
+    void stop(int id) override { ready().stop(id); }
+    void pause(int id) override { ready().pause(id); }
+    void resume(int id) override { ready().resume(id); }
+    void setVolume(int id, float volume) override { ready().setVolume(id, volume); }
+    float duration(const std::string& fullPath) override { return ready().duration(fullPath); }
+    bool preload(const std::string& fullPath) override {
+        return opening_->preloadLater(fullPath) || ready().preload(fullPath);
+    }
+    void uncache(const std::string& fullPath) override { ready().uncache(fullPath); }
+    void uncacheAll() override { ready().uncacheAll(); }
+    void advance(double dt) override {
+        // Nothing plays before the device is there: every play waits for it.
+        if (opening_->finished())
+            ready().advance(dt);
+    }
+
+private:
+    AudioBackend& ready() const { return opening_->backend(); }
+
+    std::unique_ptr<Opening> opening_;
+};
+
+std::unique_ptr<Opening> g_opening;
+
+#endif
+
+}  // namespace
+
+void beginOpeningSdlAudio() {
+#if MK_HAVE_THREADS
+    if (!g_opening)
+        g_opening = std::make_unique<Opening>();
+#endif
+}
+
+void abandonSdlAudioOpening() {
+#if MK_HAVE_THREADS
+    g_opening.reset();
+#endif
+}
+
+std::unique_ptr<AudioBackend> makeSdlAudioBackend() {
+#if MK_HAVE_THREADS
+    if (g_opening)
+        return std::make_unique<OpeningBackend>(std::move(g_opening));
+#endif
+    return openDeviceOrSilence();
 }
 
 }  // namespace mk::sdl

@@ -11,6 +11,15 @@ namespace mk::sdl {
 // the game plays one short looping track at a time beside many effects, and one code path gives
 // every sound the same pause, volume and finish handling. When no device opens, says so once on
 // stderr and returns the silent recording backend, so the game runs without sound.
+// After beginOpeningSdlAudio, the backend is that opening's and returns at once.
 std::unique_ptr<AudioBackend> makeSdlAudioBackend();
+
+// Starts opening the device on a worker thread, so that nothing waits for it until a sound
+// plays; the next makeSdlAudioBackend takes it over. The worker initialises (and, without a
+// device, quits) SDL's audio: no other thread may initialise or quit SDL subsystems until the
+// backend or abandonSdlAudioOpening has waited for it. Without threads it does nothing.
+void beginOpeningSdlAudio();
+// Waits for an opening no backend took over and closes its device (before SDL_Quit).
+void abandonSdlAudioOpening();
 
 }  // namespace mk::sdl

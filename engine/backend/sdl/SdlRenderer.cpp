@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,18 +15,30 @@ namespace mk::sdl {
 namespace {
 
 struct Upload : TextureUpload {
-    Upload(std::shared_ptr<SdlRenderer::Life> l, SDL_Texture* t) : life(std::move(l)) {
-        levels.push_back(t);
-    }
+    explicit Upload(std::shared_ptr<SdlRenderer::Life> l) : life(std::move(l)) {}
     ~Upload() override {
         if (life && life->renderer)
-            for (SDL_Texture* t : levels) SDL_DestroyTexture(t);
+            for (SDL_Texture* t : levels)
+                if (t)
+                    SDL_DestroyTexture(t);
     }
     std::shared_ptr<SdlRenderer::Life> life;
     // The picture, then copies averaged down to half, a quarter ... of its size, each made the
-    // first time the picture is drawn that small.
+    // first time the picture is drawn at that size; null where it never was. A picture drawn
+    // only smaller than it is (one made for screens twice as fine) holds only its small copy.
     std::vector<SDL_Texture*> levels;
 };
+
+// The last level halving reaches: the one where the picture is one texel.
+int deepestLevel(int width, int height) {
+    int level = 0;
+    while (width > 1 || height > 1) {
+        width = (width + 1) / 2;
+        height = (height + 1) / 2;
+        ++level;
+    }
+    return level;
+}
 
 Color4B premultiplied(Color4B c) {
     auto mul = [&](std::uint8_t v) { return static_cast<std::uint8_t>((v * c.a + 127) / 255); };
@@ -133,10 +146,20 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     std::unique_ptr<SdlRenderer> r(new SdlRenderer());
     r->window_ = window;
     Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    // A software renderer draws into the window's surface. Left to itself SDL shows that
+    // surface through a second, GL renderer, which loads the whole GL driver (its shader
+    // compiler alone holds tens of MB) only to copy one picture a frame; the display's own
+    // means (shared memory on X11) show it as well. Where the display has none, SDL's way is
+    // tried after all. The environment still decides when it sets the variable.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (accelerated)
         r->renderer_ = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
     if (!r->renderer_)
         r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r->renderer_) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
+        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!r->renderer_)
         return nullptr;
     SDL_RendererInfo info{};
@@ -260,45 +283,45 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* texture, int& level) {
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         return t;
     };
+    // Level 0 is the picture as it is; any other is averaged down from it with premultiplied
+    // colour, so transparent texels do not darken edges.
+    auto makeLevel = [&](int l) {
+        const Image& image = texture->image();
+        if (l == 0)
+            return premultiplied_
+                       ? makeTexture(premultipliedPixels(image).data(), image.width, image.height)
+                       : makeTexture(image.rgba.data(), image.width, image.height);
+        std::vector<std::uint8_t> pixels = premultipliedPixels(image);
+        int w = image.width, h = image.height;
+        for (int k = 0; k < l; ++k) halve(pixels, w, h);
+        if (!premultiplied_)
+            unpremultiply(pixels);
+        return makeTexture(pixels.data(), w, h);
+    };
     auto* upload = dynamic_cast<Upload*>(static_cast<TextureUpload*>(texture->backendData()));
     if (!upload || upload->life != life_) {
-        const Image& image = texture->image();
-        SDL_Texture* t = premultiplied_ ? makeTexture(premultipliedPixels(image).data(),
-                                                      image.width, image.height)
-                                        : makeTexture(image.rgba.data(), image.width, image.height);
-        if (!t)
-            return nullptr;
         // The upload is a cache of the texture's own pixels, so attaching it does not change
         // what the texture is; the engine hands textures around as const.
-        upload = new Upload(life_, t);
+        upload = new Upload(life_);
         const_cast<Texture*>(texture)->setBackendData(static_cast<TextureUpload*>(upload),
                                                       TextureUpload::release);
     }
-    if (level >= static_cast<int>(upload->levels.size())) {
-        // Averaged with premultiplied colour, so transparent texels do not darken edges.
-        const Image& image = texture->image();
-        std::vector<std::uint8_t> pixels = premultipliedPixels(image);
-        int w = image.width, h = image.height;
-        for (int l = 1; l <= level && (w > 1 || h > 1); ++l) {
-            halve(pixels, w, h);
-            if (l < static_cast<int>(upload->levels.size()))
-                continue;
-            std::vector<std::uint8_t> straight;
-            if (!premultiplied_) {
-                straight = pixels;
-                unpremultiply(straight);
-            }
-            SDL_Texture* t = makeTexture(premultiplied_ ? pixels.data() : straight.data(), w, h);
-            if (!t)
-                break;
-            upload->levels.push_back(t);
-        }
+    level = std::clamp(level, 0, deepestLevel(texture->pixelWidth(), texture->pixelHeight()));
+    auto& levels = upload->levels;
+    if (level >= static_cast<int>(levels.size()))
+        levels.resize(static_cast<size_t>(level) + 1, nullptr);
+    if (!levels[static_cast<size_t>(level)])
+        levels[static_cast<size_t>(level)] = makeLevel(level);
+    // A small copy the driver refused: the picture itself, sampled more coarsely.
+    if (!levels[static_cast<size_t>(level)]) {
+        level = 0;
+        if (!levels[0])
+            levels[0] = makeLevel(0);
     }
     // The driver holds the uploaded levels; keeping the straight pixels too would hold every
     // picture twice.
     texture->releasePixels();
-    level = std::min(level, static_cast<int>(upload->levels.size()) - 1);
-    return upload->levels[static_cast<size_t>(level)];
+    return levels[static_cast<size_t>(level)];
 }
 
 void SdlRenderer::flush() {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/sdl/OpenLink.h"
@@ -15,6 +15,7 @@
 #include "engine/backend/sdl/ScriptHooks.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SdlThread.h"
 #include "engine/backend/sdl/SoftwareRenderer.h"
 #include "engine/base/AppSetup.h"
 #include "engine/core/Application.h"
@@ -98,6 +99,78 @@ void setWindowIcon(SDL_Window* window) {
     }
 }
 
+// The window's renderer, made on a worker thread where the window system allows it (X11, whose
+// client library SDL makes thread-safe): loading the GL driver and making a context is most of
+// a window's start, and the game launches meanwhile. Whatever the game asks of the renderer
+// while it launches (an off-screen picture) waits for it; once launched, the runner takes the
+// renderer over and the director draws with it directly.
+class RendererInTheMaking : public Renderer {
+public:
+    explicit RendererInTheMaking(SDL_Window* window) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::string(driver) == "x11")
+            worker_.emplace("renderer", [this, window] { make(window); });
+        else
+            make(window);
+    }
+    ~RendererInTheMaking() override { join(); }
+
+    // Null when no renderer could be made; the reason is in `error`.
+    std::unique_ptr<SdlRenderer> take() {
+        join();
+        return std::move(made_);
+    }
+    const std::string& error() const { return error_; }
+
+    void beginFrame(Size visibleSize, Color4B clear) override {
+        if (SdlRenderer* r = made())
+            r->beginFrame(visibleSize, clear);
+    }
+    void drawQuad(const Texture* texture, const Rect& srcPixels, const Rect& dest,
+                  const AffineTransform& toWorld, Color4B color) override {
+        if (SdlRenderer* r = made())
+            r->drawQuad(texture, srcPixels, dest, toWorld, color);
+    }
+    void endFrame() override {
+        if (SdlRenderer* r = made())
+            r->endFrame();
+    }
+    Image readPixels() override {
+        SdlRenderer* r = made();
+        return r ? r->readPixels() : Image{};
+    }
+    void beginOffscreen(Size sizePoints, Color4B clear) override {
+        if (SdlRenderer* r = made())
+            r->beginOffscreen(sizePoints, clear);
+    }
+    Image endOffscreen() override {
+        SdlRenderer* r = made();
+        return r ? r->endOffscreen() : Image{};
+    }
+
+private:
+    void make(SDL_Window* window) {
+        made_ = SdlRenderer::createForWindow(window, true, false);
+        if (!made_)
+            error_ = SDL_GetError();
+        // The context goes to the main thread, where SDL makes it current on first use.
+        if (SDL_GL_GetCurrentContext())
+            SDL_GL_MakeCurrent(window, nullptr);
+    }
+    void join() {
+        if (worker_)
+            worker_->join();
+    }
+    SdlRenderer* made() {
+        join();
+        return made_.get();
+    }
+
+    std::unique_ptr<SdlRenderer> made_;
+    std::string error_;
+    std::optional<SdlThread> worker_;
+};
+
 }  // namespace
 
 WindowRunner::WindowRunner(const RuntimeOptions& options,
@@ -109,6 +182,7 @@ WindowRunner::WindowRunner(const RuntimeOptions& options,
       recording_(session) {}
 
 WindowRunner::~WindowRunner() {
+    abandonSdlAudioOpening();
     input_.reset();
     renderer_.reset();
     if (window_)
@@ -165,6 +239,19 @@ bool WindowRunner::start() {
     // Mouse and touch each arrive once, as themselves.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // Game pads are welcome but not needed: without them the keyboard and mouse remain. Pads
+    // already plugged in announce themselves as added on the first frame.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // Asked to draw without a GPU, frames go to the window as they are: SDL's default would
+    // bring up GL only to copy each one, which costs what it saves. Hints are set here, before
+    // the worker threads read them.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver && SDL_strcasecmp(driver, "software") == 0 &&
+        !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The sound device opens beside the window and the first frames; the first sound waits
+    // for it if it must.
+    beginOpeningSdlAudio();
     int w = 0, h = 0;
     initialWindowSize(options_, script_ && script_->session ? &*script_->session : nullptr, w, h);
     window_ =
@@ -174,15 +261,10 @@ bool WindowRunner::start() {
         std::fprintf(stderr, "%s: cannot open a window: %s\n", program, SDL_GetError());
         return false;
     }
-    setWindowIcon(window_);
-    int minW = 0, minH = 0;
-    minimumWindowSize(minW, minH);
-    SDL_SetWindowMinimumSize(window_, minW, minH);
-    renderer_ = SdlRenderer::createForWindow(window_, true, false);
-    if (!renderer_) {
-        std::fprintf(stderr, "%s: cannot draw into the window: %s\n", program, SDL_GetError());
-        return false;
-    }
+    // From here until the renderer is taken over, only the worker touches the window.
+    int pixelW = 0, pixelH = 0;
+    SDL_GetWindowSizeInPixels(window_, &pixelW, &pixelH);
+    RendererInTheMaking making(window_);
     AudioEngine::setBackendFactory(makeSdlAudioBackend);
     Application::setOpenUrlHandler(openLinkWithDesktop);
 
@@ -208,13 +290,15 @@ bool WindowRunner::start() {
         useSeededSeams(*options_.seed, seams().unixSeconds(), false);
     }
     Director* director = Director::getInstance();
-    director->setRenderer(renderer_.get());
+    director->setRenderer(&making);
     if (session) {
         keepScriptSize_ = true;
         director->setFrameSize(static_cast<float>(session->widthPixels),
                                static_cast<float>(session->heightPixels));
     } else {
-        updateFrameSize();
+        // What the renderer will draw: the window's drawable size.
+        if (pixelW > 0 && pixelH > 0)
+            input::frameResized(pixelW, pixelH);
     }
     if (script_)
         recording_.expect(*script_);
@@ -224,14 +308,30 @@ bool WindowRunner::start() {
         header.startUnixSeconds = ho.startUnixSeconds;
         header.widthPixels = static_cast<int>(director->getFrameSize().width);
         header.heightPixels = static_cast<int>(director->getFrameSize().height);
-        if (!recording_.begin(options_.recordFile, header, program))
+        if (!recording_.begin(options_.recordFile, header, program)) {
+            director->setRenderer(nullptr);
             return false;
-        SDL_SetWindowTitle(window_, (appSetup().title + " (recording)").c_str());
+        }
     }
 
     app_ = makeApplication_ ? makeApplication_() : nullptr;
     bool launched =
         app_ && (harness_ ? harness_->launch(*app_) : app_->applicationDidFinishLaunching());
+    renderer_ = making.take();
+    director->setRenderer(renderer_.get());
+    if (!renderer_) {
+        std::fprintf(stderr, "%s: cannot draw into the window: %s\n", program,
+                     making.error().c_str());
+        return false;
+    }
+    // Set once the worker is done with the window (SDL may make it anew for GL).
+    int minW = 0, minH = 0;
+    minimumWindowSize(minW, minH);
+    SDL_SetWindowMinimumSize(window_, minW, minH);
+    if (recordNow)
+        SDL_SetWindowTitle(window_, (appSetup().title + " (recording)").c_str());
+    if (!keepScriptSize_)
+        updateFrameSize();
     if (!launched) {
         std::fprintf(stderr, "%s: the application did not start\n", program);
         return false;
@@ -250,9 +350,6 @@ bool WindowRunner::start() {
     handlers.foreground = [this] { lifecycle_->enterForeground(); };
     if (recording_.canRecord())
         handlers.toggleRecording = [this] { toggleRecording(); };
-    // Game pads are welcome but not needed: without them the keyboard and mouse remain. Pads
-    // already plugged in announce themselves as added on the first frame.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     input_.emplace(window_, std::move(handlers));
     if (script_) {
         auto capture = [this] {
@@ -313,6 +410,8 @@ bool WindowRunner::frame() {
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            std::chrono::system_clock::now().time_since_epoch())
                                            .count()));
+        // The icon does not show in the first frame, which goes first.
+        setWindowIcon(window_);
     }
     return !director->isEnding();
 }

@@ -16,8 +16,12 @@ using namespace mk::testing_audio;
 namespace {
 
 // With SDL's dummy driver a device always opens and consumes samples in real time, so the
-// whole path (decode, channel, the audio thread's end report, hand-over to the frame step) runs.
-TEST(SdlAudioTest, DummyDeviceOpensPlaysAndReportsTheEnd) {
+// whole path (decode, channel, the audio thread's end report, hand-over to the frame step) runs:
+// with the device opened when first needed, and opened on a worker beforehand (as a window
+// does), where the preload comes before the device is there and the frame step may run first.
+class SdlAudioDevice : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SdlAudioDevice, OpensPlaysAndReportsTheEnd) {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     if (!driver || std::strcmp(driver, "dummy") != 0)
         GTEST_SKIP() << "needs SDL_AUDIODRIVER=dummy";
@@ -25,7 +29,14 @@ TEST(SdlAudioTest, DummyDeviceOpensPlaysAndReportsTheEnd) {
     std::string wav = dir.file("beep.wav");
     writeFile(wav, wavBytes(0.2, 22050, 1));
 
+    const bool inBackground = GetParam();
+    if (inBackground)
+        sdl::beginOpeningSdlAudio();
     AudioEngine::setBackendFactory(&sdl::makeSdlAudioBackend);
+    if (inBackground) {
+        ASSERT_TRUE(AudioEngine::preload(wav));
+        AudioEngine::update(0.01);
+    }
     ASSERT_STREQ(AudioEngine::backend().name(), "sdl_mixer");
     ASSERT_TRUE(AudioEngine::preload(wav));
     int id = AudioEngine::play(wav, false, 0.5f);
@@ -53,6 +64,23 @@ TEST(SdlAudioTest, DummyDeviceOpensPlaysAndReportsTheEnd) {
     AudioEngine::uncache(wav);  // frees the chunk under a playing channel: must stop it first
     EXPECT_EQ(AudioEngine::getState(loop), AudioState::Error);
     AudioEngine::setBackendFactory(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(SdlAudioTest, SdlAudioDevice, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OnAWorker" : "WhenNeeded"; });
+
+// A device opening that nothing took over (a window that failed to start) is waited for and
+// closed; the next one opens the device afresh.
+TEST(SdlAudioTest, AnAbandonedOpeningClosesItsDevice) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (!driver || std::strcmp(driver, "dummy") != 0)
+        GTEST_SKIP() << "needs SDL_AUDIODRIVER=dummy";
+    sdl::beginOpeningSdlAudio();
+    sdl::abandonSdlAudioOpening();
+    sdl::abandonSdlAudioOpening();
+    sdl::beginOpeningSdlAudio();
+    auto backend = sdl::makeSdlAudioBackend();
+    EXPECT_STREQ(backend->name(), "sdl_mixer");
 }
 
 }  // namespace

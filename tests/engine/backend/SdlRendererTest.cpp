@@ -274,6 +274,40 @@ TEST_P(SdlRendererTest, FreedPixelsComeBackForAnotherRenderer) {
     }
 }
 
+// A picture first drawn only at half size (SDL's renderer then holds only its halved copy) and
+// later at full size shows every texel again: the full copy is made from pixels decoded anew,
+// not blown up from the half one.
+TEST_P(SdlRendererTest, PicturesShrunkFirstStillDrawSharpAtFullSize) {
+    // Columns red, blue, green, white: halving averages them into two purple-ish pixels.
+    Image four;
+    four.width = 4;
+    four.height = 2;
+    for (int y = 0; y < 2; ++y)
+        for (Color4B c : {Color4B(255, 0, 0, 255), Color4B(0, 0, 255, 255), Color4B(0, 255, 0, 255),
+                          Color4B(255, 255, 255, 255)})
+            four.rgba.insert(four.rgba.end(), {c.r, c.g, c.b, c.a});
+    int reloads = 0;
+    auto tex = std::make_shared<Texture>(four, "four.png", 1.0f, [&](Image& out) {
+        ++reloads;
+        out = four;
+        return true;
+    });
+    auto r = make(16, 16);
+    ASSERT_TRUE(r);
+    r->beginFrame({16, 16}, {0, 0, 0, 255});
+    r->drawQuad(tex.get(), {0, 0, 4, 2}, {0, 0, 2, 1}, {}, {255, 255, 255, 255});
+    r->endFrame();
+    expectNear(at(r->readPixels(), 0, 15), {128, 0, 128, 255}, 3, "half size");
+    r->beginFrame({16, 16}, {0, 0, 0, 255});
+    r->drawQuad(tex.get(), {0, 0, 4, 2}, {0, 0, 16, 8}, {}, {255, 255, 255, 255});
+    r->endFrame();
+    Image out = r->readPixels();
+    expectNear(at(out, 1, 12), {255, 0, 0, 255}, 0, "first column");
+    expectNear(at(out, 14, 12), {255, 255, 255, 255}, 0, "last column");
+    // Our CPU renderer (also a window's without a GPU) samples its one copy at every size.
+    EXPECT_EQ(reloads, GetParam() == Kind::Sdl ? 1 : 0);
+}
+
 // A stroke one texel thin, like the bars of an E or the line of "ー" in text rendered at twice
 // its size, keeps its ink at any shrinking scale and sub-pixel position: a window of 540 x 960
 // pixels shows the 1024-point design height at 0.9375, text pictures at half of that. One

@@ -15,6 +15,7 @@
 #include "engine/core/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 
 using namespace mk;
@@ -98,6 +99,40 @@ TEST_F(WindowRunnerTest,
         EXPECT_NEAR(ColumnApp::column->getWorldBoundingBox().midX(), d->getWinSize().width / 2,
                     0.5f);
     }
+    EXPECT_EQ(runner.finish(), 0);
+}
+
+// The renderer may still be in the making while the app launches: a picture drawn off-screen
+// then is drawn all the same.
+TEST_F(WindowRunnerTest, APictureDrawnWhileLaunchingIsDrawn) {
+    struct DrawingApp : Application {
+        bool applicationDidFinishLaunching() override {
+            RenderTexture* target = RenderTexture::create(8, 8);
+            LayerColor* red = LayerColor::create(Color4B(255, 0, 0, 255), 8, 8);
+            target->beginWithClear(0, 0, 0, 1);
+            red->visit();
+            target->end();
+            picture = target->getImage();
+            Director::getInstance()->runWithScene(Scene::create());
+            return true;
+        }
+        Image picture;
+    };
+    sdl::RuntimeOptions options;
+    options.width = 576;
+    options.height = 1024;
+    DrawingApp* app = nullptr;
+    sdl::WindowRunner runner(options,
+                             [&app] {
+                                 auto made = std::make_unique<DrawingApp>();
+                                 app = made.get();
+                                 return made;
+                             },
+                             std::nullopt, {});
+    ASSERT_TRUE(runner.start());
+    ASSERT_FALSE(app->picture.rgba.empty());
+    EXPECT_EQ(app->picture.rgba[0], 255);
+    EXPECT_EQ(app->picture.rgba[1], 0);
     EXPECT_EQ(runner.finish(), 0);
 }
 

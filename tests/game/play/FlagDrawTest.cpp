@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "engine/io/FileUtils.h"
@@ -89,6 +90,17 @@ TEST(FlagTable, EveryShuffleIsSeededAfresh) {
     EXPECT_GT(std::count(a.flagTable.begin(), a.flagTable.begin() + 32768, 2), 15000);
     EXPECT_LT(std::count(a.flagTable.begin(), a.flagTable.begin() + 32768, 2), 17768);
     mk::useSystemSeams();
+}
+
+// The shuffles' own twister must make the standard engine's numbers, across several blocks, so
+// a seed still gives the table it gave before.
+TEST(FlagTable, ShuffleEngineMakesTheStandardTwistersNumbers) {
+    for (std::uint32_t seed : {0u, 5489u, 20240601u, 0xffffffffu}) {
+        std::mt19937 standard(seed);
+        MersenneTwister ours(seed);
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_EQ(ours(), standard()) << "seed " << seed << ", number " << i;
+    }
 }
 
 // The game path: the rule on the save records with a scripted random source.

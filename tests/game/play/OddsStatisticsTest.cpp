@@ -116,3 +116,32 @@ TEST(OddsStatistics, DryRunsAndFreezesRunOnAcrossTheThreadsParts) {
         EXPECT_TRUE(wet.longestRunInside);
     }
 }
+
+// A long run cuts each thread's stream into parts that whichever thread is free plays; the
+// parts join up as the streams do, and who played which part leaves no trace in the report.
+TEST(OddsStatistics, PartsOfStreamsJoinUpWhoeverPlaysThem) {
+    const OddsLabReport a = runOddsSimulation(9, 6000000, 11, 0.99, 3),
+                        b = runOddsSimulation(9, 6000000, 11, 0.99, 3);
+    EXPECT_EQ(gapTotal(a), a.rows[0].hits);
+    EXPECT_TRUE(a.longestRunInside);
+    EXPECT_TRUE(a.rows[0].inside);
+    EXPECT_EQ(a.rows[0].hits, b.rows[0].hits);
+    EXPECT_EQ(a.gapCounts, b.gapCounts);
+    EXPECT_EQ(a.longestRun, b.longestRun);
+    EXPECT_EQ(a.delayShare, b.delayShare);
+
+    // STEP-UP parts play whole challenges: each runs on past its share until its last challenge
+    // has finished and the next plays that many fewer, so the games still add up exactly.
+    const OddsLabReport c = runOddsSimulation(18, 6000000, 11, 0.99, 3),
+                        d = runOddsSimulation(18, 6000000, 11, 0.99, 3);
+    std::uint64_t played = 0;
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+        played += c.rows[i].games;
+        EXPECT_EQ(c.rows[i].hits, d.rows[i].hits);
+        EXPECT_EQ(c.rows[i].games, d.rows[i].games);
+    }
+    EXPECT_EQ(played, 6000000u);
+    EXPECT_EQ(c.challengesFinished, d.challengesFinished);
+    ASSERT_EQ(c.steps.size(), 9u);
+    for (const StepRow& s : c.steps) EXPECT_TRUE(s.inside) << "step " << s.step;
+}
