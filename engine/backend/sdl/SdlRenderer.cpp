@@ -146,20 +146,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     std::unique_ptr<SdlRenderer> r(new SdlRenderer());
     r->window_ = window;
     Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    // A software renderer draws into the window's surface. Left to itself SDL shows that
-    // surface through a second, GL renderer, which loads the whole GL driver (its shader
-    // compiler alone holds tens of MB) only to copy one picture a frame; the display's own
-    // means (shared memory on X11) show it as well. Where the display has none, SDL's way is
-    // tried after all. The environment still decides when it sets the variable.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (accelerated)
         r->renderer_ = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
     if (!r->renderer_)
         r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!r->renderer_) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
-        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
     if (!r->renderer_)
         return nullptr;
     SDL_RendererInfo info{};
