@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/io/FileUtils.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/savedata/Singleton.h"
 
 namespace {
 
-std::vector<mk::ValueMap> loadAndReadEverything() {
+Singleton* loadAndReadEverything() {
     Singleton::resetForTests();
     Singleton* store = Singleton::getInstance();
     for (int r = -1; r <= savekey::kRecordCount + 1; ++r) {
@@ -24,7 +25,14 @@ std::vector<mk::ValueMap> loadAndReadEverything() {
         }
         (void)store->getInt(r, "missing key");
     }
-    return store->records;
+    return store;
+}
+
+// The records as the save file holds them.
+std::string asSaved(const std::vector<mk::ValueMap>& records) {
+    mk::ValueMap root;
+    for (size_t i = 0; i < records.size(); ++i) root["data_" + std::to_string(i)] = records[i];
+    return mk::plistToString(root);
 }
 
 }  // namespace
@@ -37,12 +45,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::clearScratch();
     fuzz::writeScratch("Data_Mode.plist", data, size);
-    const std::vector<mk::ValueMap> loaded = loadAndReadEverything();
+    const size_t loaded = loadAndReadEverything()->records.size();
     FUZZ_CHECK(Singleton::getInstance()->Savedata());
-    const std::vector<mk::ValueMap> reloaded = loadAndReadEverything();
-    // Reals that are not numbers never equal themselves; the text of both must agree.
-    FUZZ_CHECK(reloaded.size() == loaded.size());
-    for (size_t i = 0; i < loaded.size(); ++i)
-        FUZZ_CHECK(mk::plistToString(loaded[i]) == mk::plistToString(reloaded[i]));
+    // What was saved, loaded again, must be written as the very same file (reals that are not
+    // numbers never equal themselves, so the text is compared, not the values).
+    const std::string saved = mk::FileUtils::getInstance().getStringFromFile(Singleton::filePath());
+    Singleton* reloaded = loadAndReadEverything();
+    FUZZ_CHECK(reloaded->records.size() == loaded);
+    FUZZ_CHECK(asSaved(reloaded->records) == saved);
+    Singleton::resetForTests();
     return 0;
 }

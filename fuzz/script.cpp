@@ -7,6 +7,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
+#include "engine/io/TextureCache.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/Script.h"
 #include "engine/testing/ScriptRunner.h"
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         mk::AudioEngine::end();
     }
+    mk::TextureCache::getInstance().finishPreloads(true);
     AudioManager::deleteInstance();
     Singleton::resetForTests();
     mk::AutoreleasePool::drain();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A plain stat: lookups try every search path in turn, many times at a start.
 bool isRegularFile(const std::string& p) {
-    std::error_code ec;
-    return !p.empty() && fs::is_regular_file(p, ec);
+    struct stat st {};
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string joinPath(const std::string& a, const std::string& b) {
@@ -57,6 +59,10 @@ void FileUtils::setResourceRoot(const std::string& dir) {
 }
 
 void FileUtils::addSearchPath(const std::string& path) {
+    // A second copy of a path could never be the first to hold a file: adding one again (a
+    // second launch in one process) changes nothing.
+    if (std::find(searchPaths_.begin(), searchPaths_.end(), path) != searchPaths_.end())
+        return;
     searchPaths_.push_back(path);
     ++lookupGeneration_;
 }
@@ -71,6 +77,32 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         return {};
     if (name.front() == '/')
         return isRegularFile(name) ? name : std::string{};
+    // Where a name was found is kept until the root or the search paths change: a start
+    // looks up the same sounds and pictures many times over, through every search path. The
+    // file is still checked each time, so one removed since is looked for afresh.
+    {
+        std::lock_guard<std::mutex> lock(foundMutex_);
+        if (foundGeneration_ != lookupGeneration_) {
+            found_.clear();
+            foundGeneration_ = lookupGeneration_;
+        }
+        auto it = found_.find(name);
+        if (it != found_.end()) {
+            if (isRegularFile(it->second))
+                return it->second;
+            found_.erase(it);
+        }
+    }
+    std::string path = searchFor(name);
+    if (!path.empty()) {
+        std::lock_guard<std::mutex> lock(foundMutex_);
+        if (foundGeneration_ == lookupGeneration_)
+            found_[name] = path;
+    }
+    return path;
+}
+
+std::string FileUtils::searchFor(const std::string& name) const {
     for (const auto& sp : searchPaths_) {
         std::string base = sp.empty() || sp.front() != '/' ? joinPath(resourceRoot_, sp) : sp;
         std::string candidate = joinPath(base, name);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Value.h"
@@ -63,11 +65,16 @@ public:
 
 private:
     FileUtils() = default;
+    std::string searchFor(const std::string& name) const;
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
     std::uint64_t lookupGeneration_ = 0;
     mutable SaveWrites saveWrites_;
+    // Names found through the search paths, valid for one lookup generation.
+    mutable std::mutex foundMutex_;
+    mutable std::unordered_map<std::string, std::string> found_;
+    mutable std::uint64_t foundGeneration_ = 0;
 };
 
 // The property-list text itself, for callers that hold the bytes already (sprite sheets read

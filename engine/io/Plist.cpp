@@ -44,6 +44,16 @@ int keepXmlText(const std::string& in, std::string& out) {
     const size_t n = in.size();
     out.reserve(out.size() + n);
     for (size_t i = 0; i < n;) {
+        // Plain ASCII text (nearly all of a save) goes over in one piece.
+        size_t plain = i;
+        while (plain < n && ((s[plain] >= 0x20 && s[plain] < 0x7F) || s[plain] == '\t' ||
+                             s[plain] == '\n' || s[plain] == '\r'))
+            ++plain;
+        if (plain > i) {
+            out.append(in, i, plain - i);
+            i = plain;
+            continue;
+        }
         unsigned char b = s[i];
         size_t len = b < 0x80           ? 1
                      : (b >> 5) == 0x6  ? 2
@@ -216,8 +226,14 @@ Value parseValue(const pugi::xml_node& node, int depth, Reading& r) {
 void escapeInto(std::string& out, const std::string& raw) {
     std::string s;
     keepXmlText(raw, s);
-    for (char ch : s) {
-        switch (ch) {
+    size_t from = 0;
+    while (from < s.size()) {
+        const size_t at = s.find_first_of("&<>\r", from);
+        out.append(s, from, at == std::string::npos ? std::string::npos : at - from);
+        if (at == std::string::npos)
+            break;
+        from = at + 1;
+        switch (s[at]) {
             case '&':
                 out += "&amp;";
                 break;
@@ -230,8 +246,6 @@ void escapeInto(std::string& out, const std::string& raw) {
             case '\r':
                 out += "&#13;";  // a raw CR would read back as LF
                 break;
-            default:
-                out += ch;
         }
     }
 }

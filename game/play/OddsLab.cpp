@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include <random>
 #include <utility>
 #if MK_HAVE_THREADS
-#include <atomic>
 #include <mutex>
 #include <thread>
 #endif

@@ -8,6 +8,9 @@
 #endif
 #include <stdlib.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +33,22 @@ namespace mk::sdl {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A game's big blocks are pictures: decoded on worker threads, copied by the renderer, then
+// freed. Left to itself the allocator keeps freed pictures in one pool per thread that ever
+// allocated (the decoding workers' and the GL driver's threads among them) and, once it has
+// freed one big block, serves later ones from those pools too, where what is freed between
+// live pictures stays in the process. Two pools, and big blocks mapped on their own and
+// returned when freed, keep the process at about what it holds.
+void keepHeapClose() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Some slack at the top of the heap, so that a frame's passing blocks do not give memory
+    // back and ask for it again every frame.
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
+}
 
 std::string executablePath(const char* argv0) {
     std::error_code ec;
@@ -157,6 +176,7 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         std::printf("%s %s\n", program, MK_VERSION);
         return 0;
     }
+    keepHeapClose();
     auto makeApplication = setup.makeApplication;
     if (options.demo) {
         if (!setup.makeDemoApplication) {

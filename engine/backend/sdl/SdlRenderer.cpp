@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,18 +15,30 @@ namespace mk::sdl {
 namespace {
 
 struct Upload : TextureUpload {
-    Upload(std::shared_ptr<SdlRenderer::Life> l, SDL_Texture* t) : life(std::move(l)) {
-        levels.push_back(t);
-    }
+    explicit Upload(std::shared_ptr<SdlRenderer::Life> l) : life(std::move(l)) {}
     ~Upload() override {
         if (life && life->renderer)
-            for (SDL_Texture* t : levels) SDL_DestroyTexture(t);
+            for (SDL_Texture* t : levels)
+                if (t)
+                    SDL_DestroyTexture(t);
     }
     std::shared_ptr<SdlRenderer::Life> life;
     // The picture, then copies averaged down to half, a quarter ... of its size, each made the
-    // first time the picture is drawn that small.
+    // first time the picture is drawn at that size; null where it never was. A picture drawn
+    // only smaller than it is (one made for screens twice as fine) holds only its small copy.
     std::vector<SDL_Texture*> levels;
 };
+
+// The last level halving reaches: the one where the picture is one texel.
+int deepestLevel(int width, int height) {
+    int level = 0;
+    while (width > 1 || height > 1) {
+        width = (width + 1) / 2;
+        height = (height + 1) / 2;
+        ++level;
+    }
+    return level;
+}
 
 Color4B premultiplied(Color4B c) {
     auto mul = [&](std::uint8_t v) { return static_cast<std::uint8_t>((v * c.a + 127) / 255); };
@@ -233,6 +246,17 @@ void SdlRenderer::beginFrame(Size visibleSize, Color4B clear) {
     scale_ = visibleSize.height > 0 ? static_cast<float>(h) / visibleSize.height : 1.0f;
     quads_ = 0;
     frameOpaque_ = clear.a == 255;
+    if (window_) {
+        // A window's quads wait for the frame's end, which draws them only if they differ from
+        // the frame on the screen.
+        deferring_ = true;
+        pending_.clear();
+        pendingClear_ = clear;
+        pendingWidth_ = w;
+        pendingHeight_ = h;
+        frameScale_ = scale_;
+        return;
+    }
     clearTarget(clear);
 }
 
@@ -249,45 +273,45 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* texture, int& level) {
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         return t;
     };
+    // Level 0 is the picture as it is; any other is averaged down from it with premultiplied
+    // colour, so transparent texels do not darken edges.
+    auto makeLevel = [&](int l) {
+        const Image& image = texture->image();
+        if (l == 0)
+            return premultiplied_
+                       ? makeTexture(premultipliedPixels(image).data(), image.width, image.height)
+                       : makeTexture(image.rgba.data(), image.width, image.height);
+        std::vector<std::uint8_t> pixels = premultipliedPixels(image);
+        int w = image.width, h = image.height;
+        for (int k = 0; k < l; ++k) halve(pixels, w, h);
+        if (!premultiplied_)
+            unpremultiply(pixels);
+        return makeTexture(pixels.data(), w, h);
+    };
     auto* upload = dynamic_cast<Upload*>(static_cast<TextureUpload*>(texture->backendData()));
     if (!upload || upload->life != life_) {
-        const Image& image = texture->image();
-        SDL_Texture* t = premultiplied_ ? makeTexture(premultipliedPixels(image).data(),
-                                                      image.width, image.height)
-                                        : makeTexture(image.rgba.data(), image.width, image.height);
-        if (!t)
-            return nullptr;
         // The upload is a cache of the texture's own pixels, so attaching it does not change
         // what the texture is; the engine hands textures around as const.
-        upload = new Upload(life_, t);
+        upload = new Upload(life_);
         const_cast<Texture*>(texture)->setBackendData(static_cast<TextureUpload*>(upload),
                                                       TextureUpload::release);
     }
-    if (level >= static_cast<int>(upload->levels.size())) {
-        // Averaged with premultiplied colour, so transparent texels do not darken edges.
-        const Image& image = texture->image();
-        std::vector<std::uint8_t> pixels = premultipliedPixels(image);
-        int w = image.width, h = image.height;
-        for (int l = 1; l <= level && (w > 1 || h > 1); ++l) {
-            halve(pixels, w, h);
-            if (l < static_cast<int>(upload->levels.size()))
-                continue;
-            std::vector<std::uint8_t> straight;
-            if (!premultiplied_) {
-                straight = pixels;
-                unpremultiply(straight);
-            }
-            SDL_Texture* t = makeTexture(premultiplied_ ? pixels.data() : straight.data(), w, h);
-            if (!t)
-                break;
-            upload->levels.push_back(t);
-        }
+    level = std::clamp(level, 0, deepestLevel(texture->pixelWidth(), texture->pixelHeight()));
+    auto& levels = upload->levels;
+    if (level >= static_cast<int>(levels.size()))
+        levels.resize(static_cast<size_t>(level) + 1, nullptr);
+    if (!levels[static_cast<size_t>(level)])
+        levels[static_cast<size_t>(level)] = makeLevel(level);
+    // A small copy the driver refused: the picture itself, sampled more coarsely.
+    if (!levels[static_cast<size_t>(level)]) {
+        level = 0;
+        if (!levels[0])
+            levels[0] = makeLevel(0);
     }
     // The driver holds the uploaded levels; keeping the straight pixels too would hold every
     // picture twice.
     texture->releasePixels();
-    level = std::min(level, static_cast<int>(upload->levels.size()) - 1);
-    return upload->levels[static_cast<size_t>(level)];
+    return levels[static_cast<size_t>(level)];
 }
 
 void SdlRenderer::flush() {
@@ -314,6 +338,16 @@ void SdlRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, const 
     }
     if (!renderer_ || color.a == 0 || dest.size.width == 0 || dest.size.height == 0)
         return;
+    if (deferring_ && offscreen_.empty()) {
+        pending_.push_back(
+            {texture, texture ? texture->serial() : 0, srcPixels, dest, toWorld, color});
+        return;
+    }
+    drawNow(texture, srcPixels, dest, toWorld, color);
+}
+
+void SdlRenderer::drawNow(const Texture* texture, const Rect& srcPixels, const Rect& dest,
+                          const AffineTransform& toWorld, Color4B color) {
     int level = texture ? levelFor(srcPixels, dest, toWorld, scale_) : 0;
     SDL_Texture* t = textureFor(texture, level);
     if (texture && !t)
@@ -431,10 +465,44 @@ void SdlRenderer::endFrame() {
         presentSoftwareFrame();
         return;
     }
+    if (deferring_) {
+        presentWindowFrame();
+        return;
+    }
     flush();
     quadsLastFrame_ = quads_;
-    if (window_)
-        SDL_RenderPresent(renderer_);
+}
+
+bool SdlRenderer::WindowQuad::operator==(const WindowQuad& o) const {
+    return serial == o.serial && src == o.src && dest == o.dest && toWorld == o.toWorld &&
+           color == o.color;
+}
+
+void SdlRenderer::presentWindowFrame() {
+    deferring_ = false;
+    quadsLastFrame_ = static_cast<int>(pending_.size());
+    // An idle frame (nothing moved, changed or animated) is what the window shows already: it
+    // is neither drawn nor presented. The compositor keeps the last frame presented; a window
+    // that lost it (uncovered, resized) asks for the next one through presentNextFrame.
+    if (shownValid_ && !presentAgain_ && pending_ == shown_ && pendingClear_ == shownClear_ &&
+        pendingWidth_ == shownWidth_ && pendingHeight_ == shownHeight_)
+        return;
+    presentAgain_ = false;
+    flush();
+    SDL_SetRenderTarget(renderer_, nullptr);
+    targetHeight_ = pendingHeight_;
+    scale_ = frameScale_;
+    clearTarget(pendingClear_);
+    for (const WindowQuad& q : pending_) drawNow(q.texture, q.src, q.dest, q.toWorld, q.color);
+    flush();
+    SDL_RenderPresent(renderer_);
+    // Only what compares frames is kept; the textures are not touched after this frame.
+    std::swap(shown_, pending_);
+    pending_.clear();
+    shownClear_ = pendingClear_;
+    shownWidth_ = pendingWidth_;
+    shownHeight_ = pendingHeight_;
+    shownValid_ = true;
 }
 
 void SdlRenderer::presentSoftwareFrame() {

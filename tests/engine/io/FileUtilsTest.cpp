@@ -61,6 +61,28 @@ TEST_F(SearchPathFixture, MissingNameIsEmpty) {
     EXPECT_FALSE(fu.isFileExist(""));
 }
 
+// Found names are remembered, but never past a change: a file removed since is looked for
+// afresh, a new search order is followed, and a path added a second time (a second launch in one
+// process) is neither a second path nor a reason to look everything up again.
+TEST_F(SearchPathFixture, FoundNamesFollowTheFilesAndTheSearchPaths) {
+    auto& fu = mk::FileUtils::getInstance();
+    const std::string first = (root / "first/common.txt").string();
+    const std::string second = (root / "second/common.txt").string();
+    EXPECT_EQ(fu.fullPathForFilename("common.txt"), first);
+    fs::remove(first);
+    EXPECT_EQ(fu.fullPathForFilename("common.txt"), second);
+    put("first/common.txt", "again");
+    fu.setSearchPaths({"second", "first"});
+    EXPECT_EQ(fu.fullPathForFilename("common.txt"), second);
+    fu.setSearchPaths({"first", "second"});
+    EXPECT_EQ(fu.getStringFromFile("common.txt"), "again");
+
+    const auto generation = fu.lookupGeneration();
+    fu.addSearchPath("second");
+    EXPECT_EQ(fu.getSearchPaths(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(fu.lookupGeneration(), generation);
+}
+
 // A data folder given relative to the working directory (--data-dir data) must not be taken
 // for the asset tree's own "data" folder when the save file is read back.
 TEST_F(SearchPathFixture, RelativeWritableFolderIsHeldAbsolute) {
