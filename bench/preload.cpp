@@ -64,7 +64,7 @@ void BM_PreloadOnWorkers(benchmark::State& state) {
 }
 BENCHMARK(BM_PreloadOnWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Making the splash (what the first frame waits for); its preload starts on its first frame,
+// Making the splash (what the first frame waits for); its preload starts on its second frame,
 // so none is left to finish here.
 void BM_SplashScene(benchmark::State& state) {
     useAssets();

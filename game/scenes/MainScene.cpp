@@ -46,7 +46,7 @@ constexpr WarmPicture kWarmPictures[] = {
 // The title's and play's pictures first, in the order the splash prepares them, so that each is
 // decoded by the time its turn comes; then the frames of the freeze animation and those of the
 // stop animation, so that neither presentation stutters on its first frame. All are decoded on
-// worker threads from the splash's first frame on, and all are in before the title.
+// worker threads from the splash's second frame on, and all are in before the title.
 std::vector<std::string> preloadedPictures() {
     std::vector<std::string> names;
     for (const WarmPicture& p : kWarmPictures) names.emplace_back(p.name);
@@ -123,12 +123,12 @@ bool MainScene::init() {
 }
 
 void MainScene::warmNext() {
-    // The decoding starts with the splash's first frame rather than while the scene is made,
-    // so that it slows neither the making nor a window's renderer, made meanwhile. Not later:
-    // once the first frame has freed its large buffers, the C library serves the decoded
-    // pictures from its own pools, which keep their memory when the pictures are freed.
-    // Preparing starts on the next frame.
-    if (++splashFrames_ == 1) {
+    // The first frame shows the splash as soon as it can, with no decoding beside it to slow it
+    // down (nor the renderer a window makes while the scene is made); the decoding starts on
+    // the second frame, and preparing on the third.
+    if (++splashFrames_ == 1)
+        return;
+    if (splashFrames_ == 2) {
         mk::TextureCache::getInstance().preload(preloadedPictures());
         return;
     }

@@ -108,7 +108,7 @@ class RendererInTheMaking : public Renderer {
 public:
     explicit RendererInTheMaking(SDL_Window* window) {
         const char* driver = SDL_GetCurrentVideoDriver();
-        if (driver && std::string(driver) == "x11" && !std::getenv("TMP_INLINE"))
+        if (driver && std::string(driver) == "x11")
             worker_.emplace("renderer", [this, window] { make(window); });
         else
             make(window);
@@ -169,6 +169,22 @@ private:
     std::unique_ptr<SdlRenderer> made_;
     std::string error_;
     std::optional<SdlThread> worker_;
+};
+
+// Draws nothing: asks each picture of a frame for its pixels, and so has the pictures decoded and
+// the texts rendered that the first frame then only uploads.
+class PicturesMadeReady : public Renderer {
+public:
+    void beginFrame(Size, Color4B) override {}
+    void drawQuad(const Texture* texture, const Rect&, const Rect&, const AffineTransform&,
+                  Color4B) override {
+        if (texture)
+            texture->image();
+    }
+    void endFrame() override {}
+    Image readPixels() override { return {}; }
+    void beginOffscreen(Size, Color4B) override {}
+    Image endOffscreen() override { return {}; }
 };
 
 }  // namespace
@@ -319,6 +335,12 @@ bool WindowRunner::start() {
     app_ = makeApplication_ ? makeApplication_() : nullptr;
     bool launched =
         app_ && (harness_ ? harness_->launch(*app_) : app_->applicationDidFinishLaunching());
+    if (launched) {
+        // While the renderer is still in the making, what the first frame shows is made ready.
+        PicturesMadeReady ready;
+        director->setRenderer(&ready);
+        director->drawScene();
+    }
     renderer_ = making.take();
     director->setRenderer(renderer_.get());
     if (!renderer_) {
