@@ -255,9 +255,13 @@ double meanDifference(const fs::path& a, const fs::path& b) {
 TEST_F(WindowRecordTest, AStillWindowIsDrawnAgainWhenResizedOrUncovered) {
     if (shell("command -v import >/dev/null") != 0)
         GTEST_SKIP() << "needs ImageMagick's import";
-    ASSERT_EQ(playInWindow("",
-                           "xdotool mousemove --window $W 144 296 click 1 && sleep 2\n"
-                           "xdotool mousemove --window $W 144 292 click 1 && sleep 3\n"
+    // A script takes the window to the game screen in game time, however slow the machine
+    // is, and says when it is there; then the player's window stands still.
+    std::ofstream(dir / "drive.txt") << "wait 5\ntap 288 433\nwait 2\ntap 288 440\nwait 4\n"
+                                        "shot ready.png\n";
+    ASSERT_EQ(playInWindow("--script drive.txt",
+                           "for i in $(seq 300); do [ -e ready.png ] && break; sleep 0.2; done\n"
+                           "sleep 1\n"
                            "xdotool windowsize $W 360 640 && sleep 2\n"
                            "import -window $W resized.png\n"
                            "xdotool windowunmap $W && sleep 1 && xdotool windowmap $W && sleep 2\n"
