@@ -1,7 +1,10 @@
 #!/bin/sh
-# The cost of a still screen in a window without a GPU (a virtual X display): two runs of the
-# same script that differ only in how long the game screen stays still, and the share of a core
-# that the extra seconds cost. Usage: bench/idle_window.sh [GAME_EXE] [SECONDS]
+# The cost of a still screen in a window on a virtual X display, drawn by the CPU renderer (no
+# GPU) and through OpenGL (Mesa's software rasteriser stands in for a GPU there, so every frame
+# it draws costs this process real CPU): two runs of the same script that differ only in how
+# long the game screen stays still, and the share of a core that the extra seconds cost.
+# Usage: bench/idle_window.sh [GAME_EXE] [SECONDS]   (MK_RENDER_DRIVER=software or opengl for
+# one path only)
 set -eu
 exe=${1:-build/release/game/movrik-kota}
 extra=${2:-20}
@@ -13,16 +16,17 @@ script() {
 }
 cpu() {
     rm -rf "$dir/data"
-    script "$1"
+    script "$2"
     # Only the game's own time counts, not the X server's.
-    # No GPU: the window is drawn by the CPU renderer (MK_RENDER_DRIVER=opengl for the GPU path).
-    SDL_RENDER_DRIVER=${MK_RENDER_DRIVER:-software} SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24' \
+    SDL_RENDER_DRIVER=$1 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24' \
         /usr/bin/time -f '%U %S' -o "$dir/t" "$exe" --size 576x1024 --data-dir "$dir/data" \
         --script "$dir/s.txt" > /dev/null 2>&1
     awk '{ print $1 + $2 }' "$dir/t"
 }
-short=$(cpu 2)
-long=$(cpu $((2 + extra)))
-awk -v a="$short" -v b="$long" -v s="$extra" 'BEGIN {
-    printf "still screen: %.2f%% of a core (%.2f s of CPU over %d s more stillness)\n",
-        100 * (b - a) / s, b - a, s }'
+for driver in ${MK_RENDER_DRIVER:-software opengl}; do
+    short=$(cpu "$driver" 2)
+    long=$(cpu "$driver" $((2 + extra)))
+    awk -v a="$short" -v b="$long" -v s="$extra" -v d="$driver" 'BEGIN {
+        printf "still screen (%s): %.2f%% of a core (%.2f s of CPU over %d s more stillness)\n",
+            d, 100 * (b - a) / s, b - a, s }'
+done

@@ -1,6 +1,7 @@
 // A scripted menu session in script mode (the title's mode list, data, settings and help
 // opened and closed five times, then the start's cross-fade into the game and its swipe menu):
-// the CPU time of the whole run against a run that only starts and quits, in the same
+// the CPU time of the whole run against a run that starts, shows the splash for a second (which
+// decodes its preloaded pictures on workers from its second frame) and quits, in the same
 // benchmark run. The difference is what the session itself costs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -51,7 +52,7 @@ double runCpuSeconds(const fs::path& dir, const std::string& script) {
 void BM_MenuSession(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("mk-menu-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::ofstream(dir / "quit.txt") << "quit\n";
+    std::ofstream(dir / "quit.txt") << "wait 1\nquit\n";
     std::ofstream(dir / "menu.txt") << sessionScript();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     double quit = 0, menu = 0;
@@ -66,7 +67,7 @@ void BM_MenuSession(benchmark::State& state) {
         menu += m;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["start_quit_cpu_ms"] = 1000 * quit / n;
+    state.counters["start_splash_quit_cpu_ms"] = 1000 * quit / n;
     state.counters["session_cpu_ms"] = 1000 * menu / n;
     state.counters["session_only_cpu_ms"] = 1000 * (menu - quit) / n;
     fs::remove_all(dir);

@@ -12,6 +12,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Trace.h"
+#include "engine/io/TextureCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -175,6 +176,7 @@ void Director::applyPendingScene() {
         RefPtr<Scene> in(t->getInScene());
         t->onExit();  // also ends the outgoing scene
         t->cleanup();
+        sceneLeft_ = true;
         setRunning(in.get());
         dispatcher_->setEnabled(true);
         in->onEnterTransitionDidFinish();
@@ -196,6 +198,7 @@ void Director::applyPendingScene() {
         outgoing->onExitTransitionDidStart();
         outgoing->onExit();
         outgoing->cleanup();
+        sceneLeft_ = true;
     }
     setRunning(incoming.get());
     incoming->onEnter();
@@ -232,6 +235,10 @@ void Director::mainLoop(float dt) {
         applyPendingScene();
     }
     AutoreleasePool::drain();
+    // Freed now, a scene that was replaced no longer holds its pictures; those no other scene
+    // shows go, rather than the cache keeping every picture the game ever showed.
+    if (std::exchange(sceneLeft_, false))
+        TextureCache::getInstance().removeUnusedTextures();
 }
 
 void Director::drawScene() {
@@ -310,6 +317,7 @@ void Director::reset() {
     dispatcher_->cancelAllTouches();
     keyBindings_.clear();
     next_ = nullptr;
+    sceneLeft_ = false;
     if (running_) {
         RefPtr<Scene> old(running_);
         if (auto* t = dynamic_cast<TransitionScene*>(old.get())) {

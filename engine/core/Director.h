@@ -132,7 +132,8 @@ private:
     EventDispatcher* dispatcher_;
     Renderer* renderer_ = nullptr;
     RefPtr<Scene> running_;
-    RefPtr<Scene> next_;  // replaces running_ at the start of the next frame
+    RefPtr<Scene> next_;      // replaces running_ at the start of the next frame
+    bool sceneLeft_ = false;  // a scene ended this frame: its pictures may go once it is freed
     // Until the runtime and the game set them, points are pixels of an empty screen.
     Size design_;
     Size frame_;

@@ -116,10 +116,17 @@ TextureCache::~TextureCache() {
 void TextureCache::preload(const std::vector<std::string>& files) {
     std::vector<std::shared_ptr<Decoding>> jobs;
     for (const std::string& file : files) {
-        if (file.empty() || textures_.count(file))
+        if (file.empty())
             continue;
+        if (auto it = textures_.find(file); it != textures_.end()) {
+            kept_.insert(it->second->path());
+            continue;
+        }
         const std::string path = FileUtils::getInstance().fullPathForFilename(file);
-        if (path.empty() || textures_.count(path) || unreadable_.count(path))
+        if (path.empty() || unreadable_.count(path))
+            continue;
+        kept_.insert(path);
+        if (textures_.count(path))
             continue;
         auto& job = pending_[path];
         if (!job) {
@@ -221,6 +228,7 @@ TexturePtr TextureCache::addImage(const Image& image, const std::string& key) {
         return nullptr;
     auto texture = std::make_shared<Texture>(image, key);
     textures_[key] = texture;
+    kept_.insert(key);
     return texture;
 }
 
@@ -235,12 +243,28 @@ void TextureCache::removeTextureForKey(const std::string& file) {
         return;
     for (auto it = textures_.begin(); it != textures_.end();)
         it = it->second == t ? textures_.erase(it) : std::next(it);
+    kept_.erase(t->path());
 }
 
 void TextureCache::removeAllTextures() {
     finishPreloads(true);
     textures_.clear();
     unreadable_.clear();
+    kept_.clear();
+}
+
+std::size_t TextureCache::removeUnusedTextures() {
+    // A texture is held by its entries here (one a name it was asked by) and by whatever
+    // shows it; when its entries are all that hold it, nothing shows it.
+    std::map<const Texture*, long> entries;
+    for (const auto& [name, texture] : textures_) ++entries[texture.get()];
+    std::set<const Texture*> unused;
+    for (const auto& [name, texture] : textures_)
+        if (entries[texture.get()] == texture.use_count() && !kept_.count(texture->path()))
+            unused.insert(texture.get());
+    for (auto it = textures_.begin(); it != textures_.end();)
+        it = unused.count(it->second.get()) ? textures_.erase(it) : std::next(it);
+    return unused.size();
 }
 
 }  // namespace mk

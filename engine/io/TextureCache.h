@@ -33,6 +33,12 @@ public:
     TexturePtr getTextureForKey(const std::string& file) const;
     void removeTextureForKey(const std::string& file);
     void removeAllTextures();
+    // Lets go of every picture read from a file that nothing outside the cache holds any
+    // more, such as the pictures of a scene that was replaced; the next sprite to ask for one
+    // reads it again. Preloaded pictures stay (they were loaded ahead so that showing them
+    // never waits), and so do pixels registered under a key, which nothing could make again.
+    // Returns how many pictures went.
+    std::size_t removeUnusedTextures();
     std::size_t size() const { return textures_.size(); }
 
 private:
@@ -41,6 +47,8 @@ private:
     TexturePtr adopt(const std::string& file, const std::string& path, Decoding& job);
     std::map<std::string, TexturePtr> textures_;  // by the name asked for and by full path
     std::set<std::string> unreadable_;            // full paths that failed to decode
+    // Texture paths `removeUnusedTextures` keeps: preloaded files and registered keys.
+    std::set<std::string> kept_;
     // Preloads under way, by full path, with the names they were asked for.
     std::map<std::string, std::shared_ptr<Decoding>> pending_;
 };

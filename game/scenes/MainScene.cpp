@@ -123,8 +123,9 @@ bool MainScene::init() {
 }
 
 void MainScene::warmNext() {
-    // The first frame shows the splash as soon as it can, with no decoding beside it to slow
-    // it down; decoding starts on the second frame, and preparing on the third.
+    // The first frame shows the splash as soon as it can, with no decoding beside it to slow it
+    // down (nor the renderer a window makes while the scene is made); the decoding starts on
+    // the second frame, and preparing on the third.
     if (++splashFrames_ == 1)
         return;
     if (splashFrames_ == 2) {

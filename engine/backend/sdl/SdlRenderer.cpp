@@ -146,20 +146,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     std::unique_ptr<SdlRenderer> r(new SdlRenderer());
     r->window_ = window;
     Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    // A software renderer draws into the window's surface. Left to itself SDL shows that
-    // surface through a second, GL renderer, which loads the whole GL driver (its shader
-    // compiler alone holds tens of MB) only to copy one picture a frame; the display's own
-    // means (shared memory on X11) show it as well. Where the display has none, SDL's way is
-    // tried after all. The environment still decides when it sets the variable.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (accelerated)
         r->renderer_ = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
     if (!r->renderer_)
         r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!r->renderer_) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
-        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
     if (!r->renderer_)
         return nullptr;
     SDL_RendererInfo info{};
@@ -256,6 +246,17 @@ void SdlRenderer::beginFrame(Size visibleSize, Color4B clear) {
     scale_ = visibleSize.height > 0 ? static_cast<float>(h) / visibleSize.height : 1.0f;
     quads_ = 0;
     frameOpaque_ = clear.a == 255;
+    if (window_) {
+        // A window's quads wait for the frame's end, which draws them only if they differ from
+        // the frame on the screen.
+        deferring_ = true;
+        pending_.clear();
+        pendingClear_ = clear;
+        pendingWidth_ = w;
+        pendingHeight_ = h;
+        frameScale_ = scale_;
+        return;
+    }
     clearTarget(clear);
 }
 
@@ -337,6 +338,16 @@ void SdlRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, const 
     }
     if (!renderer_ || color.a == 0 || dest.size.width == 0 || dest.size.height == 0)
         return;
+    if (deferring_ && offscreen_.empty()) {
+        pending_.push_back(
+            {texture, texture ? texture->serial() : 0, srcPixels, dest, toWorld, color});
+        return;
+    }
+    drawNow(texture, srcPixels, dest, toWorld, color);
+}
+
+void SdlRenderer::drawNow(const Texture* texture, const Rect& srcPixels, const Rect& dest,
+                          const AffineTransform& toWorld, Color4B color) {
     int level = texture ? levelFor(srcPixels, dest, toWorld, scale_) : 0;
     SDL_Texture* t = textureFor(texture, level);
     if (texture && !t)
@@ -454,10 +465,44 @@ void SdlRenderer::endFrame() {
         presentSoftwareFrame();
         return;
     }
+    if (deferring_) {
+        presentWindowFrame();
+        return;
+    }
     flush();
     quadsLastFrame_ = quads_;
-    if (window_)
-        SDL_RenderPresent(renderer_);
+}
+
+bool SdlRenderer::WindowQuad::operator==(const WindowQuad& o) const {
+    return serial == o.serial && src == o.src && dest == o.dest && toWorld == o.toWorld &&
+           color == o.color;
+}
+
+void SdlRenderer::presentWindowFrame() {
+    deferring_ = false;
+    quadsLastFrame_ = static_cast<int>(pending_.size());
+    // An idle frame (nothing moved, changed or animated) is what the window shows already: it
+    // is neither drawn nor presented. The compositor keeps the last frame presented; a window
+    // that lost it (uncovered, resized) asks for the next one through presentNextFrame.
+    if (shownValid_ && !presentAgain_ && pending_ == shown_ && pendingClear_ == shownClear_ &&
+        pendingWidth_ == shownWidth_ && pendingHeight_ == shownHeight_)
+        return;
+    presentAgain_ = false;
+    flush();
+    SDL_SetRenderTarget(renderer_, nullptr);
+    targetHeight_ = pendingHeight_;
+    scale_ = frameScale_;
+    clearTarget(pendingClear_);
+    for (const WindowQuad& q : pending_) drawNow(q.texture, q.src, q.dest, q.toWorld, q.color);
+    flush();
+    SDL_RenderPresent(renderer_);
+    // Only what compares frames is kept; the textures are not touched after this frame.
+    std::swap(shown_, pending_);
+    pending_.clear();
+    shownClear_ = pendingClear_;
+    shownWidth_ = pendingWidth_;
+    shownHeight_ = pendingHeight_;
+    shownValid_ = true;
 }
 
 void SdlRenderer::presentSoftwareFrame() {

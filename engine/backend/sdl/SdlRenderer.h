@@ -53,8 +53,9 @@ public:
     // Output size in pixels (the window's drawable size, high-DPI included).
     void outputSize(int& width, int& height) const;
     bool isSoftware() const { return software_; }
-    // The window lost what it showed (uncovered, restored): the next frame is presented even
-    // if nothing in it changed.
+    // The window lost what it showed (uncovered, restored, resized): the next frame is drawn
+    // and presented even if nothing in it changed. A window presents only frames that differ
+    // from the last one presented.
     void presentNextFrame();
     int quadsLastFrame() const { return quadsLastFrame_; }
 
@@ -70,6 +71,9 @@ private:
     // says which was found).
     SDL_Texture* textureFor(const Texture* texture, int& level);
     void presentSoftwareFrame();
+    void presentWindowFrame();
+    void drawNow(const Texture* texture, const Rect& srcPixels, const Rect& dest,
+                 const AffineTransform& toWorld, Color4B color);
     void flush();
     void drawRectQuad(SDL_Texture* t, const Rect& srcPixels, const Rect& dest,
                       const AffineTransform& toWorld, Color4B color);
@@ -98,6 +102,21 @@ private:
     SDL_Texture* frameTexture_ = nullptr;    // cpu_'s frame on its way to the window
     int frameTextureWidth_ = 0, frameTextureHeight_ = 0;
     bool presentAgain_ = false;
+    // A window's frame with a GPU: its quads, drawn at the frame's end unless they equal the
+    // frame the window shows. The texture is only dereferenced within its own frame.
+    struct WindowQuad {
+        const Texture* texture;
+        std::uint64_t serial;  // the texture's; 0 for a colour fill
+        Rect src, dest;
+        AffineTransform toWorld;
+        Color4B color;
+        bool operator==(const WindowQuad& o) const;
+    };
+    bool deferring_ = false, shownValid_ = false;
+    std::vector<WindowQuad> pending_, shown_;
+    Color4B pendingClear_, shownClear_;
+    int pendingWidth_ = 0, pendingHeight_ = 0, shownWidth_ = 0, shownHeight_ = 0;
+    float frameScale_ = 1;
     int quads_ = 0, quadsLastFrame_ = 0;
     // Consecutive quads of one texture go to SDL in one call.
     struct Vertex {

@@ -171,6 +171,22 @@ private:
     std::optional<SdlThread> worker_;
 };
 
+// Draws nothing: asks each picture of a frame for its pixels, and so has the pictures decoded and
+// the texts rendered that the first frame then only uploads.
+class PicturesMadeReady : public Renderer {
+public:
+    void beginFrame(Size, Color4B) override {}
+    void drawQuad(const Texture* texture, const Rect&, const Rect&, const AffineTransform&,
+                  Color4B) override {
+        if (texture)
+            texture->image();
+    }
+    void endFrame() override {}
+    Image readPixels() override { return {}; }
+    void beginOffscreen(Size, Color4B) override {}
+    Image endOffscreen() override { return {}; }
+};
+
 }  // namespace
 
 WindowRunner::WindowRunner(const RuntimeOptions& options,
@@ -242,12 +258,14 @@ bool WindowRunner::start() {
     // Game pads are welcome but not needed: without them the keyboard and mouse remain. Pads
     // already plugged in announce themselves as added on the first frame.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    // Asked to draw without a GPU, frames go to the window as they are: SDL's default would
-    // bring up GL only to copy each one, which costs what it saves. Hints are set here, before
-    // the worker threads read them.
-    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (driver && SDL_strcasecmp(driver, "software") == 0 &&
-        !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+    // Asked to draw without a GPU, frames go to an X11 window as they are (through shared
+    // memory): SDL's default would bring up GL only to copy each one, which costs what it saves
+    // (other window systems may have no such way, so they keep SDL's). Hints are set here,
+    // before the worker threads read them.
+    const char* renderDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const char* videoDriver = SDL_GetCurrentVideoDriver();
+    if (renderDriver && SDL_strcasecmp(renderDriver, "software") == 0 && videoDriver &&
+        std::string(videoDriver) == "x11" && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The sound device opens beside the window and the first frames; the first sound waits
     // for it if it must.
@@ -317,6 +335,12 @@ bool WindowRunner::start() {
     app_ = makeApplication_ ? makeApplication_() : nullptr;
     bool launched =
         app_ && (harness_ ? harness_->launch(*app_) : app_->applicationDidFinishLaunching());
+    if (launched) {
+        // While the renderer is still in the making, what the first frame shows is made ready.
+        PicturesMadeReady ready;
+        director->setRenderer(&ready);
+        director->drawScene();
+    }
     renderer_ = making.take();
     director->setRenderer(renderer_.get());
     if (!renderer_) {

@@ -57,6 +57,31 @@ std::string withSize(std::uint32_t w, std::uint32_t h) {
     return png;
 }
 
+// A folder of picture files that the search paths find, with an empty texture cache, for
+// the length of a test; the paths and the cache are put back after.
+struct PictureFolder {
+    PictureFolder(const std::string& name,
+                  std::initializer_list<std::pair<const char*, std::string>> pictures)
+        : dir(std::filesystem::path(::testing::TempDir()) / name),
+          saved(mk::FileUtils::getInstance().getSearchPaths()) {
+        mk::sdl::installMediaServices();
+        std::filesystem::create_directories(dir);
+        for (const auto& [file, bytes] : pictures)
+            std::ofstream(dir / file, std::ios::binary) << bytes;
+        mk::FileUtils::getInstance().setSearchPaths({dir.string()});
+        mk::TextureCache::getInstance().removeAllTextures();
+    }
+    ~PictureFolder() {
+        mk::TextureCache::getInstance().removeAllTextures();
+        mk::FileUtils::getInstance().setSearchPaths(saved);
+        std::filesystem::remove_all(dir);
+    }
+    std::string path(const char* file) const { return (dir / file).string(); }
+
+    std::filesystem::path dir;
+    std::vector<std::string> saved;
+};
+
 }  // namespace
 
 TEST(PngDecoder, RefusesWhatIsNotAPngOrTooBigBeforeDecoding) {
@@ -112,17 +137,9 @@ TEST(PngDecoder, RefusesWhatIsNotAPngOrTooBigBeforeDecoding) {
 // reads it; damage found only then is told once, and the picture is transparent at its size.
 TEST(PngDecoder, PicturesAreDecodedWhenFirstRead) {
     MK_SKIP_UNDER_NODE("captures stderr");
-    namespace fs = std::filesystem;
-    mk::sdl::installMediaServices();
-    const fs::path dir = fs::path(::testing::TempDir()) / "mk-first-read";
-    fs::create_directories(dir);
-    std::ofstream(dir / "Small.png", std::ios::binary) << smallPng();
-    std::ofstream(dir / "Short.png", std::ios::binary) << withSize(4, 300);
-    auto& files = mk::FileUtils::getInstance();
-    const auto saved = files.getSearchPaths();
-    files.setSearchPaths({dir.string()});
+    PictureFolder folder("mk-first-read",
+                         {{"Small.png", smallPng()}, {"Short.png", withSize(4, 300)}});
     auto& cache = mk::TextureCache::getInstance();
-    cache.removeAllTextures();
 
     ::testing::internal::CaptureStderr();
     const mk::TexturePtr small = cache.addImage("Small.png");
@@ -139,70 +156,44 @@ TEST(PngDecoder, PicturesAreDecodedWhenFirstRead) {
     EXPECT_EQ(damaged->image().rgba.size(), 4u * 300 * 4);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find((dir / "Short.png").string() + ": damaged PNG file"), std::string::npos)
+    EXPECT_NE(said.find(folder.path("Short.png") + ": damaged PNG file"), std::string::npos)
         << said;
-
-    cache.removeAllTextures();
-    files.setSearchPaths(saved);
-    fs::remove_all(dir);
 }
 
 // A picture that cannot be decoded is a missing picture (the sprite shows the default or
 // nothing), told once with the file's name; it never brings the game down.
 TEST(PngDecoder, ABadPictureIsMissingAndNamedInTheMessage) {
     MK_SKIP_UNDER_NODE("captures stderr");
-    namespace fs = std::filesystem;
-    mk::sdl::installMediaServices();
-    const fs::path dir = fs::path(::testing::TempDir()) / "mk-bad-picture";
-    fs::create_directories(dir);
-    std::ofstream(dir / "Gif.png", std::ios::binary) << "GIF89a\x01\x00\x01\x00 rest of it";
-    auto& files = mk::FileUtils::getInstance();
-    const auto saved = files.getSearchPaths();
-    files.setSearchPaths({dir.string()});
+    PictureFolder folder("mk-bad-picture", {{"Gif.png", "GIF89a\x01\x00\x01\x00 rest of it"}});
 
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(mk::TextureCache::getInstance().addImage("Gif.png"), nullptr);
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find((dir / "Gif.png").string() + ": not a PNG file (it is a GIF picture)"),
+    EXPECT_NE(said.find(folder.path("Gif.png") + ": not a PNG file (it is a GIF picture)"),
               std::string::npos)
         << said;
     EXPECT_NE(said.find("shown as missing"), std::string::npos) << said;
-
-    files.setSearchPaths(saved);
-    fs::remove_all(dir);
 }
 
 // Pictures preloaded on worker threads are the same textures that loading them on the spot
 // gives, under every name they were asked by; a bad one is still missing and told once.
 TEST(PngDecoder, PreloadedPicturesMatchThoseLoadedOnTheSpot) {
     MK_SKIP_UNDER_NODE("captures stderr");
-    namespace fs = std::filesystem;
-    mk::sdl::installMediaServices();
-    const fs::path dir = fs::path(::testing::TempDir()) / "mk-preload";
-    fs::create_directories(dir);
-    std::ofstream(dir / "Small.png", std::ios::binary) << smallPng();
-    std::ofstream(dir / "Wide.png", std::ios::binary) << withSize(100000, 3);
-    auto& files = mk::FileUtils::getInstance();
-    const auto saved = files.getSearchPaths();
-    files.setSearchPaths({dir.string()});
+    PictureFolder folder("mk-preload",
+                         {{"Small.png", smallPng()}, {"Wide.png", withSize(100000, 3)}});
     auto& cache = mk::TextureCache::getInstance();
-    cache.removeAllTextures();
 
     ::testing::internal::CaptureStderr();
-    cache.preload({"Small.png", "Wide.png", "Missing.png", (dir / "Small.png").string()});
+    cache.preload({"Small.png", "Wide.png", "Missing.png", folder.path("Small.png")});
     EXPECT_EQ(cache.preloadsPending(), 2u) << "one job a file, none for a missing one";
     const mk::TexturePtr small = cache.addImage("Small.png");
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(small->pixelWidth(), 4);
     EXPECT_EQ(small->image().rgba, std::vector<std::uint8_t>(4 * 3 * 4, 200));
-    EXPECT_EQ(cache.getTextureForKey((dir / "Small.png").string()), small);
+    EXPECT_EQ(cache.getTextureForKey(folder.path("Small.png")), small);
     cache.finishPreloads(true);
     EXPECT_EQ(cache.preloadsPending(), 0u);
     EXPECT_EQ(cache.addImage("Wide.png"), nullptr);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-
-    cache.removeAllTextures();
-    files.setSearchPaths(saved);
-    fs::remove_all(dir);
 }

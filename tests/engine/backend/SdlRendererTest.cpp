@@ -48,6 +48,25 @@ TexturePtr solidTexture(int w, int h, Color4B c) {
     return std::make_shared<Texture>(std::move(image), "solid");
 }
 
+// A picture that can decode its pixels again, as one read from a file does, counting how often
+// it is asked to; a file no longer readable gives nothing.
+TexturePtr reloadable(const Image& pixels, const std::string& name, int& reloads,
+                      bool readable = true) {
+    return std::make_shared<Texture>(pixels, name, 1.0f, [pixels, &reloads, readable](Image& out) {
+        ++reloads;
+        if (readable)
+            out = pixels;
+        return readable;
+    });
+}
+
+// One frame on black showing only the texels `src` of the picture at `dest`.
+void drawAlone(Renderer& r, Size frame, const Texture& picture, Rect src, Rect dest) {
+    r.beginFrame(frame, {0, 0, 0, 255});
+    r.drawQuad(&picture, src, dest, {}, {255, 255, 255, 255});
+    r.endFrame();
+}
+
 // Every drawing backend must draw the same: SDL's software renderer on a surface, our own,
 // and a window without an accelerated renderer (on SDL's dummy video driver here).
 enum class Kind { Sdl, Own, Window };
@@ -240,17 +259,10 @@ TEST_P(SdlRendererTest, FreedPixelsComeBackForAnotherRenderer) {
     two.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
     for (bool fileStillReadable : {true, false}) {
         int reloads = 0;
-        auto tex = std::make_shared<Texture>(two, "two.png", 1.0f, [&](Image& out) {
-            ++reloads;
-            if (fileStillReadable)
-                out = two;
-            return fileStillReadable;
-        });
+        auto tex = reloadable(two, "two.png", reloads, fileStillReadable);
         auto first = make(8, 8);
         ASSERT_TRUE(first);
-        first->beginFrame({8, 8}, {0, 0, 0, 255});
-        first->drawQuad(tex.get(), {0, 0, 2, 1}, {0, 0, 8, 8}, {}, {255, 255, 255, 255});
-        first->endFrame();
+        drawAlone(*first, {8, 8}, *tex, {0, 0, 2, 1}, {0, 0, 8, 8});
         EXPECT_TRUE(tex->pixelsReleased()) << "the first renderer keeps its own copy";
         EXPECT_EQ(tex->contentSize().width, 2) << "layout still knows the size";
         // A different kind of renderer than the first, so it cannot use the first one's copy
@@ -260,9 +272,7 @@ TEST_P(SdlRendererTest, FreedPixelsComeBackForAnotherRenderer) {
             second = std::make_unique<sdl::SoftwareRenderer>(8, 8);
         else
             second = sdl::SdlRenderer::createSoftware(8, 8);
-        second->beginFrame({8, 8}, {0, 0, 0, 255});
-        second->drawQuad(tex.get(), {0, 0, 2, 1}, {0, 0, 8, 8}, {}, {255, 255, 255, 255});
-        second->endFrame();
+        drawAlone(*second, {8, 8}, *tex, {0, 0, 2, 1}, {0, 0, 8, 8});
         Image out = second->readPixels();
         EXPECT_EQ(reloads, 1);
         if (fileStillReadable) {
@@ -287,20 +297,12 @@ TEST_P(SdlRendererTest, PicturesShrunkFirstStillDrawSharpAtFullSize) {
                           Color4B(255, 255, 255, 255)})
             four.rgba.insert(four.rgba.end(), {c.r, c.g, c.b, c.a});
     int reloads = 0;
-    auto tex = std::make_shared<Texture>(four, "four.png", 1.0f, [&](Image& out) {
-        ++reloads;
-        out = four;
-        return true;
-    });
+    auto tex = reloadable(four, "four.png", reloads);
     auto r = make(16, 16);
     ASSERT_TRUE(r);
-    r->beginFrame({16, 16}, {0, 0, 0, 255});
-    r->drawQuad(tex.get(), {0, 0, 4, 2}, {0, 0, 2, 1}, {}, {255, 255, 255, 255});
-    r->endFrame();
+    drawAlone(*r, {16, 16}, *tex, {0, 0, 4, 2}, {0, 0, 2, 1});
     expectNear(at(r->readPixels(), 0, 15), {128, 0, 128, 255}, 3, "half size");
-    r->beginFrame({16, 16}, {0, 0, 0, 255});
-    r->drawQuad(tex.get(), {0, 0, 4, 2}, {0, 0, 16, 8}, {}, {255, 255, 255, 255});
-    r->endFrame();
+    drawAlone(*r, {16, 16}, *tex, {0, 0, 4, 2}, {0, 0, 16, 8});
     Image out = r->readPixels();
     expectNear(at(out, 1, 12), {255, 0, 0, 255}, 0, "first column");
     expectNear(at(out, 14, 12), {255, 255, 255, 255}, 0, "last column");

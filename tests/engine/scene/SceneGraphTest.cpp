@@ -12,6 +12,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionCrossFade.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/RecordingRenderer.h"
 #include "engine/ui/Button.h"
@@ -254,6 +255,45 @@ TEST_F(MediaFixture, SpriteSheetFramesLoadThroughTheSearchPaths) {
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->getContentSize(), Size(30, 30));
     EXPECT_EQ(TextureCache::getInstance().addImage("Btn.png"), file->getTexture());
+}
+
+// A scene that is replaced, at once or at the end of a cross-fade, takes with it the pictures
+// only it showed, under every name they were asked by; pictures preloaded, pixels registered
+// under a key and pictures the new scene shows stay. A picture gone is read again when asked.
+TEST_F(MediaFixture, ReplacedScenesLetGoOfThePicturesOnlyTheyShowed) {
+    auto& cache = TextureCache::getInstance();
+    for (const char* name : {"Gone.png", "Kept.png", "Shared.png"})
+        FileUtils::writeFileAtomically(dir + "img/" + name, "8x8");
+    for (bool crossFade : {false, true}) {
+        cache.removeAllTextures();
+        cache.preload({"Kept.png"});
+        cache.finishPreloads(true);
+        Image pixels;
+        pixels.width = pixels.height = 1;
+        pixels.rgba.assign(4, 255);
+        cache.addImage(pixels, "made");
+        Scene* first = Scene::create();
+        for (const char* name : {"Gone.png", "Kept.png", "Shared.png"})
+            first->addChild(Sprite::create(name));
+        ASSERT_NE(cache.addImage(dir + "img/Gone.png"), nullptr);  // a second name
+        Director::getInstance()->runWithScene(first);
+        h.step();
+        Scene* second = Scene::create();
+        second->addChild(Sprite::create("Shared.png"));
+        Director::getInstance()->replaceScene(
+            crossFade ? static_cast<Scene*>(TransitionCrossFade::create(0.5f, second)) : second);
+        h.step();
+        if (crossFade) {
+            EXPECT_NE(cache.getTextureForKey("Gone.png"), nullptr) << "still fading out";
+            h.advance(1);
+        }
+        const char* how = crossFade ? "cross-fade" : "at once";
+        EXPECT_EQ(cache.getTextureForKey("Gone.png"), nullptr) << how;
+        EXPECT_EQ(cache.getTextureForKey(dir + "img/Gone.png"), nullptr) << how;
+        for (const char* stays : {"Kept.png", "Shared.png", "made"})
+            EXPECT_NE(cache.getTextureForKey(stays), nullptr) << stays << ", " << how;
+        EXPECT_NE(cache.addImage("Gone.png"), nullptr) << how;
+    }
 }
 
 TEST_F(MediaFixture, NineSliceButtonKeepsItsCornersAndStretchesTheRest) {

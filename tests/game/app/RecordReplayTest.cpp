@@ -13,7 +13,9 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/backend/sdl/PngDecoder.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/Image.h"
 #include "game/savedata/SaveKeys.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/UnderNode.h"
@@ -230,6 +232,47 @@ TEST_F(WindowRecordTest, F9StartsAndStopsARecordingInTheDataFolder) {
     EXPECT_NE(recording.find("\npress space\n"), std::string::npos) << recording;
     EXPECT_NE(err().find("recording saved to " + recordings[0].string()), std::string::npos);
     EXPECT_EQ(game("--headless --script '" + recordings[0].string() + "'"), 0) << err();
+}
+
+// Mean difference per channel of two pictures of one size (255 when the sizes differ).
+double meanDifference(const fs::path& a, const fs::path& b) {
+    mk::Image one, two;
+    std::string problem;
+    if (!mk::sdl::decodePng(readFile(a), one, problem) ||
+        !mk::sdl::decodePng(readFile(b), two, problem) || one.width != two.width ||
+        one.height != two.height)
+        return 255;
+    double sum = 0;
+    for (std::size_t i = 0; i < one.rgba.size(); ++i)
+        if (i % 4 != 3)
+            sum += std::abs(one.rgba[i] - two.rgba[i]);
+    return sum / (one.rgba.size() / 4 * 3);
+}
+
+// A window that shows a still screen presents no new frames, yet one resized or unmapped and
+// mapped again (its pixels lost) is drawn again: what it shows then is the game screen, as a
+// headless shot of the same size has it.
+TEST_F(WindowRecordTest, AStillWindowIsDrawnAgainWhenResizedOrUncovered) {
+    if (shell("command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "needs ImageMagick's import";
+    // A script takes the window to the game screen in game time, however slow the machine
+    // is, and says when it is there; then the player's window stands still.
+    std::ofstream(dir / "drive.txt") << "wait 5\ntap 288 433\nwait 2\ntap 288 440\nwait 4\n"
+                                        "shot ready.png\n";
+    ASSERT_EQ(playInWindow("--script drive.txt",
+                           "for i in $(seq 300); do [ -e ready.png ] && break; sleep 0.2; done\n"
+                           "sleep 1\n"
+                           "xdotool windowsize $W 360 640 && sleep 2\n"
+                           "import -window $W resized.png\n"
+                           "xdotool windowunmap $W && sleep 1 && xdotool windowmap $W && sleep 2\n"
+                           "import -window $W mapped.png\n"),
+              0)
+        << err();
+    std::ofstream(dir / "shot.txt") << "wait 5\ntap 288 433\nwait 2\ntap 288 440\nwait 4\n"
+                                       "shot headless.png\nquit\n";
+    ASSERT_EQ(game("--headless --data-dir other --size 360x640 --script shot.txt"), 0) << err();
+    for (const char* shown : {"resized.png", "mapped.png"})
+        EXPECT_LT(meanDifference(dir / shown, dir / "headless.png"), 6.0) << shown;
 }
 
 }  // namespace
