@@ -100,6 +100,15 @@ private:
     std::vector<SDL_Window*> windows_;
 };
 
+// The media services over the asset tree's fonts folder alone; false when it lacks `font`.
+bool useFontsFolder(const std::string& font) {
+    sdl::installMediaServices();
+    auto& files = FileUtils::getInstance();
+    files.setResourceRoot(MK_ASSETS_DIR);
+    files.setSearchPaths({"fonts"});
+    return files.isFileExist(font);
+}
+
 }  // namespace
 
 // Points map to pixels by the height's scale and y points up: a quad at the bottom-left of a
@@ -472,11 +481,7 @@ TEST(SdlMedia, PngRoundTripAndTextRendering) {
 // A label whose font is missing still shows, in the default font, and says so once however
 // often it is drawn.
 TEST(SdlMedia, MissingFontFallsBackToTheDefaultWithOneLine) {
-    sdl::installMediaServices();
-    auto& files = FileUtils::getInstance();
-    files.setResourceRoot(MK_ASSETS_DIR);
-    files.setSearchPaths({"fonts"});
-    if (!files.isFileExist(sdl::kDefaultFontName))
+    if (!useFontsFolder(sdl::kDefaultFontName))
         GTEST_SKIP() << "asset tree without fonts";
     auto expected = mediaServices().renderText("確率 1/8", "", 30, 0);
     ASSERT_TRUE(expected);
@@ -496,12 +501,9 @@ TEST(SdlMedia, MissingFontFallsBackToTheDefaultWithOneLine) {
 // and sizes must be exactly those of the whole string, in faces that allow a strip and in faces
 // that do not (those keep rendering whole strings).
 TEST(SdlMedia, CounterLabelsLookExactlyLikeWholeStrings) {
-    sdl::installMediaServices();
-    auto& files = FileUtils::getInstance();
-    files.setResourceRoot(MK_ASSETS_DIR);
-    files.setSearchPaths({"fonts"});
-    if (!files.isFileExist("DigitalCNT-Regular.ttf"))
+    if (!useFontsFolder("DigitalCNT-Regular.ttf"))
         GTEST_SKIP() << "asset tree without fonts";
+    auto& files = FileUtils::getInstance();
     auto& media = mediaServices();
     EXPECT_TRUE(media.digitStrip(files.fullPathForFilename("DigitalCNT-Regular.ttf"), 92));
     struct Face {
@@ -532,12 +534,9 @@ TEST(SdlMedia, CounterLabelsLookExactlyLikeWholeStrings) {
 // Text is measured without rendering: the size must be exactly that of the rendered text
 // (or nothing where nothing renders), line breaks, empty lines and malformed text included.
 TEST(SdlMedia, TextIsMeasuredExactlyAsItRenders) {
-    sdl::installMediaServices();
-    auto& files = FileUtils::getInstance();
-    files.setResourceRoot(MK_ASSETS_DIR);
-    files.setSearchPaths({"fonts"});
-    if (!files.isFileExist(sdl::kDefaultFontName))
+    if (!useFontsFolder(sdl::kDefaultFontName))
         GTEST_SKIP() << "asset tree without fonts";
+    auto& files = FileUtils::getInstance();
     auto& media = mediaServices();
     const char* texts[] = {"Mode : Free",
                            "本日のスペシャルボーナス",
@@ -576,12 +575,9 @@ TEST(SdlMedia, TextIsMeasuredExactlyAsItRenders) {
 // A label whose text changes many times between two frames renders nothing until it is
 // drawn, counters and other text alike, and then exactly what rendering at once gives.
 TEST(SdlMedia, LabelsRenderOnlyWhenShown) {
-    sdl::installMediaServices();
-    auto& files = FileUtils::getInstance();
-    files.setResourceRoot(MK_ASSETS_DIR);
-    files.setSearchPaths({"fonts"});
-    if (!files.isFileExist("DigitalCNT-Regular.ttf"))
+    if (!useFontsFolder("DigitalCNT-Regular.ttf"))
         GTEST_SKIP() << "asset tree without fonts";
+    auto& files = FileUtils::getInstance();
     auto saved = mediaServices().renderText;
     int rendered = 0;
     mediaServices().renderText = [&](const std::string& t, const std::string& f, float s, int a) {
