@@ -35,14 +35,18 @@ bool probeImageFile(const std::string& bytes, const std::string& name, int& widt
     return told(ok, bytes.empty(), problem, name);
 }
 
+// A picture file's bytes to pixels; an empty file, a missing decoder or an empty picture fail.
+bool decodeBytes(const std::string& bytes, Image& out, std::string& problem) {
+    auto& decode = mediaServices().decodeImage;
+    return decode && !bytes.empty() && decode(bytes, out, problem) && !out.empty();
+}
+
 // Decodes the file again for a texture whose renderer freed its pixels; what went wrong was
 // told when the picture was first loaded.
 Texture::Reload reloadFrom(const std::string& path) {
     return [path](Image& out) {
-        auto& decode = mediaServices().decodeImage;
-        std::string bytes = FileUtils::getInstance().getDataFromFile(path);
         std::string problem;
-        return decode && !bytes.empty() && decode(bytes, out, problem) && !out.empty();
+        return decodeBytes(FileUtils::getInstance().getDataFromFile(path), out, problem);
     };
 }
 
@@ -54,10 +58,9 @@ Texture::Reload firstDecodeFrom(const std::string& path) {
         if (!first)
             return quiet(out);
         first = false;
-        auto& decode = mediaServices().decodeImage;
-        std::string bytes = FileUtils::getInstance().getDataFromFile(path);
+        const std::string bytes = FileUtils::getInstance().getDataFromFile(path);
         std::string problem;
-        const bool ok = decode && !bytes.empty() && decode(bytes, out, problem) && !out.empty();
+        const bool ok = decodeBytes(bytes, out, problem);
         // Its warnings were told with the header.
         return ok || told(false, bytes.empty(), problem, path);
     };
@@ -66,11 +69,10 @@ Texture::Reload firstDecodeFrom(const std::string& path) {
 }  // namespace
 
 bool decodeImageFile(const std::string& bytes, const std::string& name, Image& out) {
-    auto& decode = mediaServices().decodeImage;
-    if (!decode)
+    if (!mediaServices().decodeImage)
         return false;
     std::string problem;
-    bool ok = !bytes.empty() && decode(bytes, out, problem) && !out.empty();
+    const bool ok = decodeBytes(bytes, out, problem);
     return told(ok, bytes.empty(), problem, name);
 }
 

@@ -340,7 +340,7 @@ void SdlRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, const 
         return;
     if (deferring_ && offscreen_.empty()) {
         pending_.push_back(
-            {texture, texture ? texture->serial() : 0, srcPixels, dest, toWorld, color});
+            {{texture ? texture->serial() : 0, srcPixels, dest, toWorld, color}, texture});
         return;
     }
     drawNow(texture, srcPixels, dest, toWorld, color);
@@ -471,11 +471,6 @@ void SdlRenderer::endFrame() {
     }
     flush();
     quadsLastFrame_ = quads_;
-}
-
-bool SdlRenderer::WindowQuad::operator==(const WindowQuad& o) const {
-    return serial == o.serial && src == o.src && dest == o.dest && toWorld == o.toWorld &&
-           color == o.color;
 }
 
 void SdlRenderer::presentWindowFrame() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/backend/sdl/QuadRecord.h"
 #include "engine/render/Renderer.h"
 
 struct SDL_Renderer;
@@ -104,13 +105,8 @@ private:
     bool presentAgain_ = false;
     // A window's frame with a GPU: its quads, drawn at the frame's end unless they equal the
     // frame the window shows. The texture is only dereferenced within its own frame.
-    struct WindowQuad {
+    struct WindowQuad : QuadRecord {
         const Texture* texture;
-        std::uint64_t serial;  // the texture's; 0 for a colour fill
-        Rect src, dest;
-        AffineTransform toWorld;
-        Color4B color;
-        bool operator==(const WindowQuad& o) const;
     };
     bool deferring_ = false, shownValid_ = false;
     std::vector<WindowQuad> pending_, shown_;

@@ -768,8 +768,8 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
         return;
     std::shared_ptr<Premultiplied> picture = texture ? premultipliedOf(*texture) : nullptr;
     if (offscreen_.empty() && framePending_) {
-        pending_.push_back(
-            {std::move(picture), texture ? texture->serial() : 0, srcPixels, dest, toWorld, color});
+        pending_.push_back({{texture ? texture->serial() : 0, srcPixels, dest, toWorld, color},
+                            std::move(picture)});
         return;
     }
     drawNow(target(), picture.get(), srcPixels, dest, toWorld, color);
@@ -828,11 +828,6 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
         }
         blendSpan(d, samples, n, q.tint);
     }
-}
-
-bool SoftwareRenderer::PendingQuad::operator==(const PendingQuad& o) const {
-    return serial == o.serial && src == o.src && dest == o.dest && toWorld == o.toWorld &&
-           color == o.color;
 }
 
 bool SoftwareRenderer::coversFrameOpaquely(const PendingQuad& p) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/backend/sdl/QuadRecord.h"
 #include "engine/render/Renderer.h"
 
 namespace mk::sdl {
@@ -54,13 +55,8 @@ private:
     };
     // A quad of the frame, kept until the frame ends: quads wholly under an opaque quad that
     // covers the whole frame are then never drawn, and a frame equal to the last is not drawn.
-    struct PendingQuad {
+    struct PendingQuad : QuadRecord {
         std::shared_ptr<Premultiplied> picture;  // null for a colour fill
-        std::uint64_t serial;                    // the texture's; 0 for a colour fill
-        Rect src, dest;
-        AffineTransform toWorld;
-        Color4B color;
-        bool operator==(const PendingQuad& o) const;
     };
     Canvas& target() { return offscreen_.empty() ? frame_ : offscreen_.back(); }
     void drawNow(Canvas& canvas, Premultiplied* picture, const Rect& srcPixels, const Rect& dest,
