@@ -1,5 +1,6 @@
 #include "game/app/AppController.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Scene.h"
@@ -38,6 +39,8 @@ bool AppController::applicationDidFinishLaunching() {
     director->setSafeWidth(gameAppSetup().safeWidth);
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
+    // Every text of the game is Japanese; whatever shows text around it follows this.
+    mk::Application::setLanguage("ja");
 
     // The first access loads "Data_Mode.plist" or writes a fresh one, before any scene runs.
     Singleton::getInstance();

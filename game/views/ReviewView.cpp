@@ -100,7 +100,7 @@ void ReviewView::close(bool openStore, bool grant) {
     noButton_->setTouchEnabled(false);
     if (openStore) {
         if (auto* app = Application::getInstance())
-            app->openURL(Links::kStorePage);
+            app->openURL(Links::kReviewPage);
     }
     if (grant) {
         unlock::grant(*Singleton::getInstance(), savekey::kItemLever10);

@@ -95,7 +95,8 @@ PAGES = [
 ]
 
 
-def draw_page(idx):
+def draw_page(idx, web=False):
+    """web: the page's own variant, for a player who has no files to open."""
     p = PAGES[idx]
     img = new(PAGE_W, PAGE_H)
     # Dark card in the readable column; the help curtain darkens what lies outside it.
@@ -106,7 +107,10 @@ def draw_page(idx):
           max_w=X1 - X0 - 40, halo=((255, 150, 0), 6))
     label(img, (PAGE_W / 2, 150), p["jp"], "gothic", 28, p["accent"], halo=(p["accent"], 4))
     ImageDraw.Draw(img).line([(X0 + 30, 180), (X1 - 30, 180)], fill=GOLD + (200,), width=2)
-    DIAGRAMS[p["diagram"]](img)
+    if p["diagram"] == "credits":
+        diagram_credits(img, web)
+    else:
+        DIAGRAMS[p["diagram"]](img)
     y = 470 if p["body"] else 0
     for text, col in p["body"]:
         if text:
@@ -188,7 +192,7 @@ def diagram_turbo(img):
     label(img, (cx, 410), "LEVER SETTING", "techno", 22, GOLD_HI)
 
 
-def diagram_credits(img):
+def diagram_credits(img, web=False):
     cx = PAGE_W / 2
     # The game lays two link buttons on this page: the follow button (320 x 60, centred at
     # y_pil 268) and the developer's account (220 x 48, centred at (450, y_pil 516)). Each gets
@@ -199,8 +203,12 @@ def diagram_credits(img):
     label(img, (cx, 446), "開発者のアカウント", "gothic", 24, NEON_CYAN)
     label(img, (296, 516), "DEV ▶", "gothic", 28, GOLD_HI)
     label(img, (cx, 592), "FONTS", "techno", 22, GOLD_HI)
-    for i, t in enumerate(("GFS Didot · EB Garamond · IPA fonts", "Jura · DSEG (SIL OFL)",
-                           "licences are in the fonts folder")):
+    # In a browser there is no fonts folder to look in: the licences are named here in full.
+    lines = (("GFS Didot · EB Garamond · Jura · DSEG", "SIL Open Font License 1.1",
+              "IPA fonts: IPA Font License 1.0") if web else
+             ("GFS Didot · EB Garamond · IPA fonts", "Jura · DSEG (SIL OFL)",
+              "licences are in the fonts folder"))
+    for i, t in enumerate(lines):
         label(img, (cx, 624 + 28 * i), t, "garamond", 23, (220, 214, 230), max_w=X1 - X0 - 40)
     label(img, (cx, 728), "MOVRIK KOTA", "didot_bold", 40, [(0, GOLD_HI), (1, GOLD)], halo=((255, 150, 0), 6))
     label(img, (cx, 778), "Thank you for playing!", "didot_bold", 30, [(0, GOLD_HI), (1, GOLD)])

@@ -141,6 +141,18 @@ bool WebRunner::start() {
     }
     AudioEngine::setBackendFactory(makeSdlAudioBackend);
     Application::setOpenUrlHandler(openInNewTab);
+    // The page's own words (loading, notes) are marked apart; the document speaks the game's.
+    Application::setLanguageHandler([](const std::string& tag) {
+        EM_ASM({ document.documentElement.lang = UTF8ToString($0); }, tag.c_str());
+    });
+    Application::setKeepScreenOnHandler([](bool on) {
+        EM_ASM(
+            {
+                if (Module["mkKeepScreenOn"])
+                    Module["mkKeepScreenOn"]($0 != 0);
+            },
+            on ? 1 : 0);
+    });
     traceSink_ = addTraceSink(onTrace);
     if (seed_)
         useSeededSeams(*seed_, seams().unixSeconds(), false);
