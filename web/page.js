@@ -233,7 +233,9 @@
         if (!worker) return;
         const check = () => {
           if (worker.state !== "installed" && worker.state !== "activated") return;
-          if (worker.state === "installed" && registration.active && registration.active !== worker) {
+          // Only a page that runs a kept build waits for the next start; any other takes the
+          // new one at its next load anyway.
+          if (worker.state === "installed" && workers.controller && registration.active !== worker) {
             page.updateReady = true;
             note("A new version of the game is ready. It starts the next time you open the game.");
             setTimeout(() => { if (page.storageOk) note(""); }, 10000);
