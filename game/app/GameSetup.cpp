@@ -7,7 +7,7 @@
 #include "engine/testing/SessionRecorder.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 mk::AppSetup gameAppSetup() {
     mk::AppSetup setup;
@@ -33,12 +33,12 @@ const char* const kGameControlsUsage =
     "Game pad: A (the main button) or the right trigger held = lever, B or Back = back.\n";
 
 std::vector<std::string> gameSessionFiles() {
-    return {std::filesystem::path(Singleton::filePath()).filename().string()};
+    return {std::filesystem::path(SaveStore::filePath()).filename().string()};
 }
 
 mk::SessionSummary gameSessionSummary() {
     mk::SessionSummary s;
-    const Singleton* store = Singleton::getInstance();
+    const SaveStore* store = SaveStore::getInstance();
     for (int mode = 0; mode < catalog::kModeCount; ++mode) {
         // Counts are stored as 32-bit numbers; a damaged negative one counts as none.
         s.games +=
@@ -46,7 +46,7 @@ mk::SessionSummary gameSessionSummary() {
         s.freezes +=
             static_cast<std::uint64_t>(std::max(0, store->getInt(mode, savekey::kFreezeCount)));
     }
-    std::ifstream in(Singleton::filePath(), std::ios::binary);
+    std::ifstream in(SaveStore::filePath(), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     s.saveDigest = in.is_open() ? mk::digestOf(bytes.str()) : "none";

@@ -1,7 +1,7 @@
 #include <climits>
 
-#include "game/views/DataPanel.h"
-#include "game/views/DataPanel2.h"
+#include "game/views/StatisticsPanel.h"
+#include "game/views/TotalsPanel.h"
 #include "tests/game/views/ModesFixture.h"
 
 using mk::Vec2;
@@ -10,9 +10,9 @@ namespace {
 
 class StatisticsPanelTest : public ModesTest {
 protected:
-    DataPanel2* history(int mode) {
+    StatisticsPanel* history(int mode) {
         store->setInt(19, savekey::kGameMode, mode);
-        DataPanel2* panel = DataPanel2::create();
+        StatisticsPanel* panel = StatisticsPanel::create();
         EXPECT_NE(panel, nullptr);
         return panel;
     }
@@ -48,7 +48,7 @@ TEST_F(StatisticsPanelTest, AverageLine) {
         {INT_MAX, 0, "平均：0/2147483647"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DataPanel2::averageLine(c.games, c.freezes), c.line)
+        EXPECT_EQ(StatisticsPanel::averageLine(c.games, c.freezes), c.line)
             << c.games << "/" << c.freezes;
 }
 
@@ -61,7 +61,7 @@ TEST_F(StatisticsPanelTest, TotalsOverwriteWhateverRecordNineteenHeld) {
     store->setInt(18, savekey::kTotalGames, 6);  // STEP-UP counts too
     store->setInt(0, savekey::kFreezeCount, 2);
     store->setInt(18, savekey::kFreezeCount, 3);
-    DataPanel* panel = DataPanel::create();
+    TotalsPanel* panel = TotalsPanel::create();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(store->getInt(19, savekey::kAllGames), 1240);
     EXPECT_EQ(store->getInt(19, savekey::kAllFreezes), 5);
@@ -90,7 +90,7 @@ TEST_F(StatisticsPanelTest, TotalsStopAtTheLargestStoredNumberInsteadOfWrapping)
     for (int m = 0; m < 3; ++m) store->setInt(m, savekey::kTotalGames, INT_MAX / 2);
     store->setInt(7, savekey::kFreezeCount, INT_MAX);
     store->setInt(8, savekey::kFreezeCount, 1);
-    ASSERT_NE(DataPanel::create(), nullptr);
+    ASSERT_NE(TotalsPanel::create(), nullptr);
     EXPECT_EQ(store->getInt(19, savekey::kAllGames), INT_MAX);
     EXPECT_EQ(store->getInt(19, savekey::kAllFreezes), INT_MAX);
 }
@@ -101,7 +101,7 @@ TEST_F(StatisticsPanelTest, FreeModeHistoryAndItsMissionCaption) {
     store->setInt(0, savekey::kShortest, 12);
     store->setInt(0, savekey::kLongest, 700);
     store->setInt(0, "1/32768", 2);
-    DataPanel2* panel = history(0);
+    StatisticsPanel* panel = history(0);
     EXPECT_EQ(frameCaption(panel, 344), "Freeモードの履歴");
     EXPECT_EQ(frameCaption(panel, 160), "平均：1/333.3");
     EXPECT_EQ(only(panel, "フリーズ回数：3回")->getPosition(), Vec2(61, 306));
@@ -145,7 +145,7 @@ TEST_F(StatisticsPanelTest, ProbabilityModeHistory) {
         store->setInt(c.mode, savekey::kFreezeCount, c.freezes);
         store->setInt(c.mode, savekey::kShortest, 40 + c.mode);
         store->setInt(c.mode, savekey::kLongest, 90 + c.mode);
-        DataPanel2* panel = history(c.mode);
+        StatisticsPanel* panel = history(c.mode);
         EXPECT_EQ(frameCaption(panel, 344), c.heading);
         EXPECT_EQ(frameCaption(panel, 233), c.average);
         char text[64];
@@ -169,7 +169,7 @@ TEST_F(StatisticsPanelTest, StepUpHistoryListsClearsFromOneInTwoDown) {
         std::snprintf(key, sizeof key, "1/%dクリア回数", odds[k]);
         store->setInt(18, key, clears[k] * 10);
     }
-    DataPanel2* panel = history(18);
+    StatisticsPanel* panel = history(18);
     EXPECT_EQ(frameCaption(panel, 344), "現在STEP-UP 1/8モード");
     EXPECT_EQ(frameCaption(panel, 64), "成功回数：10回");
     EXPECT_NE(only(panel, "チャレンジ回数：11回"), nullptr);
@@ -199,7 +199,7 @@ TEST_F(StatisticsPanelTest, AStepOutOfRangeInMemoryFallsBackToTheFirstStep) {
 
 TEST_F(StatisticsPanelTest, PanelsAreBuiltOnceAndDoNotFollowLaterChanges) {
     store->setInt(4, savekey::kTotalGames, 10);
-    DataPanel2* panel = history(4);
+    StatisticsPanel* panel = history(4);
     panel->retain();
     store->setInt(4, savekey::kTotalGames, 20);
     store->setInt(19, savekey::kGameMode, 0);
