@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/platform/Vibration.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/savedata/SaveStore.h"
 
 #include <signal.h>

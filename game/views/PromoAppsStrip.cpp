@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/PromoAppsStrip.h"
 
 #include "engine/core/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/StatisticsPanel.h"
 
 #include <algorithm>

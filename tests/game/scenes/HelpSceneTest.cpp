@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/scenes/HelpScene.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/GameMenu.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/ReviewPrompt.h"
 
 #include "ViewFixture.h"
