@@ -230,9 +230,7 @@ void TitleScene::Event_Btn_Start(mk::Ref* sender, mk::Button::TouchEventType typ
     if (!view::pressLock(this, sender, type) || type != mk::Button::TouchEventType::Ended)
         return;
 
-    scheduleOnce(
-        [](float) { navigation::goToPlay(0.5f); },
-        0, kStartTimer);
+    scheduleOnce([](float) { navigation::goToPlay(0.5f); }, 0, kStartTimer);
     AudioManager::getInstance()->pauseBgm(0);
 }
 
