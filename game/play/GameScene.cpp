@@ -274,8 +274,10 @@ void GameScene::hideDim(float seconds) {
     dimSprite = nullptr;
 }
 
+// Behind the leave dialog the lever run holds still: its timer ticks on without a game, so
+// Cancel with the lever still held picks the run up where it stood.
 void GameScene::LeverOn(float) {
-    if (!leverHeld)
+    if (!leverHeld || pauseView)
         return;
     ChoiceFlag();
     ++leverPullCount;
@@ -287,7 +289,7 @@ void GameScene::LeverOn(float) {
 }
 
 void GameScene::LeverOn2(float) {
-    if (!leverHeld)
+    if (!leverHeld || pauseView)
         return;
     ChoiceFlag();
     // A hit on this game still spends it.
@@ -530,8 +532,15 @@ void GameScene::onKeyReleased(mk::KeyCode key) {
 void GameScene::openPauseView() {
     pauseView = PauseView::openOver(this, 0, z::kLeaveDialog, z::kCover, [this] {
         pauseView = nullptr;
-        view::backKeyAfter(this, 0.2f);
+        // A run picked up on Cancel may hit within the delay; the freeze keeps the key closed.
+        view::backKeyAfter(this, 0.2f, [this] { return backKeyHeldElsewhere(); });
     });
+}
+
+// What keeps the back key closed and opens it again itself when it goes.
+bool GameScene::backKeyHeldElsewhere() const {
+    return freezeRunning || freezeView || resultView || missionView || pauseView ||
+           gameOverView || AnnouncementChain::anyRunning();
 }
 
 // --- unlock announcements -------------------------------------------------------------------
@@ -542,13 +551,7 @@ void GameScene::Root2_Twitter() {
 
 void GameScene::Root2_Show_ReleaseView() {
     // One announcement on screen at a time, also across the scene's own views: while the
-    // result's or the game over's chain announces, the new items only join the queue and that
-    // chain shows them next.
-    if ((resultView && resultView->getChain().isAnnouncing()) ||
-        (gameOverView && gameOverView->getChain().isAnnouncing())) {
-        ReleaseView::Check(0);
-        return;
-    }
+    // result's or the game over's chain announces, the new items only join its queue.
     chain.start(0);
 }
 
@@ -561,7 +564,7 @@ void GameScene::Show_ReleaseView(int form) {
 void GameScene::restoreBackKeyAfterChain() {
     scheduleOnce(
         [this](float) {
-            if (freezeRunning || missionView || pauseView || gameOverView || chain.isRunning())
+            if (backKeyHeldElsewhere())
                 return;
             store->setBool(S, kBackKeyEnabled, true);
         },

@@ -1,6 +1,8 @@
 #include "game/views/AnnouncementChain.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
@@ -18,15 +20,33 @@ void closeBackKey() {
     Singleton::getInstance()->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, false);
 }
 
+// Every chain alive, so that one chain can see another's announcement on screen.
+std::vector<const AnnouncementChain*>& chains() {
+    static std::vector<const AnnouncementChain*> all;
+    return all;
+}
+
 }  // namespace
 
 AnnouncementChain::AnnouncementChain(mk::Node* owner, Setup setup)
-    : owner_(owner), setup_(std::move(setup)) {}
+    : owner_(owner), setup_(std::move(setup)) {
+    chains().push_back(this);
+}
 
-AnnouncementChain::~AnnouncementChain() = default;
+AnnouncementChain::~AnnouncementChain() {
+    std::erase(chains(), this);
+}
+
+bool AnnouncementChain::anyAnnouncing() {
+    return std::ranges::any_of(chains(), [](const AnnouncementChain* c) { return c->isAnnouncing(); });
+}
+
+bool AnnouncementChain::anyRunning() {
+    return std::ranges::any_of(chains(), [](const AnnouncementChain* c) { return c->isRunning(); });
+}
 
 bool AnnouncementChain::start(int form) {
-    if (isAnnouncing()) {
+    if (anyAnnouncing()) {
         ReleaseView::Check(0);
         return false;
     }

@@ -15,6 +15,7 @@
 #include "game/views/ConfigView.h"
 #include "game/views/DataPanel2.h"
 #include "game/views/IconView.h"
+#include "game/views/AnnouncementChain.h"
 #include "game/views/PauseView.h"
 #include "game/views/SwipePanel.h"
 
@@ -283,7 +284,8 @@ void SwipeView::Event_Pause(Ref* sender, Button::TouchEventType type) {
     // The device back key must not open a second leave dialog over this one.
     pauseView_ = PauseView::openOver(this, 0, 20, 9, [this] {
         pauseView_ = nullptr;
-        view::backKeyAfter(this, 0.2f);
+        // An announcement that came in meanwhile keeps the key until its chain ends.
+        view::backKeyAfter(this, 0.2f, [] { return AnnouncementChain::anyRunning(); });
     });
     if (pauseView_)
         pauseView_->dimmer()->setName("Swipe_Pause_Dim");
