@@ -88,7 +88,7 @@ void grant(Singleton& s, const char* item) {
 }
 
 void grantStepUpAfterChallenges(Singleton& s) {
-    if (s.getInt(kStepUpRecord, kChallengeCount) > 2 && s.getInt(kItemsRecord, kItemStepUp) == 0) {
+    if (s.getInt64(kStepUpRecord, kChallengeCount) > 2 && s.getInt(kItemsRecord, kItemStepUp) == 0) {
         s.setInt(kStepUpRecord, kUnlocked, 1);
         s.setInt(kItemsRecord, kItemStepUp, 1);
     }
