@@ -169,8 +169,10 @@ bool TitleScene::init() {
         chain.start(0);
     }
 
-    if (Tricks* pad = Tricks::create())
+    if (Tricks* pad = Tricks::create()) {
+        pad->onGranted = [this] { Secret_Bonus(); };
         addChild(pad, kZPad);
+    }
 
     AudioManager::getInstance()->playBgm("title", 0, true);
     return true;
@@ -372,7 +374,18 @@ void TitleScene::onBackKey() {
 // --- login bonus -------------------------------------------------------------------------------
 
 void TitleScene::Login_Bonus() {
-    loginView = LoginView::create();
+    showBonus(false);
+}
+
+void TitleScene::Secret_Bonus() {
+    // The pad lies under every view, so nothing else is open; the bonus view holds the back key
+    // as the daily one does.
+    view::setBackKey(false);
+    showBonus(true);
+}
+
+void TitleScene::showBonus(bool secretCode) {
+    loginView = LoginView::create(secretCode ? LoginView::kSecretCode : LoginView::kDailyBonus);
     if (!loginView)
         return;
     addChild(loginView, kZView);

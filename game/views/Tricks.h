@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ public:
     // Records one recognised swipe; the tenth runs the check.
     void onSwipe(SwipeDirection direction);
     void Password_Check();
+
+    // Called once the code has granted its bonus, so that the screen can show what was granted.
+    std::function<void()> onGranted;
 
     int getSwipeCount() const { return swipeCount_; }
     const std::string& getEnteredCode() const { return enteredCode_; }
