@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <functional>
@@ -9,8 +10,8 @@ class Node;
 class Sprite;
 }  // namespace mk
 
-class ReleaseView;
-class ReviewView;
+class UnlockAnnouncement;
+class ReviewPrompt;
 
 // The chain of unlock announcements that the title, the game scene, the game-over view and the
 // result view all run: one announcement view per pending item, 0.2 s apart, then the rewarded
@@ -54,8 +55,8 @@ public:
     // Of every chain alive: the scene's own and those of its views each hold one.
     static bool anyAnnouncing();
     static bool anyRunning();
-    ReleaseView* announcement() const { return announcement_; }
-    ReviewView* prompt() const { return prompt_; }
+    UnlockAnnouncement* announcement() const { return announcement_; }
+    ReviewPrompt* prompt() const { return prompt_; }
 
 private:
     void next();
@@ -64,10 +65,10 @@ private:
 
     mk::Node* owner_;
     Setup setup_;
-    ReleaseView* announcement_ = nullptr;
-    ReviewView* prompt_ = nullptr;
+    UnlockAnnouncement* announcement_ = nullptr;
+    ReviewPrompt* prompt_ = nullptr;
     mk::Sprite* promptDim_ = nullptr;
-    mk::RefPtr<ReleaseView> closing_;  // a closed view that keeps the screen dark
+    mk::RefPtr<UnlockAnnouncement> closing_;  // a closed view that keeps the screen dark
     bool reviewAllowed_ = true;
     bool gap_ = false;  // an announcement closed; the next step comes after the gap
 };

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include <climits>
 
 #include "game/app/GameSetup.h"
-#include "game/views/DataPanel.h"
-#include "game/views/DataPanel2.h"
 #include "game/views/ModePanel.h"
+#include "game/views/StatisticsPanel.h"
+#include "game/views/TotalsPanel.h"
 #include "tests/game/views/ModesFixture.h"
 
 using mk::Vec2;
@@ -12,9 +13,9 @@ namespace {
 
 class StatisticsPanelTest : public ModesTest {
 protected:
-    DataPanel2* history(int mode) {
+    StatisticsPanel* history(int mode) {
         store->setInt(19, savekey::kGameMode, mode);
-        DataPanel2* panel = DataPanel2::create();
+        StatisticsPanel* panel = StatisticsPanel::create();
         EXPECT_NE(panel, nullptr);
         return panel;
     }
@@ -50,7 +51,7 @@ TEST_F(StatisticsPanelTest, AverageLine) {
         {INT_MAX, 0, "平均：0/2147483647"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DataPanel2::averageLine(c.games, c.freezes), c.line)
+        EXPECT_EQ(StatisticsPanel::averageLine(c.games, c.freezes), c.line)
             << c.games << "/" << c.freezes;
 }
 
@@ -63,7 +64,7 @@ TEST_F(StatisticsPanelTest, TotalsOverwriteWhateverRecordNineteenHeld) {
     store->setInt(18, savekey::kTotalGames, 6);  // STEP-UP counts too
     store->setInt(0, savekey::kFreezeCount, 2);
     store->setInt(18, savekey::kFreezeCount, 3);
-    DataPanel* panel = DataPanel::create();
+    TotalsPanel* panel = TotalsPanel::create();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(store->getInt(19, savekey::kAllGames), 1240);
     EXPECT_EQ(store->getInt(19, savekey::kAllFreezes), 5);
@@ -106,14 +107,14 @@ TEST_F(StatisticsPanelTest, CountsPastThirtyTwoBitsAreShownAndSummedWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.totalRow);
-        Singleton::resetForTests();
-        store = Singleton::getInstance();
+        SaveStore::resetForTests();
+        store = SaveStore::getInstance();
         store->setInt64(9, savekey::kTotalGames, c.games);
         store->setInt64(9, savekey::kFreezeCount, c.freezes);
         store->setInt64(9, savekey::kShortest, c.games);
         store->setInt64(9, savekey::kLongest, c.games);
         store->setInt64(3, savekey::kTotalGames, c.games);
-        DataPanel2* panel = history(9);
+        StatisticsPanel* panel = history(9);
         EXPECT_NE(only(panel, c.totalRow), nullptr);
         EXPECT_EQ(frameCaption(panel, 233), c.average);
         const std::string games = std::to_string(c.games);
@@ -121,7 +122,7 @@ TEST_F(StatisticsPanelTest, CountsPastThirtyTwoBitsAreShownAndSummedWhole) {
         EXPECT_NE(only(panel, "最長：" + games + "Ｇ"), nullptr);
         EXPECT_NE(only(panel, "フリーズ回数：" + std::to_string(c.freezes) + "回"), nullptr);
 
-        DataPanel* data = DataPanel::create();
+        TotalsPanel* data = TotalsPanel::create();
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(store->getInt64(19, savekey::kAllGames), 2 * c.games);
         EXPECT_NE(only(data, std::to_string(2 * c.games) + "Ｇ"), nullptr);
@@ -143,7 +144,7 @@ TEST_F(StatisticsPanelTest, TotalsStopAtTheLargestNumberInsteadOfWrapping) {
     for (int m = 0; m < 3; ++m) store->setInt64(m, savekey::kTotalGames, LLONG_MAX / 2);
     store->setInt64(7, savekey::kFreezeCount, LLONG_MIN);
     store->setInt64(8, savekey::kFreezeCount, -1);
-    ASSERT_NE(DataPanel::create(), nullptr);
+    ASSERT_NE(TotalsPanel::create(), nullptr);
     EXPECT_EQ(store->getInt64(19, savekey::kAllGames), LLONG_MAX);
     EXPECT_EQ(store->getInt64(19, savekey::kAllFreezes), LLONG_MIN);
 }
@@ -154,7 +155,7 @@ TEST_F(StatisticsPanelTest, FreeModeHistoryAndItsMissionCaption) {
     store->setInt(0, savekey::kShortest, 12);
     store->setInt(0, savekey::kLongest, 700);
     store->setInt(0, "1/32768", 2);
-    DataPanel2* panel = history(0);
+    StatisticsPanel* panel = history(0);
     EXPECT_EQ(frameCaption(panel, 344), "Freeモードの履歴");
     EXPECT_EQ(frameCaption(panel, 160), "平均：1/333.3");
     EXPECT_EQ(only(panel, "フリーズ回数：3回")->getPosition(), Vec2(61, 306));
@@ -198,7 +199,7 @@ TEST_F(StatisticsPanelTest, ProbabilityModeHistory) {
         store->setInt(c.mode, savekey::kFreezeCount, c.freezes);
         store->setInt(c.mode, savekey::kShortest, 40 + c.mode);
         store->setInt(c.mode, savekey::kLongest, 90 + c.mode);
-        DataPanel2* panel = history(c.mode);
+        StatisticsPanel* panel = history(c.mode);
         EXPECT_EQ(frameCaption(panel, 344), c.heading);
         EXPECT_EQ(frameCaption(panel, 233), c.average);
         char text[64];
@@ -222,7 +223,7 @@ TEST_F(StatisticsPanelTest, StepUpHistoryListsClearsFromOneInTwoDown) {
         std::snprintf(key, sizeof key, "1/%dクリア回数", odds[k]);
         store->setInt(18, key, clears[k] * 10);
     }
-    DataPanel2* panel = history(18);
+    StatisticsPanel* panel = history(18);
     EXPECT_EQ(frameCaption(panel, 344), "現在STEP-UP 1/8モード");
     EXPECT_EQ(frameCaption(panel, 64), "成功回数：10回");
     EXPECT_NE(only(panel, "チャレンジ回数：11回"), nullptr);
@@ -252,7 +253,7 @@ TEST_F(StatisticsPanelTest, AStepOutOfRangeInMemoryFallsBackToTheFirstStep) {
 
 TEST_F(StatisticsPanelTest, PanelsAreBuiltOnceAndDoNotFollowLaterChanges) {
     store->setInt(4, savekey::kTotalGames, 10);
-    DataPanel2* panel = history(4);
+    StatisticsPanel* panel = history(4);
     panel->retain();
     store->setInt(4, savekey::kTotalGames, 20);
     store->setInt(19, savekey::kGameMode, 0);
