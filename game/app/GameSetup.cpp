@@ -41,11 +41,11 @@ mk::SessionSummary gameSessionSummary() {
     mk::SessionSummary s;
     const SaveStore* store = SaveStore::getInstance();
     for (int mode = 0; mode < catalog::kModeCount; ++mode) {
-        // Counts are stored as 32-bit numbers; a damaged negative one counts as none.
-        s.games +=
-            static_cast<std::uint64_t>(std::max(0, store->getInt(mode, savekey::kTotalGames)));
-        s.freezes +=
-            static_cast<std::uint64_t>(std::max(0, store->getInt(mode, savekey::kFreezeCount)));
+        // A damaged negative count counts as none.
+        s.games += static_cast<std::uint64_t>(
+            std::max<std::int64_t>(0, store->getInt64(mode, savekey::kTotalGames)));
+        s.freezes += static_cast<std::uint64_t>(
+            std::max<std::int64_t>(0, store->getInt64(mode, savekey::kFreezeCount)));
     }
     std::ifstream in(SaveStore::filePath(), std::ios::binary);
     std::ostringstream bytes;

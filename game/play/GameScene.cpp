@@ -275,8 +275,10 @@ void GameScene::hideDim(float seconds) {
     dimSprite = nullptr;
 }
 
+// Behind the leave dialog the lever run holds still: its timer ticks on without a game, so
+// Cancel with the lever still held picks the run up where it stood.
 void GameScene::leverTick(float) {
-    if (!leverHeld)
+    if (!leverHeld || pauseView)
         return;
     playOneGame();
     ++leverPullCount;
@@ -288,7 +290,7 @@ void GameScene::leverTick(float) {
 }
 
 void GameScene::turboTick(float) {
-    if (!leverHeld)
+    if (!leverHeld || pauseView)
         return;
     playOneGame();
     // A hit on this game still spends it.
@@ -531,8 +533,15 @@ void GameScene::onKeyReleased(mk::KeyCode key) {
 void GameScene::openPauseView() {
     pauseView = PauseView::openOver(this, 0, z::kLeaveDialog, z::kCover, [this] {
         pauseView = nullptr;
-        view::backKeyAfter(this, 0.2f);
+        // A run picked up on Cancel may hit within the delay; the freeze keeps the key closed.
+        view::backKeyAfter(this, 0.2f, [this] { return backKeyHeldElsewhere(); });
     });
+}
+
+// What keeps the back key closed and opens it again itself when it goes.
+bool GameScene::backKeyHeldElsewhere() const {
+    return freezeRunning || freezeView || resultView || missionView || pauseView ||
+           gameOverView || AnnouncementChain::anyRunning();
 }
 
 // --- unlock announcements -------------------------------------------------------------------
@@ -543,13 +552,7 @@ void GameScene::noReviewAfterPost() {
 
 void GameScene::announcePending() {
     // One announcement on screen at a time, also across the scene's own views: while the
-    // result's or the game over's chain announces, the new items only join the queue and that
-    // chain shows them next.
-    if ((resultView && resultView->getChain().isAnnouncing()) ||
-        (gameOverView && gameOverView->getChain().isAnnouncing())) {
-        UnlockAnnouncement::Check(0);
-        return;
-    }
+    // result's or the game over's chain announces, the new items only join its queue.
     chain.start(0);
 }
 
@@ -562,7 +565,7 @@ void GameScene::showAnnouncement(int form) {
 void GameScene::restoreBackKeyAfterChain() {
     scheduleOnce(
         [this](float) {
-            if (freezeRunning || missionView || pauseView || gameOverView || chain.isRunning())
+            if (backKeyHeldElsewhere())
                 return;
             store->setBool(S, kBackKeyEnabled, true);
         },

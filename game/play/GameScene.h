@@ -111,6 +111,7 @@ private:
     void continueAfterResult();
     void fadeToTitle(float fadeSeconds, float endAfter);
     void restoreBackKeyAfterChain();
+    bool backKeyHeldElsewhere() const;
     std::string currentPlayLabel() const;
     void stopLeverTimers();
     void showGameCount(std::int64_t count);

@@ -89,7 +89,7 @@ void grant(SaveStore& s, const char* item) {
 }
 
 void grantStepUpAfterChallenges(SaveStore& s) {
-    if (s.getInt(kStepUpRecord, kChallengeCount) > 2 && s.getInt(kItemsRecord, kItemStepUp) == 0) {
+    if (s.getInt64(kStepUpRecord, kChallengeCount) > 2 && s.getInt(kItemsRecord, kItemStepUp) == 0) {
         s.setInt(kStepUpRecord, kUnlocked, 1);
         s.setInt(kItemsRecord, kItemStepUp, 1);
     }

@@ -169,8 +169,10 @@ bool TitleScene::init() {
         chain.start(0);
     }
 
-    if (SecretCodePad* pad = SecretCodePad::create())
+    if (SecretCodePad* pad = SecretCodePad::create()) {
+        pad->onGranted = [this] { grantSecretCodeBonus(); };
         addChild(pad, kZPad);
+    }
 
     AudioManager::getInstance()->playBgm("title", 0, true);
     return true;
@@ -367,7 +369,19 @@ void TitleScene::onBackKey() {
 // --- login bonus -------------------------------------------------------------------------------
 
 void TitleScene::grantLoginBonus() {
-    loginBonusView = LoginBonusView::create();
+    showBonus(false);
+}
+
+void TitleScene::grantSecretCodeBonus() {
+    // The pad lies under every view, so nothing else is open; the bonus view holds the back key
+    // as the daily one does.
+    view::setBackKey(false);
+    showBonus(true);
+}
+
+void TitleScene::showBonus(bool secretCode) {
+    loginBonusView = LoginBonusView::create(secretCode ? LoginBonusView::kSecretCode
+                                                       : LoginBonusView::kDailyBonus);
     if (!loginBonusView)
         return;
     addChild(loginBonusView, kZView);

@@ -45,6 +45,8 @@ public:
     // A post was made from outside the title: no review prompt after this chain.
     void noReviewAfterPost();
     void grantLoginBonus();
+    // The secret code's bonus, announced like the daily one.
+    void grantSecretCodeBonus();
     // True when today's local calendar date is later than that of `last` (Unix seconds).
     bool isOneDayCourse(std::int64_t last) const;
     // The day rule itself, on the local calendar seam.
@@ -56,6 +58,7 @@ public:
     bool isReviewAllowed() const { return chain.isReviewAllowed(); }
 
 private:
+    void showBonus(bool secretCode);
     // The title's layers, bottom to top.
     enum Z : int {
         kZBase = 0,

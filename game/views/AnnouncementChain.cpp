@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "game/views/AnnouncementChain.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
@@ -19,15 +21,33 @@ void closeBackKey() {
     SaveStore::getInstance()->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, false);
 }
 
+// Every chain alive, so that one chain can see another's announcement on screen.
+std::vector<const AnnouncementChain*>& chains() {
+    static std::vector<const AnnouncementChain*> all;
+    return all;
+}
+
 }  // namespace
 
 AnnouncementChain::AnnouncementChain(mk::Node* owner, Setup setup)
-    : owner_(owner), setup_(std::move(setup)) {}
+    : owner_(owner), setup_(std::move(setup)) {
+    chains().push_back(this);
+}
 
-AnnouncementChain::~AnnouncementChain() = default;
+AnnouncementChain::~AnnouncementChain() {
+    std::erase(chains(), this);
+}
+
+bool AnnouncementChain::anyAnnouncing() {
+    return std::ranges::any_of(chains(), [](const AnnouncementChain* c) { return c->isAnnouncing(); });
+}
+
+bool AnnouncementChain::anyRunning() {
+    return std::ranges::any_of(chains(), [](const AnnouncementChain* c) { return c->isRunning(); });
+}
 
 bool AnnouncementChain::start(int form) {
-    if (isAnnouncing()) {
+    if (anyAnnouncing()) {
         UnlockAnnouncement::Check(0);
         return false;
     }

@@ -38,9 +38,9 @@ public:
 
     // Runs the unlock rules and opens the first announcement when something is pending (0 the
     // delayed form, 1 the immediate one). With an announcement already up (or about to follow
-    // one that just closed) the new items only join the queue: the running chain shows them next,
-    // where a second view would show the same front entry twice and drop another item when both
-    // closed. True when a view opened.
+    // one that just closed), this chain's or another's, the new items only join the queue: the
+    // running chain shows them next, where a second view would show the same front entry twice
+    // and drop another item when both closed. True when a view opened.
     bool start(int form);
     // Opens the announcement of the front entry.
     void show(int form);
@@ -52,6 +52,9 @@ public:
     // Also in the gap between one announcement's close and the next step.
     bool isAnnouncing() const { return announcement_ || gap_; }
     bool isRunning() const { return announcement_ || gap_ || prompt_; }
+    // Of every chain alive: the scene's own and those of its views each hold one.
+    static bool anyAnnouncing();
+    static bool anyRunning();
     UnlockAnnouncement* announcement() const { return announcement_; }
     ReviewPrompt* prompt() const { return prompt_; }
 

@@ -14,6 +14,7 @@
 #include "game/savedata/SaveStore.h"
 #include "game/screen/Overlay.h"
 #include "game/views/ConfigView.h"
+#include "game/views/AnnouncementChain.h"
 #include "game/views/GameMenuPanel.h"
 #include "game/views/PauseView.h"
 #include "game/views/PromoAppsStrip.h"
@@ -284,7 +285,8 @@ void GameMenu::Event_Pause(Ref* sender, Button::TouchEventType type) {
     // The device back key must not open a second leave dialog over this one.
     pauseView_ = PauseView::openOver(this, 0, 20, 9, [this] {
         pauseView_ = nullptr;
-        view::backKeyAfter(this, 0.2f);
+        // An announcement that came in meanwhile keeps the key until its chain ends.
+        view::backKeyAfter(this, 0.2f, [] { return AnnouncementChain::anyRunning(); });
     });
     if (pauseView_)
         pauseView_->dimmer()->setName("Swipe_Pause_Dim");

@@ -32,11 +32,24 @@ void after(mk::Node* node, float delay, mk::FiniteTimeAction* action) {
 
 }  // namespace
 
+const LoginBonusView::Gift LoginBonusView::kDailyBonus = {"本日のスペシャルボーナス", "LOGIN BONUS",
+                                                "「オートターボ x 2000回」"};
+const LoginBonusView::Gift LoginBonusView::kSecretCode = {"シークレットコード", "SECRET CODE",
+                                                "「オートターボ x 5000回」"};
+
 LoginBonusView* LoginBonusView::create() {
-    return mk::createNode<LoginBonusView>();
+    return mk::createNode<LoginBonusView>(kDailyBonus);
+}
+
+LoginBonusView* LoginBonusView::create(const Gift& gift) {
+    return mk::createNode<LoginBonusView>(gift);
 }
 
 bool LoginBonusView::init() {
+    return init(kDailyBonus);
+}
+
+bool LoginBonusView::init(const Gift& gift) {
     if (!mk::Layer::init())
         return false;
 
@@ -54,9 +67,9 @@ bool LoginBonusView::init() {
 
     view::swallowAllTouches(this);
 
-    addLabel(panelLayer, "本日のスペシャルボーナス", kHeadlineFont, 18,
-             mk::Color4B(255, 255, 255, 255), mk::Vec2(288, 576), "Label1_LV");
-    addLabel(panelLayer, "LOGIN BONUS", kLatinFont, 36, mk::Color4B(255, 255, 255, 255),
+    addLabel(panelLayer, gift.headline, kHeadlineFont, 18, mk::Color4B(255, 255, 255, 255),
+             mk::Vec2(288, 576), "Label1_LV");
+    addLabel(panelLayer, gift.latinHeadline, kLatinFont, 36, mk::Color4B(255, 255, 255, 255),
              mk::Vec2(288, 544), "Label2_LV");
 
     banner = mk::Sprite::create();
@@ -67,8 +80,8 @@ bool LoginBonusView::init() {
     banner->setScaleX(0);
     panelLayer->addChild(banner, 2, "BG_LV");
 
-    addLabel(banner, "「オートターボ x 2000回」", kHeadlineFont, 27, mk::Color4B(0, 0, 0, 255),
-             mk::Vec2(384, 98), "text_LV");
+    addLabel(banner, gift.item, kHeadlineFont, 27, mk::Color4B(0, 0, 0, 255), mk::Vec2(384, 98),
+             "text_LV");
     addLabel(banner, "上記のアイテムを入手しました。", kHeadlineFont, 23, mk::Color4B(0, 0, 0, 255),
              mk::Vec2(384, 58), "text_LV2");
 

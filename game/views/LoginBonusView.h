@@ -11,11 +11,23 @@ class Sprite;
 }  // namespace mk
 
 // The daily login bonus: a banner opens sideways over a darkened screen, announces the 2000
-// auto-turbo games that the title has already granted, and waits for the take button.
+// auto-turbo games that the title has already granted, and waits for the take button. The
+// secret code's bonus is announced the same way, under its own headings.
 class LoginBonusView : public mk::Layer {
 public:
+    // What the banner says: the two headings and the item granted.
+    struct Gift {
+        std::string headline;
+        std::string latinHeadline;
+        std::string item;
+    };
+    static const Gift kDailyBonus;
+    static const Gift kSecretCode;
+
     static LoginBonusView* create();
+    static LoginBonusView* create(const Gift& gift);
     bool init() override;
+    bool init(const Gift& gift);
     std::string typeName() const override { return "LoginBonusView"; }
 
     void setCallback(const ViewCallback& callback) { this->callback = callback; }

@@ -53,11 +53,11 @@ ModePanel::ButtonState ModePanel::stateOf(const SaveStore* store, int mode) {
     using namespace savekey;
     if (store->getInt(mode, kUnlocked) == 0)
         return ButtonState::Locked;
-    if (store->getInt(mode, kFreezeCount) == 0)
+    if (store->getInt64(mode, kFreezeCount) == 0)
         return ButtonState::Open;
     // A freeze in STEP-UP is one cleared step; the mode counts as cleared only once a whole
     // ladder was climbed, down to 1/2.
-    if (mode == catalog::kStepUpMode && store->getInt(mode, savekey::kLadderClearCount) == 0)
+    if (mode == catalog::kStepUpMode && store->getInt64(mode, savekey::kLadderClearCount) == 0)
         return ButtonState::Open;
     return ButtonState::Cleared;
 }

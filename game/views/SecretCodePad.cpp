@@ -103,6 +103,8 @@ void SecretCodePad::checkCode() {
         store->setInt(
             19, savekey::kAutoTurboStock,
             static_cast<int>(std::min<std::int64_t>(stock, std::numeric_limits<int>::max())));
+        if (onGranted)
+            onGranted();
         return;
     }
     AudioManager::getInstance()->playSe("Btn02_OFF", false);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ public:
     // Records one recognised swipe; the tenth runs the check.
     void onSwipe(SwipeDirection direction);
     void checkCode();
+
+    // Called once the code has granted its bonus, so that the screen can show what was granted.
+    std::function<void()> onGranted;
 
     int getSwipeCount() const { return swipeCount_; }
     const std::string& getEnteredCode() const { return enteredCode_; }

@@ -42,6 +42,11 @@ std::string format(const char* pattern, Args... args) {
 
 // The step of the STEP-UP ladder indexes fixed tables; a value that slipped out of range reads
 // as the first step instead of reading past the table.
+// Counts are kept in 64 bits; printf wants them as long long.
+long long count(const SaveStore* store, int record, const std::string& key) {
+    return static_cast<long long>(store->getInt64(record, key));
+}
+
 int stepOf(const SaveStore* store) {
     int step = store->getInt(savekey::kStepUpRecord, savekey::kCurrentMode);
     return catalog::isStep(step) ? step : 0;
@@ -53,11 +58,13 @@ StatisticsPanel* StatisticsPanel::create() {
     return createNode<StatisticsPanel>();
 }
 
-std::string StatisticsPanel::averageLine(int totalGames, int freezes) {
+// In single precision, as the average has always been worked out, so that a history shows the
+// same figure it showed before the counts were read in full.
+std::string StatisticsPanel::averageLine(std::int64_t totalGames, std::int64_t freezes) {
     if (freezes != 0)
         return format("平均：1/%0.1f", static_cast<double>(static_cast<float>(totalGames) /
                                                            static_cast<float>(freezes)));
-    return format("平均：0/%d", totalGames);
+    return format("平均：0/%lld", static_cast<long long>(totalGames));
 }
 
 bool StatisticsPanel::init() {
@@ -109,20 +116,20 @@ void StatisticsPanel::buildFreeMode() {
         caption = format("現在Free 1/%dモード", catalog::kSteps[stepOf(store_)].odds);
     addFrame(Vec2(288, 344), caption);
 
-    addRow(format("フリーズ回数：%d回", store_->getInt(r, kFreezeCount)), 23, kLeft, Vec2(61, 306));
-    addRow(format("累計Ｇ数：%dＧ", store_->getInt(r, kTotalGames)), 23, kLeft, Vec2(61, 275));
-    addRow(format("最短：%dＧ", store_->getInt(r, kShortest)), 23, kLeft, Vec2(61, 244));
-    addRow(format("最長：%dＧ", store_->getInt(r, kLongest)), 23, kLeft, Vec2(61, 213));
+    addRow(format("フリーズ回数：%lld回", count(store_, r, kFreezeCount)), 23, kLeft, Vec2(61, 306));
+    addRow(format("累計Ｇ数：%lldＧ", count(store_, r, kTotalGames)), 23, kLeft, Vec2(61, 275));
+    addRow(format("最短：%lldＧ", count(store_, r, kShortest)), 23, kLeft, Vec2(61, 244));
+    addRow(format("最長：%lldＧ", count(store_, r, kLongest)), 23, kLeft, Vec2(61, 213));
 
     for (int k = 0; k < static_cast<int>(kRareFreeOdds.size()); ++k) {
         addRow(format("1/%d：", kRareFreeOdds[k]), 20, kRight, Vec2(423, listRowY(k)));
-        addRow(format("%d回", store_->getInt(r, kFreeClassCounters[k])), 20, kLeft,
+        addRow(format("%lld回", count(store_, r, kFreeClassCounters[k])), 20, kLeft,
                Vec2(427, listRowY(k)));
     }
 
     lowerFrameY_ = 160;
     addFrame(Vec2(288, 160),
-             averageLine(store_->getInt(r, kTotalGames), store_->getInt(r, kFreezeCount)));
+             averageLine(store_->getInt64(r, kTotalGames), store_->getInt64(r, kFreezeCount)));
 }
 
 void StatisticsPanel::buildProbabilityMode() {
@@ -133,14 +140,14 @@ void StatisticsPanel::buildProbabilityMode() {
     const int denominator = catalog::isModeId(r) ? catalog::kModes[r].oddsDenominator : 0;
     addFrame(Vec2(288, 344), format("1/%dモードの履歴", denominator));
 
-    addRow(format("フリーズ回数：%d回", store_->getInt(r, kFreezeCount)), 23, kLeft, Vec2(61, 306));
-    addRow(format("累計Ｇ数：%dＧ", store_->getInt(r, kTotalGames)), 23, kLeft, Vec2(61, 275));
-    addRow(format("最短：%dＧ", store_->getInt(r, kShortest)), 23, kLeft, Vec2(337, 306));
-    addRow(format("最長：%dＧ", store_->getInt(r, kLongest)), 23, kLeft, Vec2(337, 275));
+    addRow(format("フリーズ回数：%lld回", count(store_, r, kFreezeCount)), 23, kLeft, Vec2(61, 306));
+    addRow(format("累計Ｇ数：%lldＧ", count(store_, r, kTotalGames)), 23, kLeft, Vec2(61, 275));
+    addRow(format("最短：%lldＧ", count(store_, r, kShortest)), 23, kLeft, Vec2(337, 306));
+    addRow(format("最長：%lldＧ", count(store_, r, kLongest)), 23, kLeft, Vec2(337, 275));
 
     lowerFrameY_ = 233;
     addFrame(Vec2(288, 233),
-             averageLine(store_->getInt(r, kTotalGames), store_->getInt(r, kFreezeCount)));
+             averageLine(store_->getInt64(r, kTotalGames), store_->getInt64(r, kFreezeCount)));
 }
 
 void StatisticsPanel::buildStepUpMode() {
@@ -149,23 +156,23 @@ void StatisticsPanel::buildStepUpMode() {
     addFrame(Vec2(288, 344),
              format("現在STEP-UP 1/%dモード", catalog::kSteps[stepOf(store_)].odds));
 
-    addRow(format("チャレンジ回数：%d回", store_->getInt(r, kChallengeCount)), 23, kLeft,
+    addRow(format("チャレンジ回数：%lld回", count(store_, r, kChallengeCount)), 23, kLeft,
            Vec2(61, 306));
-    addRow(format("累計Ｇ数：%dＧ", store_->getInt(r, kTotalGames)), 23, kLeft, Vec2(61, 275));
+    addRow(format("累計Ｇ数：%lldＧ", count(store_, r, kTotalGames)), 23, kLeft, Vec2(61, 275));
 
     for (int k = 0; k < static_cast<int>(kStepUpClearRows.size()); ++k) {
         const int n = kStepUpClearRows[k];
         addRow(format("1/%dクリア：", n), 20, kRight, Vec2(462, listRowY(k)));
-        addRow(format("%d回", store_->getInt(r, format("1/%dクリア回数", n))), 20, kLeft,
+        addRow(format("%lld回", count(store_, r, format("1/%dクリア回数", n))), 20, kLeft,
                Vec2(466, listRowY(k)));
     }
 
     // A completed mission is one that cleared the last step, 1/2.
-    addFrame(Vec2(288, 64), format("成功回数：%d回", store_->getInt(r, kLadderClearCount)));
+    addFrame(Vec2(288, 64), format("成功回数：%lld回", count(store_, r, kLadderClearCount)));
 }
 
-std::array<std::string, 2> StatisticsPanel::luckLines(int mode, int freezes, int shortest,
-                                                      int longest) {
+std::array<std::string, 2> StatisticsPanel::luckLines(int mode, std::int64_t freezes,
+                                                 std::int64_t shortest, std::int64_t longest) {
     const double chance = luck::freezeChance(mode);
     if (freezes <= 0 || shortest <= 0 || longest <= 0) {
         // The first game at which half of all players have had a freeze.
@@ -185,10 +192,10 @@ void StatisticsPanel::addLuckChart() {
     if (chance <= 0 || lowerFrameY_ <= 0 || getChildByName("LuckChart"))
         return;
     const int r = mode_;
-    const int freezes = store_->getInt(r, kFreezeCount);
-    const int shortest = store_->getInt(r, kShortest);
-    const int longest = store_->getInt(r, kLongest);
-    const int games = store_->getInt(r, kTotalGames);
+    const std::int64_t freezes = store_->getInt64(r, kFreezeCount);
+    const std::int64_t shortest = store_->getInt64(r, kShortest);
+    const std::int64_t longest = store_->getInt64(r, kLongest);
+    const std::int64_t games = store_->getInt64(r, kTotalGames);
 
     Node* chart = Node::create();
     chart->setName("LuckChart");
@@ -250,7 +257,7 @@ void StatisticsPanel::addLuckChart() {
     std::vector<Mark> marks;
     if (freezes > 0 && shortest > 0) {
         marks.push_back({static_cast<double>(shortest), "最短"});
-        marks.push_back({static_cast<double>(games) / freezes, "平均"});
+        marks.push_back({static_cast<double>(games) / static_cast<double>(freezes), "平均"});
         marks.push_back({static_cast<double>(longest), "最長"});
     }
     std::sort(marks.begin(), marks.end(),
@@ -268,7 +275,7 @@ void StatisticsPanel::addLuckChart() {
         chart->addChild(caption);
         row.push_back(caption);
     }
-    Label* end = Label::createWithTTF(format("%dＧ", static_cast<int>(reach)), kFont, 13);
+    Label* end = Label::createWithTTF(format("%lldＧ", static_cast<long long>(reach)), kFont, 13);
     end->setAnchorPoint(kRight);
     end->setPosition(right, labelRow);
     chart->addChild(end);

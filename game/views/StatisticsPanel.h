@@ -28,7 +28,7 @@ public:
 
     // The caption of the lower frame: "平均：1/%0.1f" once a freeze is recorded, else
     // "平均：0/<games>".
-    static std::string averageLine(int totalGames, int freezes);
+    static std::string averageLine(std::int64_t totalGames, std::int64_t freezes);
 
     // The statistics page has room below the history (the in-game menu has none): a small chart
     // of how many games a freeze takes at this mode's odds, with the player's shortest, average
@@ -37,7 +37,8 @@ public:
     void addLuckChart();
     // The two lines: "shortest: 3 games, luckier than 99.7% of players" and the same for the
     // longest; before the first freeze, how soon half of all players have one.
-    static std::array<std::string, 2> luckLines(int mode, int freezes, int shortest, int longest);
+    static std::array<std::string, 2> luckLines(int mode, std::int64_t freezes,
+                                                std::int64_t shortest, std::int64_t longest);
 
 private:
     void buildFreeMode();

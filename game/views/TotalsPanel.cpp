@@ -17,22 +17,22 @@ namespace {
 
 constexpr const char* kFont = "FGGenrokuMinchoKagerou2-Regular.ttf";
 
-// The totals are stored as 32-bit integers; years of play at turbo speed could carry a sum of
-// 19 counters past that. Adding in 64 bits and stopping at the largest value keeps the total
-// from wrapping to a negative number (and the addition from overflowing).
-int sumOverModes(const SaveStore* store, const char* key) {
+// The counts are 64-bit; a damaged record could still hold values whose sum does not fit, so
+// the sum stops at the largest value instead of wrapping to a negative number.
+std::int64_t sumOverModes(const SaveStore* store, const char* key) {
     std::int64_t sum = 0;
-    for (int m = 0; m < catalog::kModeCount; ++m) sum += store->getInt(m, key);
-    if (sum > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
+    for (int m = 0; m < catalog::kModeCount; ++m) {
+        const std::int64_t v = store->getInt64(m, key);
+        if (__builtin_add_overflow(sum, v, &sum))
+            return v > 0 ? std::numeric_limits<std::int64_t>::max()
+                         : std::numeric_limits<std::int64_t>::min();
+    }
+    return sum;
 }
 
-std::string format(const char* pattern, int value) {
+std::string format(const char* pattern, std::int64_t value) {
     char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
+    std::snprintf(text, sizeof text, pattern, static_cast<long long>(value));
     return text;
 }
 
@@ -44,8 +44,8 @@ TotalsPanel* TotalsPanel::create() {
 
 void TotalsPanel::recomputeTotals(SaveStore* store) {
     using namespace savekey;
-    store->setInt(kSettingsRecord, kAllGames, sumOverModes(store, kTotalGames));
-    store->setInt(kSettingsRecord, kAllFreezes, sumOverModes(store, kFreezeCount));
+    store->setInt64(kSettingsRecord, kAllGames, sumOverModes(store, kTotalGames));
+    store->setInt64(kSettingsRecord, kAllFreezes, sumOverModes(store, kFreezeCount));
 }
 
 bool TotalsPanel::init() {
@@ -67,9 +67,9 @@ bool TotalsPanel::init() {
         std::string value;
     };
     const Row rows[] = {
-        {492, "総回転数", format("%dＧ", store_->getInt(kSettingsRecord, kAllGames))},
-        {446, "総フリーズ回数", format("%d回", store_->getInt(kSettingsRecord, kAllFreezes))},
-        {400, "遊戯開始回数", format("%d回", store_->getInt(kSettingsRecord, kPlaysStarted))},
+        {492, "総回転数", format("%lldＧ", store_->getInt64(kSettingsRecord, kAllGames))},
+        {446, "総フリーズ回数", format("%lld回", store_->getInt64(kSettingsRecord, kAllFreezes))},
+        {400, "遊戯開始回数", format("%lld回", store_->getInt64(kSettingsRecord, kPlaysStarted))},
     };
     for (const Row& row : rows) {
         Label* caption = Label::createWithTTF(row.caption, kFont, 28);

@@ -683,3 +683,48 @@ TEST_F(TitleTest, APanelOpenWhileTheWindowChangesStaysCentredAndWorking) {
         }
     }
 }
+
+namespace {
+
+// The secret code on the title's pad: the granted stock is shown in the login bonus's banner,
+// under its own headings, and the back key waits for it as for the daily bonus. A code already
+// spent shows nothing.
+TEST_F(TitleTest, TheSecretCodeShowsWhatItGranted) {
+    bonusTakenToday();
+    store->setInt(19, savekey::kAutoTurboStock, 2000);
+    runTitle();
+    harness->advance(0.5);
+    ASSERT_TRUE(backKeyFlag());
+    auto enterCode = [&] {
+        // left left up down left up up left down up
+        for (char d : std::string("LLUDLUULDU")) {
+            const mk::Vec2 from(288, 734);
+            const mk::Vec2 by = d == 'L' ? mk::Vec2(-100, 0)
+                                : d == 'U' ? mk::Vec2(0, 100)
+                                           : mk::Vec2(0, -100);
+            harness->swipe(from, from + by, 0.2);
+            harness->step();
+        }
+    };
+    enterCode();
+    EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), 7000);
+    mk::Node* view = findType("LoginBonusView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(backKeyFlag());
+    harness->advance(2.6);
+    std::vector<std::string> texts = textsBelow(view);
+    for (const char* text : {"シークレットコード", "SECRET CODE", "「オートターボ x 5000回」",
+                             "上記のアイテムを入手しました。"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    harness->tap(centre(findTypeBelow(view, "Button")));
+    harness->advance(1.0);
+    EXPECT_EQ(findType("LoginBonusView"), nullptr);
+    EXPECT_TRUE(backKeyFlag());
+
+    enterCode();  // spent: nothing granted, nothing shown
+    EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), 7000);
+    EXPECT_EQ(findType("LoginBonusView"), nullptr);
+    EXPECT_EQ(countEvents("audio.play", "Attention"), 1);
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <climits>
 
+#include "game/app/GameSetup.h"
+#include "game/views/ModePanel.h"
 #include "game/views/StatisticsPanel.h"
 #include "game/views/TotalsPanel.h"
 #include "tests/game/views/ModesFixture.h"
@@ -87,13 +89,64 @@ TEST_F(StatisticsPanelTest, TotalsOverwriteWhateverRecordNineteenHeld) {
     EXPECT_EQ(countEvents("save.write"), 0);
 }
 
-TEST_F(StatisticsPanelTest, TotalsStopAtTheLargestStoredNumberInsteadOfWrapping) {
-    for (int m = 0; m < 3; ++m) store->setInt(m, savekey::kTotalGames, INT_MAX / 2);
-    store->setInt(7, savekey::kFreezeCount, INT_MAX);
-    store->setInt(8, savekey::kFreezeCount, 1);
+// Counts are kept in 64 bits: every page that shows or sums them reads them whole, on either
+// side of 2^31 and 2^32, where a 32-bit read turns negative or back to small numbers.
+TEST_F(StatisticsPanelTest, CountsPastThirtyTwoBitsAreShownAndSummedWhole) {
+    struct Case {
+        std::int64_t games, freezes;
+        const char* totalRow;
+        const char* average;
+    };
+    const Case cases[] = {
+        {2147483647, 1, "累計Ｇ数：2147483647Ｇ", "平均：1/2147483648.0"},
+        {2147483648, 2, "累計Ｇ数：2147483648Ｇ", "平均：1/1073741824.0"},
+        {3000000000, 0, "累計Ｇ数：3000000000Ｇ", "平均：0/3000000000"},
+        {3000000000, 1, "累計Ｇ数：3000000000Ｇ", "平均：1/3000000000.0"},
+        {4294967296, 4294967296, "累計Ｇ数：4294967296Ｇ", "平均：1/1.0"},
+        {4294967297, 1, "累計Ｇ数：4294967297Ｇ", "平均：1/4294967296.0"},  // single precision
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.totalRow);
+        SaveStore::resetForTests();
+        store = SaveStore::getInstance();
+        store->setInt64(9, savekey::kTotalGames, c.games);
+        store->setInt64(9, savekey::kFreezeCount, c.freezes);
+        store->setInt64(9, savekey::kShortest, c.games);
+        store->setInt64(9, savekey::kLongest, c.games);
+        store->setInt64(3, savekey::kTotalGames, c.games);
+        StatisticsPanel* panel = history(9);
+        EXPECT_NE(only(panel, c.totalRow), nullptr);
+        EXPECT_EQ(frameCaption(panel, 233), c.average);
+        const std::string games = std::to_string(c.games);
+        EXPECT_NE(only(panel, "最短：" + games + "Ｇ"), nullptr);
+        EXPECT_NE(only(panel, "最長：" + games + "Ｇ"), nullptr);
+        EXPECT_NE(only(panel, "フリーズ回数：" + std::to_string(c.freezes) + "回"), nullptr);
+
+        TotalsPanel* data = TotalsPanel::create();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(store->getInt64(19, savekey::kAllGames), 2 * c.games);
+        EXPECT_NE(only(data, std::to_string(2 * c.games) + "Ｇ"), nullptr);
+        EXPECT_NE(labelWithText(data, std::to_string(c.freezes) + "回"), nullptr);
+
+        store->setInt(9, savekey::kUnlocked, 1);
+        EXPECT_EQ(ModePanel::stateOf(store, 9), c.freezes ? ModePanel::ButtonState::Cleared
+                                                          : ModePanel::ButtonState::Open);
+
+        const mk::SessionSummary summary = gameSessionSummary();
+        EXPECT_EQ(summary.games, static_cast<std::uint64_t>(2 * c.games));
+        EXPECT_EQ(summary.freezes, static_cast<std::uint64_t>(c.freezes));
+    }
+}
+
+// A damaged record could hold counts whose sum does not fit even 64 bits: the total stops at
+// the largest value instead of wrapping.
+TEST_F(StatisticsPanelTest, TotalsStopAtTheLargestNumberInsteadOfWrapping) {
+    for (int m = 0; m < 3; ++m) store->setInt64(m, savekey::kTotalGames, LLONG_MAX / 2);
+    store->setInt64(7, savekey::kFreezeCount, LLONG_MIN);
+    store->setInt64(8, savekey::kFreezeCount, -1);
     ASSERT_NE(TotalsPanel::create(), nullptr);
-    EXPECT_EQ(store->getInt(19, savekey::kAllGames), INT_MAX);
-    EXPECT_EQ(store->getInt(19, savekey::kAllFreezes), INT_MAX);
+    EXPECT_EQ(store->getInt64(19, savekey::kAllGames), LLONG_MAX);
+    EXPECT_EQ(store->getInt64(19, savekey::kAllFreezes), LLONG_MIN);
 }
 
 TEST_F(StatisticsPanelTest, FreeModeHistoryAndItsMissionCaption) {

@@ -244,3 +244,66 @@ TEST_F(GameChainTest, AnotherPickUpDuringTheChainJoinsItInsteadOfStackingAView) 
 }
 
 }  // namespace
+
+namespace {
+
+// Back from the background with an item granted while away, just as the freeze's result or the
+// game over is about to run its own check: the scene's chain announces the item, and the view's
+// check finds that announcement up and leaves the item to it. One view, one "Attention".
+TEST_F(GameChainTest, AnItemPickedUpDuringTheFreezeOrTheGameOverIsAnnouncedOnce) {
+    std::function<int(const mk::Node*)> views = [&](const mk::Node* n) {
+        int count = n->typeName() == "UnlockAnnouncement";
+        for (const mk::Node* child : n->getChildren()) count += views(child);
+        return count;
+    };
+    for (bool gameOver : {false, true}) {
+        SCOPED_TRACE(gameOver ? "game over" : "freeze");
+        restartFresh();
+        store->setInt(20, "「オートレバー10」", 2);  // no review prompt
+        store->setInt(19, "現在のレバー設定", 0);
+        GameScene* game = nullptr;
+        if (gameOver) {
+            // Step 8 allows two games: the second plain game fails the step.
+            store->setInt(18, "解放", 1);
+            store->setInt(18, "現在のモード", 8);
+            store->setInt(18, "ゲーム数", 1);
+            game = startGame(18);
+            harness->advance(3.0);
+            ASSERT_TRUE(harness->tapNode("BTN_CLOSE_MV"));
+            harness->advance(1.0);
+            fixTable(game, 0);
+        } else {
+            game = startGame(1);
+            fixTable(game, 2);
+        }
+        harness->touchDown(lever());
+        harness->step();
+        release();
+        harness->advance(gameOver ? 0.3 : 2.6);  // the presentation, or the game over's entrance
+        ASSERT_TRUE(gameOver ? game->getGameOverView() != nullptr
+                             : game->getFreezeView() != nullptr);
+        store->setInt(20, "「オートレバー5」", 1);  // granted while away
+        const int attentionBefore = plays("Attention");
+        game->announcePending();
+        int most = 0;
+        int closed = 0;
+        for (int i = 0; i < 120 && harness->time() < 60; ++i) {
+            harness->advance(0.25);
+            most = std::max(most, views(harness->scene()));
+            if (auto* close = dynamic_cast<mk::Button*>(harness->find("BTN_CLOSE_RV"));
+                close && close->isTouchEnabled()) {
+                harness->tapNode("BTN_CLOSE_RV");
+                ++closed;
+            } else if (!gameOver && game->getFreezeView()) {
+                harness->tap(mk::Vec2(288, 512));  // through the presentation
+            }
+        }
+        EXPECT_EQ(most, 1);
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(plays("Attention") - attentionBefore, 1);
+        EXPECT_EQ(store->getInt(20, "「オートレバー5」"), 2);
+        EXPECT_TRUE(store->releaseList.empty());
+    }
+}
+
+}  // namespace
