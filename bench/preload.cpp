@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // The splash's preload: the pictures it loads before the title, each looked up and decoded in
 // turn on the main thread, against decoded on worker threads and made textures on the main
 // thread, in the same run (a looked-up picture decodes only when first drawn, so the baseline
-// asks for its pixels as a first draw would); and how long the splash scene itself takes to be made (the part of
-// start-up that delays the first frame).
+// asks for its pixels as a first draw would); and how long the splash scene itself takes to be
+// made (the part of start-up that delays the first frame).
 #include <benchmark/benchmark.h>
 
 #include <string>
