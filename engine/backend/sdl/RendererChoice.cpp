@@ -34,7 +34,7 @@ bool glDrawsInSoftware(const std::string& glRenderer) {
 }
 
 bool noGpuDevice() {
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
         const std::string name = entry.path().filename().string();
