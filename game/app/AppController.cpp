@@ -41,6 +41,7 @@ bool AppController::applicationDidFinishLaunching() {
 
     // The first access loads "Data_Mode.plist" or writes a fresh one, before any scene runs.
     Singleton::getInstance();
+    Singleton::startAutosave(*director->getScheduler());
 
     auto& files = mk::FileUtils::getInstance();
     for (const char* path : kAssetSearchPaths) files.addSearchPath(path);
