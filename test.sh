@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the game twice (optimised with warnings as errors, and with the sanitizers) and runs
 # every test in both, then builds the fuzz targets (clang) and gives each a short run, then
 # builds the browser build and tests it under node and in chromium.

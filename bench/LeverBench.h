@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the lever benchmarks share: the game's folders over a scratch data folder, and a game
 // scene in the 1/2 mode at lever setting 5 whose flag table never hits, so a held lever plays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each screen of the game drawn by the CPU renderer at 1152 x 2048 and 761 x 1353 pixels (a
 // window on a machine without a GPU), against a plain source-over blend of the same quads'
 // pixels in the same run: the frame is meant to cost at most twice that blend, and to stay

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The draw of one game against a bare table read, and the table build at the start of a play.
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One hour of game time with the lever held at setting 5 and a table that never hits: every
 // 0.01 s tick must play its game, 360,000 in all, at 45 frames per second. Reports game time
 // per second of process time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One game through the entry the lever timer calls (the draw, the record updates and the game
 // counter's label), against the draw alone on the save records in the same run. The tick is
 // meant to stay within 20 times the draw.

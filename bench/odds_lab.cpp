@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The odds laboratory against the bare loops it is made of, in one run: games per second on
 // one thread, and on several.
 //

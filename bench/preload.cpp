@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The splash's preload: the pictures it loads before the title, decoded one after another on
 // the main thread (as before) against decoded on worker threads and made textures on the main
 // thread, in the same run; and how long the splash scene itself takes to be made (the part of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The longest frames at the two scene changes a player waits through: the splash giving way
 // to the title, and the title's START giving way to play. Each frame is stepped and drawn (by
 // the CPU renderer, 576 x 1024) as a window would, and timed on the wall clock; a frame at a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as the save file, through the store: load (and repair), every typed read of every
 // record, save, load again; the second load must see what was saved.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a script: parse it and, when it parses, run it against the game from a fresh
 // start for at most a few hundred frames. Shots and dumps are left out: their file names come
 // from the input and would write anywhere.

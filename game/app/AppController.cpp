@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/app/AppController.h"
 
 #include "engine/core/Director.h"

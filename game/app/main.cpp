@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop program: the game's own options are dispatched here; everything else lives in
 // the engine's SDL runtime, which gets the game's setup.
 #include <algorithm>

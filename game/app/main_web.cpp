@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser program: the game in a page, on the engine's web runner.
 #include <memory>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/GameScene.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/OddsLab.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/PlayRules.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/savedata/Singleton.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/savedata/UnlockRules.h"
 
 #include "game/savedata/SaveKeys.h"

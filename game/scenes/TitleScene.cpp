@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/scenes/TitleScene.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screen/Overlay.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/ConfigView.h"
 
 #include "engine/actions/EaseActions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/DataPanel2.h"
 
 #include <algorithm>

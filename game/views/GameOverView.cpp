@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/GameOverView.h"
 
 #include "engine/scene/Label.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/ListView.h"
 
 #include "engine/actions/EaseActions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/LoginView.h"
 
 #include "engine/actions/EaseActions.h"

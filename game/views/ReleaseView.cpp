@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/ReleaseView.h"
 
 #include "engine/actions/EaseActions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/SwipeView.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program in script mode, end to end: exit codes, messages, shots, dumps, traces.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PlayFixture.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/io/FileUtils.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/FreezeLuck.h"
 
 #include <gtest/gtest.h>

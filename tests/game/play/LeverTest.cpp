@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PlayFixture.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-game menu drawn over the machine by the software renderer: its sheet is only half
 // dark, so what keeps its white texts readable over the glowing counters and labels below
 // is measured on the frame. Set MK_SHOTS_DIR to keep the frame.

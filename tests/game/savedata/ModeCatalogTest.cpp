@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/savedata/ModeCatalog.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/IconView.h"
 
 #include "SwipeFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result screen drawn by the software renderer with the real pictures and fonts. Its rays
 // lie above the black texts and pulse and turn for ever; the texts must stay legible through
 // all of it. Set MK_SHOTS_DIR to keep the frames measured.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/ReviewView.h"
 
 #include "ViewFixture.h"
