@@ -22,8 +22,8 @@ void BM_LeverHeldOneHour(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Singleton::resetForTests();
-        Singleton* store = Singleton::getInstance();
+        SaveStore::resetForTests();
+        SaveStore* store = SaveStore::getInstance();
         auto [harness, game, lever] = startNoHitLever(store);
         const std::int64_t before = store->getInt64(1, "総回転数");
         state.ResumeTiming();
@@ -43,7 +43,7 @@ void BM_LeverHeldOneHour(benchmark::State& state) {
     }
     state.counters["games"] = static_cast<double>(played);
     state.counters["game_s_per_cpu_s"] = 3600.0 * static_cast<double>(state.iterations()) / seconds;
-    Singleton::resetForTests();
+    SaveStore::resetForTests();
     std::filesystem::remove_all(dir);
 }
 

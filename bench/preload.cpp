@@ -14,7 +14,7 @@
 #include "engine/io/TextureCache.h"
 #include "engine/testing/Harness.h"
 #include "game/app/SearchPaths.h"
-#include "game/scenes/MainScene.h"
+#include "game/scenes/SplashScene.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void BM_SplashScene(benchmark::State& state) {
         state.PauseTiming();
         cache.removeAllTextures();
         state.ResumeTiming();
-        mk::Director::getInstance()->runWithScene(MainScene::createScene());
+        mk::Director::getInstance()->runWithScene(SplashScene::createScene());
         state.PauseTiming();
         cache.finishPreloads(true);
         mk::Director::getInstance()->reset();
