@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "engine/core/Application.h"
@@ -17,6 +18,9 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+
+    // Hands the screens the way to the title and to play (see game/screen/Navigation.h).
+    static void installDestinations();
 
     // The sound effects preloaded at start, in order.
     static const char* const kPreloadedSe[19];

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser program: the game in a page, on the engine's web runner.
 #include <emscripten.h>
 
@@ -10,8 +11,8 @@
 #include "engine/core/Trace.h"
 #include "game/app/AppController.h"
 #include "game/app/GameSetup.h"
-#include "game/platform/NativeCodeLauncher.h"
 #include "game/platform/SocialShare.h"
+#include "game/platform/Vibration.h"
 
 // The JavaScript inside EM_ASM names its arguments $0, $1, ...
 #pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
@@ -55,7 +56,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void mk_web_share_done(int result) {
 
 int main(int argc, char** argv) {
     mk::setAppSetup(gameAppSetup());
-    NativeCodeLauncher::setVibrateHandler(mk::sdl::vibrateWeb);
+    mk::sdl::setPadKeys(gamePadKeys());
+    Vibration::setHandler(mk::sdl::vibrateWeb);
     SocialShare::setBackend(std::make_unique<WebSocialShare>());
     mk::sdl::runWeb(argc, argv, [] { return std::make_unique<AppController>(); });
     return 0;

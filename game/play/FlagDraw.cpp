@@ -1,25 +1,32 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/FlagDraw.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 namespace {
 
 // The save records as the rule sees them. Every access finds its key afresh: other code may
 // add or replace keys between two games, and a read must never insert one.
 struct StoreRecords {
-    Singleton& store;
+    SaveStore& store;
     int recordIndex;
 
+    // Stops at the largest stored number rather than wrapping to a negative count.
     std::int64_t bump(mk::ValueMap& r, const char* key) {
         mk::Value& v = r[key];
-        const std::int64_t next = v.asInt64() + 1;
+        const std::int64_t now = v.asInt64();
+        const std::int64_t next = now < std::numeric_limits<std::int64_t>::max() ? now + 1 : now;
         v = mk::Value(static_cast<long long>(next));
         return next;
     }
     std::int64_t addGame() {
+        // Written straight into the record (the lever's hot path), so the change is noted here.
+        store.noteChange(SaveStore::Change::Play);
         mk::ValueMap& r = store.record(recordIndex);
         const std::int64_t games = bump(r, savekey::kGameCount);
         bump(r, savekey::kTotalGames);
@@ -63,15 +70,15 @@ void FlagDraw::fillTable(int modeId, int step) {
     flagTable.resize(kTableSize, 0);
 }
 
-void FlagDraw::createFlag(int modeId, int step) {
-    createFlagWith(modeId, step, [] { return mk::seams().seedDevice(); });
+void FlagDraw::buildTable(int modeId, int step) {
+    buildTableWith(modeId, step, [] { return mk::seams().seedDevice(); });
 }
 
-void FlagDraw::createFlag(int modeId, const Singleton& store) {
-    createFlag(modeId, store.getInt(savekey::kStepUpRecord, savekey::kCurrentMode));
+void FlagDraw::buildTable(int modeId, const SaveStore& store) {
+    buildTable(modeId, store.getInt(savekey::kStepUpRecord, savekey::kCurrentMode));
 }
 
-DrawOutcome FlagDraw::choiceFlag(Singleton& store) const {
+DrawOutcome FlagDraw::drawGame(SaveStore& store) const {
     StoreRecords records{store, recordIndex};
     SeamRandom random;
     return play(records, random);

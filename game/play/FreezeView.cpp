@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/FreezeView.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 #include "game/audio/AudioManager.h"
 #include "game/play/Shuffle.h"
 #include "game/savedata/ModeCatalog.h"
-#include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
 
 namespace {
 
@@ -36,14 +35,18 @@ mk::Animate* frames(const char* prefix, int count, float perFrame) {
 
 }  // namespace
 
-FreezeView* FreezeView::create() {
-    return mk::createNode<FreezeView>();
+FreezeView* FreezeView::create(const FreezeRecord& freeze) {
+    return mk::createNode<FreezeView>(freeze);
 }
 
 bool FreezeView::init() {
+    return init(FreezeRecord{});
+}
+
+bool FreezeView::init(const FreezeRecord& record) {
     if (!mk::Layer::init())
         return false;
-    store = Singleton::getInstance();
+    freeze = record;
     screenSize = mk::Director::getInstance()->getWinSize();
 
     baseLayer = view::makeScreenLayer(mk::Color4B(0, 0, 0, 255));
@@ -94,8 +97,7 @@ std::string FreezeView::chooseTelop(int oddsId) {
 }
 
 void FreezeView::showTelop() {
-    const int c = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
-    telop = mk::Sprite::create(chooseTelop(c));
+    telop = mk::Sprite::create(chooseTelop(freeze.oddsId));
     if (!telop)
         telop = mk::Sprite::create();
     telop->setScale(0.5f);
@@ -125,18 +127,17 @@ void FreezeView::onTap() {
     if (!tapAllowed)
         return;
     tapAllowed = false;
-    const int c = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
-    AudioManager::getInstance()->playBgm(c == 1 ? "result02" : "result01", 0, false);
-    scheduleOnce([this](float dt) { Freeze_End(dt); }, 0, "Freeze_End");
+    AudioManager::getInstance()->playBgm(freeze.oddsId == 1 ? "result02" : "result01", 0, false);
+    scheduleOnce([this](float dt) { fadeToWhite(dt); }, 0, "fadeToWhite");
 }
 
-void FreezeView::Freeze_End(float) {
+void FreezeView::fadeToWhite(float) {
     flashLayer->stopAllActions();
     flashLayer->runAction(mk::EaseIn::create(mk::FadeTo::create(0.5f, 255), 3.0f));
-    scheduleOnce([this](float dt) { Freeze_End2(dt); }, 1.0f, "Freeze_End2");
+    scheduleOnce([this](float dt) { finish(dt); }, 1.0f, "finish");
 }
 
-void FreezeView::Freeze_End2(float) {
+void FreezeView::finish(float) {
     if (callback)
         callback(kResultDone);
     removeFromParent();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/OddsPlot.h"
 
 #include <algorithm>
@@ -6,7 +7,7 @@
 
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
-#include "game/play/FreezeLuck.h"
+#include "game/odds/FreezeLuck.h"
 #include "game/play/OddsLab.h"
 #include "game/savedata/ModeCatalog.h"
 

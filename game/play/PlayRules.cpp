@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/PlayRules.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 namespace playrules {
 
@@ -11,18 +14,21 @@ using namespace savekey;
 
 namespace {
 
-void bump(Singleton& store, int record, const std::string& key) {
-    store.setInt64(record, key, store.getInt64(record, key) + 1);
+// Counters stop at the largest stored number: past it they would wrap to negative counts.
+void bump(SaveStore& store, int record, const std::string& key) {
+    const std::int64_t n = store.getInt64(record, key);
+    if (n < std::numeric_limits<std::int64_t>::max())
+        store.setInt64(record, key, n + 1);
 }
 
-bool offeredFromFree(const Singleton& store) {
+bool offeredFromFree(const SaveStore& store) {
     return store.getInt(kSettingsRecord, kGameMode) == catalog::kFreeMode &&
            store.getString(kFreeRecord, kCurrentMode) == kFreeModeStepUp;
 }
 
 }  // namespace
 
-int startPlay(Singleton& store) {
+int startPlay(SaveStore& store) {
     if (offeredFromFree(store))
         store.setInt(kSettingsRecord, kGameMode, catalog::kStepUpMode);
     const int mode = store.getInt(kSettingsRecord, kGameMode);
@@ -34,24 +40,27 @@ int startPlay(Singleton& store) {
     return mode;
 }
 
-bool playGoesOn(const Singleton& store) {
+bool playGoesOn(const SaveStore& store) {
     const bool stepsLeft = store.getInt(kSettingsRecord, kGameMode) == catalog::kStepUpMode &&
                            store.getInt(kStepUpRecord, kChallengeRunning) == 1;
     return stepsLeft || offeredFromFree(store);
 }
 
-void recordFreeze(Singleton& store, int mode) {
+FreezeRecord recordFreeze(SaveStore& store, int mode, int oddsId) {
     bump(store, mode, kFreezeCount);
 
+    FreezeRecord freeze{.oddsId = oddsId, .mode = mode};
     const int step = store.getInt(kStepUpRecord, kCurrentMode);
     if (mode == catalog::kFreeMode) {
-        const int c = store.getInt(kSettingsRecord, kDrawnOddsId);
-        if (c >= 13 && c <= 17)
-            bump(store, kFreeRecord, kFreeClassCounters[c - 13]);
+        if (oddsId >= 13 && oddsId <= 17)
+            bump(store, kFreeRecord, kFreeClassCounters[oddsId - 13]);
     } else if (mode == catalog::kStepUpMode && catalog::isStep(step)) {
         bump(store, kStepUpRecord, std::string(catalog::stepClearCounter(step)));
-        store.setInt(kSettingsRecord, kDrawnOddsId, catalog::stepOddsId(step));
+        freeze.oddsId = catalog::stepOddsId(step);
+        freeze.step = step;
     }
+    // The save file's copy of what the freeze drew, which no screen reads.
+    store.setInt(kSettingsRecord, kDrawnOddsId, freeze.oddsId);
 
     // A count of 0 means no freeze yet, so the first one sets both.
     const std::int64_t games = store.getInt64(mode, kGameCount);
@@ -63,10 +72,11 @@ void recordFreeze(Singleton& store, int mode) {
         store.setInt64(mode, kLongest, games);
     store.setInt64(kSettingsRecord, kDrawnGames, games);
     store.setInt64(mode, kGameCount, 0);
+    freeze.games = games;
 
     if (mode == catalog::kStepUpMode) {
         if (!catalog::isStep(step))
-            return;
+            return freeze;
         const StepAfterClear after = afterStepCleared(step);
         if (after.ladderComplete) {
             store.setInt(kStepUpRecord, kChallengeRunning, 0);
@@ -77,9 +87,10 @@ void recordFreeze(Singleton& store, int mode) {
         // Until STEP-UP can be chosen, every Free-mode freeze offers its challenge next.
         store.setString(kFreeRecord, kCurrentMode, kFreeModeStepUp);
     }
+    return freeze;
 }
 
-void failStep(Singleton& store) {
+void failStep(SaveStore& store) {
     store.setInt(kStepUpRecord, kChallengeRunning, 0);
     store.setInt(kStepUpRecord, kCurrentMode, 0);
     store.setInt64(kStepUpRecord, kGameCount, 0);

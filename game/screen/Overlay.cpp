@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screen/Overlay.h"
 
 #include <utility>
@@ -5,7 +6,7 @@
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 #include "game/screen/ViewCommon.h"
 
 namespace view {
@@ -15,8 +16,17 @@ void later(mk::Node* owner, float seconds, std::function<void()> fn) {
         mk::Sequence::create(mk::DelayTime::create(seconds), mk::CallFunc::create(std::move(fn))));
 }
 
+namespace {
+bool backKeyOn = true;
+}  // namespace
+
 void setBackKey(bool enabled) {
-    Singleton::getInstance()->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, enabled);
+    backKeyOn = enabled;
+    SaveStore::getInstance()->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, enabled);
+}
+
+bool backKeyEnabled() {
+    return backKeyOn;
 }
 
 void backKeyAfter(mk::Node* owner, float seconds, std::function<bool()> keepsItClosed) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web build in Debian's chromium, headless, driven over the DevTools protocol:
 //
 //   node tests/web/browser.mjs PAGE_DIR SHOTS_DIR
@@ -411,7 +412,7 @@ async function reloadsKeepProgress(browser, url) {
   const context = await browser.createBrowserContext();
   const game = await Game.open(context, url, "reload", phone, keepSaveAtStart);
   await sleep(5500);
-  if (!(await game.find("LoginView"))) throw new Error("reload: no login bonus on the first day");
+  if (!(await game.find("LoginBonusView"))) throw new Error("reload: no login bonus on the first day");
   await game.tap(288, 433);  // the login bonus
   await sleep(1200);
   const saved = () => game.page.evaluate(() => window.mkSavedXml);
@@ -423,7 +424,7 @@ async function reloadsKeepProgress(browser, url) {
   // The bonus is not offered again: the title's start button answers at once.
   await sleep(5500);
   await game.shot("title");
-  if (await game.find("LoginView"))
+  if (await game.find("LoginBonusView"))
     throw new Error("reload: the login bonus is offered again after a reload");
   // Out through EXIT and back: still there, and only once.
   await game.page.keyboard.press("Escape");
@@ -544,12 +545,12 @@ async function phoneServices(browser, url) {
   };
   await backToGame();
   // Back in front, the game announces what the post unlocked.
-  for (let i = 0; i < 30 && !(await game.find("ReleaseView")); i++) await sleep(100);
-  if (!(await game.find("ReleaseView"))) throw new Error("services: the shared post unlocked nothing");
+  for (let i = 0; i < 30 && !(await game.find("UnlockAnnouncement")); i++) await sleep(100);
+  if (!(await game.find("UnlockAnnouncement"))) throw new Error("services: the shared post unlocked nothing");
   await sleep(2500);  // its CLOSE answers once it has slid in
   await game.tapNode("BTN_CLOSE_RV");
   await sleep(1500);
-  if (await game.find("ReleaseView")) {
+  if (await game.find("UnlockAnnouncement")) {
     await game.shot("release-stays");
     throw new Error("services: the announcement did not close: " +
                     JSON.stringify((await game.trace()).slice(-8)));

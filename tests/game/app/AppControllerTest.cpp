@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,8 +21,9 @@
 #include "game/app/SearchPaths.h"
 #include "game/audio/AudioManager.h"
 #include "game/play/GameScene.h"
-#include "game/savedata/Singleton.h"
-#include "game/scenes/MainScene.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/SaveStore.h"
+#include "game/scenes/SplashScene.h"
 #include "game/scenes/TitleScene.h"
 
 namespace fs = std::filesystem;
@@ -59,7 +62,7 @@ protected:
         app.reset();
         harness.reset();
         AudioManager::deleteInstance();
-        Singleton::resetForTests();
+        SaveStore::resetForTests();
         fs::remove_all(dataDir);
     }
     // Back to a first start: no save file, nothing loaded.
@@ -72,7 +75,7 @@ protected:
         files.setWritablePath(dataDir.string());
         files.setResourceRoot(MK_ASSETS_DIR);
         files.setSearchPaths({});
-        Singleton::resetForTests();
+        SaveStore::resetForTests();
         mk::AudioEngine::setBackendFactory(nullptr);
         AudioManager::deleteInstance();
         harness = std::make_unique<mk::Harness>();
@@ -108,13 +111,13 @@ TEST_F(AppControllerTest, FirstStartWritesAFreshSaveFileBeforeTheFirstSceneRuns)
     std::vector<std::string> pathsAtFirstScene;
     app->firstScene = [&] {
         fileAtFirstScene =
-            fs::exists(Singleton::filePath()) && mk::FileUtils::getInstance()
-                                                         .getValueMapFromFile(Singleton::filePath())
+            fs::exists(SaveStore::filePath()) && mk::FileUtils::getInstance()
+                                                         .getValueMapFromFile(SaveStore::filePath())
                                                          .count("data_0") == 1;
         pathsAtFirstScene = mk::FileUtils::getInstance().getSearchPaths();
         return mk::Scene::create();
     };
-    ASSERT_FALSE(fs::exists(Singleton::filePath()));
+    ASSERT_FALSE(fs::exists(SaveStore::filePath()));
     EXPECT_TRUE(launch());
     EXPECT_TRUE(fileAtFirstScene);
 
@@ -139,7 +142,7 @@ TEST_F(AppControllerTest, FirstStartWritesAFreshSaveFileBeforeTheFirstSceneRuns)
 
 TEST_F(AppControllerTest, TheStartupSceneRunsFirstAndHandsOverToTheTitle) {
     ASSERT_TRUE(launch());
-    EXPECT_NE(dynamic_cast<MainScene*>(content()), nullptr);
+    EXPECT_NE(dynamic_cast<SplashScene*>(content()), nullptr);
     harness->advance(2.5);
     EXPECT_NE(dynamic_cast<TitleScene*>(content()), nullptr);
 }
@@ -147,13 +150,13 @@ TEST_F(AppControllerTest, TheStartupSceneRunsFirstAndHandsOverToTheTitle) {
 TEST_F(AppControllerTest, BackgroundStopsTheGameAndWritesTheRecordsAsTheyStand) {
     app->firstScene = [] { return mk::Scene::create(); };
     ASSERT_TRUE(launch());
-    Singleton* store = Singleton::getInstance();
+    SaveStore* store = SaveStore::getInstance();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         store->setInt(3, "総回転数", 1000 * round);
         harness->enterBackground();
         EXPECT_FALSE(mk::Director::getInstance()->isAnimating());
-        mk::ValueMap file = mk::FileUtils::getInstance().getValueMapFromFile(Singleton::filePath());
+        mk::ValueMap file = mk::FileUtils::getInstance().getValueMapFromFile(SaveStore::filePath());
         ASSERT_TRUE(file.count("data_3"));
         EXPECT_EQ(mk::intAt(file.at("data_3").asValueMap(), "総回転数"), 1000 * round);
         harness->enterForeground();
@@ -188,7 +191,7 @@ TEST_F(AppControllerTest, ReturningPicksUpUnlocksEarnedOutsideOnTheTitleAndGameS
             }
         };
         ASSERT_TRUE(launch());
-        Singleton* store = Singleton::getInstance();
+        SaveStore* store = SaveStore::getInstance();
         store->releaseList.clear();
         store->setInt(20, kPost, c.post);
         store->setInt(20, kReview, c.review);
@@ -215,3 +218,60 @@ TEST_F(AppControllerTest, ReturningPicksUpUnlocksEarnedOutsideOnTheTitleAndGameS
 }
 
 }  // namespace
+
+// What the player earns or sets is on disk within a second of the change, with no save point
+// in between; what every game moves waits at most the periodic write, so a crash or a power
+// cut loses at most that much play.
+TEST_F(AppControllerTest, EveryChangeReachesTheFileWithoutASavePoint) {
+    app->firstScene = [] { return mk::Scene::create(); };
+    ASSERT_TRUE(launch());
+    SaveStore* store = SaveStore::getInstance();
+    auto onDisk = [](int record, const char* key) {
+        mk::ValueMap file = mk::FileUtils::getInstance().getValueMapFromFile(SaveStore::filePath());
+        return mk::int64At(mk::valueAt(file, "data_" + std::to_string(record)).asValueMap(), key);
+    };
+    struct Case {
+        const char* what;
+        int record;
+        const char* key;
+        std::int64_t value;
+        double within;  // seconds of play
+    };
+    const Case cases[] = {
+        {"a setting", 19, savekey::kBgmVolume, 9, 1},
+        {"the day's bonus taken", 19, savekey::kLastLogin, 1700000000, 1},
+        {"an unlock", 20, savekey::kItemMode8192, 2, 1},
+        {"a mode opened", 9, savekey::kUnlocked, 1, 1},
+        {"turbo stock granted", 19, savekey::kAutoTurboStock, 5000, 1},
+        {"turbo stock spent", 19, savekey::kAutoTurboStock, 4999, 30},  // after the grant
+        {"games played", 3, savekey::kTotalGames, 77, 30},
+        {"games in all", 19, savekey::kAllGames, 77, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.record == 20)
+            store->setInt(20, c.key, 1);  // obtained first; announced (2) is the change here
+        harness->advance(31);  // whatever was pending is written
+        if (c.within == 1) {
+            store->setInt64(c.record, c.key, c.value);
+            harness->advance(0.2);
+            EXPECT_NE(onDisk(c.record, c.key), c.value) << "debounced, not written at once";
+            harness->advance(0.8);
+        } else {
+            store->setInt64(c.record, c.key, c.value);
+            harness->advance(29);
+            EXPECT_NE(onDisk(c.record, c.key), c.value) << "written sooner than the period";
+            harness->advance(1.1);
+        }
+        EXPECT_EQ(onDisk(c.record, c.key), c.value);
+    }
+    // The same value again is no change: nothing is written for it.
+    harness->advance(31);
+    const int writes = static_cast<int>(
+        std::count_if(events.begin(), events.end(), [](auto& e) { return e.kind == "save.write"; }));
+    store->setInt(19, savekey::kBgmVolume, 9);
+    harness->advance(2);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](auto& e) { return e.kind == "save.write"; }),
+              writes);
+}

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "game/odds/OddsLaw.h"
 #include "game/play/OddsLab.h"
 #include "game/savedata/ModeCatalog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result screen drawn by the software renderer with the real pictures and fonts. Its rays
 // lie above the black texts and pulse and turn for ever; the texts must stay legible through
 // all of it. Set MK_SHOTS_DIR to keep the frames measured.
@@ -27,11 +28,9 @@ protected:
 
     // The widest texts the screen shows: the longest odds name and a seven-digit count.
     ResultView* openStarted() {
-        store->setInt(savekey::kSettingsRecord, savekey::kDrawnOddsId, 17);
-        store->setInt64(savekey::kSettingsRecord, savekey::kDrawnGames, 1234567);
-        ResultView* view = ResultView::create();
+        ResultView* view = ResultView::create({.oddsId = 17, .games = 1234567, .mode = 17});
         owner->addChild(view);
-        view->ResultView_Start();
+        view->start();
         harness->advance(1.1);  // the white cover has gone
         return view;
     }
