@@ -230,7 +230,12 @@ def game_canvas():
     img.alpha_composite(cabinet_bg(W, H - seam, 5), (0, seam))
     img.alpha_composite(vgrad(W, 12, GOLD_STOPS), (0, seam))
     # The hood: darker lacquer with a row of bulbs and a gold lip over the banner.
-    img.alpha_composite(vgrad(W, top, [(0, (18, 12, 22)), (0.7, (30, 20, 38)), (1, (44, 30, 54))]), (0, 0))
+    img.alpha_composite(cabinet_bg(W, top, 7), (0, 0))
+    # fluted like the cabinet's crown: lit ridges that catch the bulbs' light
+    flutes = new(W, top)
+    for x in range(0, W, 36):
+        flutes.alpha_composite(hgrad(36, top, [(0, (0, 0, 0, 0)), (0.5, (150, 120, 170, 90)), (1, (0, 0, 0, 0))]), (x, 0))
+    img.alpha_composite(flutes, (0, 0))
     bulbs(img, (SIDE + 30, top - 52, SIDE + 768 - 30, top - 52), 44, 6)
     img.alpha_composite(vgrad(W, 10, GOLD_STOPS), (0, top - 10))
     # The base: a gold lip and a chrome kick plate under the tray.
