@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Every screen and state of the game, rendered by the game itself in script mode at eight screen
 shapes (phones tall and small, the 9:16 column, the full design width, tablets and desktops in
 landscape), into one labelled contact sheet to look at: a row per picture, a column per shape.

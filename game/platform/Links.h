@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Every link the game opens or sends, in one place. Each value is a build setting: configure

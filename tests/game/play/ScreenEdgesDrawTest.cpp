@@ -9,7 +9,7 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "game/play/GameScene.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/scenes/MainScene.h"
+#include "game/scenes/SplashScene.h"
 #include "game/scenes/TitleScene.h"
 #include "game/views/GameOverView.h"
 #include "game/views/ResultView.h"
@@ -51,7 +51,7 @@ TEST_F(ScreenEdgesDrawTest, EveryScreenReachesEveryEdgeInLandscapeAndOnATallPhon
         harness->advance(seconds);
     };
     const Screen screens[] = {
-        {"splash", [&] { run(MainScene::createScene(), 0.6); }},
+        {"splash", [&] { run(SplashScene::createScene(), 0.6); }},
         {"title", [&] { run(TitleScene::createScene(), 2.5); }},
         {"help", [&] {
              run(TitleScene::createScene(), 2.5);
@@ -63,7 +63,7 @@ TEST_F(ScreenEdgesDrawTest, EveryScreenReachesEveryEdgeInLandscapeAndOnATallPhon
              GameScene* game = startGame(1);
              ResultView* view = ResultView::create();
              game->addChild(view, 40);
-             view->ResultView_Start();
+             view->start();
              harness->advance(1.1);
          }},
         {"game-over", [&] {
