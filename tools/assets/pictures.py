@@ -1152,3 +1152,94 @@ def p_program_icon(w, h):
     hl = ellipse_mask(w, h, (cx - kr * 0.55, cy - kr * 0.75, cx + kr * 0.1, cy - kr * 0.3))
     fill(img, hl, (255, 255, 255, 170))
     return img
+
+
+# ----------------------------------------------------------------------------------------------
+# The banners of the login bonus, the unlock news and the missions: an ivory band between gold
+# rims (its texts are black), a dark gold-rimmed plate that carries the white headlines above it
+# clear of whatever the screen shows there, and the pictures of the items they grant.
+
+
+@painter("Banner_Band.png")
+def p_banner_band(w, h):
+    img = vgrad(w, h, [(0, (255, 252, 240)), (0.45, (250, 242, 222)), (1, (232, 218, 186))])
+    # a soft sheen across the middle and a faint damask of diagonal lines
+    img.alpha_composite(rgrad(w, h, [(0, (255, 255, 255, 150)), (1, (255, 255, 255, 0))], cy=h * 0.42,
+                              radius=w * 0.5))
+    lines = new(w, h)
+    d = ImageDraw.Draw(lines)
+    for x in range(-h, w, 14):
+        d.line([(x, h), (x + h, 0)], fill=(200, 160, 80, 14), width=2)
+    img.alpha_composite(lines)
+    rim = 10
+    img.alpha_composite(vgrad(w, rim, GOLD_STOPS), (0, 0))
+    img.alpha_composite(vgrad(w, rim, list(reversed([(1 - p, c) for p, c in GOLD_STOPS]))), (0, h - rim))
+    # depth: the rims cast a shade on the ivory, and a fine inner line runs beside each rim
+    img.alpha_composite(vgrad(w, 16, [(0, (90, 60, 10, 70)), (1, (90, 60, 10, 0))]), (0, rim))
+    img.alpha_composite(vgrad(w, 16, [(0, (90, 60, 10, 0)), (1, (90, 60, 10, 60))]), (0, h - rim - 16))
+    for y in (rim + 6, h - rim - 7):
+        img.alpha_composite(hgrad(w, 1, [(0, (200, 150, 40, 0)), (0.15, (200, 150, 40, 160)),
+                                         (0.85, (200, 150, 40, 160)), (1, (200, 150, 40, 0))]), (0, y))
+    return img
+
+
+@painter("Banner_Headline.png")
+def p_banner_headline(w, h):
+    img = new(w, h)
+    box = (10, 8, w - 10, h - 4)
+    m = Image.new("L", (w, h), 0)
+    m.paste(rrect_mask(box[2] - box[0], box[3] - box[1], 34), (box[0], box[1] + 4))
+    glow(img, m, (0, 0, 0), 4, 1.0)
+    inner = bevel_panel(img, box, 34, [(0, (46, 30, 58)), (1, (14, 9, 18))], GOLD_STOPS, rim=6, gloss=False,
+                        shadow=False)
+    sparkle(img, inner[0] + 18, inner[1] + 14, 10)
+    sparkle(img, inner[2] - 18, inner[3] - 14, 8)
+    return img
+
+
+def _item_disc(w, h, body):
+    img = new(w, h)
+    m = ellipse_mask(w, h, (6, 6, w - 6, h - 6))
+    glow(img, m, (0, 0, 0), 4)
+    fill(img, m, vgrad(w, h, GOLD_STOPS))
+    fill(img, ellipse_mask(w, h, (14, 14, w - 14, h - 14)), vgrad(w, h, body))
+    return img
+
+
+@painter("Item_Turbo.png")
+def p_item_turbo(w, h):
+    # the turbo meter's green read-out: a lightning bolt in a dark glass disc
+    img = _item_disc(w, h, [(0, (20, 40, 30)), (1, (4, 10, 8))])
+    pts = [(w * 0.56, h * 0.16), (w * 0.30, h * 0.55), (w * 0.48, h * 0.55), (w * 0.40, h * 0.86),
+           (w * 0.72, h * 0.42), (w * 0.53, h * 0.42), (w * 0.64, h * 0.16)]
+    bolt = poly_mask(w, h, pts)
+    glow(img, bolt, NEON_GREEN, 8, 1.4)
+    fill(img, bolt, (200, 255, 210))
+    return img
+
+
+@painter("Item_Mode.png")
+def p_item_mode(w, h):
+    # a mode: a reel window showing a red seven
+    img = _item_disc(w, h, [(0, (60, 10, 20)), (1, (20, 2, 8))])
+    win = _box_mask(w, h, w * 0.26, h * 0.24, w * 0.74, h * 0.76, 10)
+    fill(img, win, vgrad(w, h, [(0, (200, 200, 210)), (0.5, (255, 255, 255)), (1, (190, 190, 200))]))
+    label(img, (w / 2, h * 0.51), "7", "didot_bold", h * 0.48, [(0, RED_HI), (1, RED_LO)], stroke=2,
+          stroke_paint=(60, 0, 10))
+    return img
+
+
+@painter("Item_Lever.png")
+def p_item_lever(w, h):
+    # a lever setting: the red knob on its chrome shaft
+    img = _item_disc(w, h, [(0, (40, 28, 50)), (1, (12, 8, 16))])
+    cx = w / 2
+    shaft = _box_mask(w, h, cx - 7, h * 0.40, cx + 7, h * 0.80, 6)
+    fill(img, shaft, hgrad(w, h, [(0.4, (120, 124, 136)), (0.5, (250, 250, 255)), (0.6, (110, 114, 126))]))
+    r = w * 0.17
+    cy = h * 0.36
+    ball = ellipse_mask(w, h, (cx - r, cy - r, cx + r, cy + r))
+    glow(img, ball, (255, 30, 60), 6, 1.2)
+    fill(img, ball, rgrad(w, h, [(0, (255, 170, 180)), (0.4, (230, 20, 50)), (1, (80, 0, 14))],
+                         cx=cx - r * 0.35, cy=cy - r * 0.4, radius=r * 1.5))
+    return img
