@@ -23,7 +23,7 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
-#include "game/scenes/TitleScene.h"
+#include "game/screen/Navigation.h"
 #include "game/screen/Overlay.h"
 #include "game/screen/Surround.h"
 #include "game/screen/ViewCommon.h"
@@ -526,7 +526,7 @@ void GameScene::GameOver(float) {
 }
 
 void GameScene::EndView(float) {
-    mk::Director::getInstance()->replaceScene(TitleScene::createScene());
+    navigation::goToTitle();
 }
 
 // --- device keys ----------------------------------------------------------------------------
