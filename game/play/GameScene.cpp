@@ -104,13 +104,13 @@ bool GameScene::init() {
     keys->onKeyReleased = [this](mk::KeyCode key, mk::Event*) { onKeyReleased(key); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
-    store->setBool(S, kBackKeyEnabled, true);
+    view::setBackKey(true);
     draw.recordIndex = playrules::startPlay(*store);
     buildTable(draw.recordIndex);
 
     // A STEP-UP play opens on its mission.
     if (draw.recordIndex == catalog::kStepUpMode) {
-        store->setBool(S, kBackKeyEnabled, false);
+        view::setBackKey(false);
         missionView = MissionView::create();
         if (missionView) {
             addChild(missionView, z::kPresentation);
@@ -118,8 +118,7 @@ bool GameScene::init() {
             missionView->setCallback([this](int code) {
                 if (code != MissionView::kResultClosed)
                     return;
-                scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.1f,
-                             "BackKeyAfterMission");
+                scheduleOnce([](float) { view::setBackKey(true); }, 0.1f, "BackKeyAfterMission");
                 missionView = nullptr;
             });
         }
@@ -394,7 +393,9 @@ void GameScene::playOneGame() {
         stopLeverTimers();
         scheduleOnce([this](float dt) { GameOver(dt); }, 0, "GameOver");
     } else if (out.kind == DrawOutcome::Kind::Hit) {
-        // The draw has already closed the back key and stored the odds id.
+        // The draw has already closed the back key in the save's copy; the scene closes its own.
+        view::setBackKey(false);
+        drawnOddsId = out.oddsId;
         freezeRunning = true;
         swipeEnabled = false;
         leverHeld = false;
@@ -424,15 +425,15 @@ void GameScene::Freeze(float) {
     audio().playSe(sound, false);
     if (store->getInt(S, kVibration) == 1)
         Vibration::vibrate(400);
-    playrules::recordFreeze(*store, r);
+    const FreezeRecord freeze = playrules::recordFreeze(*store, r, drawnOddsId);
     // The records are on disk before the presentation opens.
     store->save();
-    openFreezeView();
+    openFreezeView(freeze);
 }
 
-void GameScene::openFreezeView() {
-    freezeView = FreezeView::create();
-    resultView = ResultView::create();
+void GameScene::openFreezeView(const FreezeRecord& freeze) {
+    freezeView = FreezeView::create(freeze);
+    resultView = ResultView::create(freeze);
     if (freezeView) {
         addChild(freezeView, z::kPresentation);
         freezeView->setCallback([this](int code) {
@@ -480,8 +481,7 @@ void GameScene::continueAfterResult() {
         if (code != MissionView::kResultClosed)
             return;
         hideDim(0.5f);
-        scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.5f,
-                     "BackKeyAfterMission");
+        scheduleOnce([](float) { view::setBackKey(true); }, 0.5f, "BackKeyAfterMission");
         missionView = nullptr;
     });
 }
@@ -496,7 +496,7 @@ void GameScene::fadeToTitle(float fadeSeconds, float endAfter) {
 // --- game over ------------------------------------------------------------------------------
 
 void GameScene::GameOver(float) {
-    store->setBool(S, kBackKeyEnabled, false);
+    view::setBackKey(false);
     leverHeld = false;
     stopLeverTimers();
     playrules::failStep(*store);
@@ -532,7 +532,7 @@ void GameScene::EndView(float) {
 // --- device keys ----------------------------------------------------------------------------
 
 void GameScene::onKeyReleased(mk::KeyCode key) {
-    if (key != mk::KeyCode::Back || !store->getBool(S, kBackKeyEnabled))
+    if (key != mk::KeyCode::Back || !view::backKeyEnabled())
         return;
     openPauseView();
 }
@@ -547,8 +547,8 @@ void GameScene::openPauseView() {
 
 // What keeps the back key closed and opens it again itself when it goes.
 bool GameScene::backKeyHeldElsewhere() const {
-    return freezeRunning || freezeView || resultView || missionView || pauseView ||
-           gameOverView || AnnouncementChain::anyRunning();
+    return freezeRunning || freezeView || resultView || missionView || pauseView || gameOverView ||
+           AnnouncementChain::anyRunning();
 }
 
 // --- unlock announcements -------------------------------------------------------------------
@@ -574,7 +574,7 @@ void GameScene::restoreBackKeyAfterChain() {
         [this](float) {
             if (backKeyHeldElsewhere())
                 return;
-            store->setBool(S, kBackKeyEnabled, true);
+            view::setBackKey(true);
         },
         0.2f, "BackKeyAfterChain");
 }
