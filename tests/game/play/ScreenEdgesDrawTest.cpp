@@ -61,7 +61,7 @@ TEST_F(ScreenEdgesDrawTest, EveryScreenReachesEveryEdgeInLandscapeAndOnATallPhon
         {"play", [&] { startGame(0); harness->advance(1.0); }},
         {"result", [&] {
              GameScene* game = startGame(1);
-             ResultView* view = ResultView::create();
+             ResultView* view = ResultView::create({.oddsId = 1, .games = 6, .mode = 1});
              game->addChild(view, 40);
              view->start();
              harness->advance(1.1);
