@@ -23,14 +23,12 @@ inline constexpr const char* kGameCount = "ゲーム数";
 inline constexpr const char* kCurrentMode = "現在のモード";
 inline constexpr const char* kFreeModeNormal = "FREE";
 inline constexpr const char* kFreeModeStepUp = "STEP-UP";
-inline constexpr const char* kFreeClassCounters[5] = {"1/8192", "1/16384", "1/32768", "1/65536",
-                                                      "1/98304"};
+// Its counters of the rare classes are the mode catalogue's (catalog::oddsId(id).freeCounter).
 
 // data_18.
 inline constexpr const char* kChallengeRunning = "遊戯中かどうか";
 inline constexpr const char* kChallengeCount = "チャレンジ回数";
-// Times the last step was cleared: the whole ladder completed.
-inline constexpr const char* kLadderClearCount = "1/2クリア回数";
+// Each step's clear counter is the catalogue's (catalog::stepClearCounter, ladderClearCounter).
 
 // data_19, in the order the defaults are created.
 inline constexpr const char* kGameMode = "ゲームモード";
