@@ -263,6 +263,19 @@ void SaveStore::setInt(int r, const std::string& key, int value) {
 void SaveStore::setInt64(int r, const std::string& key, std::int64_t value) {
     set(r, key, mk::Value(static_cast<long long>(value)));
 }
+LeverSetting SaveStore::leverSetting() const {
+    return static_cast<LeverSetting>(getInt(savekey::kSettingsRecord, savekey::kLeverSetting));
+}
+void SaveStore::setLeverSetting(LeverSetting setting) {
+    setInt(savekey::kSettingsRecord, savekey::kLeverSetting, static_cast<int>(setting));
+}
+ItemState SaveStore::itemState(const std::string& item) const {
+    return static_cast<ItemState>(getInt(savekey::kItemsRecord, item));
+}
+void SaveStore::setItemState(const std::string& item, ItemState state) {
+    setInt(savekey::kItemsRecord, item, static_cast<int>(state));
+}
+
 void SaveStore::setBool(int r, const std::string& key, bool value) {
     set(r, key, mk::Value(value));
 }

@@ -65,7 +65,7 @@ bool holds(const SaveStore& s, const Rule& rule) {
     if (rule.freeClass != kNoClass &&
         s.getInt64(kFreeRecord, std::string(catalog::oddsId(rule.freeClass).freeCounter)) < 1)
         return false;
-    return s.getInt(kItemsRecord, rule.item) == 0;
+    return s.itemState(rule.item) == ItemState::Missing;
 }
 
 }  // namespace
@@ -77,27 +77,27 @@ void evaluate(SaveStore& s) {
         if (!holds(s, rule))
             continue;
         for (int m = rule.opens.first; m <= rule.opens.last; ++m) s.setInt(m, kUnlocked, 1);
-        s.setInt(kItemsRecord, rule.item, 1);
+        s.setItemState(rule.item, ItemState::Earned);
     }
-    // Items granted elsewhere wait at 1 too and are queued here with the rest.
+    // Items granted elsewhere wait as earned too and are queued here with the rest.
     for (const char* key : kItems) {
-        if (s.getInt(kItemsRecord, key) == 1) {
-            s.setInt(kItemsRecord, key, 2);
+        if (s.itemState(key) == ItemState::Earned) {
+            s.setItemState(key, ItemState::Announced);
             s.releaseList.emplace_back(key);
         }
     }
 }
 
 void grant(SaveStore& s, const char* item) {
-    if (s.getInt(kItemsRecord, item) == 0)
-        s.setInt(kItemsRecord, item, 1);
+    if (s.itemState(item) == ItemState::Missing)
+        s.setItemState(item, ItemState::Earned);
 }
 
 void grantStepUpAfterChallenges(SaveStore& s) {
     if (s.getInt64(kStepUpRecord, kChallengeCount) > 2 &&
-        s.getInt(kItemsRecord, kItemStepUp) == 0) {
+        s.itemState(kItemStepUp) == ItemState::Missing) {
         s.setInt(kStepUpRecord, kUnlocked, 1);
-        s.setInt(kItemsRecord, kItemStepUp, 1);
+        s.setItemState(kItemStepUp, ItemState::Earned);
     }
 }
 
