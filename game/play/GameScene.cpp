@@ -26,6 +26,7 @@
 #include "game/savedata/SaveStore.h"
 #include "game/screen/Navigation.h"
 #include "game/screen/Overlay.h"
+#include "game/screen/Surround.h"
 #include "game/screen/ViewCommon.h"
 #include "game/views/GameMenu.h"
 #include "game/views/GameOverView.h"
@@ -56,8 +57,21 @@ const mk::Vec2 kLeverUp{288, 360.5f};
 const mk::Vec2 kLeverDown{288, 232};
 constexpr std::uint8_t kDimmed = 51;
 
-// Games per press of lever settings 0 to 3; 4 and 5 run while the lever is held.
-constexpr int kGamesPerPress[4] = {1, 5, 10, 100};
+// Games one press plays; 0 for the settings that play while the lever is held.
+constexpr int gamesPerPress(LeverSetting setting) {
+    switch (setting) {
+        case LeverSetting::OneGame:
+            return 1;
+        case LeverSetting::FiveGames:
+            return 5;
+        case LeverSetting::TenGames:
+            return 10;
+        case LeverSetting::HundredGames:
+            return 100;
+        default:
+            return 0;
+    }
+}
 
 AudioManager& audio() {
     return *AudioManager::getInstance();
@@ -139,6 +153,12 @@ void GameScene::buildScreen() {
 
     machinePanel = view::makeColumn();
     addChild(machinePanel);
+    // The cabinet around the machine's 768 x 1024 design: its sides in landscape, its hood and
+    // base on a tall phone.
+    const float designLeft = (view::kColumnWidth - view::kDesignWidth) / 2;
+    if (view::Surround* surround = view::Surround::create(
+            "Game_Surround", mk::Rect(designLeft, 0, view::kDesignWidth, view::kDesignHeight), true))
+        machinePanel->addChild(surround, 0);
     machinePanel->addChild(halfSprite("Image_Bnr_Area.png", {0.5f, 1}, {288, 1024}), 4);
     swipeTrigger = halfSprite("Image_Swipe_Trigger.png", {0.5f, 1}, {288, 932});
     machinePanel->addChild(swipeTrigger, 2);
@@ -252,7 +272,7 @@ void GameScene::Event_Lever(mk::Ref*, mk::Button::TouchEventType type) {
             keepAwakeWhileLeverRuns();
             return;
         }
-        const float pace = store->getInt(S, kLeverSetting) == 4 ? 0.03f : 0.01f;
+        const float pace = store->leverSetting() == LeverSetting::Endless ? 0.03f : 0.01f;
         schedule([this](float dt) { leverTick(dt); }, pace, kLeverTimer);
         keepAwakeWhileLeverRuns();
     } else if (type == T::Ended || type == T::Canceled) {
@@ -296,8 +316,8 @@ void GameScene::leverTick(float) {
         return;
     playOneGame();
     ++leverPullCount;
-    const int setting = store->getInt(S, kLeverSetting);
-    if (setting >= 0 && setting <= 3 && leverPullCount >= kGamesPerPress[setting]) {
+    const int perPress = gamesPerPress(store->leverSetting());
+    if (perPress > 0 && leverPullCount >= perPress) {
         leverHeld = false;
         unschedule(kLeverTimer);
         keepAwakeWhileLeverRuns();
