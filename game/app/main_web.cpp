@@ -29,19 +29,23 @@ public:
         if (service != SocialShare::kTwitter)
             return;
         std::ifstream in(imagePath, std::ios::binary);
-        const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string png((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
         // 1 when the sheet took it; its outcome comes later through mk_web_share_done.
-        const int sheet = png.empty() ? 0 : EM_ASM_INT(
-            {
-                try {
-                    return Module["mkShare"]
-                               ? Module["mkShare"](UTF8ToString($0), HEAPU8.slice($1, $1 + $2))
-                               : 0;
-                } catch (e) {
-                    return 0;
-                }
-            },
-            message.c_str(), png.data(), static_cast<int>(png.size()));
+        const int sheet =
+            png.empty() ? 0
+                        : EM_ASM_INT(
+                              {
+                                  try {
+                                      return Module["mkShare"]
+                                                 ? Module["mkShare"](UTF8ToString($0),
+                                                                     HEAPU8.slice($1, $1 + $2))
+                                                 : 0;
+                                  } catch (e) {
+                                      return 0;
+                                  }
+                              },
+                              message.c_str(), png.data(), static_cast<int>(png.size()));
         mk::trace("share.way", {{"way", sheet ? "sheet" : "composer"}});
         if (!sheet)
             DesktopSocialShare::post(service, message, imagePath);

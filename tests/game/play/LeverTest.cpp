@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/Application.h"
-#include "engine/scene/Scene.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 
 namespace {
