@@ -30,8 +30,12 @@ const char* const kGameOptionsUsage =
 
 const char* const kGameControlsUsage =
     "Keys in a window: Escape or Backspace = back, Space held = lever, F9 = start or stop a\n"
-    "recording (saved in the data folder; it starts the game afresh).\n"
-    "Game pad: A (the main button) or the right trigger held = lever, B or Back = back.\n";
+    "recording (saved in the data folder; it starts the game afresh). Every menu: the arrows\n"
+    "move a focus over the buttons, Enter or Space presses, left and right turn the help\n"
+    "pages; M or the menu key opens and closes the in-game menu (the down arrow opens it\n"
+    "from the bare machine).\n"
+    "Game pad: A (the main button) or the right trigger held = lever, B or Back = back; the\n"
+    "d-pad moves the focus, A presses, Start opens and closes the in-game menu.\n";
 
 std::vector<std::string> gameSessionFiles() {
     return {std::filesystem::path(SaveStore::filePath()).filename().string()};
