@@ -16,6 +16,7 @@
 #include "game/app/AppController.h"
 #include "game/app/DemoScene.h"
 #include "game/app/GameSetup.h"
+#include "game/app/OddsLabCommand.h"
 #include "game/platform/Vibration.h"
 #include "game/play/OddsLab.h"
 #include "game/play/OddsPlot.h"

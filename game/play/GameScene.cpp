@@ -23,7 +23,7 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
-#include "game/scenes/TitleScene.h"
+#include "game/screen/Navigation.h"
 #include "game/screen/Overlay.h"
 #include "game/screen/ViewCommon.h"
 #include "game/views/GameMenu.h"
@@ -519,7 +519,7 @@ void GameScene::GameOver(float) {
 }
 
 void GameScene::EndView(float) {
-    mk::Director::getInstance()->replaceScene(TitleScene::createScene());
+    navigation::goToTitle();
 }
 
 // --- device keys ----------------------------------------------------------------------------

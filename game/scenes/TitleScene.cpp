@@ -20,14 +20,13 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/TransitionCrossFade.h"
 #include "game/audio/AudioManager.h"
 #include "game/platform/Links.h"
-#include "game/play/GameScene.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 #include "game/scenes/HelpScene.h"
+#include "game/screen/Navigation.h"
 #include "game/screen/Overlay.h"
 #include "game/screen/ScreenshotShare.h"
 #include "game/screen/ViewCommon.h"
@@ -233,12 +232,7 @@ void TitleScene::Event_Btn_Start(mk::Ref* sender, mk::Button::TouchEventType typ
     if (!view::pressLock(this, sender, type) || type != mk::Button::TouchEventType::Ended)
         return;
 
-    scheduleOnce(
-        [](float) {
-            mk::Director::getInstance()->replaceScene(
-                mk::TransitionCrossFade::create(0.5f, GameScene::createScene()));
-        },
-        0, kStartTimer);
+    scheduleOnce([](float) { navigation::goToPlay(0.5f); }, 0, kStartTimer);
     AudioManager::getInstance()->pauseBgm(0);
 }
 

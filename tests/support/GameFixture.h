@@ -26,6 +26,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
+#include "game/app/AppController.h"
 #include "game/app/SearchPaths.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveStore.h"
@@ -58,6 +59,7 @@ protected:
         for (const char* p : kAssetSearchPaths) files.addSearchPath(p);
         SaveStore::resetForTests();
         store = SaveStore::getInstance();
+        AppController::installDestinations();
         setUpServices();
         traceSink_ = mk::addTraceSink([this](const mk::TraceEvent& e) { events.push_back(e); });
         harness = std::make_unique<mk::Harness>(harnessOptions);
