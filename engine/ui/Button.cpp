@@ -233,6 +233,10 @@ void Button::releaseByKey(bool cancel) {
     keyPress_ = false;
     endedAt_ = beganAt_;
     setHighlighted(false);
+    // A button that left the scene (its view closed on the press) hears nothing more, as under
+    // a finger: its handler may belong to a view that is gone.
+    if (!isRunning())
+        return;
     report(cancel ? TouchEventType::Canceled : TouchEventType::Ended);
 }
 

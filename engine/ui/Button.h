@@ -96,7 +96,8 @@ public:
     // events of a touch that starts and ends inside it. The press is refused where a touch
     // would be (touch off, disabled, hidden, not on the screen).
     bool pressByKey();
-    // Ends a press by key: Ended, or Canceled when `cancel` (the focus moved away meanwhile).
+    // Ends a press by key: Ended, or Canceled when `cancel`; nothing reaches a button that has
+    // left the scene meanwhile.
     void releaseByKey(bool cancel = false);
     bool isPressedByKey() const { return keyPress_; }
 

@@ -181,9 +181,8 @@ bool KeyFocus::keyReleased(KeyCode key) {
     if (pressed_ && key == pressKey_) {
         RefPtr<Button> button = std::exchange(pressed_, nullptr);
         pressKey_ = KeyCode::None;
-        // A button that went meanwhile (its view closed on the press) hears a cancel, as under
-        // a finger whose screen went away.
-        button->releaseByKey(!button->isRunning() || !button->isVisibleOnScreen());
+        // One hidden meanwhile hears a cancel, as a finger that slid off.
+        button->releaseByKey(!button->isVisibleOnScreen());
     }
     return taken_.erase(key) != 0;
 }

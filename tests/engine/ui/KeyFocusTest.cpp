@@ -208,3 +208,22 @@ TEST_F(KeyFocusTest, APadsInputsAreTheKeysTheGameKnows) {
     EXPECT_EQ(heard, (std::vector<std::string>{"+up", "-up", "+back", "-back", "+menu", "-menu",
                                                "+space", "-space"}));
 }
+
+// A button whose view closes on the press (as the result's back button does) hears nothing on
+// the key's release: its handler may belong to the view that went.
+TEST_F(KeyFocusTest, AButtonThatLeftOnThePressHearsNothingMore) {
+    Layer* view = Layer::create();
+    scene->addChild(view);
+    Button* back = button(view, "back", {200, 500});
+    back->addTouchEventListener([this, view](Ref*, Button::TouchEventType t) {
+        events.push_back(t == Button::TouchEventType::Began ? "began" : "after");
+        if (t == Button::TouchEventType::Began)
+            view->removeFromParent();
+    });
+    h.step();
+    key(KeyCode::Down);
+    h.keyPress(KeyCode::Enter);
+    h.step();
+    h.keyRelease(KeyCode::Enter);
+    EXPECT_EQ(events, std::vector<std::string>{"began"});
+}
