@@ -39,11 +39,15 @@ AnnouncementChain::~AnnouncementChain() {
 }
 
 bool AnnouncementChain::anyAnnouncing() {
-    return std::ranges::any_of(chains(), [](const AnnouncementChain* c) { return c->isAnnouncing(); });
+    const auto& all = chains();
+    return std::any_of(all.begin(), all.end(),
+                       [](const AnnouncementChain* c) { return c->isAnnouncing(); });
 }
 
 bool AnnouncementChain::anyRunning() {
-    return std::ranges::any_of(chains(), [](const AnnouncementChain* c) { return c->isRunning(); });
+    const auto& all = chains();
+    return std::any_of(all.begin(), all.end(),
+                       [](const AnnouncementChain* c) { return c->isRunning(); });
 }
 
 bool AnnouncementChain::start(int form) {
