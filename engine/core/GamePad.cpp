@@ -8,24 +8,44 @@
 
 namespace mk {
 
+namespace {
+
+PadKeys& keys() {
+    static PadKeys k;
+    return k;
+}
+
+}  // namespace
+
+void setPadKeys(const PadKeys& k) {
+    keys() = k;
+}
+
+const PadKeys& padKeys() {
+    return keys();
+}
+
 std::optional<KeyCode> keyForPadButton(PadButton button) {
+    const PadKeys& k = padKeys();
     switch (button) {
         case PadButton::A:
-        case PadButton::RightTrigger:
-            return KeyCode::Space;
+            return k.mainButton;
         case PadButton::B:
+            return k.secondButton;
         case PadButton::Back:
-            return KeyCode::Back;
+            return k.backButton;
+        case PadButton::RightTrigger:
+            return k.rightTrigger;
         case PadButton::Start:
-            return KeyCode::Menu;
+            return k.startButton;
         case PadButton::DPadUp:
-            return KeyCode::Up;
+            return k.dpadUp;
         case PadButton::DPadDown:
-            return KeyCode::Down;
+            return k.dpadDown;
         case PadButton::DPadLeft:
-            return KeyCode::Left;
+            return k.dpadLeft;
         case PadButton::DPadRight:
-            return KeyCode::Right;
+            return k.dpadRight;
         default:
             return std::nullopt;
     }
@@ -44,11 +64,11 @@ std::optional<PadButton> padButtonFromName(const std::string& name) {
     return std::nullopt;
 }
 
-bool PadKeys::holds(KeyCode key) const {
+bool PadInput::holds(KeyCode key) const {
     return std::any_of(held_.begin(), held_.end(), [key](const Held& h) { return h.key == key; });
 }
 
-void PadKeys::set(std::int32_t pad, PadButton button, bool down) {
+void PadInput::set(std::int32_t pad, PadButton button, bool down) {
     const std::optional<KeyCode> key = keyForPadButton(button);
     if (!key)
         return;
@@ -64,7 +84,7 @@ void PadKeys::set(std::int32_t pad, PadButton button, bool down) {
         input::keyReleased(*key);
 }
 
-void PadKeys::padGone(std::int32_t pad) {
+void PadInput::padGone(std::int32_t pad) {
     for (auto it = held_.begin(); it != held_.end();) {
         if (it->pad == pad) {
             const Held h = *it++;

@@ -74,7 +74,7 @@ public:
     void keyRelease(KeyCode key);
     // The back key, pressed and released.
     void keyBack();
-    // A virtual game pad's input, through the same mapping as a real pad's (PadKeys).
+    // A virtual game pad's input, through the same mapping as a real pad's (padKeys, PadInput).
     void padPress(PadButton button, int pad = 0) { pads_.set(pad, button, true); }
     void padRelease(PadButton button, int pad = 0) { pads_.set(pad, button, false); }
     // Press, a frame, release.
@@ -96,7 +96,7 @@ public:
     static ValueMap dumpNode(const Node* node);
 
 private:
-    PadKeys pads_;
+    PadInput pads_;
     Application* app_ = nullptr;
     Renderer* renderer_ = nullptr;
 };

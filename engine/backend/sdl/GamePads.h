@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "engine/core/GamePad.h"
+#include "engine/core/KeyCode.h"
 
 namespace mk::sdl {
 
@@ -13,6 +17,12 @@ namespace mk::sdl {
 void openGamePad(int deviceIndex);
 void closeGamePad(std::int32_t instanceId);
 void closeAllGamePads();
+
+// What a pad's controls are to the app is kept in the engine core (mk::PadKeys), where a test's
+// virtual pad reads it too.
+using mk::PadKeys;
+using mk::padKeys;
+using mk::setPadKeys;
 
 // Rumbles every open pad at full strength for `milliseconds` and returns how many took it.
 int rumbleControllers(int milliseconds);

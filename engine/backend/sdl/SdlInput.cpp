@@ -93,7 +93,7 @@ std::optional<PadButton> padButtonOf(SDL_GameControllerButton button) {
 }
 
 // The right trigger counts as held past half its travel and as let go below a quarter, so a
-// finger resting near the middle does not flicker the lever.
+// finger resting near the middle does not flicker its key.
 constexpr Sint16 kTriggerHeld = 16384, kTriggerLetGo = 8192;
 
 }  // namespace
@@ -103,7 +103,7 @@ SdlInput::~SdlInput() {
 }
 
 void SdlInput::padRemoved(std::int32_t pad) {
-    // What the pad held is let go: a lever held as it is unplugged must not stay held.
+    // What the pad held is let go: a control held as it is unplugged must not stay held.
     pads_.padGone(pad);
     closeGamePad(pad);
 }

@@ -22,8 +22,7 @@ namespace mk::sdl {
 // resized, to the background and back) as calls to its owner.
 //
 // A game pad is opened when it is plugged in (or found at start) and closed when it goes; its
-// inputs become keys through PadKeys (A and the right trigger Space, B and Back the back key,
-// the d-pad the arrows, Start the menu key).
+// inputs become the keys the app gave them (padKeys) through PadInput.
 class SdlInput {
 public:
     struct WindowHandlers {
@@ -62,7 +61,7 @@ private:
     bool hadFocus_ = false;
     std::map<std::int64_t, int> fingers_;
     int nextFinger_ = 1;  // 0 is the mouse
-    PadKeys pads_;
+    PadInput pads_;
 };
 
 }  // namespace mk::sdl

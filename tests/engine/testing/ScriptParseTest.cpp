@@ -132,7 +132,7 @@ TEST(ScriptParse, ReadsARecordingsHeaderKeysAndLastLine) {
     EXPECT_EQ(c[3].text, "start");
     EXPECT_EQ(c[4].kind, Kind::Size);
     ASSERT_TRUE(script->expect);
-    EXPECT_EQ(*script->expect, (SessionSummary{12, 3, "0123abcd"}));
+    EXPECT_EQ(*script->expect, (SessionSummary{{12, 3}, "0123abcd"}));
     EXPECT_EQ(script->expectLine, 11);
     EXPECT_EQ(summaryLine(*script->expect), "expect 12 3 0123abcd");
 }

@@ -188,9 +188,17 @@ TEST_F(KeyFocusTest, LeftAndRightTurnThePageViewAndFreeKeysReachTheListeners) {
     EXPECT_EQ(heard, std::vector<KeyCode>{KeyCode::Down}) << "no button takes it";
 }
 
-// The virtual pad goes through the pads' one mapping: the d-pad is the arrows, A and the
-// trigger one Space however many of them are held, B the back key, Start the menu key.
-TEST_F(KeyFocusTest, APadsInputsAreTheKeysTheGameKnows) {
+// The virtual pad goes through the pads' one mapping, the app's: here the d-pad is the arrows,
+// A and the trigger one Space however many of them are held, B the back key, Start the menu key.
+TEST_F(KeyFocusTest, APadsInputsAreTheKeysTheAppGaveThem) {
+    const PadKeys before = padKeys();
+    PadKeys map;
+    map.mainButton = KeyCode::Space;
+    map.secondButton = KeyCode::Back;
+    map.rightTrigger = KeyCode::Space;
+    map.startButton = KeyCode::Menu;
+    map.dpadUp = KeyCode::Up;
+    setPadKeys(map);
     std::vector<std::string> heard;
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyPressed = [&](KeyCode k, Event*) { heard.push_back("+" + keyName(k)); };
@@ -207,6 +215,7 @@ TEST_F(KeyFocusTest, APadsInputsAreTheKeysTheGameKnows) {
     h.padTap(PadButton::X);  // nothing the game uses
     EXPECT_EQ(heard, (std::vector<std::string>{"+up", "-up", "+back", "-back", "+menu", "-menu",
                                                "+space", "-space"}));
+    setPadKeys(before);
 }
 
 // A button whose view closes on the press (as the result's back button does) hears nothing on
