@@ -53,10 +53,17 @@ std::optional<KeyCode> keyForPadButton(PadButton button) {
 
 std::optional<PadButton> padButtonFromName(const std::string& name) {
     static const std::pair<const char*, PadButton> kNames[] = {
-        {"a", PadButton::A},         {"b", PadButton::B},           {"x", PadButton::X},
-        {"y", PadButton::Y},         {"back", PadButton::Back},     {"start", PadButton::Start},
-        {"up", PadButton::DPadUp},   {"down", PadButton::DPadDown}, {"left", PadButton::DPadLeft},
-        {"right", PadButton::DPadRight}, {"trigger", PadButton::RightTrigger},
+        {"a", PadButton::A},
+        {"b", PadButton::B},
+        {"x", PadButton::X},
+        {"y", PadButton::Y},
+        {"back", PadButton::Back},
+        {"start", PadButton::Start},
+        {"up", PadButton::DPadUp},
+        {"down", PadButton::DPadDown},
+        {"left", PadButton::DPadLeft},
+        {"right", PadButton::DPadRight},
+        {"trigger", PadButton::RightTrigger},
     };
     for (const auto& [n, b] : kNames)
         if (name == n)

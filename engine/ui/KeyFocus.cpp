@@ -88,12 +88,11 @@ std::vector<Button*> KeyFocus::candidates() const {
                 break;
             ++j;
         }
-        std::stable_sort(buttons.begin() + static_cast<std::ptrdiff_t>(i),
-                         buttons.begin() + static_cast<std::ptrdiff_t>(j),
-                         [](const Button* a, const Button* b) {
-                             return a->getWorldBoundingBox().midX() <
-                                    b->getWorldBoundingBox().midX();
-                         });
+        std::stable_sort(
+            buttons.begin() + static_cast<std::ptrdiff_t>(i),
+            buttons.begin() + static_cast<std::ptrdiff_t>(j), [](const Button* a, const Button* b) {
+                return a->getWorldBoundingBox().midX() < b->getWorldBoundingBox().midX();
+            });
         ordered.insert(ordered.end(), buttons.begin() + static_cast<std::ptrdiff_t>(i),
                        buttons.begin() + static_cast<std::ptrdiff_t>(j));
         i = j;
@@ -104,9 +103,8 @@ std::vector<Button*> KeyFocus::candidates() const {
 PageView* KeyFocus::pageView() const {
     PageView* found = nullptr;
     for (Node* n : inReach())
-        if (auto* p = dynamic_cast<PageView*>(n);
-            p && p->isRunning() && p->isVisibleOnScreen() && p->isTouchEnabled() &&
-            p->getPages().size() > 1)
+        if (auto* p = dynamic_cast<PageView*>(n); p && p->isRunning() && p->isVisibleOnScreen() &&
+                                                  p->isTouchEnabled() && p->getPages().size() > 1)
             found = p;  // the last drawn is the one on top
     return found;
 }

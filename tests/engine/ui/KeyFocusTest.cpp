@@ -154,8 +154,8 @@ TEST_F(KeyFocusTest, ABoundSpaceStaysItsBindingUntilTheFocusShows) {
     EXPECT_FALSE(KeyFocus::instance().isShown());
     key(KeyCode::Down);
     key(KeyCode::Space);
-    EXPECT_EQ(events, (std::vector<std::string>{"lever began", "lever ended", "menu began",
-                                                "menu ended"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"lever began", "lever ended", "menu began", "menu ended"}));
     Director::getInstance()->unbindKeyToTouch(KeyCode::Space);
 }
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "engine/audio/AudioEngine.h"
@@ -83,8 +83,8 @@ Controls pad() {
 class KeyJourneyTest : public ::testing::TestWithParam<Controls> {
 protected:
     void SetUp() override {
-        dataDir = fs::temp_directory_path() / ("mk-keys-" + std::to_string(::getpid()) + "-" +
-                                               GetParam().name);
+        dataDir = fs::temp_directory_path() /
+                  ("mk-keys-" + std::to_string(::getpid()) + "-" + GetParam().name);
         fs::remove_all(dataDir);
         fs::create_directories(dataDir);
         mk::sdl::installMediaServices();
