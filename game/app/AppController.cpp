@@ -5,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/KeyFocus.h"
 #include "game/app/GameSetup.h"
 #include "game/app/SearchPaths.h"
 #include "game/audio/AudioManager.h"
@@ -43,6 +44,8 @@ bool AppController::applicationDidFinishLaunching() {
     director->setAnimationInterval(kFrameInterval);
     // Every text of the game is Japanese; whatever shows text around it follows this.
     mk::Application::setLanguage("ja");
+    // Every menu by the keyboard and pads, not only the lever.
+    mk::KeyFocus::install();
 
     // The first access loads "Data_Mode.plist" or writes a fresh one, before any scene runs.
     SaveStore::getInstance();
