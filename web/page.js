@@ -21,9 +21,14 @@
     offlineReady: false,  // every file of this build is kept for a start without a network
     updateReady: false,   // a newer build waits for the next start
     trace: [],         // the program's platform calls, as JSON lines, when ?trace is in the URL
+    errors: [],        // uncaught errors of the page
+    soundAsked: 0,     // gestures that asked the browser to start the sound
   };
   window.mkPage = page;
   const params = new URLSearchParams(location.search);
+  // What went wrong in the page, for the browser tests of every engine.
+  window.addEventListener("error", (e) => page.errors.push(String(e.message || e)));
+  window.addEventListener("unhandledrejection", (e) => page.errors.push(String(e.reason && e.reason.message || e.reason)));
 
   function show(id) {
     for (const panel of ["loading", "busy", "ended", "failed"]) $(panel).hidden = panel !== id;
@@ -97,7 +102,10 @@
   function unlockAudio() {
     const sdl = window.Module && Module.SDL2;
     const context = sdl && sdl.audioContext;
-    if (context && context.state !== "running") context.resume().catch(() => {});
+    if (context && context.state !== "running") {
+      page.soundAsked++;
+      context.resume().catch(() => {});
+    }
   }
   for (const type of ["pointerdown", "touchend", "keydown", "mousedown"])
     window.addEventListener(type, unlockAudio, { capture: true, passive: true });
@@ -298,6 +306,8 @@
       mkShare: share,
       mkKeepScreenOn: keepScreenOn,
       mkBeforeStart: window.mkBeforeStart || null,
+      // ?storage=none plays as a browser without IndexedDB does: nothing is kept.
+      mkNoStorage: params.get("storage") === "none",
       mkEnded() {
         page.ended = true;
         show("ended");

@@ -9,7 +9,7 @@ Module["preRun"].push(function () {
   // it is not mounted at all then: the folder stays in memory.
   var idb = null;
   try {
-    idb = typeof indexedDB != "undefined" ? indexedDB : null;
+    idb = typeof indexedDB != "undefined" && !Module["mkNoStorage"] ? indexedDB : null;
   } catch (e) {
     idb = null;
   }
