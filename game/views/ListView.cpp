@@ -43,7 +43,7 @@ bool ListView::init() {
     if (Sprite* foot = Sprite::create("Image_Modal_Bg_Foot.png")) {
         foot->setAnchorPoint(Vec2(0.5f, 1.0f));
         foot->setPosition(backdrop_->getContentSize().width / 2, 0);
-        backdrop_->addChild(foot, -1);
+        backdrop_->addChild(foot, -1, "Dodai_Foot");
     }
 
     closeButton_ = view::makeHalfButton("Btn_Close.png");
