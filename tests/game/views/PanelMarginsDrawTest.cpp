@@ -27,12 +27,12 @@ TEST_F(PanelMarginsDrawTest, PanelsKeepAMarginOnPhonesAndCoverTheScreenDownToThe
         {"modes", [this] {
              auto* v = ListView::create();
              owner->addChild(v, 10);
-             v->createView(0);
+             v->createView(ListView::Content::ModeSelect);
          }, {"Dodai"}, "BTN_CLOSE"},
         {"statistics", [this] {
              auto* v = ListView::create();
              owner->addChild(v, 10);
-             v->createView(1);
+             v->createView(ListView::Content::Statistics);
          }, {"Dodai"}, "BTN_CLOSE"},
         {"settings", [this] {
              auto* v = ConfigView::create();
