@@ -24,22 +24,31 @@ TEST_F(PanelMarginsDrawTest, PanelsKeepAMarginOnPhonesAndCoverTheScreenDownToThe
         const char* close;               // a close button the plate must reach below, if any
     };
     const Panel panels[] = {
-        {"modes", [this] {
+        {"modes",
+         [this] {
              auto* v = ListView::create();
              owner->addChild(v, 10);
              v->createView(ListView::Content::ModeSelect);
-         }, {"Dodai"}, "BTN_CLOSE"},
-        {"statistics", [this] {
+         },
+         {"Dodai"},
+         "BTN_CLOSE"},
+        {"statistics",
+         [this] {
              auto* v = ListView::create();
              owner->addChild(v, 10);
              v->createView(ListView::Content::Statistics);
-         }, {"Dodai"}, "BTN_CLOSE"},
-        {"settings", [this] {
+         },
+         {"Dodai"},
+         "BTN_CLOSE"},
+        {"settings",
+         [this] {
              auto* v = ConfigView::create();
              owner->addChild(v, 10);
              v->create_Se_Tip();
              v->create_Bgm_Tip();
-         }, {"PANEL_CONFIG1", "PANEL_CONFIG2"}, nullptr},
+         },
+         {"PANEL_CONFIG1", "PANEL_CONFIG2"},
+         nullptr},
         {"help", [this] { owner->addChild(HelpScene::create(), 10); }, {"HelpPages"}, nullptr},
     };
     mk::Director* d = mk::Director::getInstance();
@@ -56,9 +65,9 @@ TEST_F(PanelMarginsDrawTest, PanelsKeepAMarginOnPhonesAndCoverTheScreenDownToThe
             owner->removeAllChildren();
             p.open();
             harness->advance(1.6);
-            ink::keep(ink::frame(*harness, *renderer),
-                      std::string("panel-") + p.name + "-" + std::to_string(w) + "x" +
-                          std::to_string(h) + ".png");
+            ink::keep(ink::frame(*harness, *renderer), std::string("panel-") + p.name + "-" +
+                                                           std::to_string(w) + "x" +
+                                                           std::to_string(h) + ".png");
             for (const char* part : p.parts) {
                 mk::Node* node = harness->find(part);
                 ASSERT_NE(node, nullptr) << part;
@@ -68,7 +77,8 @@ TEST_F(PanelMarginsDrawTest, PanelsKeepAMarginOnPhonesAndCoverTheScreenDownToThe
                 EXPECT_LE(box.x1, w - 1 - margin) << part << " reaches the right edge";
                 if (p.close) {
                     const mk::Rect button = harness->find(p.close)->getWorldBoundingBox();
-                    const float bottomRow = (d->getScreenRect().maxY() - button.minY()) * pixelsPerPoint;
+                    const float bottomRow =
+                        (d->getScreenRect().maxY() - button.minY()) * pixelsPerPoint;
                     EXPECT_GE(box.y1, bottomRow) << part << " ends above its close button's bottom";
                 }
             }
