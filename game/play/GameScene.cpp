@@ -129,9 +129,7 @@ bool GameScene::init() {
         if (missionView) {
             addChild(missionView, z::kPresentation);
             missionView->createView(MissionView::Entrance::Plain);
-            missionView->setCallback([this](int code) {
-                if (code != MissionView::kResultClosed)
-                    return;
+            missionView->setOnClosed([this] {
                 scheduleOnce([](float) { view::setBackKey(true); }, 0.1f, "BackKeyAfterMission");
                 missionView = nullptr;
             });
@@ -372,9 +370,7 @@ void GameScene::openGameMenu() {
         return;
     }
     addChild(gameMenu, z::kMenu);
-    gameMenu->setCallback([this](int code) {
-        if (code != GameMenu::kResultClosed)
-            return;
+    gameMenu->setOnClosed([this] {
         hideDim(0.4f);
         mk::Sprite* trigger = swipeTrigger;
         trigger->runAction(
@@ -467,9 +463,7 @@ void GameScene::openFreezeView(const FreezeRecord& freeze) {
     resultView = ResultView::create(freeze);
     if (freezeView) {
         addChild(freezeView, z::kPresentation);
-        freezeView->setCallback([this](int code) {
-            if (code != FreezeView::kResultDone)
-                return;
+        freezeView->setOnDone([this] {
             if (resultView)
                 resultView->start();
             freezeView = nullptr;
@@ -477,9 +471,7 @@ void GameScene::openFreezeView(const FreezeRecord& freeze) {
     }
     if (resultView) {
         addChild(resultView, z::kResult);
-        resultView->setCallback([this](int code) {
-            if (code != ResultView::kResultBack)
-                return;
+        resultView->setOnBack([this] {
             resultView = nullptr;
             continueAfterResult();
         });
@@ -508,9 +500,7 @@ void GameScene::continueAfterResult() {
         return;
     addChild(missionView, z::kPresentation);
     missionView->createView(MissionView::Entrance::Animated);
-    missionView->setCallback([this](int code) {
-        if (code != MissionView::kResultClosed)
-            return;
+    missionView->setOnClosed([this] {
         hideDim(0.5f);
         scheduleOnce([](float) { view::setBackKey(true); }, 0.5f, "BackKeyAfterMission");
         missionView = nullptr;
@@ -536,9 +526,7 @@ void GameScene::GameOver(float) {
     if (!gameOverView)
         return;
     addChild(gameOverView, z::kResult);
-    gameOverView->setCallback([this](int code) {
-        if (code != GameOverView::kResultBack)
-            return;
+    gameOverView->setOnBack([this] {
         gameOverView = nullptr;
         // The play shrinks into the middle of the screen as it goes dark.
         setAnchorPoint({0.5f, 0.5f});
