@@ -32,7 +32,7 @@ echo "== tests (release)"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 echo "== tests (address and undefined-behaviour sanitizers)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE slow
+  ctest --test-dir build/asan --output-on-failure -j "$jobs"
 echo "== fuzz targets (short runs; fuzz/run.sh long for the long ones)"
 fuzz/run.sh short
 if [ "$web" = 1 ]; then

@@ -15,7 +15,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/play/GameScene.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 inline void useGameFolders(const std::filesystem::path& dataDir) {
     std::filesystem::remove_all(dataDir);
@@ -34,7 +34,7 @@ struct NoHitLever {
     mk::Vec2 lever;
 };
 
-inline NoHitLever startNoHitLever(Singleton* store) {
+inline NoHitLever startNoHitLever(SaveStore* store) {
     store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 1);
     store->setInt(savekey::kSettingsRecord, savekey::kLeverSetting, 5);
     AudioManager::deleteInstance();

@@ -16,7 +16,8 @@
 #include "game/app/AppController.h"
 #include "game/app/DemoScene.h"
 #include "game/app/GameSetup.h"
-#include "game/platform/NativeCodeLauncher.h"
+#include "game/app/OddsLabCommand.h"
+#include "game/platform/Vibration.h"
 #include "game/play/OddsLab.h"
 #include "game/play/OddsPlot.h"
 
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     setup.optionsUsage = kGameOptionsUsage;
     setup.controlsUsage = kGameControlsUsage;
     setup.makeApplication = [] {
-        NativeCodeLauncher::setVibrateHandler(mk::sdl::rumbleControllers);
+        Vibration::setHandler(mk::sdl::rumbleControllers);
         return std::make_unique<AppController>();
     };
     setup.makeDemoApplication = [] { return std::make_unique<DemoApplication>(); };

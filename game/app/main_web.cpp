@@ -5,11 +5,11 @@
 #include "engine/backend/sdl/WebRunner.h"
 #include "game/app/AppController.h"
 #include "game/app/GameSetup.h"
-#include "game/platform/NativeCodeLauncher.h"
+#include "game/platform/Vibration.h"
 
 int main(int argc, char** argv) {
     mk::setAppSetup(gameAppSetup());
-    NativeCodeLauncher::setVibrateHandler(mk::sdl::vibrateWeb);
+    Vibration::setHandler(mk::sdl::vibrateWeb);
     mk::sdl::runWeb(argc, argv, [] { return std::make_unique<AppController>(); });
     return 0;
 }

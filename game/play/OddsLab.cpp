@@ -6,11 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <limits>
-#include <ostream>
-#include <random>
 #include <utility>
 #if MK_HAVE_THREADS
 #include <mutex>
@@ -18,9 +14,9 @@
 #endif
 
 #include "engine/io/FileUtils.h"
+#include "game/odds/FreezeLuck.h"
+#include "game/odds/OddsLaw.h"
 #include "game/play/FlagDraw.h"
-#include "game/play/FreezeLuck.h"
-#include "game/play/OddsPlot.h"
 #include "game/play/PlayRules.h"
 #include "game/play/ScratchPlay.h"
 #include "game/savedata/ModeCatalog.h"
@@ -105,7 +101,7 @@ struct StreamTable {
 void playFixed(int mode, StreamTable& table, Pcg32 seeds, std::uint64_t games, Pcg32 rng,
                FixedCounts& counts) {
     table.built([&] {
-        table.draw.createFlagWith(mode, 0, seeds);
+        table.draw.buildTableWith(mode, 0, seeds);
         table.draw.recordIndex = mode;
     });
     const FlagDraw& draw = table.draw;
@@ -189,7 +185,7 @@ struct StepTables {
         built[step]([&] {
             Pcg32 seeds(seed ^ 0x7374657075ULL,
                         0x7461626c6573ULL + static_cast<std::uint64_t>(step));
-            draws[step].createFlagWith(catalog::kStepUpMode, step, seeds);
+            draws[step].buildTableWith(catalog::kStepUpMode, step, seeds);
             draws[step].recordIndex = catalog::kStepUpMode;
         });
         return draws[step];
@@ -465,16 +461,6 @@ int segmentsFor(std::uint64_t games, int threads) {
     return static_cast<int>(std::clamp<std::uint64_t>(share >> 19, 1, most));
 }
 
-std::string fmt(const char* f, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, f, v);
-    return buf;
-}
-
-std::string oddsText(double x) {
-    return x > 0 ? "1/" + fmt("%.1f", x) : "-";
-}
-
 }  // namespace
 
 std::uint64_t gapTotal(const OddsLabReport& report) {
@@ -495,219 +481,6 @@ std::uint64_t gapBinWidthFor(double chance) {
     if (chance <= 0)
         return 1;
     return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(1 / chance / 8)));
-}
-
-namespace {
-
-// log1p(u) / u, smooth through u = 0.
-double log1pOver(double u) {
-    return std::fabs(u) < 1e-5 ? 1 - u / 2 + u * u / 3 : std::log1p(u) / u;
-}
-
-double logChoose(double m, double k) {
-    return std::lgamma(m + 1) - std::lgamma(k + 1) - std::lgamma(m - k + 1);
-}
-
-// Root of a decreasing function on [lo, hi], to the last bit. The law asks for thousands of
-// roots per report, so the bracket shrinks by false position (Illinois: the end that stays
-// put has its value halved) rather than by halving alone, which took a report 4 ms; a step
-// that fails to halve the bracket is followed by a halving, so it never takes more than twice
-// the halvings. The ends themselves are never evaluated (the functions need not be finite
-// there).
-template <class F>
-double rootOfDecreasing(F f, double lo, double hi) {
-    double flo = std::numeric_limits<double>::quiet_NaN(), fhi = flo;
-    int movedLast = 0;  // +1: lo moved last, -1: hi
-    bool halve = true;
-    for (int i = 0; i < 2100; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        if (mid <= lo || mid >= hi)
-            break;
-        double x = mid;
-        if (!halve && flo > 0 && fhi < 0 && std::isfinite(flo) && std::isfinite(fhi)) {
-            x = lo + (hi - lo) * (flo / (flo - fhi));
-            if (!(x > lo && x < hi))
-                x = mid;
-        }
-        const double width = hi - lo;
-        const double fx = f(x);
-        if (fx > 0) {
-            if (movedLast == 1)
-                fhi *= 0.5;
-            lo = x;
-            flo = fx;
-            movedLast = 1;
-        } else {
-            if (fx == 0)
-                return x;
-            if (movedLast == -1)
-                flo *= 0.5;
-            hi = x;
-            fhi = fx;
-            movedLast = -1;
-        }
-        halve = hi - lo > 0.5 * width;
-    }
-    return 0.5 * (lo + hi);
-}
-
-}  // namespace
-
-double longestRunAtLeast(std::uint64_t games, std::uint64_t x, double p) {
-    if (x == 0)
-        return 1;
-    if (x > games || p >= 1)
-        return 0;
-    if (p <= 0)
-        return 1;
-    const double n = static_cast<double>(games), r = static_cast<double>(x);
-    const double a = 1 - p, la = std::log1p(-p), lp = std::log(p);
-    if (n < 6 * r) {
-        // Only a few runs of x misses fit: inclusion-exclusion over k of them, each a hit
-        // followed by x misses, or x misses from the very first game. Exact.
-        double sum = 0;
-        for (int k = 1;; ++k) {
-            const double m = n - k * r;
-            if (m < k - 1)
-                break;
-            double t = std::exp(k * r * la + (k - 1) * lp + logChoose(m, k - 1));
-            if (m >= k)
-                t += std::exp(k * r * la + k * lp + logChoose(m, k));
-            sum += k % 2 ? t : -t;
-        }
-        return std::clamp(sum, 0.0, 1.0);
-    }
-    // Many runs fit: P(no run) = C rho^(n+1) up to terms that have died away, rho being the
-    // root of rho^x (1 - rho) = p a^x other than a itself.
-    const double e = 1 - (r + 1) * p;
-    if (e < -0.01) {
-        // rho = 1 - s close to 1 for long runs: solved in log s, where it is precise.
-        const double top = -std::log(r + 1);
-        auto h = [&](double ls) { return (lp + r * la) - (ls + r * std::log1p(-std::exp(ls))); };
-        // h falls and is convex below `top`, and h(lp + r la) > 0: Newton's steps from there
-        // climb to the root from below without passing it, in a handful of steps where the
-        // bracket would take a dozen; the bracket is kept for a start it cannot use.
-        double ls = std::max(lp + r * la, -800.0);
-        bool found = false;
-        for (int i = 0; i < 200 && !found; ++i) {
-            const double es = std::exp(ls);
-            const double slope = r * es / (1 - es) - 1;
-            const double next = ls - h(ls) / slope;
-            if (!(slope < 0) || !(next < top))
-                break;
-            found = !(next > ls);
-            ls = std::max(ls, next);
-        }
-        const double s = std::exp(found ? ls : rootOfDecreasing(h, -800.0, top));
-        const double oneMinusC = s * (1 / p - (r + 1)) / (1 - (r + 1) * s);
-        return std::clamp(oneMinusC - (1 - oneMinusC) * std::expm1((n + 1) * std::log1p(-s)), 0.0,
-                          1.0);
-    }
-    // rho = a + d; this form stays exact where rho meets a (x + 1 = 1/p, which every mode's
-    // odds give for some x).
-    auto g = [&](double d) { return r / a * log1pOver(d / a) - log1pOver(-d / p) / p; };
-    const double d = rootOfDecreasing(g, -a, p);
-    const double u = d / a, v = -d / p;
-    const double q = std::fabs(u) < 1e-3 && std::fabs(v) < 1e-3
-                         ? 0.5 - (u + v) / 3 + (u * u + u * v + v * v) / 4 -
-                               (u * u * u + u * u * v + u * v * v + v * v * v) / 5
-                         : (log1pOver(v) - log1pOver(u)) / (u - v);
-    const double c = 1 / (p * ((r + 1) - r * q / (a * log1pOver(v))));
-    return std::clamp(1 - c * std::exp((n + 1) * (la + std::log1p(u))), 0.0, 1.0);
-}
-
-LongestRunLaw longestRunLaw(std::uint64_t games, double p, double level) {
-    LongestRunLaw law;
-    auto f = [&](std::uint64_t x) { return longestRunAtLeast(games, x, p); };
-    // Largest x in [0, games] with f(x) >= y (f falls from f(0) = 1).
-    auto lastAtLeast = [&](double y) {
-        std::uint64_t lo = 0, hi = games + 1;  // f(lo) >= y, f(hi) < y
-        while (hi - lo > 1) {
-            const std::uint64_t mid = lo + (hi - lo) / 2;
-            (f(mid) >= y ? lo : hi) = mid;
-        }
-        return lo;
-    };
-    const double tail = (1 - level) / 2;
-    law.low = lastAtLeast(1 - tail);                    // P(run < low) <= tail
-    law.high = lastAtLeast(std::nextafter(tail, 1.0));  // P(run > high) <= tail
-    // Mean = sum of f(x) for x = 1 .. games: ones up to `sure`, then a window where f falls to
-    // nothing; a long window is summed on an even grid (f changes on a scale of 1/p there).
-    const std::uint64_t sure = lastAtLeast(1 - 1e-15);
-    const std::uint64_t end = lastAtLeast(1e-18);
-    double sum = static_cast<double>(sure);
-    if (end > sure) {
-        const std::uint64_t first = sure + 1, count = end - sure;
-        const std::uint64_t step = (count + 4095) / 4096;
-        if (step == 1) {
-            for (std::uint64_t x = first; x <= end; ++x) sum += f(x);
-        } else {
-            // Trapezoids between grid points, plus half the two ends, sum the integers.
-            double prev = f(first), area = 0;
-            for (std::uint64_t x = first; x < end;) {
-                const std::uint64_t next = std::min(end, x + step);
-                const double fn = f(next);
-                area += 0.5 * (prev + fn) * static_cast<double>(next - x);
-                prev = fn;
-                x = next;
-            }
-            sum += area + 0.5 * (f(first) + f(end));
-        }
-    }
-    law.expected = sum;
-    return law;
-}
-
-void binomialInterval(std::uint64_t n, double p, double level, std::uint64_t& low,
-                      std::uint64_t& high) {
-    if (n == 0 || p <= 0) {
-        low = high = 0;
-        return;
-    }
-    if (p >= 1) {
-        low = high = n;
-        return;
-    }
-    const double nd = static_cast<double>(n), q = 1 - p;
-    const double sd = std::sqrt(nd * p * q);
-    const auto mode = std::min<std::uint64_t>(n, static_cast<std::uint64_t>((nd + 1) * p));
-    const auto half = static_cast<std::uint64_t>(std::ceil(12 * sd + 30));
-    const std::uint64_t first = mode > half ? mode - half : 0;
-    const std::uint64_t last = std::min(n, mode + half);
-    // Weights relative to the mode, by the ratio of neighbouring terms; beyond 12 standard
-    // deviations the mass is far below anything a double can show.
-    std::vector<double> w(static_cast<size_t>(last - first + 1));
-    const size_t m = static_cast<size_t>(mode - first);
-    w[m] = 1;
-    for (std::uint64_t k = mode; k < last; ++k) {
-        const size_t i = static_cast<size_t>(k - first);
-        w[i + 1] = w[i] * (nd - static_cast<double>(k)) / static_cast<double>(k + 1) * p / q;
-    }
-    for (std::uint64_t k = mode; k > first; --k) {
-        const size_t i = static_cast<size_t>(k - first);
-        w[i - 1] = w[i] * static_cast<double>(k) / (nd - static_cast<double>(k) + 1) * q / p;
-    }
-    double total = 0;
-    for (double x : w) total += x;
-    const double tail = (1 - level) / 2 * total;
-    double cum = 0;
-    low = first;
-    for (size_t i = 0; i < w.size(); ++i) {
-        cum += w[i];
-        if (cum > tail) {
-            low = first + i;
-            break;
-        }
-    }
-    cum = 0;
-    high = last;
-    for (size_t i = w.size(); i-- > 0;) {
-        cum += w[i];
-        if (cum > tail) {
-            high = first + i;
-            break;
-        }
-    }
 }
 
 int defaultOddsLabThreads() {
@@ -750,217 +523,4 @@ OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t see
     }
     rep.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return rep;
-}
-
-void printOddsReport(const OddsLabReport& rep, std::ostream& out) {
-    const std::string pct = fmt("%g%%", rep.level * 100);
-    const auto& info = catalog::mode(rep.mode);
-    out << "Odds laboratory: mode " << rep.mode << " (" << info.panelTitle << "), " << rep.games
-        << " games, seed " << rep.seed << ", " << rep.threads
-        << (rep.threads == 1 ? " thread, " : " threads, ") << pct << " intervals\n";
-    char line[256];
-    std::snprintf(line, sizeof line, "%-8s %12s %10s %12s %12s   %-26s %s\n", "odds id", "games",
-                  "hits", "observed", "expected", ("interval (" + pct + ")").c_str(), "inside");
-    out << line;
-    for (const OddsRow& r : rep.rows) {
-        std::string id = r.oddsId ? std::to_string(r.oddsId) : "all";
-        std::string range = oddsText(r.oddsLow) + " .. " + oddsText(r.oddsHigh);
-        std::snprintf(line, sizeof line, "%-8s %12llu %10llu %12s %12s   %-26s %s\n", id.c_str(),
-                      static_cast<unsigned long long>(r.games),
-                      static_cast<unsigned long long>(r.hits), oddsText(r.observedOdds).c_str(),
-                      oddsText(r.expectedOdds).c_str(), range.c_str(), r.inside ? "yes" : "NO");
-        out << line;
-    }
-    if (rep.mode != catalog::kStepUpMode) {
-        out << "longest run without a hit: " << rep.longestRun << " games (expected "
-            << fmt("%.0f", rep.expectedLongestRun) << ", " << pct << " range "
-            << fmt("%.0f", rep.longestRunLow) << " .. " << fmt("%.0f", rep.longestRunHigh) << ") "
-            << (rep.longestRunInside ? "yes" : "NO") << "\n";
-        const std::uint64_t freezes = gapTotal(rep);
-        out << "games per freeze: " << freezes << " freezes";
-        for (const int bins : kGapMarks) {
-            const std::uint64_t within = rep.gapBinWidth * static_cast<std::uint64_t>(bins);
-            out << "; within " << within << " games "
-                << fmt("%.1f", 100 * gapShareWithin(rep, bins)) << "% (law "
-                << fmt("%.1f", 100 * luck::shareWithin(rep.hitChance, static_cast<double>(within)))
-                << "%)";
-        }
-        out << "\n";
-    } else {
-        out << "challenges finished: " << rep.challengesFinished
-            << ", ladder completed: " << rep.challengesCompleted << "\n";
-        for (const StepRow& s : rep.steps) {
-            std::snprintf(line, sizeof line,
-                          "  cleared step %d (1/%d)%s: %8.4f%%  expected %8.4f%%  "
-                          "interval %8.4f%% .. %8.4f%%  %s\n",
-                          s.step, catalog::stepOdds(s.step),
-                          s.step == catalog::kStepCount - 1 ? ", whole ladder" : "", s.share * 100,
-                          s.expected * 100, s.low * 100, s.high * 100, s.inside ? "yes" : "NO");
-            out << line;
-        }
-    }
-    out << "freeze delay drawn on " << fmt("%.3f", rep.delayShare * 100)
-        << "% of games (expected 25%)\n";
-    out << fmt("%.3f", rep.seconds) << " s, "
-        << fmt("%.1f", rep.seconds > 0 ? static_cast<double>(rep.games) / rep.seconds / 1e6 : 0)
-        << " million games per second\n";
-}
-
-void printOddsReportJson(const OddsLabReport& rep, std::ostream& out) {
-    auto num = [](double v) { return std::isfinite(v) ? fmt("%.17g", v) : std::string("null"); };
-    auto b = [](bool v) { return v ? "true" : "false"; };
-    out << "{\"mode\":" << rep.mode << ",\"games\":" << rep.games << ",\"seed\":" << rep.seed
-        << ",\"threads\":" << rep.threads << ",\"level\":" << num(rep.level) << ",\"odds\":[";
-    for (size_t i = 0; i < rep.rows.size(); ++i) {
-        const OddsRow& r = rep.rows[i];
-        out << (i ? "," : "") << "{\"oddsId\":" << r.oddsId << ",\"games\":" << r.games
-            << ",\"hits\":" << r.hits << ",\"observedOdds\":" << num(r.observedOdds)
-            << ",\"expectedOdds\":" << num(r.expectedOdds) << ",\"hitsLow\":" << r.hitsLow
-            << ",\"hitsHigh\":" << r.hitsHigh << ",\"oddsLow\":" << num(r.oddsLow)
-            << ",\"oddsHigh\":" << num(r.oddsHigh) << ",\"inside\":" << b(r.inside) << "}";
-    }
-    out << "]";
-    if (rep.mode != catalog::kStepUpMode) {
-        out << ",\"longestRun\":{\"games\":" << rep.longestRun
-            << ",\"expected\":" << num(rep.expectedLongestRun)
-            << ",\"low\":" << num(rep.longestRunLow) << ",\"high\":" << num(rep.longestRunHigh)
-            << ",\"inside\":" << b(rep.longestRunInside) << "}";
-        out << ",\"gamesPerFreeze\":{\"chance\":" << num(rep.hitChance)
-            << ",\"binWidth\":" << rep.gapBinWidth << ",\"counts\":[";
-        for (size_t i = 0; i < rep.gapCounts.size(); ++i) out << (i ? "," : "") << rep.gapCounts[i];
-        out << "]}";
-    } else {
-        out << ",\"challengesFinished\":" << rep.challengesFinished
-            << ",\"challengesCompleted\":" << rep.challengesCompleted << ",\"steps\":[";
-        for (size_t i = 0; i < rep.steps.size(); ++i) {
-            const StepRow& s = rep.steps[i];
-            out << (i ? "," : "") << "{\"step\":" << s.step << ",\"share\":" << num(s.share)
-                << ",\"expected\":" << num(s.expected) << ",\"low\":" << num(s.low)
-                << ",\"high\":" << num(s.high) << ",\"inside\":" << b(s.inside) << "}";
-        }
-        out << "]";
-    }
-    out << ",\"delayShare\":" << num(rep.delayShare) << ",\"seconds\":" << num(rep.seconds)
-        << "}\n";
-}
-
-bool wantsOddsLab(const std::vector<std::string>& args) {
-    return std::find(args.begin(), args.end(), "--simulate") != args.end();
-}
-
-namespace {
-
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-bool parseUnsigned(const std::string& s, std::uint64_t& out) {
-    if (s.empty() || s.size() > 20)
-        return false;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return false;
-        const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-        if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10)
-            return false;
-        v = v * 10 + d;
-    }
-    out = v;
-    return true;
-}
-
-}  // namespace
-
-int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const PlotPainter& paintPng) {
-    const char* usage =
-        "usage: movrik-kota --simulate MODE --games N [--seed S] [--threads T] [--json]\n"
-        "                   [--plot FILE.svg|FILE.png]\n";
-    std::string plotFile;
-    std::uint64_t mode = 0, games = 0, seed = 0;
-    std::uint64_t threads = static_cast<std::uint64_t>(defaultOddsLabThreads());
-    bool haveMode = false, haveGames = false, haveSeed = false, json = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::uint64_t& into, const char* what) {
-            if (i + 1 >= args.size() || !parseUnsigned(args[i + 1], into)) {
-                err << "movrik-kota: " << a << " needs " << what << "\n" << usage;
-                return false;
-            }
-            ++i;
-            return true;
-        };
-        if (a == "--simulate") {
-            if (!value(mode, "a mode id 0 to 18"))
-                return 2;
-            haveMode = true;
-        } else if (a == "--games") {
-            if (!value(games, "a number of games"))
-                return 2;
-            haveGames = true;
-        } else if (a == "--seed") {
-            if (!value(seed, "an unsigned number"))
-                return 2;
-            haveSeed = true;
-        } else if (a == "--threads") {
-            if (!value(threads, "a number of threads of at least 1") || threads == 0) {
-                if (threads == 0)
-                    err << "movrik-kota: --threads needs a number of threads of at least 1\n"
-                        << usage;
-                return 2;
-            }
-            threads = std::min<std::uint64_t>(threads, 1024);
-        } else if (a == "--json") {
-            json = true;
-        } else if (a == "--plot") {
-            if (i + 1 >= args.size() ||
-                !(endsWith(args[i + 1], ".svg") || endsWith(args[i + 1], ".png"))) {
-                err << "movrik-kota: --plot needs a file name ending in .svg or .png\n" << usage;
-                return 2;
-            }
-            plotFile = args[++i];
-            if (endsWith(plotFile, ".png") && !paintPng) {
-                err << "movrik-kota: this build cannot paint PNG plots; ask for an .svg\n";
-                return 2;
-            }
-        } else if (a == "--headless") {
-            // runtime options mean nothing to the laboratory
-        } else if (a == "--data-dir" || a == "--assets" || a == "--size" || a == "--script" ||
-                   a == "--trace") {
-            ++i;
-        } else {
-            err << "movrik-kota: unknown argument \"" << a << "\"\n" << usage;
-            return 2;
-        }
-    }
-    if (!haveMode || mode >= static_cast<std::uint64_t>(catalog::kModeCount)) {
-        err << "movrik-kota: --simulate needs a mode id 0 to 18\n" << usage;
-        return 2;
-    }
-    if (!haveGames || games == 0) {
-        err << "movrik-kota: --games needs a number of games of at least 1\n" << usage;
-        return 2;
-    }
-    if (!haveSeed)
-        seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
-    const OddsLabReport rep =
-        runOddsSimulation(static_cast<int>(mode), games, seed, 0.99, static_cast<int>(threads));
-    if (json)
-        printOddsReportJson(rep, out);
-    else
-        printOddsReport(rep, out);
-    if (plotFile.empty())
-        return 0;
-    const Plot plot = makeOddsPlot(rep);
-    std::string bytes;
-    if (endsWith(plotFile, ".svg"))
-        bytes = plotToSvg(plot);
-    else if (!paintPng(plot, bytes))
-        bytes.clear();
-    if (bytes.empty() || !mk::FileUtils::writeFileAtomically(plotFile, bytes)) {
-        err << "movrik-kota: cannot write the plot '" << plotFile << "'\n";
-        return 1;
-    }
-    return 0;
 }

@@ -2,9 +2,10 @@
 #include "game/views/PauseView.h"
 
 #include "engine/actions/EaseActions.h"
+#include "engine/core/Director.h"
 #include "game/audio/AudioManager.h"
-#include "game/savedata/Singleton.h"
-#include "game/scenes/TitleScene.h"
+#include "game/savedata/SaveStore.h"
+#include "game/screen/Navigation.h"
 #include "game/screen/Overlay.h"
 
 using namespace mk;
@@ -123,12 +124,12 @@ void PauseView::Event_Exit(Ref* sender, Button::TouchEventType type) {
     if (type != Button::TouchEventType::Ended || !startAction())
         return;
     addFadeCover();
-    Singleton::getInstance()->Savedata();
+    SaveStore::getInstance()->save();
     scheduleOnce([this](float dt) { ExitView(dt); }, 1.2f, "ExitView");
 }
 
 void PauseView::EndView(float) {
-    Director::getInstance()->replaceScene(TitleScene::createScene());
+    navigation::goToTitle();
 }
 
 void PauseView::ExitView(float) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "engine/backend/sdl/RendererChoice.h"
 #include "engine/backend/sdl/Runtime.h"
 
 namespace mk::sdl {
@@ -113,6 +114,15 @@ bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
             if (!needValue())
                 return false;
             out.recordFile = value;
+        } else if (arg == "--renderer") {
+            if (!needValue())
+                return false;
+            RendererChoice choice;
+            if (!parseRendererChoice(value, choice)) {
+                error = "--renderer expects gl, cpu or auto, not '" + value + "'";
+                return false;
+            }
+            out.renderer = value;
         } else {
             error = "unknown option '" + arg + "'";
             return false;
@@ -146,6 +156,9 @@ std::string runtimeUsage(const RuntimeSetup& setup) {
         "  --size WxH         window or frame size in pixels (default: the largest " +
         shape + "\n                     window that fits; " + frame +
         " headless)\n"
+        "  --renderer R       how a window draws: gl, cpu (the game's own renderer) or auto\n"
+        "                     (default; GL unless its driver draws in software); also\n"
+        "                     the MK_RENDERER variable\n"
         "  --data-dir DIR     save data folder (default $XDG_DATA_HOME/" +
         app.dataFolder +
         ")\n"

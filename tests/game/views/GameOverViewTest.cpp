@@ -2,7 +2,7 @@
 #include "game/views/GameOverView.h"
 
 #include "ViewFixture.h"
-#include "game/views/ReleaseView.h"
+#include "game/views/UnlockAnnouncement.h"
 
 using mk::Vec2;
 

@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(PauseViewTest, BackToTitleLeavesWithoutWritingTheSaveFile) {
-    store->Savedata();
+    store->save();
     const std::string before = saveFileBytes();
     store->setInt(19, "総遊戯開始回数", 42);  // an unsaved change in memory
     mk::Scene* playScene = harness->scene();

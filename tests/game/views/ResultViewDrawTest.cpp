@@ -32,7 +32,7 @@ protected:
         store->setInt64(savekey::kSettingsRecord, savekey::kDrawnGames, 1234567);
         ResultView* view = ResultView::create();
         owner->addChild(view);
-        view->ResultView_Start();
+        view->start();
         harness->advance(1.1);  // the white cover has gone
         return view;
     }
