@@ -43,6 +43,7 @@ bool AppController::applicationDidFinishLaunching() {
 
     // The first access loads "Data_Mode.plist" or writes a fresh one, before any scene runs.
     SaveStore::getInstance();
+    SaveStore::startAutosave(*director->getScheduler());
 
     auto& files = mk::FileUtils::getInstance();
     for (const char* path : kAssetSearchPaths) files.addSearchPath(path);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/play/PlayRules.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "game/savedata/SaveKeys.h"
@@ -12,8 +14,11 @@ using namespace savekey;
 
 namespace {
 
+// Counters stop at the largest stored number: past it they would wrap to negative counts.
 void bump(SaveStore& store, int record, const std::string& key) {
-    store.setInt64(record, key, store.getInt64(record, key) + 1);
+    const std::int64_t n = store.getInt64(record, key);
+    if (n < std::numeric_limits<std::int64_t>::max())
+        store.setInt64(record, key, n + 1);
 }
 
 bool offeredFromFree(const SaveStore& store) {
