@@ -7,7 +7,7 @@
 mk_play_packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libpugixml-dev rapidjson-dev libpng-dev
+  libpugixml-dev nlohmann-json3-dev libpng-dev
   python3 python3-pil python3-fonttools
   fonts-gfs-didot fonts-ebgaramond fonts-ipafont-mincho fonts-ipafont-gothic fonts-dseg
   fonts-dejavu-core fonts-jura

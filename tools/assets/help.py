@@ -206,8 +206,8 @@ CREDIT_BLOCKS = [
         ("SDL2（image · mixer · ttf を含む）· zlib：zlib License",
          ["libsdl2", "libsdl2-image", "libsdl2-mixer", "libsdl2-ttf", "zlib"]),
         ("FreeType：FreeType License · libpng：libpng License", ["freetype", "libpng1.6"]),
-        ("pugixml · RapidJSON · stb · Emscripten：MIT License",
-         ["pugixml", "rapidjson", "emscripten"]),
+        ("pugixml · JSON for Modern C++ · stb · Emscripten：MIT License",
+         ["pugixml", "nlohmann-json3", "emscripten"]),
     ]),
 ]
 
