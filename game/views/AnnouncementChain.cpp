@@ -38,12 +38,17 @@ AnnouncementChain::~AnnouncementChain() {
     std::erase(chains(), this);
 }
 
+// The iterator forms: the C++ library the browser build links has no ranges algorithms.
 bool AnnouncementChain::anyAnnouncing() {
-    return std::ranges::any_of(chains(), [](const AnnouncementChain* c) { return c->isAnnouncing(); });
+    const auto& all = chains();
+    return std::any_of(all.begin(), all.end(),
+                       [](const AnnouncementChain* c) { return c->isAnnouncing(); });
 }
 
 bool AnnouncementChain::anyRunning() {
-    return std::ranges::any_of(chains(), [](const AnnouncementChain* c) { return c->isRunning(); });
+    const auto& all = chains();
+    return std::any_of(all.begin(), all.end(),
+                       [](const AnnouncementChain* c) { return c->isRunning(); });
 }
 
 bool AnnouncementChain::start(int form) {

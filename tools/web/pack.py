@@ -165,9 +165,9 @@ def library_versions(libs):
 
 
 def notice(src_root, versions, fonts):
-    libs = ["  %-16s %s" % (v, LIBRARIES.get(k, k)) for k, v in sorted(versions.items())]
-    libs.append("  %-16s Emscripten's runtime and the C and C++ libraries it links (MIT; LLVM's "
-                "libc++, Apache-2.0 with LLVM exception)" % emscripten_version())
+    libs = ["  %s: %s %s" % (LIBRARIES.get(k, k), k, v) for k, v in sorted(versions.items())]
+    libs.append("  Emscripten's runtime and the C and C++ libraries it links (MIT; LLVM's libc++,"
+                " Apache-2.0 with LLVM exception): %s" % emscripten_version())
     faces = ["  %-22s %s: %s, from Debian's %s" % (name, subset_name(name), os.path.basename(orig), pkg)
              for name, (orig, pkg) in sorted(fonts.items())]
     with open(os.path.join(src_root, "debian", "copyright"), encoding="utf-8") as f:
