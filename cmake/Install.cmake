@@ -30,7 +30,8 @@ install(CODE "
     endif()
   endforeach()
   # The manual page is the program's --help, and its FILES section names the folder this
-  # install puts the assets in.
+  # install puts the assets in. (One command per call: the commands of one call run at once.)
+  file(MAKE_DIRECTORY \"${MK_DESKTOP_OUT}/install\")
   execute_process(
     COMMAND \"${MK_DEBIAN_PYTHON}\" \"${PROJECT_SOURCE_DIR}/tools/packaging/manpage.py\"
             --program \"$<TARGET_FILE:movrik-kota>\"
@@ -39,6 +40,8 @@ install(CODE "
             \"--file=$XDG_DATA_HOME/${MK_PROGRAM}/Data_Mode.plist|the save data (in ~/.local/share/${MK_PROGRAM} when XDG_DATA_HOME is not set)\"
             \"--file=\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/${MK_PROGRAM}/assets|pictures, sounds, music and fonts\"
             --out \"${MK_DESKTOP_OUT}/install/${MK_PROGRAM}.6.gz\"
+    COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(
     COMMAND \"${MK_DEBIAN_PYTHON}\" \"${PROJECT_SOURCE_DIR}/tools/packaging/debian_docs.py\"
             --changelog \"${PROJECT_SOURCE_DIR}/debian/changelog\" --out \"${MK_DESKTOP_OUT}/install\"
     COMMAND_ERROR_IS_FATAL ANY)
