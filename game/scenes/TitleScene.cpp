@@ -29,6 +29,7 @@
 #include "game/screen/Navigation.h"
 #include "game/screen/Overlay.h"
 #include "game/screen/ScreenshotShare.h"
+#include "game/screen/Surround.h"
 #include "game/screen/ViewCommon.h"
 #include "game/views/ConfigView.h"
 #include "game/views/ListView.h"
@@ -101,6 +102,12 @@ bool TitleScene::init() {
         background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
         background->setOpacity(76);
         background->setFillsScreenHeight(true);
+        // Its light reaches the sides of a landscape screen, breathing and drifting with it.
+        background->setCascadeOpacityEnabled(true);
+        const mk::Size art = background->getContentSize();
+        if (view::Surround* surround = view::Surround::create(
+                "Title_Image_Surround", mk::Rect(0, 0, art.width, art.height), false))
+            background->addChild(surround, -1);
         addChild(background, kZBase);
         auto* drift = mk::Sequence::create(
             mk::EaseInOut::create(mk::MoveBy::create(4.0f, mk::Vec2(0, -24)), 1.5f),
@@ -166,7 +173,7 @@ bool TitleScene::init() {
         store->setInt64(kSettingsRecord, savekey::kLastLogin, mk::seams().unixSeconds());
         grantLoginBonus();
     } else {
-        chain.start(0);
+        chain.start(AnnouncementChain::Entrance::Delayed);
     }
 
     if (SecretCodePad* pad = SecretCodePad::create()) {
@@ -251,7 +258,8 @@ void TitleScene::Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType typ
         return;
     }
     dimSprite = view::openOverDimmer(this, listView, kZView, kZDim, 102, 0.0f);
-    listView->createView(button->getTag() == kTagMode ? 0 : 1);
+    listView->createView(button->getTag() == kTagMode ? ListView::Content::ModeSelect
+                                                      : ListView::Content::Statistics);
     listView->setCallback([this](int code) {
         if (code != ListView::kResultClosed)
             return;
@@ -280,7 +288,7 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
         case kDockReview: {
             view::setBackKey(false);
             audio->playSe("Btn02_ON", false);
-            showReviewPrompt(0);
+            showReviewPrompt(ReviewPrompt::Kind::Plain);
             break;
         }
         case kDockWeb:
@@ -341,12 +349,12 @@ void TitleScene::showHelp() {
     });
 }
 
-void TitleScene::showReviewPrompt(int form) {
+void TitleScene::showReviewPrompt(ReviewPrompt::Kind kind) {
     reviewPrompt = ReviewPrompt::create();
     if (!reviewPrompt)
         return;
     dimSprite = view::openOverDimmer(this, reviewPrompt, kZView, kZDim, 229, 0.4f);
-    reviewPrompt->createText(form);
+    reviewPrompt->createText(kind);
     reviewPrompt->setCallback([this](int code) {
         if (code != ReviewPrompt::kResultClosed)
             return;
@@ -360,7 +368,7 @@ void TitleScene::showReviewPrompt(int form) {
 void TitleScene::onBackKey() {
     if (!view::backKeyEnabled())
         return;
-    pauseView = PauseView::openOver(this, 1, kZLeaveDialog, kZCover, [this] {
+    pauseView = PauseView::openOver(this, PauseView::Kind::QuitApp, kZLeaveDialog, kZCover, [this] {
         pauseView = nullptr;
         setBackKeyAfter(0.2f);
     });
@@ -390,7 +398,7 @@ void TitleScene::showBonus(bool secretCode) {
             return;
         loginBonusView = nullptr;
         view::later(this, 0.2f, [this] {
-            if (!chain.start(1))
+            if (!chain.start(AnnouncementChain::Entrance::Immediate))
                 setBackKeyAfter(0.3f);
         });
     });
@@ -398,17 +406,13 @@ void TitleScene::showBonus(bool secretCode) {
 
 // --- announcements -----------------------------------------------------------------------------
 
-void TitleScene::showAnnouncement(int form) {
-    chain.show(form);
-}
-
 void TitleScene::announcePending() {
     // Under the login bonus the new items only join the queue: the bonus's close shows them.
     if (loginBonusView) {
         UnlockAnnouncement::Check(0);
         return;
     }
-    chain.start(0);
+    chain.start(AnnouncementChain::Entrance::Delayed);
 }
 
 void TitleScene::noReviewAfterPost() {

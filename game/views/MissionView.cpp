@@ -8,6 +8,7 @@
 #include "engine/scene/Label.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveStore.h"
+#include "game/screen/Banner.h"
 
 using namespace mk;
 
@@ -59,10 +60,9 @@ bool MissionView::init() {
     headline2->setPosition(288, 544);
     panelLayer_->addChild(headline2, 2, "Label2_MV");
 
-    banner_ = Sprite::create();
-    banner_->setTextureRect(Rect(0, 0, 768, 156));
-    banner_->setColor(Color3B::white());
-    banner_->setAnchorPoint(Vec2(0.5f, 0.5f));
+    panelLayer_->addChild(view::makeHeadlinePlate(), 1, "Plate_MV");
+
+    banner_ = view::makeBannerBand();
     banner_->setPosition(288, 512);
     banner_->setScaleX(0);
     panelLayer_->addChild(banner_, 2, "BG_MV");
@@ -86,15 +86,13 @@ bool MissionView::init() {
     return true;
 }
 
-void MissionView::createView(int form) {
-    if (form != 0 && form != 1)
-        return;
+void MissionView::createView(Entrance entrance) {
     // The animated form comes over the owner's black sheet, so it starts sooner and leaves
     // the screen layer transparent.
-    const float open = form == 0 ? 0.8f : 0.5f;
-    const float settle = form == 0 ? 1.0f : 0.7f;
+    const float open = entrance == Entrance::Plain ? 0.8f : 0.5f;
+    const float settle = entrance == Entrance::Plain ? 1.0f : 0.7f;
 
-    if (form == 0)
+    if (entrance == Entrance::Plain)
         screenLayer_->runAction(after(open, FadeTo::create(0.3f, 204)));
 
     Node* mission = banner_->getChildByName("LABEL_MISSION_MV");
@@ -106,6 +104,8 @@ void MissionView::createView(int form) {
     // Each headline fades in while it springs into place, then settles at 178 with the rest.
     const Vec2 headlineTargets[2] = {Vec2(288, 632), Vec2(288, 600)};
     Node* headlines[2] = {headline1, headline2};
+    if (Node* plate = panelLayer_->getChildByName("Plate_MV"))
+        plate->runAction(after(open, FadeTo::create(0.2f, 255)));  // opaque: nothing shows through
     for (int i = 0; i < 2; ++i) {
         headlines[i]->runAction(Sequence::create(DelayTime::create(open), FadeTo::create(0.2f, 255),
                                                  DelayTime::create(settle - open - 0.2f),
@@ -119,7 +119,7 @@ void MissionView::createView(int form) {
     banner_->runAction(Sequence::create(DelayTime::create(settle), FadeTo::create(0.3f, 178),
                                         CallFunc::create([ok] { ok->setTouchEnabled(true); })));
 
-    if (form == 1) {
+    if (entrance == Entrance::Animated) {
         Sprite* burst = Sprite::create();
         burst->setContentSize(Size(768, 1024));
         Size visible = Director::getInstance()->getVisibleSize();
@@ -147,7 +147,8 @@ void MissionView::Event_Btn_Close(Ref*, Button::TouchEventType type) {
     for (Node* node :
          {static_cast<Node*>(banner_), panelLayer_->getChildByName("Label1_MV"),
           panelLayer_->getChildByName("Label2_MV"), banner_->getChildByName("LABEL_MISSION_MV"),
-          static_cast<Node*>(okButton_), static_cast<Node*>(screenLayer_)}) {
+          static_cast<Node*>(okButton_), static_cast<Node*>(screenLayer_),
+          panelLayer_->getChildByName("Plate_MV")}) {
         if (node)
             node->runAction(FadeTo::create(0.1f, 0));
     }
