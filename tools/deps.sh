@@ -13,7 +13,7 @@ mk_play_packages=(
   fonts-dejavu-core fonts-jura
 )
 mk_test_packages=(
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin desktop-file-utils appstream dpkg-dev
   debhelper fakeroot lintian devscripts reuse

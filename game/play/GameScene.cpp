@@ -156,7 +156,8 @@ void GameScene::buildScreen() {
     // base on a tall phone.
     const float designLeft = (view::kColumnWidth - view::kDesignWidth) / 2;
     if (view::Surround* surround = view::Surround::create(
-            "Game_Surround", mk::Rect(designLeft, 0, view::kDesignWidth, view::kDesignHeight), true))
+            "Game_Surround", mk::Rect(designLeft, 0, view::kDesignWidth, view::kDesignHeight),
+            true))
         machinePanel->addChild(surround, 0);
     machinePanel->addChild(halfSprite("Image_Bnr_Area.png", {0.5f, 1}, {288, 1024}), 4);
     swipeTrigger = halfSprite("Image_Swipe_Trigger.png", {0.5f, 1}, {288, 932});
