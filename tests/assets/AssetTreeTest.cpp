@@ -178,7 +178,8 @@ TEST(AssetTree, LockedLeverSettingsDifferFromEachOther) {
 }
 
 TEST(AssetTree, AudioListMapsEveryLogicalNameToAFile) {
-    const auto doc = nlohmann::json::parse(readFile(kAssets / "data" / "audio.json"), nullptr, false);
+    const auto doc =
+        nlohmann::json::parse(readFile(kAssets / "data" / "audio.json"), nullptr, false);
     ASSERT_FALSE(doc.is_discarded());
     ASSERT_TRUE(doc.is_object());
     ASSERT_TRUE(doc.contains("BGM") && doc["BGM"].is_object());
@@ -211,7 +212,8 @@ TEST(AssetTree, AudioListMapsEveryLogicalNameToAFile) {
 // A looping track's array entry gives the loop's start and end in seconds; the end must be the
 // file's length, or the restart would cut the bar short or leave a gap.
 TEST(AssetTree, LoopEntriesMatchTheirTrackLength) {
-    const auto doc = nlohmann::json::parse(readFile(kAssets / "data" / "audio.json"), nullptr, false);
+    const auto doc =
+        nlohmann::json::parse(readFile(kAssets / "data" / "audio.json"), nullptr, false);
     ASSERT_TRUE(doc.is_object() && doc.contains("BGM"));
     for (const auto& [name, v] : doc["BGM"].items()) {
         if (!v.is_array() || v.size() < 3)

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The built program in script mode, end to end: exit codes, messages, shots, dumps, traces.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
