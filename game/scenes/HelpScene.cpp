@@ -58,6 +58,7 @@ bool HelpScene::init() {
 
 void HelpScene::createPages() {
     pageView_ = PageView::create();
+    pageView_->setName("HelpPages");
     pageView_->setTouchEnabled(true);
     // The layer's own listener must see the touches on the pages too: it tells a tap from a
     // swipe.

@@ -38,6 +38,13 @@ bool ListView::init() {
     backdrop_->setOpacity(0);
     backdrop_->setCascadeOpacityEnabled(true);
     container_->addChild(backdrop_, 1, "Dodai");
+    // The plate's foot reaches below the CLOSE button: nothing of the screen behind shows
+    // between them.
+    if (Sprite* foot = Sprite::create("Image_Modal_Bg_Foot.png")) {
+        foot->setAnchorPoint(Vec2(0.5f, 1.0f));
+        foot->setPosition(backdrop_->getContentSize().width / 2, 0);
+        backdrop_->addChild(foot, -1, "Dodai_Foot");
+    }
 
     closeButton_ = view::makeHalfButton("Btn_Close.png");
     if (!closeButton_)

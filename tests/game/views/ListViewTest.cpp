@@ -312,6 +312,8 @@ TEST_F(ListViewTest, EachContentFillsTheBackdropOnce) {
         ASSERT_NE(backdrop, nullptr);
         std::vector<std::string> hosted;
         for (mk::Node* child : backdrop->getChildren()) {
+            if (child->getName() == "Dodai_Foot")
+                continue;  // the plate's own lower end
             hosted.push_back(child->typeName());
             EXPECT_TRUE(child->isCascadeOpacityEnabled()) << child->typeName();
             EXPECT_EQ(child->getLocalZOrder(), 10);
