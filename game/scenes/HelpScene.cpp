@@ -159,8 +159,8 @@ void HelpScene::close() {
     if (closing_)
         return;
     closing_ = true;
-    if (callback_)
-        callback_(kResultClosed);
+    if (onClosed_)
+        onClosed_();
     if (linkArea1_)
         linkArea1_->setTouchEnabled(false);
     if (linkArea2_)

@@ -79,12 +79,12 @@ void ListView::createView(Content content) {
         filled_ = true;
         modeFlag_ = true;
         host(modePanel_, Vec2(0, 0));
-        modePanel_->setCallback([this](int code) {
-            if (code != ModePanel::kResultChosen || closing_)
+        modePanel_->setOnChosen([this](int) {
+            if (closing_)
                 return;
             closing_ = true;
-            if (callback_)
-                callback_(kResultClosed);
+            if (onClosed_)
+                onClosed_();
             close();
         });
         return;
@@ -109,8 +109,8 @@ void ListView::Event_List_Close(Ref* sender, Button::TouchEventType type) {
         return;
     closing_ = true;
     AudioManager::getInstance()->playSe("Mode_CLOSE", false);
-    if (callback_)
-        callback_(kResultClosed);
+    if (onClosed_)
+        onClosed_();
     if (modeFlag_ && modePanel_)
         modePanel_->btn_false();
     close();
