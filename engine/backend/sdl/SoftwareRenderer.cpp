@@ -777,7 +777,8 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
 }
 
 void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& srcPixels,
-                               const Rect& dest, const AffineTransform& toWorld, Color4B color) {
+                               const Rect& dest, const AffineTransform& toWorld, Color4B color,
+                               const PixelBox* clip) {
     // No picture is this big (texel coordinates become ints while sampling); nor is it a
     // number.
     constexpr float kFar = 1 << 24;
@@ -787,6 +788,13 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
     Quad q;
     if (!setupQuad(q, c.scale, c.height, c.width, c.height, dest, toWorld))
         return;
+    int rowFirst = q.rowFirst, rowLast = q.rowLast;
+    if (clip) {
+        rowFirst = std::max(rowFirst, clip->y0);
+        rowLast = std::min(rowLast, clip->y1 - 1);
+        if (rowFirst > rowLast || q.colFirst >= clip->x1 || q.colLast < clip->x0)
+            return;
+    }
     ++quads_;
     q.tex = picture;
     setupSampler(q, srcPixels, color);
@@ -795,12 +803,21 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
     if (q.sampler == Sampler::Area)
         setupArea(q, area);
 
-    for (int y = q.rowFirst; y <= q.rowLast; ++y) {
+    for (int y = rowFirst; y <= rowLast; ++y) {
         int xs = 0, xe = 0;
         if (!rowSpan(q, y, xs, xe))
             continue;
-        std::uint32_t* d = &c.pixels[static_cast<size_t>(y) * c.width + xs];
-        const int n = xe - xs + 1;
+        // Within a clip the row's samples are still those of its whole span (samplers step
+        // along it), so a part drawn again has exactly the pixels of the whole.
+        int from = xs, to = xe;
+        if (clip) {
+            from = std::max(xs, clip->x0);
+            to = std::min(xe, clip->x1 - 1);
+            if (from > to)
+                continue;
+        }
+        std::uint32_t* d = &c.pixels[static_cast<size_t>(y) * c.width + from];
+        const int n = to - from + 1;
         if (q.sampler == Sampler::Fill) {
             fillSpan(d, n, q.fill, q.keep);
             continue;
@@ -810,24 +827,29 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
         const double u = (-q.x0 * q.e2y - (py - q.y0) * q.e2x) * q.inv + q.dudx * px;
         const double v = (q.e1x * (py - q.y0) + q.e1y * q.x0) * q.inv + q.dvdx * px;
         const double tx = q.srcX + u * q.sw - 0.5, ty = q.srcY + v * q.sh - 0.5;
+        const int whole = xe - xs + 1;
         const std::uint32_t* samples = nullptr;
         switch (q.sampler) {
             case Sampler::Exact:
-                samples = exactSpan(q, tx, ty, n, line);
+                samples = exactSpan(q, tx, ty, whole, line);
                 break;
             case Sampler::Area:
                 if (q.halfGrid)
-                    samples = halfSpan(q, tx, ty, n, line);
-                if (!samples)
-                    samples = areaSpan(q, area, y, xs, n, line);
+                    samples = halfSpan(q, tx, ty, whole, line);
+                // The area filter's taps belong to columns, so it samples the clip alone.
+                if (!samples) {
+                    samples = areaSpan(q, area, y, from, n, line);
+                    blendSpan(d, samples, n, q.tint);
+                    continue;
+                }
                 break;
             case Sampler::Bilinear:
-                samples = bilinearSpan(q, tx, ty, n, line);
+                samples = bilinearSpan(q, tx, ty, whole, line);
                 break;
             case Sampler::Fill:
                 break;
         }
-        blendSpan(d, samples, n, q.tint);
+        blendSpan(d, samples + (from - xs), n, q.tint);
     }
 }
 
@@ -845,6 +867,80 @@ bool SoftwareRenderer::coversFrameOpaquely(const PendingQuad& p) {
     return left <= 0.5 && top <= 0.5 && right > frame_.width - 0.5 && bottom > frame_.height - 0.5;
 }
 
+bool SoftwareRenderer::boundsOf(const PendingQuad& p, PixelBox& box) const {
+    Quad q;
+    if (!setupQuad(q, frame_.scale, frame_.height, frame_.width, frame_.height, p.dest, p.toWorld))
+        return false;
+    box = {q.colFirst, q.rowFirst, q.colLast + 1, q.rowLast + 1};
+    return true;
+}
+
+namespace {
+
+long long area(const SoftwareRenderer::PixelBox& b) {
+    return static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
+}
+
+SoftwareRenderer::PixelBox unite(const SoftwareRenderer::PixelBox& a,
+                                 const SoftwareRenderer::PixelBox& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+            std::max(a.y1, b.y1)};
+}
+
+// A few boxes rather than one around everything: the counters at the top and the lever at the
+// bottom change together, and one box would take in the whole machine between them. Boxes
+// that overlap, or whose union wastes little, become one.
+void addDamage(std::vector<SoftwareRenderer::PixelBox>& boxes, SoftwareRenderer::PixelBox box) {
+    constexpr std::size_t kMostBoxes = 8;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const SoftwareRenderer::PixelBox u = unite(boxes[i], box);
+            if (area(u) * 2 <= (area(boxes[i]) + area(box)) * 3) {
+                box = u;
+                boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(i));
+                merged = true;
+                break;
+            }
+        }
+    }
+    boxes.push_back(box);
+    if (boxes.size() > kMostBoxes) {
+        SoftwareRenderer::PixelBox all = boxes[0];
+        for (const auto& b : boxes) all = unite(all, b);
+        boxes.assign(1, all);
+    }
+}
+
+}  // namespace
+
+bool SoftwareRenderer::findDamage() {
+    damage_.clear();
+    if (!drawnValid_ || pendingClear_ != drawnClear_ || drawnScale_ != frame_.scale)
+        return false;
+    // The quads that changed lie between the longest equal beginning and end of the two
+    // frames; a pixel none of them covers, before or after, has the same quads over it in the
+    // same order, and so the same colour.
+    std::size_t head = 0;
+    const std::size_t was = drawn_.size(), now = pending_.size();
+    while (head < was && head < now && pending_[head] == drawn_[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < was - head && tail < now - head &&
+           pending_[now - 1 - tail] == drawn_[was - 1 - tail])
+        ++tail;
+    auto add = [&](const PendingQuad& p) {
+        PixelBox box;
+        if (boundsOf(p, box))
+            addDamage(damage_, box);
+    };
+    for (std::size_t i = head; i < was - tail; ++i) add(drawn_[i]);
+    for (std::size_t i = head; i < now - tail; ++i) add(pending_[i]);
+    // Past about half the frame, drawing it whole costs no more than drawing the parts.
+    long long damaged = 0;
+    for (const PixelBox& b : damage_) damaged += area(b);
+    return damaged * 2 < static_cast<long long>(frame_.width) * frame_.height;
+}
+
 void SoftwareRenderer::flushFrame() {
     if (!framePending_)
         return;
@@ -852,21 +948,32 @@ void SoftwareRenderer::flushFrame() {
     unchanged_ = drawnValid_ && pending_ == drawn_ && pendingClear_ == drawnClear_ &&
                  drawnScale_ == frame_.scale;
     if (unchanged_) {
+        damage_.clear();
         quads_ = static_cast<int>(pending_.size());
         return;  // the pixels of the last frame are this frame's
     }
+    const bool partly = partialRedraw_ && findDamage();
+    if (!partly)
+        damage_.assign(1, PixelBox{0, 0, frame_.width, frame_.height});
     // Only what lies above the topmost quad that hides the whole frame can be seen.
     std::size_t first = pending_.size();
     while (first > 0 && !coversFrameOpaquely(pending_[first - 1])) --first;
-    if (first > 0) {
+    if (first > 0)
         --first;  // that quad replaces every pixel: nothing below it, not even the clear
-        frame_.opaque = true;
-    } else {
-        clear(frame_, pendingClear_);
-    }
-    for (std::size_t i = first; i < pending_.size(); ++i) {
-        const PendingQuad& p = pending_[i];
-        drawNow(frame_, p.picture.get(), p.src, p.dest, p.toWorld, p.color);
+    frame_.opaque = first > 0 || pendingClear_.a == 255;
+    const std::uint32_t cleared =
+        pack(mul255(pendingClear_.r, pendingClear_.a), mul255(pendingClear_.g, pendingClear_.a),
+             mul255(pendingClear_.b, pendingClear_.a), pendingClear_.a);
+    for (const PixelBox& box : damage_) {
+        if (first == 0)
+            for (int y = box.y0; y < box.y1; ++y)
+                std::fill_n(&frame_.pixels[static_cast<size_t>(y) * frame_.width + box.x0],
+                            box.x1 - box.x0, cleared);
+        for (std::size_t i = first; i < pending_.size(); ++i) {
+            const PendingQuad& p = pending_[i];
+            drawNow(frame_, p.picture.get(), p.src, p.dest, p.toWorld, p.color,
+                    partly ? &box : nullptr);
+        }
     }
     std::swap(drawn_, pending_);
     pending_.clear();
