@@ -2,6 +2,10 @@
 #include "game/play/FreezeView.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/actions/Animate.h"
 #include "engine/actions/EaseActions.h"
@@ -11,8 +15,6 @@
 #include "game/audio/AudioManager.h"
 #include "game/play/Shuffle.h"
 #include "game/savedata/ModeCatalog.h"
-#include "game/savedata/SaveKeys.h"
-#include "game/savedata/SaveStore.h"
 
 namespace {
 
@@ -37,14 +39,18 @@ mk::Animate* frames(const char* prefix, int count, float perFrame) {
 
 }  // namespace
 
-FreezeView* FreezeView::create() {
-    return mk::createNode<FreezeView>();
+FreezeView* FreezeView::create(const FreezeRecord& freeze) {
+    return mk::createNode<FreezeView>(freeze);
 }
 
 bool FreezeView::init() {
+    return init(FreezeRecord{});
+}
+
+bool FreezeView::init(const FreezeRecord& record) {
     if (!mk::Layer::init())
         return false;
-    store = SaveStore::getInstance();
+    freeze = record;
     screenSize = mk::Director::getInstance()->getWinSize();
 
     baseLayer = view::makeScreenLayer(mk::Color4B(0, 0, 0, 255));
@@ -76,18 +82,37 @@ void FreezeView::Animation() {
     stage->runAction(Sequence::create(DelayTime::create(0.4f), frames("MovrikAnime", 7, 0.043f)));
     stage->runAction(Sequence::create(DelayTime::create(2.5f), frames("StopAnime", 8, 0.056f),
                                       CallFunc::create([this] { showTelop(); })));
+
+    // The white washes of the burst's flash frames (its third and fifth) and of the STOP's
+    // impact (its fourth) are drawn over the whole screen rather than painted into the frames,
+    // which end at the design's width and would leave a landscape screen's sides dark.
+    LayerColor* washes = view::makeScreenLayer(Color4B(255, 255, 255, 255), {0.5f, 0.5f});
+    washes->setOpacity(0);
+    washes->setName("FrameWashes");
+    stage->addChild(washes, 1);  // over the frames, reaching past the stage to the screen's sides
+    struct Wash {
+        float at, length;
+        std::uint8_t opacity;
+    };
+    const Wash plan[] = {{0.4f + 2 * 0.043f, 0.043f, 150},
+                         {0.4f + 4 * 0.043f, 0.043f, 150},
+                         {2.5f + 3 * 0.056f, 0.056f, 110}};
+    std::vector<FiniteTimeAction*> steps;
+    float now = 0;
+    for (const Wash& w : plan) {
+        steps.push_back(DelayTime::create(w.at - now));
+        steps.push_back(CallFunc::create([washes, o = w.opacity] { washes->setOpacity(o); }));
+        steps.push_back(DelayTime::create(w.length));
+        steps.push_back(CallFunc::create([washes] { washes->setOpacity(0); }));
+        now = w.at + w.length;
+    }
+    steps.push_back(RemoveSelf::create());
+    washes->runAction(Sequence::create(steps));
 }
 
 std::string FreezeView::chooseTelop(int oddsId) {
-    switch (oddsId) {
-        case 1:
-        case 7:
-        case 14:
-        case 17:
-            return std::string(catalog::oddsId(oddsId).telop);
-        default:
-            break;
-    }
+    if (const std::string_view own = catalog::oddsId(oddsId).telop; !own.empty())
+        return std::string(own);
     // Three chances in four for the plain telop, else one of the eight.
     if (telopTable4[mk::seams().random32() & 3u] != 0)
         return "Telop_0.png";
@@ -95,8 +120,7 @@ std::string FreezeView::chooseTelop(int oddsId) {
 }
 
 void FreezeView::showTelop() {
-    const int c = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
-    telop = mk::Sprite::create(chooseTelop(c));
+    telop = mk::Sprite::create(chooseTelop(freeze.oddsId));
     if (!telop)
         telop = mk::Sprite::create();
     telop->setScale(0.5f);
@@ -126,8 +150,8 @@ void FreezeView::onTap() {
     if (!tapAllowed)
         return;
     tapAllowed = false;
-    const int c = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
-    AudioManager::getInstance()->playBgm(c == 1 ? "result02" : "result01", 0, false);
+    AudioManager::getInstance()->playBgm(std::string(catalog::oddsId(freeze.oddsId).resultMusic), 0,
+                                         false);
     scheduleOnce([this](float dt) { fadeToWhite(dt); }, 0, "fadeToWhite");
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/Value.h"
+#include "engine/core/Scheduler.h"
 #include "game/savedata/SaveKeys.h"
 
 // The process-wide store of everything the game remembers: 21 records (data_0 to data_20)
@@ -32,6 +33,23 @@ public:
     void Load();
     // Writes every record; returns false (and keeps the previous file) when the write fails.
     bool save();
+
+    // Every change reaches the file without waiting for a save point, so that a crash or a
+    // power cut loses little: what the player earns or sets (a bonus, a setting, an unlock, a
+    // stock granted) within kSoonSeconds of the change, the games played within kPlaySeconds.
+    // The setters note each change; advanceSaveClock() is driven every frame by the timer
+    // startAutosave() installs, and writes once a change is due.
+    static constexpr double kSoonSeconds = 0.5;
+    static constexpr double kPlaySeconds = 30;
+    // After a failed write the next try waits this long, so a read-only folder is not hammered.
+    static constexpr double kRetrySeconds = 5;
+    enum class Change { Soon, Play };
+    void noteChange(Change kind);
+    void advanceSaveClock(double seconds);
+    bool hasUnsavedChanges() const { return due_ >= 0; }
+    // Seconds until the pending change is written, or -1 when nothing is pending.
+    double secondsUntilSave() const { return due_ < 0 ? -1 : due_ - clock_; }
+    static void startAutosave(mk::Scheduler& scheduler);
     std::string getClassName() const { return "SaveStore"; }
 
     // Full path of the save file.
@@ -50,6 +68,12 @@ public:
     void setInt64(int record, const std::string& key, std::int64_t value);
     void setBool(int record, const std::string& key, bool value);
     void setString(int record, const std::string& key, const std::string& value);
+    // The typed values of record 19's lever setting and data_20's items.
+    LeverSetting leverSetting() const;
+    void setLeverSetting(LeverSetting setting);
+    ItemState itemState(const std::string& item) const;
+    void setItemState(const std::string& item, ItemState state);
+
     // The record itself, for code that walks its keys; created empty when absent.
     mk::ValueMap& record(int index);
     const mk::ValueMap& record(int index) const;
@@ -67,6 +91,12 @@ protected:
     SaveStore() = default;
 
 private:
+    // How urgent a write of this key is: counters that every game moves wait for kPlaySeconds.
+    static Change changeKind(int record, const std::string& key, const mk::Value& before,
+                             const mk::Value& after);
+    void set(int record, const std::string& key, mk::Value value);
+    double clock_ = 0;
+    double due_ = -1;
     void loadRecords(const mk::ValueMap& root);
     void repairRanges();
     void setAsideUnreadableFile();

@@ -8,8 +8,8 @@
 #include "engine/scene/Scene.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/SaveStore.h"
 #include "game/screen/ScreenshotShare.h"
+#include "game/screen/Surround.h"
 
 namespace {
 
@@ -43,17 +43,20 @@ const char* ResultView::oddsName(int index) {
     return index >= 0 && index < 19 ? kOddsNames[index] : "";
 }
 
-ResultView* ResultView::create() {
-    return mk::createNode<ResultView>();
+ResultView* ResultView::create(const FreezeRecord& freeze) {
+    return mk::createNode<ResultView>(freeze);
 }
 
 ResultView::~ResultView() = default;
 
 bool ResultView::init() {
+    return init(FreezeRecord{});
+}
+
+bool ResultView::init(const FreezeRecord& freeze) {
     using namespace mk;
     if (!Layer::init())
         return false;
-    store = SaveStore::getInstance();
     visibleSize = Director::getInstance()->getVisibleSize();
     windowSize = Director::getInstance()->getWinSize();
 
@@ -61,6 +64,10 @@ bool ResultView::init() {
         background->setAnchorPoint({0.5f, 0.5f});
         background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
         background->setFillsScreenHeight(true);
+        const Size art = background->getContentSize();
+        if (view::Surround* surround = view::Surround::create(
+                "Title_Image_Surround", Rect(0, 0, art.width, art.height), false))
+            background->addChild(surround, -1);
         addChild(background, 0);
     }
     container = LayerColor::create(Color4B(0, 0, 0, 0), view::kColumnWidth, view::kDesignHeight);
@@ -76,13 +83,12 @@ bool ResultView::init() {
     whiteCover->setAnchorPoint({0.5f, 0.5f});
     whiteCover->setPosition(288, visibleSize.height / 2);
     whiteCover->setFillsScreenHeight(true);
+    whiteCover->setFillsScreenWidth(true);
     container->addChild(whiteCover, 999);
 
-    const int odds = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
+    const int odds = freeze.oddsId;
     char games[48];
-    std::snprintf(
-        games, sizeof games, "in %lld times",
-        static_cast<long long>(store->getInt64(savekey::kSettingsRecord, savekey::kDrawnGames)));
+    std::snprintf(games, sizeof games, "in %lld times", static_cast<long long>(freeze.games));
     container->addChild(
         view::makeLabel("CLEAR", "Hoefler Text.ttf", 74, mk::Color3B::black(), {288, 640}), 1);
     container->addChild(view::makeLabel("Congratulations!", "Hoefler Text.ttf", 43,
