@@ -92,9 +92,31 @@ inline std::uint32_t mean4(std::uint32_t p00, std::uint32_t p01, std::uint32_t p
 // to half, a quarter ... of the size for turned quads that shrink.
 }  // namespace
 
+// A picture's samples as one quad drew them, row by row: a quad drawn again in the same place at
+// the same size (most of a screen, frame after frame) blends these instead of filtering the
+// picture again, with exactly the same pixels. Kept from the second time a place is seen.
+struct DrawnCopy {
+    // Where: the quad's corner and edges in pixels, its source and the canvas size.
+    double x0 = 0, y0 = 0, e1x = 0, e1y = 0, e2x = 0, e2y = 0;
+    Rect src;
+    int canvasWidth = 0, canvasHeight = 0;
+    std::uint64_t lastUse = 0;
+    bool filled = false;
+    int rowFirst = 0;
+    // Per row from rowFirst: the first pixel, how many, and where its samples start (-1: none).
+    std::vector<int> xs, count, at;
+    std::vector<std::uint32_t> samples;
+    bool same(const DrawnCopy& o) const {
+        return x0 == o.x0 && y0 == o.y0 && e1x == o.e1x && e1y == o.e1y && e2x == o.e2x &&
+               e2y == o.e2y && src == o.src && canvasWidth == o.canvasWidth &&
+               canvasHeight == o.canvasHeight;
+    }
+};
+
 struct Premultiplied : Level {
     std::vector<Level> halved;
     bool opaque = false;  // every texel of full alpha
+    std::vector<DrawnCopy> drawn;
 
     const Level& level(int n) {
         while (static_cast<int>(halved.size()) < n) {
@@ -776,6 +798,79 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
     drawNow(target(), picture.get(), srcPixels, dest, toWorld, color);
 }
 
+namespace {
+
+std::uint64_t drawnCopyClock = 0;  // frames drawn, by every CPU renderer
+
+// The picture's copy for this quad's place, or null when the quad moves; a place seen for the
+// first time is only noted. Copies not drawn for a second go, and a picture keeps a few.
+DrawnCopy* drawnCopyFor(Premultiplied& picture, const Quad& q, const Rect& src, int canvasWidth,
+                        int canvasHeight) {
+    constexpr std::uint64_t kUnusedFrames = 45;
+    constexpr std::size_t kMostCopies = 6;
+    DrawnCopy key;
+    key.x0 = q.x0, key.y0 = q.y0, key.e1x = q.e1x, key.e1y = q.e1y, key.e2x = q.e2x,
+    key.e2y = q.e2y;
+    key.src = src;
+    key.canvasWidth = canvasWidth, key.canvasHeight = canvasHeight;
+    auto& copies = picture.drawn;
+    for (DrawnCopy& c : copies)
+        if (c.same(key)) {
+            const bool again = c.filled || c.lastUse != drawnCopyClock;
+            c.lastUse = drawnCopyClock;
+            return again ? &c : nullptr;
+        }
+    copies.erase(std::remove_if(copies.begin(), copies.end(),
+                                [](const DrawnCopy& c) {
+                                    return c.lastUse + kUnusedFrames < drawnCopyClock;
+                                }),
+                 copies.end());
+    if (copies.size() >= kMostCopies)
+        copies.erase(std::min_element(
+            copies.begin(), copies.end(),
+            [](const DrawnCopy& a, const DrawnCopy& b) { return a.lastUse < b.lastUse; }));
+    key.lastUse = drawnCopyClock;
+    copies.push_back(std::move(key));
+    return nullptr;
+}
+
+void fillDrawnCopy(DrawnCopy& copy, const Quad& q, AreaTaps& area,
+                   std::vector<std::uint32_t>& line) {
+    const std::size_t rows = static_cast<std::size_t>(q.rowLast - q.rowFirst + 1);
+    copy.rowFirst = q.rowFirst;
+    copy.xs.assign(rows, 0);
+    copy.count.assign(rows, 0);
+    copy.at.assign(rows, -1);
+    copy.samples.clear();
+    for (int y = q.rowFirst; y <= q.rowLast; ++y) {
+        int xs = 0, xe = 0;
+        if (!rowSpan(q, y, xs, xe))
+            continue;
+        const double py = y + 0.5, px = xs + 0.5;
+        const double u = (-q.x0 * q.e2y - (py - q.y0) * q.e2x) * q.inv + q.dudx * px;
+        const double v = (q.e1x * (py - q.y0) + q.e1y * q.x0) * q.inv + q.dvdx * px;
+        const double tx = q.srcX + u * q.sw - 0.5, ty = q.srcY + v * q.sh - 0.5;
+        const int n = xe - xs + 1;
+        const std::uint32_t* samples = nullptr;
+        if (q.sampler == Sampler::Area) {
+            if (q.halfGrid)
+                samples = halfSpan(q, tx, ty, n, line);
+            if (!samples)
+                samples = areaSpan(q, area, y, xs, n, line);
+        } else {
+            samples = bilinearSpan(q, tx, ty, n, line);
+        }
+        const std::size_t r = static_cast<std::size_t>(y - q.rowFirst);
+        copy.xs[r] = xs;
+        copy.count[r] = n;
+        copy.at[r] = static_cast<int>(copy.samples.size());
+        copy.samples.insert(copy.samples.end(), samples, samples + n);
+    }
+    copy.filled = true;
+}
+
+}  // namespace
+
 void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& srcPixels,
                                const Rect& dest, const AffineTransform& toWorld, Color4B color,
                                const PixelBox* clip) {
@@ -800,8 +895,36 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
     setupSampler(q, srcPixels, color);
     static thread_local AreaTaps area;
     static thread_local std::vector<std::uint32_t> line;
+    DrawnCopy* copy = nullptr;
+    if (drawnCopies_ && picture && q.sampler != Sampler::Exact && q.sampler != Sampler::Fill)
+        copy = drawnCopyFor(*picture, q, srcPixels, c.width, c.height);
+    if (copy && copy->filled) {
+        for (int y = rowFirst; y <= rowLast; ++y) {
+            const std::size_t r = static_cast<std::size_t>(y - copy->rowFirst);
+            if (copy->at[r] < 0)
+                continue;
+            const int xs = copy->xs[r], xe = xs + copy->count[r] - 1;
+            const int from = clip ? std::max(xs, clip->x0) : xs;
+            const int to = clip ? std::min(xe, clip->x1 - 1) : xe;
+            if (from > to)
+                continue;
+            blendSpan(&c.pixels[static_cast<size_t>(y) * c.width + from],
+                      &copy->samples[static_cast<size_t>(copy->at[r] + (from - xs))],
+                      to - from + 1, q.tint);
+        }
+        return;
+    }
     if (q.sampler == Sampler::Area)
         setupArea(q, area);
+    if (copy) {
+        // Seen here before: every row of the quad is sampled once into the copy.
+        fillDrawnCopy(*copy, q, area, line);
+        if (copy->filled) {
+            drawNow(c, picture, srcPixels, dest, toWorld, color, clip);
+            --quads_;
+            return;
+        }
+    }
 
     for (int y = rowFirst; y <= rowLast; ++y) {
         int xs = 0, xe = 0;
@@ -975,6 +1098,7 @@ void SoftwareRenderer::flushFrame() {
                     partly ? &box : nullptr);
         }
     }
+    ++drawnCopyClock;
     std::swap(drawn_, pending_);
     pending_.clear();
     drawnClear_ = pendingClear_;

@@ -51,6 +51,10 @@ public:
     // it was unchanged. Off, every changed frame is drawn in full (for comparison).
     const std::vector<PixelBox>& damage() const { return damage_; }
     void setPartialRedraw(bool on) { partialRedraw_ = on; }
+    // A picture drawn again in the same place at the same size blends the samples it had there
+    // (kept with the picture) rather than filtering it again. Off, every quad filters (for
+    // comparison).
+    void setDrawnCopies(bool on) { drawnCopies_ = on; }
     // The frame as drawn, premultiplied RGBA (red in the low byte), rows top to bottom: what
     // a window shows of an opaque frame, without the conversion of readPixels.
     const std::vector<std::uint32_t>& framePixels() const { return frame_.pixels; }
@@ -76,6 +80,7 @@ private:
     // The boxes to draw again, in damage_; false when the frame is to be drawn in full.
     bool findDamage();
     bool boundsOf(const PendingQuad& p, PixelBox& box) const;
+
     bool coversFrameOpaquely(const PendingQuad& q);
     static void clear(Canvas& canvas, Color4B straight);
     static Image toImage(const Canvas& canvas);
@@ -87,7 +92,7 @@ private:
     Color4B pendingClear_, drawnClear_;
     float drawnScale_ = 0;
     bool framePending_ = false, drawnValid_ = false, unchanged_ = false;
-    bool partialRedraw_ = true;
+    bool partialRedraw_ = true, drawnCopies_ = true;
     std::vector<PixelBox> damage_;
 };
 

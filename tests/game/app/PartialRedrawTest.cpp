@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A window without a GPU draws again only the boxes around what changed. Every frame of a
+// A window without a GPU draws again only the boxes around what changed, and blends the samples
+// a picture had in the same place before rather than filtering it again. Every frame of a
 // journey over the game's screens, at several shapes (one of them a non-integer scale, where
-// pictures are filtered), must have exactly the pixels of the same frame drawn in full.
+// pictures are filtered), must have exactly the pixels of the same frame drawn in full from the
+// pictures themselves.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -74,13 +76,14 @@ protected:
     }
 };
 
-TEST_P(PartialRedrawTest, EveryFrameOfEveryScreenEqualsItsFullRedraw) {
+TEST_P(PartialRedrawTest, EveryFrameOfEveryScreenEqualsItsFullRedrawFromThePictures) {
     // The 1/2 mode, so that a freeze comes within a few games.
     store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 1);
     store->setInt(1, savekey::kUnlocked, 1);
     const int w = GetParam().width, h = GetParam().height;
     mk::sdl::SoftwareRenderer partial(w, h), full(w, h);
     full.setPartialRedraw(false);
+    full.setDrawnCopies(false);
     BothRenderers both(partial, full);
     harness->setRenderer(&both);
     int frames = 0, partialFrames = 0, mismatches = 0;
