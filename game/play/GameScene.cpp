@@ -127,7 +127,7 @@ bool GameScene::init() {
         missionView = MissionView::create();
         if (missionView) {
             addChild(missionView, z::kPresentation);
-            missionView->createView(0);
+            missionView->createView(MissionView::Entrance::Plain);
             missionView->setCallback([this](int code) {
                 if (code != MissionView::kResultClosed)
                     return;
@@ -156,7 +156,8 @@ void GameScene::buildScreen() {
     // base on a tall phone.
     const float designLeft = (view::kColumnWidth - view::kDesignWidth) / 2;
     if (view::Surround* surround = view::Surround::create(
-            "Game_Surround", mk::Rect(designLeft, 0, view::kDesignWidth, view::kDesignHeight), true))
+            "Game_Surround", mk::Rect(designLeft, 0, view::kDesignWidth, view::kDesignHeight),
+            true))
         machinePanel->addChild(surround, 0);
     machinePanel->addChild(halfSprite("Image_Bnr_Area.png", {0.5f, 1}, {288, 1024}), 4);
     swipeTrigger = halfSprite("Image_Swipe_Trigger.png", {0.5f, 1}, {288, 932});
@@ -489,7 +490,7 @@ void GameScene::continueAfterResult() {
     if (!missionView)
         return;
     addChild(missionView, z::kPresentation);
-    missionView->createView(1);
+    missionView->createView(MissionView::Entrance::Animated);
     missionView->setCallback([this](int code) {
         if (code != MissionView::kResultClosed)
             return;
@@ -545,17 +546,33 @@ void GameScene::EndView(float) {
 // --- device keys ----------------------------------------------------------------------------
 
 void GameScene::onKeyReleased(mk::KeyCode key) {
-    if (key != mk::KeyCode::Back || !view::backKeyEnabled())
+    using mk::KeyCode;
+    // The menu key (a pad's Start, or M) stands for the swipes on the menu's tab: down opens
+    // it, up closes it. The down arrow opens it too, since on the bare machine no button takes
+    // the arrows; inside the menu they move over its buttons.
+    if (key == KeyCode::Menu || key == KeyCode::M || key == KeyCode::Down) {
+        if (gameMenu) {
+            if (key != KeyCode::Down && !gameMenu->configView() && !gameMenu->pauseView() &&
+                !pauseView)
+                gameMenu->Swipe_Close(0);
+        } else if (swipeEnabled && !leverHeld && !pauseView && !missionView && !gameOverView &&
+                   !freezeRunning && !AnnouncementChain::anyRunning()) {
+            openGameMenu();
+        }
+        return;
+    }
+    if (key != KeyCode::Back || !view::backKeyEnabled())
         return;
     openPauseView();
 }
 
 void GameScene::openPauseView() {
-    pauseView = PauseView::openOver(this, 0, z::kLeaveDialog, z::kCover, [this] {
-        pauseView = nullptr;
-        // A run picked up on Cancel may hit within the delay; the freeze keeps the key closed.
-        view::backKeyAfter(this, 0.2f, [this] { return backKeyHeldElsewhere(); });
-    });
+    pauseView =
+        PauseView::openOver(this, PauseView::Kind::LeavePlay, z::kLeaveDialog, z::kCover, [this] {
+            pauseView = nullptr;
+            // A run picked up on Cancel may hit within the delay; the freeze keeps the key closed.
+            view::backKeyAfter(this, 0.2f, [this] { return backKeyHeldElsewhere(); });
+        });
 }
 
 // What keeps the back key closed and opens it again itself when it goes.
@@ -573,11 +590,7 @@ void GameScene::noReviewAfterPost() {
 void GameScene::announcePending() {
     // One announcement on screen at a time, also across the scene's own views: while the
     // result's or the game over's chain announces, the new items only join its queue.
-    chain.start(0);
-}
-
-void GameScene::showAnnouncement(int form) {
-    chain.show(form);
+    chain.start(AnnouncementChain::Entrance::Delayed);
 }
 
 // The chain closed the back key; it opens again unless something else that keeps it closed is
