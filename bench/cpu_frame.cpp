@@ -244,16 +244,17 @@ void BM_FrameFill(benchmark::State& state) {
     }
 }
 // A frame of lever play (the lever pulled for 0.1 s every 0.4 s, as a player does): the game
-// advances a frame between two draws, and only what changed is drawn again; with `full` every frame is
-// drawn whole, as before damage tracking. Against the frame fill above.
+// advances a frame between two draws, and only what changed is drawn again; with `full` every frame
+// is drawn whole, as before damage tracking. Against the frame fill above.
 void BM_LeverPlayFrame(benchmark::State& state) {
     const bool partial = state.range(0) == 0;
     kWidth = kSizes[state.range(1)].width;
     kHeight = kSizes[state.range(1)].height;
     Game game;
     for (int i = 0; i <= 3; ++i) kScreens[i].reach(*game.harness);
-    state.SetLabel(std::string(partial ? "lever play, changes drawn " : "lever play, drawn whole ") +
-                   std::to_string(kWidth) + "x" + std::to_string(kHeight));
+    state.SetLabel(
+        std::string(partial ? "lever play, changes drawn " : "lever play, drawn whole ") +
+        std::to_string(kWidth) + "x" + std::to_string(kHeight));
     sdl::SoftwareRenderer cpu(kWidth, kHeight);
     cpu.setPartialRedraw(partial);
     Director* director = Director::getInstance();

@@ -528,7 +528,8 @@ bool SdlRenderer::presentToSurface(int w, int h) {
     if (whole) {
         rects.push_back({0, 0, w, h});
     } else {
-        for (const auto& b : cpu_->damage()) rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+        for (const auto& b : cpu_->damage())
+            rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
         if (rects.empty())
             return true;  // unchanged: the window shows it already
     }

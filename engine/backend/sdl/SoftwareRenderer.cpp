@@ -820,10 +820,9 @@ DrawnCopy* drawnCopyFor(Premultiplied& picture, const Quad& q, const Rect& src, 
             c.lastUse = drawnCopyClock;
             return again ? &c : nullptr;
         }
-    copies.erase(std::remove_if(copies.begin(), copies.end(),
-                                [](const DrawnCopy& c) {
-                                    return c.lastUse + kUnusedFrames < drawnCopyClock;
-                                }),
+    copies.erase(std::remove_if(
+                     copies.begin(), copies.end(),
+                     [](const DrawnCopy& c) { return c.lastUse + kUnusedFrames < drawnCopyClock; }),
                  copies.end());
     if (copies.size() >= kMostCopies)
         copies.erase(std::min_element(
@@ -909,8 +908,8 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
             if (from > to)
                 continue;
             blendSpan(&c.pixels[static_cast<size_t>(y) * c.width + from],
-                      &copy->samples[static_cast<size_t>(copy->at[r] + (from - xs))],
-                      to - from + 1, q.tint);
+                      &copy->samples[static_cast<size_t>(copy->at[r] + (from - xs))], to - from + 1,
+                      q.tint);
         }
         return;
     }
@@ -1006,8 +1005,7 @@ long long area(const SoftwareRenderer::PixelBox& b) {
 
 SoftwareRenderer::PixelBox unite(const SoftwareRenderer::PixelBox& a,
                                  const SoftwareRenderer::PixelBox& b) {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-            std::max(a.y1, b.y1)};
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
 // A few boxes rather than one around everything: the counters at the top and the lever at the

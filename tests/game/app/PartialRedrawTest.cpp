@@ -93,9 +93,8 @@ TEST_P(PartialRedrawTest, EveryFrameOfEveryScreenEqualsItsFullRedrawFromThePictu
         const bool compared = both.alsoSecond;
         both.alsoSecond = frames % kCompareEvery == 0;
         const auto& damage = partial.damage();
-        if (!damage.empty() &&
-            !(damage.size() == 1 && damage[0].x1 - damage[0].x0 == w &&
-              damage[0].y1 - damage[0].y0 == h))
+        if (!damage.empty() && !(damage.size() == 1 && damage[0].x1 - damage[0].x0 == w &&
+                                 damage[0].y1 - damage[0].y0 == h))
             ++partialFrames;
         if (compared && partial.framePixels() != full.framePixels() && mismatches++ < 3)
             ADD_FAILURE() << "frame " << frames << " on the " << where << " differs";
