@@ -142,8 +142,8 @@ void LoginBonusView::Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType
     if (auto* button = dynamic_cast<mk::Button*>(sender))
         button->setTouchEnabled(false);
 
-    if (callback)
-        callback(kResultTaken);
+    if (onTaken)
+        onTaken();
 
     mk::Node* parts[] = {curtain,
                          panelLayer->getChildByName("Label1_LV"),
