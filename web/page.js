@@ -23,6 +23,8 @@
     trace: [],         // the program's platform calls, as JSON lines, when ?trace is in the URL
     errors: [],        // uncaught errors of the page
     soundAsked: 0,     // gestures that asked the browser to start the sound
+    sleeps: 0,         // times the still screen let the program sleep
+    asleep: false,
   };
   window.mkPage = page;
   const params = new URLSearchParams(location.search);
@@ -146,6 +148,26 @@
   });
   // Back from the browser's page cache: the page was hidden, not closed.
   window.addEventListener("pageshow", (e) => { if (e.persisted) lifecycle(); });
+
+  // A still screen lets the program sleep: it asks for no animation frame until an event of the
+  // page or its next timer wakes it.
+  let wakeTimer = 0;
+  function sleep(ms) {
+    page.sleeps++;
+    page.asleep = true;
+    clearTimeout(wakeTimer);
+    wakeTimer = setTimeout(wake, ms);
+  }
+  function wake() {
+    if (!page.asleep) return;
+    page.asleep = false;
+    clearTimeout(wakeTimer);
+    if (window.Module && Module._mk_web_wake) Module._mk_web_wake();
+  }
+  for (const type of ["pointerdown", "pointermove", "pointerup", "pointercancel", "touchstart", "touchmove",
+                      "touchend", "touchcancel", "mousedown", "mousemove", "mouseup", "keydown", "keyup",
+                      "wheel", "resize", "focus", "blur", "gamepadconnected", "visibilitychange"])
+    window.addEventListener(type, wake, { capture: true, passive: true });
 
   // A phone shares through its own sheet: the screenshot as a PNG file with the message. 1 when
   // the sheet takes it (its outcome is reported to the game later), 0 when this browser cannot
@@ -304,6 +326,7 @@
       },
       mkTrace: params.has("trace") ? (line) => page.trace.push(line) : null,
       mkShare: share,
+      mkSleep: sleep,
       mkKeepScreenOn: keepScreenOn,
       mkBeforeStart: window.mkBeforeStart || null,
       // ?storage=none plays as a browser without IndexedDB does: nothing is kept.

@@ -193,4 +193,15 @@ int ActionManager::actionCount() const {
     return n;
 }
 
+bool ActionManager::hasRunningActions() const {
+    for (const Entry* e : entries_) {
+        if (e->paused)
+            continue;
+        for (const auto& a : e->actions)
+            if (a)
+                return true;
+    }
+    return false;
+}
+
 }  // namespace mk

@@ -32,6 +32,8 @@ public:
     // Steps every running action of every unpaused target. Actions started during this call
     // take their first step in the next one.
     void update(float dt);
+    // True while an action of a target that is not paused has time left.
+    bool hasRunningActions() const;
     int actionCount() const;
 
 private:

@@ -30,6 +30,7 @@ struct EngineState {
     std::map<int, Instance> instances;
     int nextId = 0;
     std::map<int, std::function<void(double)>> listeners;
+    std::map<int, std::function<bool()>> listenerBusy;
     int nextListener = 1;
 
     // Filled from any thread by postFinished, drained by update on the main thread.
@@ -221,6 +222,16 @@ void AudioEngine::end() {
     closeBackend();
 }
 
+bool AudioEngine::needsFrames() {
+    for (const auto& [h, fn] : state().listeners) {
+        (void)fn;
+        auto busy = state().listenerBusy.find(h);
+        if (busy == state().listenerBusy.end() || !busy->second || busy->second())
+            return true;
+    }
+    return false;
+}
+
 void AudioEngine::update(double dt) {
     EngineState& s = state();
     if (s.backend)
@@ -254,14 +265,17 @@ void AudioEngine::update(double dt) {
     }
 }
 
-int AudioEngine::addFrameListener(std::function<void(double dt)> listener) {
+int AudioEngine::addFrameListener(std::function<void(double dt)> listener,
+                                  std::function<bool()> busy) {
     int h = state().nextListener++;
     state().listeners[h] = std::move(listener);
+    state().listenerBusy[h] = std::move(busy);
     return h;
 }
 
 void AudioEngine::removeFrameListener(int handle) {
     state().listeners.erase(handle);
+    state().listenerBusy.erase(handle);
 }
 
 void AudioEngine::setBackendFactory(BackendFactory factory) {

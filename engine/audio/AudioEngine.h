@@ -66,10 +66,14 @@ public:
     // callbacks collected since the last step, then runs the frame listeners. The Director's
     // frame step calls this once per frame (in a window and under the harness alike).
     static void update(double dt);
+    // True while something follows the sound frame by frame (a fade, a listener).
+    static bool needsFrames();
 
     // Per-frame listeners run at the end of update() (e.g. a fading music volume). Returns a
-    // handle for removeFrameListener; a listener may remove itself while it runs.
-    static int addFrameListener(std::function<void(double dt)> listener);
+    // handle for removeFrameListener; a listener may remove itself while it runs. `busy` tells
+    // whether it has anything to do now; without it the listener wants every frame.
+    static int addFrameListener(std::function<void(double dt)> listener,
+                                std::function<bool()> busy = {});
     static void removeFrameListener(int handle);
 
     // Backend selection. setBackendFactory closes the current backend (as end() does) so that

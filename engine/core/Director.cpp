@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -244,6 +245,21 @@ void Director::mainLoop(float dt) {
     // shows go, rather than the cache keeping every picture the game ever showed.
     if (std::exchange(sceneLeft_, false))
         TextureCache::getInstance().removeUnusedTextures();
+}
+
+double Director::secondsUntilWork() const {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (!queue_.empty())
+            return 0;
+    }
+    if (AudioEngine::needsFrames() || next_ || sceneLeft_)
+        return 0;
+    if (!animating_)
+        return std::numeric_limits<double>::infinity();
+    if (dynamic_cast<TransitionScene*>(running_.get()) || actions_->hasRunningActions())
+        return 0;
+    return scheduler_->secondsUntilDue();
 }
 
 void Director::drawScene() {

@@ -117,6 +117,11 @@ public:
     // A touch from the platform (not one a key holds): the focus hides.
     void platformTouched();
     // The keyboard and pad focus over the buttons; not owned, lives as long as the program.
+    // Seconds until the next frame can change anything when no input comes: 0 while an action,
+    // a transition, a fade or an every-frame timer runs, the next timer's time otherwise, and
+    // infinity when nothing is scheduled. A runner may sleep that long (waking for input).
+    double secondsUntilWork() const;
+
     void setInputFocus(InputFocus* focus) { focus_ = focus; }
     InputFocus* getInputFocus() const { return focus_; }
 
@@ -155,7 +160,7 @@ private:
     double totalTime_ = 0;
     std::uint64_t frames_ = 0;
     float delta_ = 0;
-    std::mutex queueMutex_;
+    mutable std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;
     struct KeyBinding {
         Node* node = nullptr;

@@ -2,6 +2,7 @@
 #include "engine/core/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/actions/Action.h"
@@ -206,6 +207,45 @@ int Scheduler::timerCount() const {
     for (const Entry* e : entries_)
         for (const Timer* t : e->timers) n += t->cancelled ? 0 : 1;
     return n;
+}
+
+double Scheduler::secondsUntilDue() const {
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const Entry* e : entries_) {
+        if (e->paused)
+            continue;
+        for (const Timer* t : e->timers) {
+            if (t->cancelled)
+                continue;
+            double left = 0;
+            if (t->wakeHint) {
+                left = t->wakeHint();
+                if (left < 0)
+                    continue;
+            } else if (!t->delayDone) {
+                left = t->delay - t->elapsed;
+            } else if (t->interval <= 0) {
+                return 0;
+            } else {
+                left = t->interval - t->elapsed;
+            }
+            soonest = std::min(soonest, std::max(0.0, left));
+        }
+    }
+    if (timeScale_ <= 0)
+        return std::numeric_limits<double>::infinity();
+    return soonest / timeScale_;
+}
+
+void Scheduler::setWakeHint(const std::string& key, const Node* target,
+                            std::function<double()> hint) {
+    for (Entry* e : entries_) {
+        if (e->target != target)
+            continue;
+        for (Timer* t : e->timers)
+            if (!t->cancelled && t->key == key)
+                t->wakeHint = hint;
+    }
 }
 
 }  // namespace mk

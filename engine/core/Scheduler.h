@@ -47,6 +47,15 @@ public:
     float getTimeScale() const { return timeScale_; }
 
     void update(float dt);
+
+    // Seconds of game time until some timer is due: 0 when one runs every frame, infinity when
+    // none is scheduled. A runner that may sleep between frames (the browser page) sleeps that
+    // long at most.
+    double secondsUntilDue() const;
+    // Tells how soon an every-frame timer has work (negative: none until something else wakes
+    // the loop), so that it keeps no still screen awake. The frame it then gets carries all the
+    // time that went by.
+    void setWakeHint(const std::string& key, const Node* target, std::function<double()> hint);
     int timerCount() const;
 
 private:
@@ -61,6 +70,7 @@ private:
         bool delayDone = false;
         bool cancelled = false;
         std::uint64_t addedIn = 0;
+        std::function<double()> wakeHint;
     };
     struct Entry {
         const Node* target = nullptr;

@@ -37,8 +37,10 @@ AudioManager::AudioManager() {
     std::fill(std::begin(seChannelIds), std::end(seChannelIds), mk::AudioEngine::kInvalidId);
     bgmVolume = settingsVolume(savekey::kBgmVolume);
     seVolume = settingsVolume(savekey::kSeVolume);
+    // Only a fade needs every frame; a still screen with music playing may sleep.
     frameListener =
-        mk::AudioEngine::addFrameListener([this](double dt) { update(static_cast<float>(dt)); });
+        mk::AudioEngine::addFrameListener([this](double dt) { update(static_cast<float>(dt)); },
+                                          [this] { return fadeKind != kFadeNone; });
 }
 
 AudioManager::~AudioManager() {

@@ -327,4 +327,7 @@ void SaveStore::startAutosave(mk::Scheduler& scheduler) {
     // Keyed on no node: it outlives every scene, and a second launch replaces it.
     scheduler.schedule([](float dt) { getInstance()->advanceSaveClock(dt); }, nullptr, 0, false,
                        "SaveStore.autosave");
+    // With nothing to write it keeps no still screen awake.
+    scheduler.setWakeHint("SaveStore.autosave", nullptr,
+                          [] { return getInstance()->secondsUntilSave(); });
 }

@@ -8,10 +8,11 @@ import puppeteer from "puppeteer-core";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 
-// Resolves to { server, url } once the server listens on a free port.
-export function serve(pageDir) {
-  const server = spawn("/usr/bin/python3", [path.join(root, "tools/web/serve.py"), pageDir, "0"],
-                       { stdio: ["ignore", "pipe", "inherit"] });
+// Resolves to { server, url } once the server listens on a free port; { compress: true } sends
+// gzip as a web host would.
+export function serve(pageDir, { compress = false } = {}) {
+  const args = [path.join(root, "tools/web/serve.py"), pageDir, "0"].concat(compress ? ["--compress"] : []);
+  const server = spawn("/usr/bin/python3", args, { stdio: ["ignore", "pipe", "inherit"] });
   return new Promise((resolve, reject) => {
     server.stdout.once("data", (d) => resolve({ server, url: d.toString().trim() }));
     server.once("exit", (code) => reject(new Error("the server ended with " + code)));

@@ -86,6 +86,12 @@ Node* findNamed(Node* node, const char* name) {
     return nullptr;
 }
 
+// A still screen sleeps between frames: no animation frame is asked for until input comes (the
+// page wakes the loop on any event) or the next timer is due. Sounds that end are seen at the
+// latest after kLongestSleep; shorter waits than kShortestSleep are not worth stopping for.
+constexpr double kShortestSleep = 0.05;
+constexpr double kLongestSleep = 0.2;
+
 void frameCallback(void* arg) {
     auto* runner = static_cast<WebRunner*>(arg);
     if (!runner->frame()) {
@@ -201,7 +207,31 @@ bool WebRunner::frame() {
                 Module["mkFrame"]($0);
         },
         spent);
-    return !director->isEnding();
+    if (director->isEnding())
+        return false;
+    sleepIfStill();
+    return true;
+}
+
+void WebRunner::sleepIfStill() {
+    const double wait = Director::getInstance()->secondsUntilWork();
+    // Pads are read frame by frame; with one plugged in the loop stays awake.
+    if (wait < kShortestSleep || SDL_NumJoysticks() > 0)
+        return;
+    const double ms = std::min(wait, kLongestSleep) * 1000.0;
+    const bool page = EM_ASM_INT({ return Module["mkSleep"] ? 1 : 0; });
+    if (!page)
+        return;
+    asleep_ = true;
+    emscripten_pause_main_loop();
+    EM_ASM({ Module["mkSleep"]($0); }, ms);
+}
+
+void WebRunner::wake() {
+    if (!asleep_)
+        return;
+    asleep_ = false;
+    emscripten_resume_main_loop();
 }
 
 int WebRunner::finish() {
@@ -283,12 +313,21 @@ EMSCRIPTEN_KEEPALIVE void mk_web_background() {
         mk::sdl::current->pageHidden();
 }
 EMSCRIPTEN_KEEPALIVE void mk_web_foreground() {
-    if (mk::sdl::current)
+    if (mk::sdl::current) {
         mk::sdl::current->pageShown();
+        mk::sdl::current->wake();
+    }
 }
 EMSCRIPTEN_KEEPALIVE void mk_web_back() {
-    if (mk::sdl::current)
+    if (mk::sdl::current) {
         mk::sdl::current->backKey();
+        mk::sdl::current->wake();
+    }
+}
+// Input, a timer or the page itself: the sleeping loop runs again from the next frame.
+EMSCRIPTEN_KEEPALIVE void mk_web_wake() {
+    if (mk::sdl::current)
+        mk::sdl::current->wake();
 }
 // The game's point under a spot of the canvas (CSS pixels from its top left), as the input
 // sees it; the browser test and automation invert it to touch a point of the game.

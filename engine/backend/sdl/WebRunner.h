@@ -38,9 +38,12 @@ public:
     void pageHidden();
     void pageShown();
     void backKey();
+    // Runs the loop again after sleepIfStill stopped it.
+    void wake();
 
 private:
     void updateFrameSize();
+    void sleepIfStill();
 
     std::function<std::unique_ptr<Application>()> makeApplication_;
     std::optional<std::uint64_t> seed_;
@@ -51,6 +54,7 @@ private:
     std::optional<Lifecycle> lifecycle_;
     int traceSink_ = -1;
     bool started_ = false;
+    bool asleep_ = false;
     double last_ = 0;
 };
 

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "engine/actions/IntervalActions.h"
+#include "engine/audio/AudioEngine.h"
+
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Scene.h"
@@ -133,4 +138,53 @@ TEST_F(SchedulerTest, ReschedulingAKeyReplacesTheTimer) {
     h.advance(1);
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 2);
+}
+
+// What a runner may sleep through: nothing while anything moves, the next timer otherwise.
+TEST_F(SchedulerTest, AStillSceneTellsHowLongNothingChanges) {
+    Director* d = Director::getInstance();
+    h.advance(0.1);  // the scene has settled in
+    const double never = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(d->secondsUntilWork(), never);
+
+    node->scheduleOnce([](float) {}, 2.0f, "later");
+    h.advance(0.5);
+    EXPECT_NEAR(d->secondsUntilWork(), 1.5, Harness::kFrameSeconds);
+    node->schedule([](float) {}, 0.3f, "every");
+    EXPECT_NEAR(d->secondsUntilWork(), 0.3, 1e-3);
+    node->unscheduleAllCallbacks();
+
+    // An every-frame timer keeps the loop awake unless it says when it has work.
+    bool pending = false;
+    d->getScheduler()->schedule([](float) {}, nullptr, 0, false, "poll");
+    EXPECT_EQ(d->secondsUntilWork(), 0);
+    d->getScheduler()->setWakeHint("poll", nullptr, [&pending] { return pending ? 0.4 : -1; });
+    EXPECT_EQ(d->secondsUntilWork(), never);
+    pending = true;
+    EXPECT_NEAR(d->secondsUntilWork(), 0.4, 1e-9);
+    d->getScheduler()->unschedule("poll", nullptr);
+
+    // A running action needs every frame, until it ends.
+    node->runAction(MoveBy::create(0.5f, Vec2(10, 0)));
+    EXPECT_EQ(d->secondsUntilWork(), 0);
+    h.advance(0.6);
+    EXPECT_EQ(d->secondsUntilWork(), never);
+
+    // Sound that is followed frame by frame (a fade) keeps it awake while it says it is busy.
+    bool fading = true;
+    const int listener = AudioEngine::addFrameListener([](double) {}, [&fading] { return fading; });
+    EXPECT_EQ(d->secondsUntilWork(), 0);
+    fading = false;
+    EXPECT_EQ(d->secondsUntilWork(), never);
+    AudioEngine::removeFrameListener(listener);
+
+    // A paused node's timers wait; a stopped animation waits for input alone.
+    node->scheduleOnce([](float) {}, 1.0f, "paused");
+    node->pause();
+    EXPECT_EQ(d->secondsUntilWork(), never);
+    node->resume();
+    d->stopAnimation();
+    EXPECT_EQ(d->secondsUntilWork(), never);
+    d->startAnimation();
+    EXPECT_NEAR(d->secondsUntilWork(), 1.0, Harness::kFrameSeconds);
 }
