@@ -83,7 +83,9 @@ private:
 // characters XML cannot hold are replaced by U+FFFD (counted in `replaced`), so that what is
 // read can always be written back; written text goes through the same rule, so reading,
 // writing and reading again gives the same map.
-ValueMap plistFromString(const std::string& bytes, int* replaced = nullptr);
+// An integer beyond the 64-bit range reads as the nearest end (counted in `clamped`).
+ValueMap plistFromString(const std::string& bytes, int* replaced = nullptr,
+                         int* clamped = nullptr);
 std::string plistToString(const ValueMap& map);
 // Text as an XML element holds it: markup escaped, characters XML cannot hold left out.
 std::string xmlText(const std::string& raw);

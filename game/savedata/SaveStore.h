@@ -25,11 +25,15 @@ public:
 
     // Loads the save file, or sets an unusable one aside and writes the defaults.
     virtual bool init();
-    // True (and the records loaded) when the save file's root holds "data_0".
+    // True (and the records loaded) when the save file holds records of ours; damaged parts
+    // and missing records are read as their defaults.
     bool openExisting();
+    // A save is a few kilobytes: files beyond these are not saves and are set aside unread.
+    static constexpr unsigned long long kMaxFileBytes = 1024 * 1024;
+    static constexpr size_t kMaxKeys = 4096;
     // Writes the 21 default records as the save file, then loads it.
     void writeDefaults();
-    // Appends the file's records data_0 .. data_(n-1) to `records` (n = entries in the root).
+    // Reads the file's records data_0 .. data_20 by name into `records`.
     void Load();
     // Writes every record; returns false (and keeps the previous file) when the write fails.
     bool save();
@@ -91,7 +95,8 @@ private:
     void set(int record, const std::string& key, mk::Value value);
     double clock_ = 0;
     double due_ = -1;
-    void loadRecords(const mk::ValueMap& root);
+    bool loadRecords(const mk::ValueMap& root);
+    bool damaged_ = false;
     void repairRanges();
     void setAsideUnreadableFile();
     void removeLeftoverTempFiles();

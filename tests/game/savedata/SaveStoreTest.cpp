@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include "engine/io/FileUtils.h"
@@ -145,7 +146,8 @@ TEST_F(Store, UnusableFilesAreSetAsideAndReplaced) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"no data_0", mk::plistToString({{"data_1", ValueMap{}}, {"data_2", ValueMap{}}})},
+        {"no record of ours", mk::plistToString({{"frames", ValueMap{}}, {"metadata", 2}})},
+        {"no record is a dictionary", mk::plistToString({{"data_0", "x"}, {"data_1", 5}})},
         {"truncated", valid.substr(0, valid.size() - 10)},
         {"garbage", "\x89PNG\r\n not a plist"},
         {"empty", ""},
@@ -163,27 +165,102 @@ TEST_F(Store, UnusableFilesAreSetAsideAndReplaced) {
     }
 }
 
-TEST_F(Store, ShortFileLoadsOnlyItsRecordsAndSurvivesWritesBeyondThem) {
-    ValueMap r;
-    for (int i = 0; i < 4; ++i) r["data_" + std::to_string(i)] = ValueMap{{"総回転数", 10 + i}};
-    r["data_2"] = Value(7);  // not a dict: an empty record
-    writeBytes(file(), mk::plistToString(r));
-    const std::string before = readBytes(file());
+// Records are read by name: one missing hides nothing after it, and gets its defaults (with
+// one line saying which); keys missing from a record get theirs, so no setting reads as 0.
+// A file that is ours but damaged (a record that is no dictionary, a value of the wrong type,
+// entries no save has) keeps what is usable and is set aside once as it was; one integer too
+// large for 64 bits is clamped and costs nothing else.
+TEST_F(Store, DamagedAndIncompleteFilesKeepWhatIsUsable) {
+    auto rec = [](int total) { return Value(ValueMap{{k::kTotalGames, total}}); };
+    auto settings = [](ValueMap extra) {
+        ValueMap r{{k::kAllGames, 900}};
+        for (auto& [key, v] : extra) r[key] = v;
+        return Value(r);
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool setAside;
+        std::string said;  // part of what the load says
+        int data3Total;    // data_3 総回転数 after the load (-1: default)
+    } cases[] = {
+        {"data_5 missing",
+         mk::plistToString({{"data_0", rec(1)}, {"data_3", rec(33)}, {"data_19", settings({})},
+                            {"data_20", Value(ValueMap{{k::kItemMode8192, 2}})}}),
+         false, "data_1, data_2, data_4, data_5", 33},
+        {"only data_0", mk::plistToString({{"data_0", rec(1)}}), false, "data_20 were missing",
+         -1},
+        {"records that are integers",
+         mk::plistToString({{"data_0", Value(7)}, {"data_3", rec(33)}, {"data_19", settings({})}}),
+         true,
+         "data_0 is not a dictionary", 33},
+        {"a value of the wrong type",
+         mk::plistToString({{"data_3", rec(33)},
+                            {"data_19", settings({{k::kBgmVolume, Value("loud")}})}}),
+         true, "data_19 BGMボリューム has the wrong type", 33},
+        {"sparse records", mk::plistToString({{"data_0", rec(1)}, {"data_3", rec(33)},
+                                              {"data_19", settings({})}, {"data_500", rec(5)}}),
+         true, "'data_500' is no record of a save", 33},
+        {"an integer beyond 64 bits",
+         "<plist><dict><key>data_3</key><dict><key>総回転数</key><integer>"
+         "123456789012345678901234567890</integer></dict><key>data_19</key><dict><key>総回転数"
+         "</key><integer>900</integer></dict></dict></plist>",
+         false, "1 integer beyond the 64-bit range", -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& p : setAside()) fs::remove(p);
+        writeBytes(file(), c.bytes);
+        ::testing::internal::CaptureStderr();
+        SaveStore* s = restart();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        ASSERT_EQ(s->records.size(), 21u);
+        if (c.data3Total == -2)
+            EXPECT_EQ(s->getInt64(3, k::kTotalGames), std::numeric_limits<std::int64_t>::max());
+        else
+            EXPECT_EQ(s->getInt64(3, k::kTotalGames), c.data3Total < 0 ? 0 : c.data3Total);
+        // Whatever was missing or damaged reads as a first start has it.
+        EXPECT_EQ(s->getInt(19, k::kBgmVolume), 5);
+        EXPECT_EQ(s->getInt(19, k::kSeVolume), 5);
+        EXPECT_TRUE(s->getBool(19, k::kBackKeyEnabled));
+        EXPECT_EQ(s->getString(0, k::kCurrentMode), k::kFreeModeNormal);
+        EXPECT_EQ(s->getInt(0, k::kUnlocked), 1);
+        EXPECT_EQ(s->getInt(19, k::kAllGames), c.data3Total == -1 ? 0 : 900);
+        auto aside = setAside();
+        ASSERT_EQ(aside.size(), c.setAside ? 1u : 0u);
+        if (c.setAside) {
+            EXPECT_EQ(readBytes(aside[0]), c.bytes) << "the old file is kept as it was";
+            EXPECT_EQ(root().size(), 21u) << "the repaired records replace it";
+        }
+    }
+}
 
-    SaveStore* s = SaveStore::getInstance();
-    ASSERT_EQ(s->records.size(), 4u);
-    EXPECT_EQ(s->getInt(3, k::kTotalGames), 13);
-    EXPECT_TRUE(s->records[2].empty());
-    EXPECT_EQ(readBytes(file()), before) << "a loadable file is not rewritten";
-    EXPECT_TRUE(setAside().empty());
-
-    // Settings live in record 19, which this file lacks: reading is harmless, writing grows.
-    EXPECT_EQ(s->getInt(19, k::kGameMode), 0);
-    EXPECT_EQ(s->records.size(), 4u);
-    s->setInt(19, k::kGameMode, 3);
-    EXPECT_EQ(s->records.size(), 20u);
-    ASSERT_TRUE(s->save());
-    EXPECT_EQ(restart()->getInt(19, k::kGameMode), 3);
+TEST_F(Store, FilesTooLargeForASaveAreSetAsideUnread) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"bigger than a save", mk::plistToString({{"data_0", Value(ValueMap{{"解放", 1}})},
+                                                  {"pad", std::string(1100 * 1024, 'x')}})},
+        {"too many keys", [] {
+             ValueMap many;
+             for (int i = 0; i < 5000; ++i) many["k" + std::to_string(i)] = i;
+             return mk::plistToString({{"data_0", Value(many)}});
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& p : setAside()) fs::remove(p);
+        writeBytes(file(), c.bytes);
+        ::testing::internal::CaptureStderr();
+        SaveStore* s = restart();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("it is not loaded"), std::string::npos) << said;
+        EXPECT_EQ(s->records.size(), 21u);
+        EXPECT_LT(fs::file_size(file()), 64u * 1024) << "the defaults replace it";
+        ASSERT_EQ(setAside().size(), 1u);
+    }
 }
 
 TEST_F(Store, OutOfRangeIndexesAreRepairedAtLoad) {
@@ -219,7 +296,7 @@ TEST_F(Store, OutOfRangeIndexesAreRepairedAtLoad) {
     }
 }
 
-TEST_F(Store, MissingKeysReadAsEmptyAndStayMissing) {
+TEST_F(Store, MissingKeysReadAsTheirDefaultsAndReadsInsertNothing) {
     SaveStore* s = SaveStore::getInstance();
     s->record(3).erase(k::kLongest);
     s->record(19).erase(k::kBackKeyEnabled);
@@ -227,16 +304,16 @@ TEST_F(Store, MissingKeysReadAsEmptyAndStayMissing) {
     ASSERT_TRUE(s->save());
     s = restart();
     EXPECT_EQ(s->getInt(3, k::kLongest), 0);
-    EXPECT_FALSE(s->getBool(19, k::kBackKeyEnabled));
-    EXPECT_EQ(s->getString(0, k::kCurrentMode), "");
+    EXPECT_TRUE(s->getBool(19, k::kBackKeyEnabled));
+    EXPECT_EQ(s->getString(0, k::kCurrentMode), k::kFreeModeNormal);
     EXPECT_EQ(s->getInt(25, k::kLongest), 0);
     EXPECT_EQ(s->getInt(-1, k::kLongest), 0);
+    EXPECT_EQ(s->getInt(3, "no such key"), 0);
     ASSERT_TRUE(s->save());
     ValueMap r = root();
-    EXPECT_EQ(r["data_3"].asValueMap().count(k::kLongest), 0u);
-    EXPECT_EQ(r["data_19"].asValueMap().count(k::kBackKeyEnabled), 0u);
-    EXPECT_EQ(r["data_0"].asValueMap().count(k::kCurrentMode), 0u);
     EXPECT_EQ(r.size(), 21u);
+    EXPECT_EQ(r["data_3"].asValueMap().count("no such key"), 0u);
+    EXPECT_TRUE(setAside().empty());
 }
 
 TEST_F(Store, LoginTimeHoldsSixtyFourBits) {
