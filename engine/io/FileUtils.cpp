@@ -173,8 +173,9 @@ std::set<std::string> reportedFailures;  // "path\ncause", told once each
 void reportWriteFailure(const std::string& path, const std::string& cause) {
     std::lock_guard<std::mutex> lock(reportedMutex);
     if (reportedFailures.insert(path + "\n" + cause).second)
-        std::fprintf(stderr, "%s: cannot write %s: %s; the previous file is kept\n",
-                     appSetup().program.c_str(), path.c_str(), cause.c_str());
+        std::fprintf(stderr, "%s: cannot write %s: %s%s\n", appSetup().program.c_str(),
+                     path.c_str(), cause.c_str(),
+                     isRegularFile(path) ? "; the previous file is kept" : "");
 }
 
 void forgetWriteFailures(const std::string& path) {

@@ -58,10 +58,12 @@ public:
         int succeeded = 0;
         int failed = 0;
         std::string lastCause;
+        bool lastFailed = false;  // the latest write failed: what it held is not on disk
+        std::string lastFile;
     };
     const SaveWrites& saveWrites() const { return saveWrites_; }
-    // For leaving: when saves were tried and none succeeded since start, the line that says
-    // so (why, and which folder to fix); "" otherwise.
+    // For leaving: when the latest save failed (or none succeeded since start), the line that
+    // says so (which file, why, and which folder to fix); "" when everything is on disk.
     std::string unsavedProgressWarning() const;
 
 private:

@@ -430,11 +430,14 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& path) const {
 }
 
 std::string FileUtils::unsavedProgressWarning() const {
-    if (saveWrites_.succeeded > 0 || saveWrites_.failed == 0)
+    if (saveWrites_.failed == 0 || !saveWrites_.lastFailed)
         return {};
-    return "nothing was saved since the start (" + saveWrites_.lastCause +
-           "): the progress of this session is lost; make " + getWritablePath() +
-           " writable to keep it";
+    const std::string fix = "; make " + getWritablePath() + " writable to keep it";
+    if (saveWrites_.succeeded == 0)
+        return "nothing was saved since the start (" + saveWrites_.lastCause +
+               "): the progress of this session is lost" + fix;
+    return "the last save failed (cannot write " + saveWrites_.lastFile + ": " +
+           saveWrites_.lastCause + "): the progress since the last good save is lost" + fix;
 }
 
 bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& path) const {
@@ -443,6 +446,8 @@ bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& path
     trace("save.write", {{"file", path}, {"ok", ok}});
     std::string dir = getWritablePath();
     if (path.compare(0, dir.size(), dir) == 0) {
+        saveWrites_.lastFailed = !ok;
+        saveWrites_.lastFile = path;
         if (ok) {
             ++saveWrites_.succeeded;
         } else {

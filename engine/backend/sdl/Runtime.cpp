@@ -311,9 +311,19 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         }
     }
     clearFontCache();
-    SDL_Quit();
-    if (std::string unsaved = files.unsavedProgressWarning(); !unsaved.empty())
+    // Progress that could not be kept is a failure of the run, whatever else went well; in a
+    // window the player hears it where they look, not only on standard error.
+    if (std::string unsaved = files.unsavedProgressWarning(); !unsaved.empty()) {
         std::fprintf(stderr, "%s: %s\n", program, unsaved.c_str());
+        if (!options.headless) {
+            const std::string box = "Your progress could not be saved.\n\n" + unsaved;
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, setup.app.title.c_str(), box.c_str(),
+                                     nullptr);
+        }
+        if (status == 0)
+            status = 1;
+    }
+    SDL_Quit();
     return status;
 }
 

@@ -133,7 +133,7 @@ TEST_F(HostileEnvironmentTest, SavesThatCannotBeWrittenAreToldAndTheSaveIsKept) 
     };
     for (const auto& c : cases) {
         Outcome r = run("--data-dir data", c.shell);
-        EXPECT_EQ(r.status, 0) << c.what << r.err;
+        EXPECT_EQ(r.status, 1) << c.what << r.err;
         EXPECT_EQ(count(r.err, "cannot write " + file + ": " + c.reason), 1) << c.what << r.err;
         EXPECT_EQ(count(r.err, "cannot write"), 1) << c.what << r.err;
         EXPECT_NE(r.err.find("nothing was saved since the start (" + c.reason + ")"),
@@ -154,7 +154,7 @@ TEST_F(HostileEnvironmentTest, AReadOnlyDataFolderIsToldAndTheSaveIsKept) {
     if (locked.reason().empty())
         GTEST_SKIP() << "the folder could not be made read-only here";
     Outcome r = run("--data-dir data");
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(count(r.err, "cannot write " + file + ": " + locked.reason()), 1) << r.err;
     EXPECT_NE(r.err.find("nothing was saved since the start (" + locked.reason() + ")"),
               std::string::npos)
@@ -165,12 +165,52 @@ TEST_F(HostileEnvironmentTest, AReadOnlyDataFolderIsToldAndTheSaveIsKept) {
 TEST_F(HostileEnvironmentTest, AFileWhereTheDataFolderShouldBe) {
     std::ofstream(dir_ / "notafolder") << "mine";
     Outcome r = run("--data-dir notafolder");
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     const std::string folder = (dir_ / "notafolder").string();
-    EXPECT_EQ(count(r.err, "cannot write " + folder + "/Data_Mode.plist: Not a directory"), 1)
+    EXPECT_EQ(count(r.err, "cannot write " + folder + "/Data_Mode.plist: Not a directory\n"), 1)
         << r.err;
     EXPECT_NE(r.err.find("make " + folder + "/ writable"), std::string::npos) << r.err;
     EXPECT_EQ(readFile(dir_ / "notafolder"), "mine");
+}
+
+// Saves that fail after one has worked are no success either: the run ends non-zero and says
+// which file failed and why, and does not speak of a previous file where there is none.
+TEST_F(HostileEnvironmentTest, ASaveThatFailsAfterAGoodOneEndsTheRunNonZero) {
+    const fs::path data = dir_ / "data";
+    const fs::path file = data / "Data_Mode.plist";
+    // Long enough in game time that the folder can be changed under it while it runs.
+    std::ofstream(dir_ / "s.txt") << "wait 900\nquit\n";
+    const std::string cmd = "cd '" + dir_.string() + "' && exec '" MK_GAME_EXE
+                            "' --headless --script s.txt --data-dir data 2>err.txt >/dev/null";
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // The first start writes the defaults; then a folder takes the file's place.
+    bool swapped = false;
+    for (int i = 0; i < 20000 && !swapped; ++i) {
+        std::error_code ec;
+        if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) > 100) {
+            fs::rename(file, data / "kept.plist", ec);
+            swapped = !ec && fs::create_directory(file, ec);
+        } else {
+            ::usleep(500);
+        }
+    }
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+    const std::string err = readFile(dir_ / "err.txt");
+    ASSERT_TRUE(swapped) << err;
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << err;
+    EXPECT_EQ(count(err, "cannot write " + file.string() + ": "), 2) << err;  // when, and at exit
+    EXPECT_NE(err.find("the last save failed (cannot write " + file.string() + ": "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("the progress since the last good save is lost"), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("the previous file is kept"), std::string::npos) << err;
 }
 
 // Relative data folders (no HOME, a relative XDG_DATA_HOME, --data-dir) keep the save from
