@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "engine/backend/sdl/DataFolderLock.h"
+#include "engine/backend/sdl/EndingSignals.h"
 #include "engine/backend/sdl/HeadlessRunner.h"
 #include "engine/backend/sdl/RuntimeOptions.h"
 #include "engine/backend/sdl/SdlMedia.h"
@@ -277,6 +278,7 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         // No window and no audio device: only the software surfaces are needed.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_Init(0);
+        catchEndingSignals(true);
         installMediaServices();
         HeadlessRunner headless(options, makeApplication, std::move(*script), setup.session);
         status = runToEnd(headless);
@@ -292,6 +294,7 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
             return 1;
         }
         installMediaServices();
+        catchEndingSignals(false);  // SDL turns SIGTERM and SIGINT into a quit
         WindowRunner window(options, makeApplication, std::move(script), setup.session);
         status = runToEnd(window);
         if (const auto& again = window.restartArguments()) {

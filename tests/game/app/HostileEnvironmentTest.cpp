@@ -7,6 +7,7 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,6 +212,115 @@ TEST_F(HostileEnvironmentTest, ASaveThatFailsAfterAGoodOneEndsTheRunNonZero) {
     EXPECT_NE(err.find("the progress since the last good save is lost"), std::string::npos)
         << err;
     EXPECT_EQ(err.find("the previous file is kept"), std::string::npos) << err;
+}
+
+namespace {
+
+// The game started in `dir` through the shell (environment first), its stderr in err.txt.
+pid_t startGame(const fs::path& dir, const std::string& env, const std::string& args) {
+    const std::string cmd = "cd '" + dir.string() + "' && exec env " + env + " '" MK_GAME_EXE
+                            "' " + args + " 2>err.txt >/dev/null";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return child;
+}
+
+int exitStatus(pid_t child) {
+    int raw = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (::waitpid(child, &raw, WNOHANG) == child)
+            return WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+        ::usleep(100 * 1000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &raw, 0);
+    return -1;
+}
+
+// Waits (up to 30 s) until the trace shows `saves` writes of the save file.
+bool waitForSaves(const fs::path& trace, int saves) {
+    for (int i = 0; i < 3000; ++i) {
+        if (count(readFile(trace), "save.write") >= saves)
+            return true;
+        ::usleep(10 * 1000);
+    }
+    return false;
+}
+
+}  // namespace
+
+// Ended from outside, the game still saves on the way out: each ending signal without a
+// window, a hang-up in one, and a display that goes away. The exit status tells which signal.
+TEST_F(HostileEnvironmentTest, SignalsAndALostDisplaySaveBeforeTheEnd) {
+    {
+        // Hours of game time: a still title runs far faster than real time.
+        std::ofstream script(dir_ / "long.txt");
+        for (int i = 0; i < 2000; ++i) script << "wait 100000\n";
+    }
+    struct Case {
+        const char* what;
+        int sig;  // 0: the display goes away
+        bool window;
+        int status;
+    };
+    const bool haveX = std::system("command -v Xvfb >/dev/null") == 0;
+    const Case cases[] = {
+        {"SIGTERM headless", SIGTERM, false, 128 + SIGTERM},
+        {"SIGINT headless", SIGINT, false, 128 + SIGINT},
+        {"SIGHUP headless", SIGHUP, false, 128 + SIGHUP},
+        {"SIGHUP in a window", SIGHUP, true, 128 + SIGHUP},
+        {"the display lost", 0, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.window && !haveX)
+            continue;
+        fs::remove_all(dir_ / "data");
+        fs::remove(dir_ / "trace.jsonl");
+        pid_t xvfb = -1;
+        std::string env = "SDL_AUDIODRIVER=dummy";
+        std::string args = "--data-dir data --trace trace.jsonl";
+        if (c.window) {
+            const std::string display = ":" + std::to_string(300 + ::getpid() % 400);
+            xvfb = ::fork();
+            if (xvfb == 0) {
+                ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x1200x24",
+                         "-nolisten", "tcp", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            ::usleep(1500 * 1000);
+            env = "-u SDL_VIDEODRIVER " + env + " DISPLAY=" + display;
+            args += " --size 288x512";
+        } else {
+            args = "--headless --script long.txt " + args;
+        }
+        const pid_t game = startGame(dir_, env, args);
+        // The first start's save, then a little play.
+        ASSERT_TRUE(waitForSaves(dir_ / "trace.jsonl", 1)) << readFile(dir_ / "err.txt");
+        ::usleep(1500 * 1000);
+        const int before = count(readFile(dir_ / "trace.jsonl"), "save.write");
+        if (c.sig != 0)
+            ::kill(game, c.sig);
+        else
+            ::kill(xvfb, SIGKILL);
+        const int status = exitStatus(game);
+        if (xvfb > 0) {
+            ::kill(xvfb, SIGKILL);
+            ::waitpid(xvfb, nullptr, 0);
+        }
+        const std::string trace = readFile(dir_ / "trace.jsonl");
+        const std::string err = readFile(dir_ / "err.txt");
+        EXPECT_EQ(status, c.status) << err;
+        EXPECT_GT(count(trace, "save.write"), before) << "no save on the way out\n" << err;
+        EXPECT_NE(trace.find(R"("ok":true)", trace.rfind("save.write")), std::string::npos);
+        if (c.sig == 0) {
+            EXPECT_NE(err.find("the connection to the display was lost"), std::string::npos)
+                << err;
+        }
+    }
 }
 
 // Relative data folders (no HOME, a relative XDG_DATA_HOME, --data-dir) keep the save from
