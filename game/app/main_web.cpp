@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
     mk::setAppSetup(gameAppSetup());
+    mk::sdl::setPadKeys(gamePadKeys());
     Vibration::setHandler(mk::sdl::vibrateWeb);
     mk::sdl::runWeb(argc, argv, [] { return std::make_unique<AppController>(); });
     return 0;

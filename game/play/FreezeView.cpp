@@ -2,6 +2,8 @@
 #include "game/play/FreezeView.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "engine/actions/Animate.h"
 #include "engine/actions/EaseActions.h"
@@ -11,8 +13,6 @@
 #include "game/audio/AudioManager.h"
 #include "game/play/Shuffle.h"
 #include "game/savedata/ModeCatalog.h"
-#include "game/savedata/SaveKeys.h"
-#include "game/savedata/SaveStore.h"
 
 namespace {
 
@@ -37,14 +37,18 @@ mk::Animate* frames(const char* prefix, int count, float perFrame) {
 
 }  // namespace
 
-FreezeView* FreezeView::create() {
-    return mk::createNode<FreezeView>();
+FreezeView* FreezeView::create(const FreezeRecord& freeze) {
+    return mk::createNode<FreezeView>(freeze);
 }
 
 bool FreezeView::init() {
+    return init(FreezeRecord{});
+}
+
+bool FreezeView::init(const FreezeRecord& record) {
     if (!mk::Layer::init())
         return false;
-    store = SaveStore::getInstance();
+    freeze = record;
     screenSize = mk::Director::getInstance()->getWinSize();
 
     baseLayer = view::makeScreenLayer(mk::Color4B(0, 0, 0, 255));
@@ -79,15 +83,8 @@ void FreezeView::Animation() {
 }
 
 std::string FreezeView::chooseTelop(int oddsId) {
-    switch (oddsId) {
-        case 1:
-        case 7:
-        case 14:
-        case 17:
-            return std::string(catalog::oddsId(oddsId).telop);
-        default:
-            break;
-    }
+    if (const std::string_view own = catalog::oddsId(oddsId).telop; !own.empty())
+        return std::string(own);
     // Three chances in four for the plain telop, else one of the eight.
     if (telopTable4[mk::seams().random32() & 3u] != 0)
         return "Telop_0.png";
@@ -95,8 +92,7 @@ std::string FreezeView::chooseTelop(int oddsId) {
 }
 
 void FreezeView::showTelop() {
-    const int c = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
-    telop = mk::Sprite::create(chooseTelop(c));
+    telop = mk::Sprite::create(chooseTelop(freeze.oddsId));
     if (!telop)
         telop = mk::Sprite::create();
     telop->setScale(0.5f);
@@ -126,8 +122,8 @@ void FreezeView::onTap() {
     if (!tapAllowed)
         return;
     tapAllowed = false;
-    const int c = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
-    AudioManager::getInstance()->playBgm(c == 1 ? "result02" : "result01", 0, false);
+    AudioManager::getInstance()->playBgm(std::string(catalog::oddsId(freeze.oddsId).resultMusic), 0,
+                                         false);
     scheduleOnce([this](float dt) { fadeToWhite(dt); }, 0, "fadeToWhite");
 }
 

@@ -55,8 +55,21 @@ const mk::Vec2 kLeverUp{288, 360.5f};
 const mk::Vec2 kLeverDown{288, 232};
 constexpr std::uint8_t kDimmed = 51;
 
-// Games per press of lever settings 0 to 3; 4 and 5 run while the lever is held.
-constexpr int kGamesPerPress[4] = {1, 5, 10, 100};
+// Games one press plays; 0 for the settings that play while the lever is held.
+constexpr int gamesPerPress(LeverSetting setting) {
+    switch (setting) {
+        case LeverSetting::OneGame:
+            return 1;
+        case LeverSetting::FiveGames:
+            return 5;
+        case LeverSetting::TenGames:
+            return 10;
+        case LeverSetting::HundredGames:
+            return 100;
+        default:
+            return 0;
+    }
+}
 
 AudioManager& audio() {
     return *AudioManager::getInstance();
@@ -103,13 +116,13 @@ bool GameScene::init() {
     keys->onKeyReleased = [this](mk::KeyCode key, mk::Event*) { onKeyReleased(key); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
-    store->setBool(S, kBackKeyEnabled, true);
+    view::setBackKey(true);
     draw.recordIndex = playrules::startPlay(*store);
     buildTable(draw.recordIndex);
 
     // A STEP-UP play opens on its mission.
     if (draw.recordIndex == catalog::kStepUpMode) {
-        store->setBool(S, kBackKeyEnabled, false);
+        view::setBackKey(false);
         missionView = MissionView::create();
         if (missionView) {
             addChild(missionView, z::kPresentation);
@@ -117,8 +130,7 @@ bool GameScene::init() {
             missionView->setCallback([this](int code) {
                 if (code != MissionView::kResultClosed)
                     return;
-                scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.1f,
-                             "BackKeyAfterMission");
+                scheduleOnce([](float) { view::setBackKey(true); }, 0.1f, "BackKeyAfterMission");
                 missionView = nullptr;
             });
         }
@@ -250,7 +262,7 @@ void GameScene::Event_Lever(mk::Ref*, mk::Button::TouchEventType type) {
             schedule([this](float dt) { turboTick(dt); }, 0.01f, kTurboTimer);
             return;
         }
-        const float pace = store->getInt(S, kLeverSetting) == 4 ? 0.03f : 0.01f;
+        const float pace = store->leverSetting() == LeverSetting::Endless ? 0.03f : 0.01f;
         schedule([this](float dt) { leverTick(dt); }, pace, kLeverTimer);
     } else if (type == T::Ended || type == T::Canceled) {
         leverHeld = false;
@@ -282,8 +294,8 @@ void GameScene::leverTick(float) {
         return;
     playOneGame();
     ++leverPullCount;
-    const int setting = store->getInt(S, kLeverSetting);
-    if (setting >= 0 && setting <= 3 && leverPullCount >= kGamesPerPress[setting]) {
+    const int perPress = gamesPerPress(store->leverSetting());
+    if (perPress > 0 && leverPullCount >= perPress) {
         leverHeld = false;
         unschedule(kLeverTimer);
     }
@@ -387,7 +399,9 @@ void GameScene::playOneGame() {
         stopLeverTimers();
         scheduleOnce([this](float dt) { GameOver(dt); }, 0, "GameOver");
     } else if (out.kind == DrawOutcome::Kind::Hit) {
-        // The draw has already closed the back key and stored the odds id.
+        // The draw has already closed the back key in the save's copy; the scene closes its own.
+        view::setBackKey(false);
+        drawnOddsId = out.oddsId;
         freezeRunning = true;
         swipeEnabled = false;
         leverHeld = false;
@@ -417,15 +431,15 @@ void GameScene::Freeze(float) {
     audio().playSe(sound, false);
     if (store->getInt(S, kVibration) == 1)
         Vibration::vibrate(400);
-    playrules::recordFreeze(*store, r);
+    const FreezeRecord freeze = playrules::recordFreeze(*store, r, drawnOddsId);
     // The records are on disk before the presentation opens.
     store->save();
-    openFreezeView();
+    openFreezeView(freeze);
 }
 
-void GameScene::openFreezeView() {
-    freezeView = FreezeView::create();
-    resultView = ResultView::create();
+void GameScene::openFreezeView(const FreezeRecord& freeze) {
+    freezeView = FreezeView::create(freeze);
+    resultView = ResultView::create(freeze);
     if (freezeView) {
         addChild(freezeView, z::kPresentation);
         freezeView->setCallback([this](int code) {
@@ -473,8 +487,7 @@ void GameScene::continueAfterResult() {
         if (code != MissionView::kResultClosed)
             return;
         hideDim(0.5f);
-        scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.5f,
-                     "BackKeyAfterMission");
+        scheduleOnce([](float) { view::setBackKey(true); }, 0.5f, "BackKeyAfterMission");
         missionView = nullptr;
     });
 }
@@ -489,7 +502,7 @@ void GameScene::fadeToTitle(float fadeSeconds, float endAfter) {
 // --- game over ------------------------------------------------------------------------------
 
 void GameScene::GameOver(float) {
-    store->setBool(S, kBackKeyEnabled, false);
+    view::setBackKey(false);
     leverHeld = false;
     stopLeverTimers();
     playrules::failStep(*store);
@@ -525,7 +538,7 @@ void GameScene::EndView(float) {
 // --- device keys ----------------------------------------------------------------------------
 
 void GameScene::onKeyReleased(mk::KeyCode key) {
-    if (key != mk::KeyCode::Back || !store->getBool(S, kBackKeyEnabled))
+    if (key != mk::KeyCode::Back || !view::backKeyEnabled())
         return;
     openPauseView();
 }
@@ -540,8 +553,8 @@ void GameScene::openPauseView() {
 
 // What keeps the back key closed and opens it again itself when it goes.
 bool GameScene::backKeyHeldElsewhere() const {
-    return freezeRunning || freezeView || resultView || missionView || pauseView ||
-           gameOverView || AnnouncementChain::anyRunning();
+    return freezeRunning || freezeView || resultView || missionView || pauseView || gameOverView ||
+           AnnouncementChain::anyRunning();
 }
 
 // --- unlock announcements -------------------------------------------------------------------
@@ -567,7 +580,7 @@ void GameScene::restoreBackKeyAfterChain() {
         [this](float) {
             if (backKeyHeldElsewhere())
                 return;
-            store->setBool(S, kBackKeyEnabled, true);
+            view::setBackKey(true);
         },
         0.2f, "BackKeyAfterChain");
 }

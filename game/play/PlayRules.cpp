@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
@@ -46,18 +47,21 @@ bool playGoesOn(const SaveStore& store) {
     return stepsLeft || offeredFromFree(store);
 }
 
-void recordFreeze(SaveStore& store, int mode) {
+FreezeRecord recordFreeze(SaveStore& store, int mode, int oddsId) {
     bump(store, mode, kFreezeCount);
 
+    FreezeRecord freeze{.oddsId = oddsId, .mode = mode};
     const int step = store.getInt(kStepUpRecord, kCurrentMode);
     if (mode == catalog::kFreeMode) {
-        const int c = store.getInt(kSettingsRecord, kDrawnOddsId);
-        if (c >= 13 && c <= 17)
-            bump(store, kFreeRecord, kFreeClassCounters[c - 13]);
+        if (const std::string_view counter = catalog::oddsId(oddsId).freeCounter; !counter.empty())
+            bump(store, kFreeRecord, std::string(counter));
     } else if (mode == catalog::kStepUpMode && catalog::isStep(step)) {
         bump(store, kStepUpRecord, std::string(catalog::stepClearCounter(step)));
-        store.setInt(kSettingsRecord, kDrawnOddsId, catalog::stepOddsId(step));
+        freeze.oddsId = catalog::stepOddsId(step);
+        freeze.step = step;
     }
+    // The save file's copy of what the freeze drew, which no screen reads.
+    store.setInt(kSettingsRecord, kDrawnOddsId, freeze.oddsId);
 
     // A count of 0 means no freeze yet, so the first one sets both.
     const std::int64_t games = store.getInt64(mode, kGameCount);
@@ -69,10 +73,11 @@ void recordFreeze(SaveStore& store, int mode) {
         store.setInt64(mode, kLongest, games);
     store.setInt64(kSettingsRecord, kDrawnGames, games);
     store.setInt64(mode, kGameCount, 0);
+    freeze.games = games;
 
     if (mode == catalog::kStepUpMode) {
         if (!catalog::isStep(step))
-            return;
+            return freeze;
         const StepAfterClear after = afterStepCleared(step);
         if (after.ladderComplete) {
             store.setInt(kStepUpRecord, kChallengeRunning, 0);
@@ -83,6 +88,7 @@ void recordFreeze(SaveStore& store, int mode) {
         // Until STEP-UP can be chosen, every Free-mode freeze offers its challenge next.
         store.setString(kFreeRecord, kCurrentMode, kFreeModeStepUp);
     }
+    return freeze;
 }
 
 void failStep(SaveStore& store) {

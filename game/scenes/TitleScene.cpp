@@ -358,7 +358,7 @@ void TitleScene::showReviewPrompt(int form) {
 // --- back key ----------------------------------------------------------------------------------
 
 void TitleScene::onBackKey() {
-    if (!store->getBool(kSettingsRecord, savekey::kBackKeyEnabled))
+    if (!view::backKeyEnabled())
         return;
     pauseView = PauseView::openOver(this, 1, kZLeaveDialog, kZCover, [this] {
         pauseView = nullptr;

@@ -7,6 +7,7 @@
 
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
+#include "game/screen/Overlay.h"
 #include "game/screen/ViewCommon.h"
 #include "game/views/ReviewPrompt.h"
 #include "game/views/UnlockAnnouncement.h"
@@ -18,7 +19,7 @@ constexpr float kCloseLeft = 0.1f;  // of a closing announcement's fade-out afte
 constexpr std::uint8_t kPromptDarkness = 229;
 
 void closeBackKey() {
-    SaveStore::getInstance()->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, false);
+    view::setBackKey(false);
 }
 
 // Every chain alive, so that one chain can see another's announcement on screen.
@@ -39,7 +40,8 @@ AnnouncementChain::~AnnouncementChain() {
 }
 
 bool AnnouncementChain::anyAnnouncing() {
-    return std::ranges::any_of(chains(), [](const AnnouncementChain* c) { return c->isAnnouncing(); });
+    return std::ranges::any_of(chains(),
+                               [](const AnnouncementChain* c) { return c->isAnnouncing(); });
 }
 
 bool AnnouncementChain::anyRunning() {
@@ -97,7 +99,7 @@ void AnnouncementChain::next() {
     }
     if (more)
         return;
-    const bool lever10Missing = store->getInt(savekey::kItemsRecord, savekey::kItemLever10) == 0;
+    const bool lever10Missing = store->itemState(savekey::kItemLever10) == ItemState::Missing;
     const bool blocked = prompt_ || (setup_.promptBlocked && setup_.promptBlocked());
     if (lever10Missing && reviewAllowed_ && !blocked) {
         showPrompt();

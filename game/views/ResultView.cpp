@@ -8,7 +8,6 @@
 #include "engine/scene/Scene.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/SaveStore.h"
 #include "game/screen/ScreenshotShare.h"
 
 namespace {
@@ -43,17 +42,20 @@ const char* ResultView::oddsName(int index) {
     return index >= 0 && index < 19 ? kOddsNames[index] : "";
 }
 
-ResultView* ResultView::create() {
-    return mk::createNode<ResultView>();
+ResultView* ResultView::create(const FreezeRecord& freeze) {
+    return mk::createNode<ResultView>(freeze);
 }
 
 ResultView::~ResultView() = default;
 
 bool ResultView::init() {
+    return init(FreezeRecord{});
+}
+
+bool ResultView::init(const FreezeRecord& freeze) {
     using namespace mk;
     if (!Layer::init())
         return false;
-    store = SaveStore::getInstance();
     visibleSize = Director::getInstance()->getVisibleSize();
     windowSize = Director::getInstance()->getWinSize();
 
@@ -78,11 +80,9 @@ bool ResultView::init() {
     whiteCover->setFillsScreenHeight(true);
     container->addChild(whiteCover, 999);
 
-    const int odds = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
+    const int odds = freeze.oddsId;
     char games[48];
-    std::snprintf(
-        games, sizeof games, "in %lld times",
-        static_cast<long long>(store->getInt64(savekey::kSettingsRecord, savekey::kDrawnGames)));
+    std::snprintf(games, sizeof games, "in %lld times", static_cast<long long>(freeze.games));
     container->addChild(
         view::makeLabel("CLEAR", "Hoefler Text.ttf", 74, mk::Color3B::black(), {288, 640}), 1);
     container->addChild(view::makeLabel("Congratulations!", "Hoefler Text.ttf", 43,

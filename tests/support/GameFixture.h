@@ -30,6 +30,7 @@
 #include "game/app/SearchPaths.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveStore.h"
+#include "game/screen/Overlay.h"
 
 // What every game test stands on: the real asset tree with picture decoding and text, a fresh
 // data directory and store, a trace of every call across the platform edge, and a harness.
@@ -60,6 +61,7 @@ protected:
         SaveStore::resetForTests();
         store = SaveStore::getInstance();
         AppController::installDestinations();
+        view::setBackKey(true);  // as a fresh start has it
         setUpServices();
         traceSink_ = mk::addTraceSink([this](const mk::TraceEvent& e) { events.push_back(e); });
         harness = std::make_unique<mk::Harness>(harnessOptions);

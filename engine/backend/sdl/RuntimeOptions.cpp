@@ -8,6 +8,7 @@
 
 #include "engine/backend/sdl/RendererChoice.h"
 #include "engine/backend/sdl/Runtime.h"
+#include "engine/testing/Script.h"
 
 namespace mk::sdl {
 
@@ -188,7 +189,8 @@ std::string runtimeUsage(const RuntimeSetup& setup) {
         "  dump FILE                   JSON tree of the running scene\n"
         "  quit                        end (the app enters the background first)\n"
         "A recording starts with 'session SEED START W H' and its 'file NAME DATA' lines and\n"
-        "ends with 'expect GAMES FREEZES DIGEST', which its replay must arrive at.\n";
+        "ends with '" +
+        expectForm(setup.app.sessionCounts) + "', which its replay must arrive at.\n";
     if (!setup.controlsUsage.empty())
         text += "\n" + setup.controlsUsage;
     return text;
