@@ -292,7 +292,10 @@ TEST_F(HostileEnvironmentTest, SignalsAndALostDisplaySaveBeforeTheEnd) {
                 ::_exit(127);
             }
             ::usleep(1500 * 1000);
-            env = "-u SDL_VIDEODRIVER " + env + " DISPLAY=" + display;
+            // The system's session-bus library keeps a block to the end in every window run;
+            // under the sanitizer that would be the exit status, not what is tested here.
+            env = "-u SDL_VIDEODRIVER " + env + " DISPLAY=" + display +
+                  " ASAN_OPTIONS=detect_leaks=0";
             args += " --size 288x512";
         } else {
             args = "--headless --script long.txt " + args;
