@@ -9,6 +9,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/screen/ScreenshotShare.h"
+#include "game/screen/Surround.h"
 
 namespace {
 
@@ -63,6 +64,10 @@ bool ResultView::init(const FreezeRecord& freeze) {
         background->setAnchorPoint({0.5f, 0.5f});
         background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
         background->setFillsScreenHeight(true);
+        const Size art = background->getContentSize();
+        if (view::Surround* surround = view::Surround::create(
+                "Title_Image_Surround", Rect(0, 0, art.width, art.height), false))
+            background->addChild(surround, -1);
         addChild(background, 0);
     }
     container = LayerColor::create(Color4B(0, 0, 0, 0), view::kColumnWidth, view::kDesignHeight);
@@ -78,6 +83,7 @@ bool ResultView::init(const FreezeRecord& freeze) {
     whiteCover->setAnchorPoint({0.5f, 0.5f});
     whiteCover->setPosition(288, visibleSize.height / 2);
     whiteCover->setFillsScreenHeight(true);
+    whiteCover->setFillsScreenWidth(true);
     container->addChild(whiteCover, 999);
 
     const int odds = freeze.oddsId;
