@@ -127,7 +127,7 @@ bool GameScene::init() {
         missionView = MissionView::create();
         if (missionView) {
             addChild(missionView, z::kPresentation);
-            missionView->createView(0);
+            missionView->createView(MissionView::Entrance::Plain);
             missionView->setCallback([this](int code) {
                 if (code != MissionView::kResultClosed)
                     return;
@@ -489,7 +489,7 @@ void GameScene::continueAfterResult() {
     if (!missionView)
         return;
     addChild(missionView, z::kPresentation);
-    missionView->createView(1);
+    missionView->createView(MissionView::Entrance::Animated);
     missionView->setCallback([this](int code) {
         if (code != MissionView::kResultClosed)
             return;
@@ -551,11 +551,12 @@ void GameScene::onKeyReleased(mk::KeyCode key) {
 }
 
 void GameScene::openPauseView() {
-    pauseView = PauseView::openOver(this, 0, z::kLeaveDialog, z::kCover, [this] {
-        pauseView = nullptr;
-        // A run picked up on Cancel may hit within the delay; the freeze keeps the key closed.
-        view::backKeyAfter(this, 0.2f, [this] { return backKeyHeldElsewhere(); });
-    });
+    pauseView =
+        PauseView::openOver(this, PauseView::Kind::LeavePlay, z::kLeaveDialog, z::kCover, [this] {
+            pauseView = nullptr;
+            // A run picked up on Cancel may hit within the delay; the freeze keeps the key closed.
+            view::backKeyAfter(this, 0.2f, [this] { return backKeyHeldElsewhere(); });
+        });
 }
 
 // What keeps the back key closed and opens it again itself when it goes.
@@ -573,11 +574,7 @@ void GameScene::noReviewAfterPost() {
 void GameScene::announcePending() {
     // One announcement on screen at a time, also across the scene's own views: while the
     // result's or the game over's chain announces, the new items only join its queue.
-    chain.start(0);
-}
-
-void GameScene::showAnnouncement(int form) {
-    chain.show(form);
+    chain.start(AnnouncementChain::Entrance::Delayed);
 }
 
 // The chain closed the back key; it opens again unless something else that keeps it closed is

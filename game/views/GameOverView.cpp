@@ -48,13 +48,9 @@ bool GameOverView::init() {
 void GameOverView::entranceEnd() {
     // The announcement of a STEP-UP mode opened here is queued by the chain's check.
     unlock::grantStepUpAfterChallenges(*store_);
-    chain_.start(1);
+    chain_.start(AnnouncementChain::Entrance::Immediate);
     if (auto* button = background_->getChildByName<Button>("BTN_TITLE_GOV"))
         button->setTouchEnabled(true);
-}
-
-void GameOverView::showAnnouncement(int form) {
-    chain_.show(form);
 }
 
 void GameOverView::Btn_Title_Callback(Ref*, Button::TouchEventType type) {

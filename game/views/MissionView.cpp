@@ -86,15 +86,13 @@ bool MissionView::init() {
     return true;
 }
 
-void MissionView::createView(int form) {
-    if (form != 0 && form != 1)
-        return;
+void MissionView::createView(Entrance entrance) {
     // The animated form comes over the owner's black sheet, so it starts sooner and leaves
     // the screen layer transparent.
-    const float open = form == 0 ? 0.8f : 0.5f;
-    const float settle = form == 0 ? 1.0f : 0.7f;
+    const float open = entrance == Entrance::Plain ? 0.8f : 0.5f;
+    const float settle = entrance == Entrance::Plain ? 1.0f : 0.7f;
 
-    if (form == 0)
+    if (entrance == Entrance::Plain)
         screenLayer_->runAction(after(open, FadeTo::create(0.3f, 204)));
 
     Node* mission = banner_->getChildByName("LABEL_MISSION_MV");
@@ -121,7 +119,7 @@ void MissionView::createView(int form) {
     banner_->runAction(Sequence::create(DelayTime::create(settle), FadeTo::create(0.3f, 178),
                                         CallFunc::create([ok] { ok->setTouchEnabled(true); })));
 
-    if (form == 1) {
+    if (entrance == Entrance::Animated) {
         Sprite* burst = Sprite::create();
         burst->setContentSize(Size(768, 1024));
         Size visible = Director::getInstance()->getVisibleSize();

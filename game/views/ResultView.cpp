@@ -141,7 +141,7 @@ void ResultView::Btn_Twitter_Create(float) {
 }
 
 void ResultView::Btn_Create(float) {
-    chain.start(1);
+    chain.start(AnnouncementChain::Entrance::Immediate);
     backButton = growingButton("Result_Btn_toTitle.png", {288, 300});
     backButton->setName("BackButton");
     backButton->addTouchEventListener([this](mk::Ref* sender, mk::Button::TouchEventType type) {
@@ -207,8 +207,4 @@ void ResultView::Btn_Twitter_Callback(mk::Ref*, mk::Button::TouchEventType type)
         case T::Moved:
             break;
     }
-}
-
-void ResultView::showAnnouncement(int form) {
-    chain.show(form);
 }

@@ -49,7 +49,7 @@ bool UnlockAnnouncement::Check(int request) {
     return !store.releaseList.empty();
 }
 
-void UnlockAnnouncement::createView(int form) {
+void UnlockAnnouncement::createView(Entrance entrance) {
     if (built)
         return;
     built = true;
@@ -59,7 +59,7 @@ void UnlockAnnouncement::createView(int form) {
         closeEmpty();
         return;
     }
-    const float shift = form == 0 ? 1.2f : 0.0f;
+    const float shift = entrance == Entrance::Delayed ? 1.2f : 0.0f;
 
     screenLayer = view::makeScreenLayer(mk::Color4B(0, 0, 0, 0));
     addChild(screenLayer, 1);
