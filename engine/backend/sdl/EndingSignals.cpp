@@ -23,6 +23,7 @@ void noteSignal(int sig) {
         caught = sig;
 }
 
+#if !defined(__EMSCRIPTEN__)
 std::function<void()>& lostDisplayWork() {
     static std::function<void()> work;
     return work;
@@ -45,6 +46,7 @@ using IoErrorHandler = int (*)(void*);
     // Nothing more may talk to the dead connection: no exit handlers, no destructors.
     std::_Exit(1);
 }
+#endif
 
 }  // namespace
 
