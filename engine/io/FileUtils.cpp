@@ -134,6 +134,13 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 }
 
 std::string FileUtils::getWritablePath() const {
+    std::string dir = writablePathFor();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir;
+}
+
+std::string FileUtils::writablePathFor() const {
     std::string dir = writablePath_;
     if (dir.empty()) {
         const std::string& folder = appSetup().dataFolder;
@@ -150,8 +157,6 @@ std::string FileUtils::getWritablePath() const {
         // found, and a good save set aside as unreadable at every start.
         dir = absolutePath(dir);
     }
-    std::error_code ec;
-    fs::create_directories(dir, ec);
     if (dir.back() != '/')
         dir += '/';
     return dir;

@@ -39,6 +39,8 @@ public:
 
     // Writable directory, ending with '/'; created when missing.
     std::string getWritablePath() const;
+    // The same folder, without making it.
+    std::string writablePathFor() const;
     void setWritablePath(const std::string& dir);
 
     // Property lists (XML, version 1.0). A missing, malformed or non-plist file reads as an

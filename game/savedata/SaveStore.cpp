@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* kFileName = "Data_Mode.plist";
 
 std::unique_ptr<SaveStore>& instanceSlot() {
     static std::unique_ptr<SaveStore> instance;
@@ -45,7 +44,7 @@ void SaveStore::resetForTests() {
 }
 
 std::string SaveStore::filePath() {
-    return mk::FileUtils::getInstance().getWritablePath() + kFileName;
+    return mk::FileUtils::getInstance().getWritablePath() + SaveStore::kFileName;
 }
 
 bool SaveStore::init() {

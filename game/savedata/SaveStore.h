@@ -56,8 +56,9 @@ public:
     static void startAutosave(mk::Scheduler& scheduler);
     std::string getClassName() const { return "SaveStore"; }
 
-    // Full path of the save file.
+    // Full path of the save file, and its name in the data folder.
     static std::string filePath();
+    static constexpr const char* kFileName = "Data_Mode.plist";
     // The default record i, as a first start writes it.
     static mk::ValueMap defaultRecord(int index);
 

@@ -94,6 +94,18 @@ protected:
         return r;
     }
 
+    // The game with exactly these arguments (shell words), in dir_.
+    Outcome runWith(const std::string& args) {
+        // Redirections first, so that `args` may name its own.
+        std::string cmd = "cd '" + dir_.string() + "' && '" MK_GAME_EXE "' 2>err.txt >/dev/null " +
+                          args;
+        Outcome r;
+        int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.err = readFile(dir_ / "err.txt");
+        return r;
+    }
+
     // A first, ordinary start that leaves a save in `data`.
     std::string goodSave(const fs::path& data) {
         Outcome first = run("--data-dir '" + data.string() + "'");
@@ -324,6 +336,152 @@ TEST_F(HostileEnvironmentTest, SignalsAndALostDisplaySaveBeforeTheEnd) {
                 << err;
         }
     }
+}
+
+// No output of a run may write over the script it runs, the save file (under any spelling or
+// name that is the same file), the save's temporary file or the asset folder: refused with
+// status 2 before anything is written.
+TEST_F(HostileEnvironmentTest, OutputsNeverWriteOverWhatTheRunKeeps) {
+    const fs::path data = dir_ / "data";
+    const std::string save = goodSave(data);
+    const std::string script = readFile(dir_ / "s.txt");
+    fs::create_hard_link(data / "Data_Mode.plist", dir_ / "alias.svg");
+    const std::string assets = MK_ASSETS_DIR;
+    std::ofstream(dir_ / "shoots-save.txt") << "wait 0.1\nshot data/Data_Mode.plist\nquit\n";
+    std::ofstream(dir_ / "dumps-assets.txt")
+        << "wait 0.1\ndump " << assets << "/data/tree.json\nquit\n";
+    const struct {
+        const char* what;
+        std::string args, said;
+    } cases[] = {
+        {"trace over the save", "--headless --script s.txt --data-dir data --trace "
+                                "data/Data_Mode.plist",
+         "--trace data/Data_Mode.plist would write over the save file"},
+        {"another spelling", "--headless --script s.txt --data-dir data --trace "
+                             "./data/../data//Data_Mode.plist",
+         "would write over the save file"},
+        {"the save file's temporary", "--headless --script s.txt --data-dir data --trace "
+                                      "data/Data_Mode.plist.tmp4242",
+         "would write over the save file's temporary file"},
+        {"trace over the script", "--headless --script s.txt --data-dir data --trace s.txt",
+         "--trace s.txt would write over the script being run"},
+        {"record over the save", "--headless --script s.txt --data-dir data --record "
+                                 "data/Data_Mode.plist",
+         "--record data/Data_Mode.plist would write over the save file"},
+        {"trace into the assets", "--headless --script s.txt --data-dir data --trace '" +
+                                      assets + "/img/x.json'",
+         "would write over a file in the asset folder"},
+        {"a shot over the save", "--headless --script shoots-save.txt --data-dir data",
+         "shoots-save.txt:2: data/Data_Mode.plist would write over the save file"},
+        {"a dump into the assets", "--headless --script dumps-assets.txt --data-dir data",
+         "dumps-assets.txt:2: "},
+        {"a plot under another name of the save",
+         "--simulate 3 --games 100 --data-dir data --plot alias.svg",
+         "--plot alias.svg would write over the save file"},
+        {"a plot into the assets",
+         "--simulate 3 --games 100 --plot '" + assets + "/plot.svg'",
+         "would write over a file in the asset folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome r = runWith(c.args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(data / "Data_Mode.plist"), save);
+        EXPECT_EQ(readFile(dir_ / "s.txt"), script);
+        EXPECT_FALSE(fs::exists(assets + "/img/x.json"));
+        EXPECT_FALSE(fs::exists(assets + "/plot.svg"));
+        EXPECT_FALSE(fs::exists(assets + "/data/tree.json"));
+    }
+}
+
+// A recording is someone else's file: its shots and dumps take plain names only and land in
+// the folder it replays in; a replay into a folder with a save of its own keeps that save.
+TEST_F(HostileEnvironmentTest, RecordingsWriteOnlyIntoTheirOwnDataFolder) {
+    const std::string head = "session 7 1700000000 576 1024\nfile Data_Mode.plist -\nwait 0.2\n";
+    const struct {
+        const char* what;
+        std::string line;
+        int status;
+    } cases[] = {
+        {"a folder above", "shot ../escaped.png", 2},
+        {"an absolute path", "dump " + (dir_ / "escaped.json").string(), 2},
+        {"a sub-folder", "shot sub/x.png", 2},
+        {"a plain name", "shot plain.png", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir_ / "rec.script") << head << c.line << "\nquit\n";
+        Outcome r = runWith("--headless --script rec.script --data-dir data/inner");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find("rec.script:4: expected a plain file name"), std::string::npos)
+                << r.err;
+        }
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "data/inner/plain.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "data/escaped.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "escaped.json"));
+
+    // The folder's own save is kept beside, and the line says where.
+    std::ofstream(dir_ / "data/inner/Data_Mode.plist") << "the player's own";
+    std::ofstream(dir_ / "rec.script") << head << "quit\n";
+    Outcome r = runWith("--headless --script rec.script --data-dir data/inner");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(dir_ / "data/inner"))
+        if (e.path().filename().string().starts_with("Data_Mode.plist.before-replay-"))
+            kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u) << r.err;
+    EXPECT_EQ(readFile(kept[0]), "the player's own");
+    EXPECT_EQ(count(r.err, "is kept as " + kept[0].string()), 1) << r.err;
+}
+
+// Values that would quietly mean something else are errors (status 2): empty folders and
+// files, a script that is a folder, a seed with blanks, endless games, and limits on what a
+// script may ask for. A report that cannot be written is no success either.
+TEST_F(HostileEnvironmentTest, BadCommandLineValuesAreErrors) {
+    fs::create_directories(dir_ / "folder");
+    std::ofstream(dir_ / "big-frame.txt") << "size 8192 8192\nshot x.png\nquit\n";
+    {
+        std::ofstream big(dir_ / "big.txt");
+        const std::string line(1023, '#');
+        for (int i = 0; i < 17 * 1024; ++i) big << line << "\n";
+    }
+    const struct {
+        const char* what;
+        std::string args, said;
+        int status;
+    } cases[] = {
+        {"an empty data folder", "--headless --script s.txt --data-dir ''",
+         "--data-dir needs a value, not an empty one", 2},
+        {"an empty asset folder", "--headless --script s.txt --data-dir d --assets ''",
+         "--assets needs a value", 2},
+        {"an empty trace", "--headless --script s.txt --data-dir d --trace ''",
+         "--trace needs a value", 2},
+        {"an empty recording", "--headless --script s.txt --data-dir d --record=",
+         "--record needs a value", 2},
+        {"a script that is a folder", "--headless --script folder --data-dir d",
+         "folder: is a folder, not a script", 2},
+        {"a seed with a blank", "--headless --script s.txt --data-dir d --seed ' 5'",
+         "--seed expects a whole number", 2},
+        {"endless games", "--simulate 16 --games 18446744073709551615",
+         "--games needs a number of games from 1 to 1000000000000", 2},
+        {"a script too large", "--headless --script big.txt --data-dir d",
+         "big.txt: the script is larger than 16 MB", 2},
+        {"a frame too large", "--headless --script big-frame.txt --data-dir d",
+         "big-frame.txt:1: expected a frame of at most", 2},
+        {"a window too large", "--headless --script s.txt --data-dir d --size 16384x16384",
+         "--size expects WIDTHxHEIGHT", 2},
+        {"help to a full device", "--help >/dev/full", "cannot write to standard output", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome r = runWith(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "x.png"));
 }
 
 // Relative data folders (no HOME, a relative XDG_DATA_HOME, --data-dir) keep the save from

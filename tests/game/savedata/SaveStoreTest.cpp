@@ -171,6 +171,7 @@ TEST_F(Store, UnusableFilesAreSetAsideAndReplaced) {
 // entries no save has) keeps what is usable and is set aside once as it was; one integer too
 // large for 64 bits is clamped and costs nothing else.
 TEST_F(Store, DamagedAndIncompleteFilesKeepWhatIsUsable) {
+    MK_SKIP_UNDER_NODE("captures stderr");
     auto rec = [](int total) { return Value(ValueMap{{k::kTotalGames, total}}); };
     auto settings = [](ValueMap extra) {
         ValueMap r{{k::kAllGames, 900}};
@@ -237,6 +238,7 @@ TEST_F(Store, DamagedAndIncompleteFilesKeepWhatIsUsable) {
 }
 
 TEST_F(Store, FilesTooLargeForASaveAreSetAsideUnread) {
+    MK_SKIP_UNDER_NODE("captures stderr");
     const struct {
         const char* what;
         std::string bytes;
