@@ -34,7 +34,9 @@ double luckierThanByShortest(double chance, std::int64_t freezes, std::int64_t s
     if (chance <= 0 || freezes <= 0 || shortest <= 0)
         return 0;
     // Every one of the other player's freezes took more than `shortest` games.
-    return chance >= 1 ? 0 : missAll(chance, static_cast<double>(shortest) * static_cast<double>(freezes));
+    return chance >= 1
+               ? 0
+               : missAll(chance, static_cast<double>(shortest) * static_cast<double>(freezes));
 }
 
 double luckierThanByLongest(double chance, std::int64_t freezes, std::int64_t longest) {

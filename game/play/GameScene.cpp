@@ -156,7 +156,8 @@ void GameScene::buildScreen() {
     // base on a tall phone.
     const float designLeft = (view::kColumnWidth - view::kDesignWidth) / 2;
     if (view::Surround* surround = view::Surround::create(
-            "Game_Surround", mk::Rect(designLeft, 0, view::kDesignWidth, view::kDesignHeight), true))
+            "Game_Surround", mk::Rect(designLeft, 0, view::kDesignWidth, view::kDesignHeight),
+            true))
         machinePanel->addChild(surround, 0);
     machinePanel->addChild(halfSprite("Image_Bnr_Area.png", {0.5f, 1}, {288, 1024}), 4);
     swipeTrigger = halfSprite("Image_Swipe_Trigger.png", {0.5f, 1}, {288, 932});
@@ -545,7 +546,22 @@ void GameScene::EndView(float) {
 // --- device keys ----------------------------------------------------------------------------
 
 void GameScene::onKeyReleased(mk::KeyCode key) {
-    if (key != mk::KeyCode::Back || !view::backKeyEnabled())
+    using mk::KeyCode;
+    // The menu key (a pad's Start, or M) stands for the swipes on the menu's tab: down opens
+    // it, up closes it. The down arrow opens it too, since on the bare machine no button takes
+    // the arrows; inside the menu they move over its buttons.
+    if (key == KeyCode::Menu || key == KeyCode::M || key == KeyCode::Down) {
+        if (gameMenu) {
+            if (key != KeyCode::Down && !gameMenu->configView() && !gameMenu->pauseView() &&
+                !pauseView)
+                gameMenu->Swipe_Close(0);
+        } else if (swipeEnabled && !leverHeld && !pauseView && !missionView && !gameOverView &&
+                   !freezeRunning && !AnnouncementChain::anyRunning()) {
+            openGameMenu();
+        }
+        return;
+    }
+    if (key != KeyCode::Back || !view::backKeyEnabled())
         return;
     openPauseView();
 }

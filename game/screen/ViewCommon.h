@@ -82,6 +82,7 @@ inline mk::LayerColor* makeColumn() {
 inline mk::EventListenerTouchOneByOne* swallowAllTouches(mk::Node* owner) {
     auto* listener = mk::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
+    listener->setBlocksEverythingBelow(true);
     listener->onTouchBegan = [](mk::Touch*, mk::Event*) { return true; };
     owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, owner);
     return listener;

@@ -34,9 +34,9 @@ void after(mk::Node* node, float delay, mk::FiniteTimeAction* action) {
 }  // namespace
 
 const LoginBonusView::Gift LoginBonusView::kDailyBonus = {"本日のスペシャルボーナス", "LOGIN BONUS",
-                                                "「オートターボ x 2000回」"};
+                                                          "「オートターボ x 2000回」"};
 const LoginBonusView::Gift LoginBonusView::kSecretCode = {"シークレットコード", "SECRET CODE",
-                                                "「オートターボ x 5000回」"};
+                                                          "「オートターボ x 5000回」"};
 
 LoginBonusView* LoginBonusView::create() {
     return mk::createNode<LoginBonusView>(kDailyBonus);
@@ -115,7 +115,8 @@ void LoginBonusView::runEntrance() {
     after(curtain, 1.2f, mk::FadeTo::create(0.3f, 204));
     after(banner, 1.2f, mk::EaseSineIn::create(mk::ScaleTo::create(0.6f, 1.0f)));
 
-    for (mk::Node* label : {label1, label2, plate}) after(label, 1.7f, mk::FadeTo::create(0.04f, 255));
+    for (mk::Node* label : {label1, label2, plate})
+        after(label, 1.7f, mk::FadeTo::create(0.04f, 255));
     after(label1, 1.7f,
           mk::EaseElasticOut::create(mk::MoveTo::create(0.6f, mk::Vec2(288, 632)), 0.5f));
     after(label2, 1.7f,
@@ -144,10 +145,15 @@ void LoginBonusView::Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType
     if (callback)
         callback(kResultTaken);
 
-    mk::Node* parts[] = {
-        curtain,   panelLayer->getChildByName("Label1_LV"), panelLayer->getChildByName("Label2_LV"),
-        banner,    banner->getChildByName("text_LV"),       banner->getChildByName("text_LV2"),
-        takeButton, banner->getChildByName("ItemPicture"),  panelLayer->getChildByName("Plate_LV")};
+    mk::Node* parts[] = {curtain,
+                         panelLayer->getChildByName("Label1_LV"),
+                         panelLayer->getChildByName("Label2_LV"),
+                         banner,
+                         banner->getChildByName("text_LV"),
+                         banner->getChildByName("text_LV2"),
+                         takeButton,
+                         banner->getChildByName("ItemPicture"),
+                         panelLayer->getChildByName("Plate_LV")};
     for (mk::Node* part : parts)
         if (part)
             part->runAction(mk::FadeTo::create(0.3f, 0));

@@ -144,11 +144,10 @@ void MissionView::Event_Btn_Close(Ref*, Button::TouchEventType type) {
     okButton_->setTouchEnabled(false);
     if (callback_)
         callback_(kResultClosed);
-    for (Node* node :
-         {static_cast<Node*>(banner_), panelLayer_->getChildByName("Label1_MV"),
-          panelLayer_->getChildByName("Label2_MV"), banner_->getChildByName("LABEL_MISSION_MV"),
-          static_cast<Node*>(okButton_), static_cast<Node*>(screenLayer_),
-          panelLayer_->getChildByName("Plate_MV")}) {
+    for (Node* node : {static_cast<Node*>(banner_), panelLayer_->getChildByName("Label1_MV"),
+                       panelLayer_->getChildByName("Label2_MV"),
+                       banner_->getChildByName("LABEL_MISSION_MV"), static_cast<Node*>(okButton_),
+                       static_cast<Node*>(screenLayer_), panelLayer_->getChildByName("Plate_MV")}) {
         if (node)
             node->runAction(FadeTo::create(0.1f, 0));
     }
