@@ -88,8 +88,7 @@ private:
 // read can always be written back; written text goes through the same rule, so reading,
 // writing and reading again gives the same map.
 // An integer beyond the 64-bit range reads as the nearest end (counted in `clamped`).
-ValueMap plistFromString(const std::string& bytes, int* replaced = nullptr,
-                         int* clamped = nullptr);
+ValueMap plistFromString(const std::string& bytes, int* replaced = nullptr, int* clamped = nullptr);
 std::string plistToString(const ValueMap& map);
 // Text as an XML element holds it: markup escaped, characters XML cannot hold left out.
 std::string xmlText(const std::string& raw);

@@ -15,7 +15,9 @@ struct Identity {
     dev_t dev = 0;
     ino_t ino = 0;
     bool exists = false;
-    bool operator==(const Identity& o) const { return exists && o.exists && dev == o.dev && ino == o.ino; }
+    bool operator==(const Identity& o) const {
+        return exists && o.exists && dev == o.dev && ino == o.ino;
+    }
 };
 
 Identity identityOf(const fs::path& p) {
@@ -53,7 +55,7 @@ bool insideFolder(const fs::path& p, const fs::path& folder) {
     if (ec)
         return false;
     // Every folder above the output (as the system resolves it), up to the root.
-    for (fs::path up = at; ; up = up.parent_path()) {
+    for (fs::path up = at;; up = up.parent_path()) {
         if (identityOf(up) == target)
             return true;
         if (up == up.parent_path())

@@ -11,9 +11,9 @@ namespace mk {
 // Files are compared by what they are (device and inode), not by how their paths are spelt;
 // a file that does not exist yet is compared by its folder and name.
 struct ProtectedFiles {
-    std::string script;    // "" when none
+    std::string script;                  // "" when none
     std::vector<std::string> saveFiles;  // full paths of the save file (and any like it)
-    std::string assets;    // the asset folder; "" when none
+    std::string assets;                  // the asset folder; "" when none
 };
 
 // "" when `output` may be written; otherwise what it would overwrite, for a message.

@@ -227,8 +227,7 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
                 cmd.tag = static_cast<int>(v);
             } else if (syntax.kind == Kind::TapNode && word == "#") {
                 return fail(syntax.expected);
-            } else if ((syntax.kind == Kind::Shot || syntax.kind == Kind::Dump) &&
-                       script.session &&
+            } else if ((syntax.kind == Kind::Shot || syntax.kind == Kind::Dump) && script.session &&
                        (word.find('/') != std::string::npos || word == "." || word == "..")) {
                 // A recording comes from someone else: its pictures and dumps go into the
                 // replay's own data folder, under plain names, and nowhere else.
@@ -248,11 +247,10 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
                 if (seconds && v > kMaxSeconds)
                     return fail("at most 1000000 seconds for '" + words[1 + i] + "' in " +
                                 syntax.expected);
-                if (syntax.kind == Kind::Size &&
-                    (v < 1 || v > kMaxFrameSide || v != std::floor(v)))
+                if (syntax.kind == Kind::Size && (v < 1 || v > kMaxFrameSide || v != std::floor(v)))
                     return fail("a whole number of pixels from 1 to " +
-                                std::to_string(kMaxFrameSide) + " for '" + words[1 + i] +
-                                "' in " + syntax.expected);
+                                std::to_string(kMaxFrameSide) + " for '" + words[1 + i] + "' in " +
+                                syntax.expected);
                 if (!seconds && std::fabs(v) > kMaxCoordinate)
                     return fail("a coordinate from -1000000 to 1000000 for '" + words[1 + i] +
                                 "' in " + syntax.expected);

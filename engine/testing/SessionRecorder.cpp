@@ -241,14 +241,14 @@ bool restoreSessionFiles(const std::vector<SessionFile>& files, std::string& err
                     kept = path + ".before-replay-" + stamp + "-" + std::to_string(n);
                 std::filesystem::rename(path, kept, ec);
                 if (ec) {
-                    error = "cannot keep '" + path + "' before the replay replaces it: " +
-                            ec.message();
+                    error =
+                        "cannot keep '" + path + "' before the replay replaces it: " + ec.message();
                     return false;
                 }
-                std::fprintf(stderr, "%s: the replay starts from the recording's %s; the one "
+                std::fprintf(stderr,
+                             "%s: the replay starts from the recording's %s; the one "
                              "that was in %s is kept as %s\n",
-                             appSetup().program.c_str(), f.name.c_str(), dir.c_str(),
-                             kept.c_str());
+                             appSetup().program.c_str(), f.name.c_str(), dir.c_str(), kept.c_str());
             }
         }
         if (f.bytes ? !FileUtils::writeFileAtomically(path, *f.bytes)

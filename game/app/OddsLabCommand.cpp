@@ -109,8 +109,7 @@ int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     }
     if (!haveGames || games == 0 || games > kMaxOddsLabGames) {
-        err << "movrik-kota: --games needs a number of games from 1 to " << kMaxOddsLabGames
-            << "\n"
+        err << "movrik-kota: --games needs a number of games from 1 to " << kMaxOddsLabGames << "\n"
             << usage;
         return 2;
     }

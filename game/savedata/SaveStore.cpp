@@ -16,7 +16,6 @@
 
 namespace {
 
-
 std::unique_ptr<SaveStore>& instanceSlot() {
     static std::unique_ptr<SaveStore> instance;
     return instance;

@@ -294,8 +294,7 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         for (const ScriptCommand& cmd : script->commands) {
             if (cmd.kind != ScriptCommand::Kind::Shot && cmd.kind != ScriptCommand::Kind::Dump)
                 continue;
-            const std::string out =
-                script->session ? files.getWritablePath() + cmd.text : cmd.text;
+            const std::string out = script->session ? files.getWritablePath() + cmd.text : cmd.text;
             if (refuse(script->file + ":" + std::to_string(cmd.line) + ":", out))
                 return 2;
         }

@@ -99,9 +99,10 @@ bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
             if (!needValue())
                 return false;
             if (!parseSize(value, out.width, out.height)) {
-                error = "--size expects WIDTHxHEIGHT in pixels (16 to 8192 each, 4096 x 4096 "
-                        "in all at most), not '" +
-                        value + "'";
+                error =
+                    "--size expects WIDTHxHEIGHT in pixels (16 to 8192 each, 4096 x 4096 "
+                    "in all at most), not '" +
+                    value + "'";
                 return false;
             }
         } else if (arg == "--seed") {

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "engine/core/Trace.h"
@@ -235,20 +235,18 @@ TEST(Plist, IntegersBeyondSixtyFourBitsAreClampedNotFatal) {
         std::int64_t read;
         int clamped;
     } cases[] = {
-        {"9223372036854775807", kMax, 0},
-        {"9223372036854775808", kMax, 1},
-        {"99999999999999999999999999", kMax, 1},
-        {"-9223372036854775809", kMin, 1},
+        {"9223372036854775807", kMax, 0},        {"9223372036854775808", kMax, 1},
+        {"99999999999999999999999999", kMax, 1}, {"-9223372036854775809", kMin, 1},
         {"0x1FFFFFFFFFFFFFFFF", kMax, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         int clamped = -1;
-        mk::ValueMap m = mk::plistFromString(std::string("<plist><dict><key>a</key><integer>") +
-                                                 c.text +
-                                                 "</integer><key>b</key><string>kept</string>"
-                                                 "</dict></plist>",
-                                             nullptr, &clamped);
+        mk::ValueMap m =
+            mk::plistFromString(std::string("<plist><dict><key>a</key><integer>") + c.text +
+                                    "</integer><key>b</key><string>kept</string>"
+                                    "</dict></plist>",
+                                nullptr, &clamped);
         EXPECT_EQ(mk::int64At(m, "a"), c.read);
         EXPECT_EQ(mk::stringAt(m, "b"), "kept");
         EXPECT_EQ(clamped, c.clamped);

@@ -5,9 +5,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,8 +97,8 @@ protected:
     // The game with exactly these arguments (shell words), in dir_.
     Outcome runWith(const std::string& args) {
         // Redirections first, so that `args` may name its own.
-        std::string cmd = "cd '" + dir_.string() + "' && '" MK_GAME_EXE "' 2>err.txt >/dev/null " +
-                          args;
+        std::string cmd =
+            "cd '" + dir_.string() + "' && '" MK_GAME_EXE "' 2>err.txt >/dev/null " + args;
         Outcome r;
         int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -193,7 +193,8 @@ TEST_F(HostileEnvironmentTest, ASaveThatFailsAfterAGoodOneEndsTheRunNonZero) {
     const fs::path file = data / "Data_Mode.plist";
     // Long enough in game time that the folder can be changed under it while it runs.
     std::ofstream(dir_ / "s.txt") << "wait 900\nquit\n";
-    const std::string cmd = "cd '" + dir_.string() + "' && exec '" MK_GAME_EXE
+    const std::string cmd = "cd '" + dir_.string() +
+                            "' && exec '" MK_GAME_EXE
                             "' --headless --script s.txt --data-dir data 2>err.txt >/dev/null";
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
@@ -221,8 +222,7 @@ TEST_F(HostileEnvironmentTest, ASaveThatFailsAfterAGoodOneEndsTheRunNonZero) {
     EXPECT_NE(err.find("the last save failed (cannot write " + file.string() + ": "),
               std::string::npos)
         << err;
-    EXPECT_NE(err.find("the progress since the last good save is lost"), std::string::npos)
-        << err;
+    EXPECT_NE(err.find("the progress since the last good save is lost"), std::string::npos) << err;
     EXPECT_EQ(err.find("the previous file is kept"), std::string::npos) << err;
 }
 
@@ -230,8 +230,8 @@ namespace {
 
 // The game started in `dir` through the shell (environment first), its stderr in err.txt.
 pid_t startGame(const fs::path& dir, const std::string& env, const std::string& args) {
-    const std::string cmd = "cd '" + dir.string() + "' && exec env " + env + " '" MK_GAME_EXE
-                            "' " + args + " 2>err.txt >/dev/null";
+    const std::string cmd = "cd '" + dir.string() + "' && exec env " + env + " '" MK_GAME_EXE "' " +
+                            args + " 2>err.txt >/dev/null";
     const pid_t child = ::fork();
     if (child == 0) {
         ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
@@ -332,8 +332,7 @@ TEST_F(HostileEnvironmentTest, SignalsAndALostDisplaySaveBeforeTheEnd) {
         EXPECT_GT(count(trace, "save.write"), before) << "no save on the way out\n" << err;
         EXPECT_NE(trace.find(R"("ok":true)", trace.rfind("save.write")), std::string::npos);
         if (c.sig == 0) {
-            EXPECT_NE(err.find("the connection to the display was lost"), std::string::npos)
-                << err;
+            EXPECT_NE(err.find("the connection to the display was lost"), std::string::npos) << err;
         }
     }
 }
@@ -354,22 +353,26 @@ TEST_F(HostileEnvironmentTest, OutputsNeverWriteOverWhatTheRunKeeps) {
         const char* what;
         std::string args, said;
     } cases[] = {
-        {"trace over the save", "--headless --script s.txt --data-dir data --trace "
-                                "data/Data_Mode.plist",
+        {"trace over the save",
+         "--headless --script s.txt --data-dir data --trace "
+         "data/Data_Mode.plist",
          "--trace data/Data_Mode.plist would write over the save file"},
-        {"another spelling", "--headless --script s.txt --data-dir data --trace "
-                             "./data/../data//Data_Mode.plist",
+        {"another spelling",
+         "--headless --script s.txt --data-dir data --trace "
+         "./data/../data//Data_Mode.plist",
          "would write over the save file"},
-        {"the save file's temporary", "--headless --script s.txt --data-dir data --trace "
-                                      "data/Data_Mode.plist.tmp4242",
+        {"the save file's temporary",
+         "--headless --script s.txt --data-dir data --trace "
+         "data/Data_Mode.plist.tmp4242",
          "would write over the save file's temporary file"},
         {"trace over the script", "--headless --script s.txt --data-dir data --trace s.txt",
          "--trace s.txt would write over the script being run"},
-        {"record over the save", "--headless --script s.txt --data-dir data --record "
-                                 "data/Data_Mode.plist",
+        {"record over the save",
+         "--headless --script s.txt --data-dir data --record "
+         "data/Data_Mode.plist",
          "--record data/Data_Mode.plist would write over the save file"},
-        {"trace into the assets", "--headless --script s.txt --data-dir data --trace '" +
-                                      assets + "/img/x.json'",
+        {"trace into the assets",
+         "--headless --script s.txt --data-dir data --trace '" + assets + "/img/x.json'",
          "would write over a file in the asset folder"},
         {"a shot over the save", "--headless --script shoots-save.txt --data-dir data",
          "shoots-save.txt:2: data/Data_Mode.plist would write over the save file"},
@@ -378,8 +381,7 @@ TEST_F(HostileEnvironmentTest, OutputsNeverWriteOverWhatTheRunKeeps) {
         {"a plot under another name of the save",
          "--simulate 3 --games 100 --data-dir data --plot alias.svg",
          "--plot alias.svg would write over the save file"},
-        {"a plot into the assets",
-         "--simulate 3 --games 100 --plot '" + assets + "/plot.svg'",
+        {"a plot into the assets", "--simulate 3 --games 100 --plot '" + assets + "/plot.svg'",
          "would write over a file in the asset folder"},
     };
     for (const auto& c : cases) {
@@ -459,8 +461,8 @@ TEST_F(HostileEnvironmentTest, BadCommandLineValuesAreErrors) {
          "--assets needs a value", 2},
         {"an empty trace", "--headless --script s.txt --data-dir d --trace ''",
          "--trace needs a value", 2},
-        {"an empty recording", "--headless --script s.txt --data-dir d --record=",
-         "--record needs a value", 2},
+        {"an empty recording",
+         "--headless --script s.txt --data-dir d --record=", "--record needs a value", 2},
         {"a script that is a folder", "--headless --script folder --data-dir d",
          "folder: is a folder, not a script", 2},
         {"a seed with a blank", "--headless --script s.txt --data-dir d --seed ' 5'",

@@ -186,21 +186,24 @@ TEST_F(Store, DamagedAndIncompleteFilesKeepWhatIsUsable) {
         int data3Total;    // data_3 総回転数 after the load (-1: default)
     } cases[] = {
         {"data_5 missing",
-         mk::plistToString({{"data_0", rec(1)}, {"data_3", rec(33)}, {"data_19", settings({})},
+         mk::plistToString({{"data_0", rec(1)},
+                            {"data_3", rec(33)},
+                            {"data_19", settings({})},
                             {"data_20", Value(ValueMap{{k::kItemMode8192, 2}})}}),
          false, "data_1, data_2, data_4, data_5", 33},
-        {"only data_0", mk::plistToString({{"data_0", rec(1)}}), false, "data_20 were missing",
-         -1},
+        {"only data_0", mk::plistToString({{"data_0", rec(1)}}), false, "data_20 were missing", -1},
         {"records that are integers",
          mk::plistToString({{"data_0", Value(7)}, {"data_3", rec(33)}, {"data_19", settings({})}}),
-         true,
-         "data_0 is not a dictionary", 33},
+         true, "data_0 is not a dictionary", 33},
         {"a value of the wrong type",
-         mk::plistToString({{"data_3", rec(33)},
-                            {"data_19", settings({{k::kBgmVolume, Value("loud")}})}}),
+         mk::plistToString(
+             {{"data_3", rec(33)}, {"data_19", settings({{k::kBgmVolume, Value("loud")}})}}),
          true, "data_19 BGMボリューム has the wrong type", 33},
-        {"sparse records", mk::plistToString({{"data_0", rec(1)}, {"data_3", rec(33)},
-                                              {"data_19", settings({})}, {"data_500", rec(5)}}),
+        {"sparse records",
+         mk::plistToString({{"data_0", rec(1)},
+                            {"data_3", rec(33)},
+                            {"data_19", settings({})},
+                            {"data_500", rec(5)}}),
          true, "'data_500' is no record of a save", 33},
         {"an integer beyond 64 bits",
          "<plist><dict><key>data_3</key><dict><key>総回転数</key><integer>"
@@ -245,7 +248,8 @@ TEST_F(Store, FilesTooLargeForASaveAreSetAsideUnread) {
     } cases[] = {
         {"bigger than a save", mk::plistToString({{"data_0", Value(ValueMap{{"解放", 1}})},
                                                   {"pad", std::string(1100 * 1024, 'x')}})},
-        {"too many keys", [] {
+        {"too many keys",
+         [] {
              ValueMap many;
              for (int i = 0; i < 5000; ++i) many["k" + std::to_string(i)] = i;
              return mk::plistToString({{"data_0", Value(many)}});
