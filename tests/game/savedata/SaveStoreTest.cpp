@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <thread>
 
 #include "engine/io/FileUtils.h"
@@ -368,18 +371,25 @@ TEST_F(Store, AFailedAutosaveIsTriedAgainAfterAPause) {
 TEST_F(Store, KillingAWriterNeverLeavesAnUnreadableFile) {
     MK_SKIP_UNDER_NODE("forks a writer");
     SaveStore::getInstance();
-    for (int round = 0; round < 6; ++round) {
+    // Killed at random moments, mostly in the middle of a save. The long form: run this test
+    // alone with MK_KILL_ROUNDS=100000 (about ten minutes).
+    const char* asked = std::getenv("MK_KILL_ROUNDS");
+    const int rounds = asked ? std::max(1, std::atoi(asked)) : 200;
+    std::mt19937 moments(static_cast<unsigned>(::getpid()));
+    bool saved = false;
+    for (int round = 0; round < rounds; ++round) {
         pid_t child = ::fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
             SaveStore* s = SaveStore::getInstance();
-            for (int n = 0;; ++n) {
+            for (int n = 1;; ++n) {
                 s->setInt(19, k::kAllGames, n);
                 s->setString(0, k::kCurrentMode, std::string(static_cast<size_t>(n % 4000), 'x'));
                 s->save();
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * round));
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            round < 3 ? 20000 : std::uniform_int_distribution<int>(200, 6000)(moments)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -387,8 +397,10 @@ TEST_F(Store, KillingAWriterNeverLeavesAnUnreadableFile) {
         ValueMap r = root();
         ASSERT_EQ(r.size(), 21u) << "round " << round;
         for (int i = 0; i < 21; ++i) EXPECT_TRUE(r.count("data_" + std::to_string(i)));
+        saved = saved || mk::intAt(r["data_19"].asValueMap(), k::kAllGames) > 0;
     }
-    EXPECT_GT(restart()->getInt(19, k::kAllGames), 0) << "the child did save";
+    EXPECT_TRUE(saved) << "the children did save";
+    restart();
     // The killed writers' temporary files are gone once the store starts again.
     const std::filesystem::path save(SaveStore::filePath());
     for (const auto& e : std::filesystem::directory_iterator(save.parent_path()))
