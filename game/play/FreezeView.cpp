@@ -170,7 +170,7 @@ void FreezeView::fadeToWhite(float) {
 }
 
 void FreezeView::finish(float) {
-    if (callback)
-        callback(kResultDone);
+    if (onDone)
+        onDone();
     removeFromParent();
 }

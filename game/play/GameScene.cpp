@@ -128,9 +128,7 @@ bool GameScene::init() {
         if (missionView) {
             addChild(missionView, z::kPresentation);
             missionView->createView(MissionView::Entrance::Plain);
-            missionView->setCallback([this](int code) {
-                if (code != MissionView::kResultClosed)
-                    return;
+            missionView->setOnClosed([this] {
                 scheduleOnce([](float) { view::setBackKey(true); }, 0.1f, "BackKeyAfterMission");
                 missionView = nullptr;
             });
@@ -355,9 +353,7 @@ void GameScene::openGameMenu() {
         return;
     }
     addChild(gameMenu, z::kMenu);
-    gameMenu->setCallback([this](int code) {
-        if (code != GameMenu::kResultClosed)
-            return;
+    gameMenu->setOnClosed([this] {
         hideDim(0.4f);
         mk::Sprite* trigger = swipeTrigger;
         trigger->runAction(
@@ -450,9 +446,7 @@ void GameScene::openFreezeView(const FreezeRecord& freeze) {
     resultView = ResultView::create(freeze);
     if (freezeView) {
         addChild(freezeView, z::kPresentation);
-        freezeView->setCallback([this](int code) {
-            if (code != FreezeView::kResultDone)
-                return;
+        freezeView->setOnDone([this] {
             if (resultView)
                 resultView->start();
             freezeView = nullptr;
@@ -460,9 +454,7 @@ void GameScene::openFreezeView(const FreezeRecord& freeze) {
     }
     if (resultView) {
         addChild(resultView, z::kResult);
-        resultView->setCallback([this](int code) {
-            if (code != ResultView::kResultBack)
-                return;
+        resultView->setOnBack([this] {
             resultView = nullptr;
             continueAfterResult();
         });
@@ -491,9 +483,7 @@ void GameScene::continueAfterResult() {
         return;
     addChild(missionView, z::kPresentation);
     missionView->createView(MissionView::Entrance::Animated);
-    missionView->setCallback([this](int code) {
-        if (code != MissionView::kResultClosed)
-            return;
+    missionView->setOnClosed([this] {
         hideDim(0.5f);
         scheduleOnce([](float) { view::setBackKey(true); }, 0.5f, "BackKeyAfterMission");
         missionView = nullptr;
@@ -519,9 +509,7 @@ void GameScene::GameOver(float) {
     if (!gameOverView)
         return;
     addChild(gameOverView, z::kResult);
-    gameOverView->setCallback([this](int code) {
-        if (code != GameOverView::kResultBack)
-            return;
+    gameOverView->setOnBack([this] {
         gameOverView = nullptr;
         // The play shrinks into the middle of the screen as it goes dark.
         setAnchorPoint({0.5f, 0.5f});

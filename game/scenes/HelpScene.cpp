@@ -58,6 +58,7 @@ bool HelpScene::init() {
 
 void HelpScene::createPages() {
     pageView_ = PageView::create();
+    pageView_->setName("HelpPages");
     pageView_->setTouchEnabled(true);
     // The layer's own listener must see the touches on the pages too: it tells a tap from a
     // swipe.
@@ -158,8 +159,8 @@ void HelpScene::close() {
     if (closing_)
         return;
     closing_ = true;
-    if (callback_)
-        callback_(kResultClosed);
+    if (onClosed_)
+        onClosed_();
     if (linkArea1_)
         linkArea1_->setTouchEnabled(false);
     if (linkArea2_)

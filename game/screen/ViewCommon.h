@@ -22,9 +22,6 @@
 #include "engine/ui/Button.h"
 #include "game/platform/EventListenerGesture.h"
 
-// An overlay reports its end to its owner with a result code; codes are unique per sender.
-using ViewCallback = std::function<void(int)>;
-
 namespace view {
 
 inline constexpr float kDesignWidth = 768.0f;
