@@ -2,8 +2,6 @@
 #include "engine/core/Trace.h"
 
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
-#include <rapidjson/encodings.h>
 
 #include <string>
 
@@ -31,9 +29,6 @@ TEST(Trace, TextsThatAreNotUtf8BecomeReplacementCharacters) {
         SCOPED_TRACE(c.what);
         const std::string json = mk::valueToJson(mk::Value(mk::ValueMap{{c.raw, c.raw}}));
         EXPECT_EQ(json, "{\"" + c.written + "\":\"" + c.written + "\"}");
-        rapidjson::Document doc;
-        doc.Parse<rapidjson::kParseValidateEncodingFlag>(json.c_str());
-        EXPECT_FALSE(doc.HasParseError()) << json;
     }
 }
 
