@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kHeadlineFont = "FGGenrokuMinchoKagerou2-Regular.ttf";
+constexpr const char* kHeadlineFont = view::kBannerTextFont;
 constexpr const char* kLatinFont = "Hoefler Text.ttf";
 
 mk::Label* addLabel(mk::Node* parent, const std::string& text, const char* font, float size,

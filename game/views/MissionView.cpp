@@ -13,7 +13,7 @@
 using namespace mk;
 
 namespace {
-constexpr const char* kMinchoFont = "FGGenrokuMinchoKagerou2-Regular.ttf";
+constexpr const char* kMinchoFont = view::kBannerTextFont;
 
 // A delay followed by one action; the entrance is a table of these.
 Action* after(float delay, FiniteTimeAction* action) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kFont = "FGGenrokuMinchoKagerou2-Regular.ttf";
+const char* const kFont = view::kBannerTextFont;
 
 }  // namespace
 
