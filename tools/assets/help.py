@@ -191,22 +191,51 @@ def diagram_turbo(img):
     label(img, (cx, 410), "LEVER SETTING", "techno", 22, GOLD_HI)
 
 
+# What the game is made of and under which licence, in the game's two faces: GFS Didot for the
+# headings and IPA P Gothic for the text, as in the game's own labels. debian/copyright and the
+# page's NOTICE.txt hold the licences' texts.
+# Each line names what it credits and its licence, with the Debian packages (sources for the
+# libraries the page builds) it stands for: a test checks that every font the game ships or
+# paints with, and every library the program or the page links, has its line.
+CREDIT_BLOCKS = [
+    (566, "FONTS", [
+        ("GFS Didot · EB Garamond · Jura · DSEG7：SIL OFL 1.1",
+         ["fonts-gfs-didot", "fonts-ebgaramond", "fonts-jura", "fonts-dseg"]),
+        ("IPA明朝 · IPA Pゴシック：IPA Font License", ["fonts-ipafont-mincho", "fonts-ipafont-gothic"]),
+        ("DejaVu Sans（絵の中の記号）：Bitstream Vera License", ["fonts-dejavu-core"]),
+    ]),
+    (676, "LIBRARIES", [
+        ("SDL2（image · mixer · ttf を含む）· zlib：zlib License",
+         ["libsdl2", "libsdl2-image", "libsdl2-mixer", "libsdl2-ttf", "zlib"]),
+        ("FreeType：FreeType License · libpng：libpng License", ["freetype", "libpng1.6"]),
+        ("pugixml · JSON for Modern C++ · stb · Emscripten：MIT License",
+         ["pugixml", "nlohmann-json3", "emscripten"]),
+    ]),
+]
+
+
 def diagram_credits(img):
     cx = PAGE_W / 2
+    text = (220, 214, 230)
+    head = [(0, GOLD_HI), (1, GOLD)]
+    width = X1 - X0 - 40
     # The game lays two link buttons on this page: the follow button (320 x 60, centred at
     # y_pil 268) and the developer's account (220 x 48, centred at (450, y_pil 516)). Each gets
     # its caption right above or beside it, and nothing is drawn where they lie.
-    label(img, (cx, 218), "最新情報はこちら · follow us", "gothic", 22, (220, 214, 230))
-    label(img, (cx, 336), "PROGRAM · ART · SOUND", "techno", 24, GOLD_HI)
-    label(img, (cx, 372), "Movrik KOTA development team", "garamond", 28, WHITE)
-    label(img, (cx, 446), "開発者のアカウント", "gothic", 24, NEON_CYAN)
-    label(img, (296, 516), "DEV ▶", "gothic", 28, GOLD_HI)
-    label(img, (cx, 592), "FONTS", "techno", 22, GOLD_HI)
-    for i, t in enumerate(("GFS Didot · EB Garamond · IPA fonts", "Jura · DSEG (SIL OFL)",
-                           "licences are in the fonts folder")):
-        label(img, (cx, 624 + 28 * i), t, "garamond", 23, (220, 214, 230), max_w=X1 - X0 - 40)
-    label(img, (cx, 728), "MOVRIK KOTA", "didot_bold", 40, [(0, GOLD_HI), (1, GOLD)], halo=((255, 150, 0), 6))
-    label(img, (cx, 778), "Thank you for playing!", "didot_bold", 30, [(0, GOLD_HI), (1, GOLD)])
+    label(img, (cx, 218), "最新情報はこちら · follow us", "pgothic", 22, text)
+    label(img, (cx, 330), "PROGRAM · PICTURES · SOUND", "didot_bold", 24, head)
+    label(img, (cx, 362), "Movrik KOTA developers", "pgothic", 24, WHITE)
+    label(img, (cx, 394), "プログラム：MIT License", "pgothic", 20, text, max_w=width)
+    label(img, (cx, 420), "絵 · 効果音 · 音楽（ビルドで描画 · 合成）：CC BY 4.0", "pgothic", 20, text,
+          max_w=width)
+    label(img, (cx, 462), "Thank you for playing!", "didot_bold", 28, head, halo=((255, 150, 0), 4))
+    label(img, (252, 516), "開発者 ▶", "pgothic", 24, NEON_CYAN)
+    for y, title, lines in CREDIT_BLOCKS:
+        label(img, (cx, y), title, "didot_bold", 22, head)
+        for i, (line, _) in enumerate(lines):
+            label(img, (cx, y + 28 + 24 * i), line, "pgothic", 19, text, max_w=width)
+    label(img, (cx, 790), "ライセンスの全文：copyright と NOTICE.txt", "pgothic", 17, (170, 164, 180),
+          max_w=width)
 
 
 def _box(x0, y0, x1, y1, r):
