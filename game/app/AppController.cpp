@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/app/AppController.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Scene.h"
@@ -41,6 +42,8 @@ bool AppController::applicationDidFinishLaunching() {
     director->setSafeWidth(gameAppSetup().safeWidth);
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
+    // Every text of the game is Japanese; whatever shows text around it follows this.
+    mk::Application::setLanguage("ja");
     // Every menu by the keyboard and pads, not only the lever.
     mk::KeyFocus::install();
 

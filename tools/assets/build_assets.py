@@ -29,6 +29,12 @@ SEARCH_PATHS = [
 ]
 
 
+# Pictures the browser page shows instead of the desktop's (painters named "web:NAME"); they
+# are written under WEB_FOLDER with the same folder and name, and the page's packer takes them.
+WEB = "web:"
+WEB_FOLDER = "web"
+
+
 def read_manifest(path):
     rows = []
     with open(path, encoding="utf-8") as f:
@@ -72,6 +78,7 @@ def job_picture(args):
     name, w, h, path = args
     from pictures import PAINTERS
     fn = PAINTERS[name]
+    name = name.removeprefix(WEB)
     params = inspect.signature(fn).parameters
     img = fn(w, h, name=name) if "name" in params else fn(w, h)
     if img.size != (w, h):
@@ -81,17 +88,19 @@ def job_picture(args):
 
 
 def job_help(args):
-    folder, frames = args
+    folder, frames, web = args
     import help as helppages
     from PIL import Image
     pos, size = helppages.sheet_layout()
     sheet = Image.new("RGBA", size, (0, 0, 0, 0))
     entries = []
     for i, name in enumerate(frames):
-        page = helppages.draw_page(i)
+        page = helppages.draw_page(i, web=web)
         sheet.paste(page, pos[i])
         entries.append((name, (pos[i][0], pos[i][1], page.size[0], page.size[1])))
     write_bytes(os.path.join(folder, "Help.png"), png_bytes(sheet))
+    if web:
+        return "web Help.png"
     write_bytes(os.path.join(folder, "Help.plist"), helppages.plist_text("Help.png", size, entries).encode())
     return "Help.plist"
 
@@ -182,6 +191,10 @@ def main():
             if r["name"] not in PAINTERS:
                 raise SystemExit("no painter for %s" % r["name"])
             jobs_pic.append((r["name"], r["w"], r["h"], path))
+            if WEB + r["name"] in PAINTERS:
+                web_path = os.path.join(a.out, WEB_FOLDER, r["folder"], r["name"])
+                os.makedirs(os.path.dirname(web_path), exist_ok=True)
+                jobs_pic.append((WEB + r["name"], r["w"], r["h"], web_path))
         elif r["kind"] in ("se", "bgm"):
             if r["name"] not in sounds.SE and r["name"] not in sounds.BGM:
                 raise SystemExit("no sound for %s" % r["name"])
@@ -202,7 +215,10 @@ def main():
         for j in order:
             results.append(pool.apply_async(job_sound, (j,)))
         if not a.only or "Help.plist" in a.only:
-            results.append(pool.apply_async(job_help, ((help_folder, help_frames),)))
+            results.append(pool.apply_async(job_help, ((help_folder, help_frames, False),)))
+            web_help = os.path.join(a.out, WEB_FOLDER, os.path.relpath(help_folder, a.out))
+            os.makedirs(web_help, exist_ok=True)
+            results.append(pool.apply_async(job_help, ((web_help, help_frames, True),)))
         for j in jobs_pic:
             results.append(pool.apply_async(job_picture, (j,)))
         for r in results:

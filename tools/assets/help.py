@@ -98,7 +98,8 @@ PAGES = [
 ]
 
 
-def draw_page(idx):
+def draw_page(idx, web=False):
+    """web: the page's own variant, for a player who has no files to open."""
     p = PAGES[idx]
     img = new(PAGE_W, PAGE_H)
     # Dark card in the readable column; the help curtain darkens what lies outside it.
@@ -109,7 +110,10 @@ def draw_page(idx):
           max_w=X1 - X0 - 40, halo=((255, 150, 0), 6))
     label(img, (PAGE_W / 2, 150), p["jp"], "gothic", 28, p["accent"], halo=(p["accent"], 4))
     ImageDraw.Draw(img).line([(X0 + 30, 180), (X1 - 30, 180)], fill=GOLD + (200,), width=2)
-    DIAGRAMS[p["diagram"]](img)
+    if p["diagram"] == "credits":
+        diagram_credits(img, web)
+    else:
+        DIAGRAMS[p["diagram"]](img)
     y = 470 if p["body"] else 0
     for text, col in p["body"]:
         if text:
@@ -214,7 +218,7 @@ CREDIT_BLOCKS = [
 ]
 
 
-def diagram_credits(img):
+def diagram_credits(img, web=False):
     cx = PAGE_W / 2
     text = (220, 214, 230)
     head = [(0, GOLD_HI), (1, GOLD)]
@@ -234,8 +238,9 @@ def diagram_credits(img):
         label(img, (cx, y), title, "didot_bold", 22, head)
         for i, (line, _) in enumerate(lines):
             label(img, (cx, y + 28 + 24 * i), line, "pgothic", 19, text, max_w=width)
-    label(img, (cx, 790), "ライセンスの全文：copyright と NOTICE.txt", "pgothic", 17, (170, 164, 180),
-          max_w=width)
+    # The page carries NOTICE.txt beside itself; it has no copyright file to point at.
+    label(img, (cx, 790), "ライセンスの全文：このページの NOTICE.txt" if web else
+          "ライセンスの全文：copyright と NOTICE.txt", "pgothic", 17, (170, 164, 180), max_w=width)
 
 
 def _box(x0, y0, x1, y1, r):

@@ -823,6 +823,13 @@ def p_words_normal(w, h):
     return words(w, h, ["いつも遊んでくれてありがとう！", "ストアでレビューを", "書いてもらえませんか？"], accent=1)
 
 
+# The browser's variant: a page has no store to review it in, so the player is asked for a
+# word on the game's own page, which YES opens there.
+@painter("web:Review_Words_Normal.png")
+def p_words_normal_web(w, h):
+    return words(w, h, ["いつも遊んでくれてありがとう！", "公式ページで感想を", "聞かせてもらえませんか？"], accent=1)
+
+
 @painter("Review_Words_Special.png")
 def p_words_special(w, h):
     return words(w, h, ["レビューを書くと", "「オートレバー10」", "が解放されます！"], accent=1)
