@@ -54,7 +54,6 @@ public:
     // Seconds until the pending change is written, or -1 when nothing is pending.
     double secondsUntilSave() const { return due_ < 0 ? -1 : due_ - clock_; }
     static void startAutosave(mk::Scheduler& scheduler);
-    std::string getClassName() const { return "SaveStore"; }
 
     // Full path of the save file, and its name in the data folder.
     static std::string filePath();

@@ -69,7 +69,9 @@ struct Store : ::testing::Test {
 
 TEST_F(Store, FirstStartWritesTheDefaultRecords) {
     SaveStore* s = SaveStore::getInstance();
-    EXPECT_EQ(s->getClassName(), "SaveStore");
+    // The store is the one instance, and its file is the one in the writable folder.
+    EXPECT_EQ(SaveStore::getInstance(), s);
+    EXPECT_EQ(fs::path(SaveStore::filePath()), dir / "Data_Mode.plist");
     ValueMap r = root();
     ASSERT_EQ(r.size(), 21u);
     for (int i = 0; i < 21; ++i) ASSERT_TRUE(r.count("data_" + std::to_string(i))) << i;
