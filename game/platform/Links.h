@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "game/text/Text.h"
+
 #ifndef MK_LINK_STORE_PAGE
 #define MK_LINK_STORE_PAGE "https://apps.movrik.example/kota"
 #endif

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/savedata/ModeCatalog.h"
+#include "game/text/Text.h"
 
 namespace luck {
 
@@ -62,8 +63,7 @@ std::string percent(double share) {
 }
 
 std::string line(const std::string& which, int games, double share) {
-    return which + ": " + std::to_string(games) + (games == 1 ? " game" : " games") +
-           ", luckier than " + percent(share) + "% of players";
+    return text::tr(which + (games == 1 ? ".one" : ".many"), {std::to_string(games), percent(share)});
 }
 
 }  // namespace luck

@@ -25,7 +25,8 @@ double luckierThanByLongest(double chance, int freezes, int longest);
 // that is not exactly 0 or 1 to "0.0" or "100.0".
 std::string percent(double share);
 
-// "shortest: 3 games, luckier than 99.7% of players" (`which` is "shortest" or "longest").
+// "shortest: 3 games, luckier than 99.7% of players" from the catalogue: `which` is the
+// key's stem, "luck.shortest" or "luck.longest".
 std::string line(const std::string& which, int games, double share);
 
 }  // namespace luck

@@ -31,6 +31,7 @@
 #include "game/views/ReleaseView.h"
 #include "game/views/ResultView.h"
 #include "game/views/SwipeView.h"
+#include "game/text/Text.h"
 
 using namespace savekey;
 
@@ -153,7 +154,7 @@ void GameScene::buildScreen() {
     const mk::Vec2 right{1, 0.5f};
     const mk::Vec2 centre{0.5f, 0.5f};
     turboLabel =
-        view::makeLabel("TURBO ON", "Virgo-Regular.ttf", 28.4f, green, {214, 846}, turboOpacity);
+        view::makeLabel(text::tr("play.turbo"), "Virgo-Regular.ttf", 28.4f, green, {214, 846}, turboOpacity);
     machinePanel->addChild(turboLabel, 2);
     blankMeterLabel = view::makeLabel(std::to_string(blankMeterValue), "DigitalCNT-Regular.ttf", 22,
                                       green, {411, 840}, 25, right);

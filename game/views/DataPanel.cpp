@@ -9,6 +9,7 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -27,12 +28,6 @@ int sumOverModes(const Singleton* store, const char* key) {
     if (sum < std::numeric_limits<int>::min())
         return std::numeric_limits<int>::min();
     return static_cast<int>(sum);
-}
-
-std::string format(const char* pattern, int value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
 }
 
 }  // namespace
@@ -54,7 +49,7 @@ bool DataPanel::init() {
     store_ = Singleton::getInstance();
     windowSize_ = Director::getInstance()->getWinSize();
 
-    Label* heading = Label::createWithTTF("DATA", "Hoefler Text.ttf", 48);
+    Label* heading = Label::createWithTTF(text::tr("stats.heading"), "Hoefler Text.ttf", 48);
     heading->setPosition(288, 553);
     addChild(heading, 2);
 
@@ -62,13 +57,16 @@ bool DataPanel::init() {
 
     struct Row {
         float y;
-        const char* caption;
+        std::string caption;
         std::string value;
     };
     const Row rows[] = {
-        {492, "総回転数", format("%dＧ", store_->getInt(kSettingsRecord, kAllGames))},
-        {446, "総フリーズ回数", format("%d回", store_->getInt(kSettingsRecord, kAllFreezes))},
-        {400, "遊戯開始回数", format("%d回", store_->getInt(kSettingsRecord, kPlaysStarted))},
+        {492, text::tr("stats.allGames"),
+         text::tr("stats.games", {std::to_string(store_->getInt(kSettingsRecord, kAllGames))})},
+        {446, text::tr("stats.allFreezes"),
+         text::tr("stats.times", {std::to_string(store_->getInt(kSettingsRecord, kAllFreezes))})},
+        {400, text::tr("stats.playsStarted"),
+         text::tr("stats.times", {std::to_string(store_->getInt(kSettingsRecord, kPlaysStarted))})},
     };
     for (const Row& row : rows) {
         Label* caption = Label::createWithTTF(row.caption, kFont, 28);

@@ -13,6 +13,7 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -39,6 +40,11 @@ std::string format(const char* pattern, Args... args) {
     return text;
 }
 
+// A catalogue text with one whole number in it.
+std::string count(const char* key, int value) {
+    return text::tr(key, {std::to_string(value)});
+}
+
 // The step of the STEP-UP ladder indexes fixed tables; a value that slipped out of range reads
 // as the first step instead of reading past the table.
 int stepOf(const Singleton* store) {
@@ -54,9 +60,10 @@ DataPanel2* DataPanel2::create() {
 
 std::string DataPanel2::averageLine(int totalGames, int freezes) {
     if (freezes != 0)
-        return format("平均：1/%0.1f", static_cast<double>(static_cast<float>(totalGames) /
-                                                           static_cast<float>(freezes)));
-    return format("平均：0/%d", totalGames);
+        return text::tr("stats.average",
+                        {format("%0.1f", static_cast<double>(static_cast<float>(totalGames) /
+                                                             static_cast<float>(freezes)))});
+    return text::tr("stats.averageNone", {std::to_string(totalGames)});
 }
 
 bool DataPanel2::init() {
@@ -103,19 +110,19 @@ void DataPanel2::buildFreeMode() {
 
     // While an emergency mission waits or runs in the free mode, the history is headed by the
     // mission's odds rather than by the mode's name.
-    std::string caption = "Freeモードの履歴";
+    std::string caption = text::tr("stats.freeHistory");
     if (store_->getString(r, kCurrentMode) == kFreeModeStepUp)
-        caption = format("現在Free 1/%dモード", catalog::kSteps[stepOf(store_)].odds);
+        caption = text::tr("stats.freeChallenge", {std::to_string(catalog::kSteps[stepOf(store_)].odds)});
     addFrame(Vec2(288, 344), caption);
 
-    addRow(format("フリーズ回数：%d回", store_->getInt(r, kFreezeCount)), 23, kLeft, Vec2(61, 306));
-    addRow(format("累計Ｇ数：%dＧ", store_->getInt(r, kTotalGames)), 23, kLeft, Vec2(61, 275));
-    addRow(format("最短：%dＧ", store_->getInt(r, kShortest)), 23, kLeft, Vec2(61, 244));
-    addRow(format("最長：%dＧ", store_->getInt(r, kLongest)), 23, kLeft, Vec2(61, 213));
+    addRow(count("stats.freezeCount", store_->getInt(r, kFreezeCount)), 23, kLeft, Vec2(61, 306));
+    addRow(count("stats.totalGames", store_->getInt(r, kTotalGames)), 23, kLeft, Vec2(61, 275));
+    addRow(count("stats.shortest", store_->getInt(r, kShortest)), 23, kLeft, Vec2(61, 244));
+    addRow(count("stats.longest", store_->getInt(r, kLongest)), 23, kLeft, Vec2(61, 213));
 
     for (int k = 0; k < static_cast<int>(kRareFreeOdds.size()); ++k) {
-        addRow(format("1/%d：", kRareFreeOdds[k]), 20, kRight, Vec2(423, listRowY(k)));
-        addRow(format("%d回", store_->getInt(r, kFreeClassCounters[k])), 20, kLeft,
+        addRow(count("stats.classRow", kRareFreeOdds[k]), 20, kRight, Vec2(423, listRowY(k)));
+        addRow(count("stats.times", store_->getInt(r, kFreeClassCounters[k])), 20, kLeft,
                Vec2(427, listRowY(k)));
     }
 
@@ -130,12 +137,12 @@ void DataPanel2::buildProbabilityMode() {
     // absent record (all zero) and names no odds.
     const int r = mode_;
     const int denominator = catalog::isModeId(r) ? catalog::kModes[r].oddsDenominator : 0;
-    addFrame(Vec2(288, 344), format("1/%dモードの履歴", denominator));
+    addFrame(Vec2(288, 344), count("stats.modeHistory", denominator));
 
-    addRow(format("フリーズ回数：%d回", store_->getInt(r, kFreezeCount)), 23, kLeft, Vec2(61, 306));
-    addRow(format("累計Ｇ数：%dＧ", store_->getInt(r, kTotalGames)), 23, kLeft, Vec2(61, 275));
-    addRow(format("最短：%dＧ", store_->getInt(r, kShortest)), 23, kLeft, Vec2(337, 306));
-    addRow(format("最長：%dＧ", store_->getInt(r, kLongest)), 23, kLeft, Vec2(337, 275));
+    addRow(count("stats.freezeCount", store_->getInt(r, kFreezeCount)), 23, kLeft, Vec2(61, 306));
+    addRow(count("stats.totalGames", store_->getInt(r, kTotalGames)), 23, kLeft, Vec2(61, 275));
+    addRow(count("stats.shortest", store_->getInt(r, kShortest)), 23, kLeft, Vec2(337, 306));
+    addRow(count("stats.longest", store_->getInt(r, kLongest)), 23, kLeft, Vec2(337, 275));
 
     lowerFrameY_ = 233;
     addFrame(Vec2(288, 233),
@@ -146,21 +153,21 @@ void DataPanel2::buildStepUpMode() {
     using namespace savekey;
     const int r = kStepUpRecord;
     addFrame(Vec2(288, 344),
-             format("現在STEP-UP 1/%dモード", catalog::kSteps[stepOf(store_)].odds));
+             count("stats.stepUpNow", catalog::kSteps[stepOf(store_)].odds));
 
-    addRow(format("チャレンジ回数：%d回", store_->getInt(r, kChallengeCount)), 23, kLeft,
+    addRow(count("stats.challenges", store_->getInt(r, kChallengeCount)), 23, kLeft,
            Vec2(61, 306));
-    addRow(format("累計Ｇ数：%dＧ", store_->getInt(r, kTotalGames)), 23, kLeft, Vec2(61, 275));
+    addRow(count("stats.totalGames", store_->getInt(r, kTotalGames)), 23, kLeft, Vec2(61, 275));
 
     for (int k = 0; k < static_cast<int>(kStepUpClearRows.size()); ++k) {
         const int n = kStepUpClearRows[k];
-        addRow(format("1/%dクリア：", n), 20, kRight, Vec2(462, listRowY(k)));
-        addRow(format("%d回", store_->getInt(r, format("1/%dクリア回数", n))), 20, kLeft,
+        addRow(count("stats.clearRow", n), 20, kRight, Vec2(462, listRowY(k)));
+        addRow(count("stats.times", store_->getInt(r, format("1/%dクリア回数", n))), 20, kLeft,
                Vec2(466, listRowY(k)));
     }
 
     // A completed mission is one that cleared the last step, 1/2.
-    addFrame(Vec2(288, 64), format("成功回数：%d回", store_->getInt(r, kLadderClearCount)));
+    addFrame(Vec2(288, 64), count("stats.ladderCleared", store_->getInt(r, kLadderClearCount)));
 }
 
 std::array<std::string, 2> DataPanel2::luckLines(int mode, int freezes, int shortest, int longest) {
@@ -169,12 +176,12 @@ std::array<std::string, 2> DataPanel2::luckLines(int mode, int freezes, int shor
         // The first game at which half of all players have had a freeze.
         const double half = chance > 0 ? std::ceil(std::log(0.5) / std::log1p(-chance)) : 0;
         const int games = static_cast<int>(half);
-        return {"no freeze yet", format("half of all players have one within %d %s", games,
-                                        games == 1 ? "game" : "games")};
+        return {text::tr("luck.none"),
+                text::tr(games == 1 ? "luck.half.one" : "luck.half.many", {std::to_string(games)})};
     }
     return {
-        luck::line("shortest", shortest, luck::luckierThanByShortest(chance, freezes, shortest)),
-        luck::line("longest", longest, luck::luckierThanByLongest(chance, freezes, longest))};
+        luck::line("luck.shortest", shortest, luck::luckierThanByShortest(chance, freezes, shortest)),
+        luck::line("luck.longest", longest, luck::luckierThanByLongest(chance, freezes, longest))};
 }
 
 void DataPanel2::addLuckChart() {
@@ -247,9 +254,9 @@ void DataPanel2::addLuckChart() {
     };
     std::vector<Mark> marks;
     if (freezes > 0 && shortest > 0) {
-        marks.push_back({static_cast<double>(shortest), "最短"});
-        marks.push_back({static_cast<double>(games) / freezes, "平均"});
-        marks.push_back({static_cast<double>(longest), "最長"});
+        marks.push_back({static_cast<double>(shortest), text::tr("stats.markShortest")});
+        marks.push_back({static_cast<double>(games) / freezes, text::tr("stats.markAverage")});
+        marks.push_back({static_cast<double>(longest), text::tr("stats.markLongest")});
     }
     std::sort(marks.begin(), marks.end(),
               [](const Mark& a, const Mark& b) { return a.games < b.games; });
@@ -266,7 +273,7 @@ void DataPanel2::addLuckChart() {
         chart->addChild(caption);
         row.push_back(caption);
     }
-    Label* end = Label::createWithTTF(format("%dＧ", static_cast<int>(reach)), kFont, 13);
+    Label* end = Label::createWithTTF(count("stats.axisEnd", static_cast<int>(reach)), kFont, 13);
     end->setAnchorPoint(kRight);
     end->setPosition(right, labelRow);
     chart->addChild(end);

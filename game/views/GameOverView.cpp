@@ -3,6 +3,7 @@
 #include "engine/scene/Label.h"
 #include "game/savedata/Singleton.h"
 #include "game/savedata/UnlockRules.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -21,7 +22,7 @@ bool GameOverView::init() {
 
     view::swallowAllTouches(this);
 
-    Label* label = Label::createWithTTF("GAME OVER", "FGGenrokuMinchoKagerou2-Regular.ttf", 92);
+    Label* label = Label::createWithTTF(text::tr("gameover.heading"), "FGGenrokuMinchoKagerou2-Regular.ttf", 92);
     label->setColor(Color3B::white());
     label->setOpacity(0);
     label->setPosition(384, 574);

@@ -6,6 +6,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
+#include "game/text/Text.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ bool LoginView::init() {
 
     view::swallowAllTouches(this);
 
-    addLabel(panelLayer, "本日のスペシャルボーナス", kHeadlineFont, 18,
+    addLabel(panelLayer, text::tr("login.today"), kHeadlineFont, 18,
              mk::Color4B(255, 255, 255, 255), mk::Vec2(288, 576), "Label1_LV");
-    addLabel(panelLayer, "LOGIN BONUS", kLatinFont, 36, mk::Color4B(255, 255, 255, 255),
+    addLabel(panelLayer, text::tr("login.heading"), kLatinFont, 36, mk::Color4B(255, 255, 255, 255),
              mk::Vec2(288, 544), "Label2_LV");
 
     banner = mk::Sprite::create();
@@ -66,9 +67,9 @@ bool LoginView::init() {
     banner->setScaleX(0);
     panelLayer->addChild(banner, 2, "BG_LV");
 
-    addLabel(banner, "「オートターボ x 2000回」", kHeadlineFont, 27, mk::Color4B(0, 0, 0, 255),
+    addLabel(banner, text::tr("login.item"), kHeadlineFont, 27, mk::Color4B(0, 0, 0, 255),
              mk::Vec2(384, 98), "text_LV");
-    addLabel(banner, "上記のアイテムを入手しました。", kHeadlineFont, 23, mk::Color4B(0, 0, 0, 255),
+    addLabel(banner, text::tr("login.obtained"), kHeadlineFont, 23, mk::Color4B(0, 0, 0, 255),
              mk::Vec2(384, 58), "text_LV2");
 
     takeButton = mk::Button::create("Uketoru_Btn.png");

@@ -5,6 +5,7 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -67,13 +68,11 @@ bool ModePanel::init() {
     store_ = Singleton::getInstance();
     windowSize_ = Director::getInstance()->getWinSize();
 
-    Label* heading = Label::createWithTTF("MODE SELECT", "Hoefler Text.ttf", 48);
+    Label* heading = Label::createWithTTF(text::tr("modes.heading"), "Hoefler Text.ttf", 48);
     heading->setPosition(288, 726);
     addChild(heading, 2);
 
-    Label* hint = Label::createWithTTF(
-        "フリーモードで特定の条件をクリアすると\n　下の各種モードがアンロックされます",
-        "FGGenrokuMinchoKagerou2-Regular.ttf", 24);
+    Label* hint = Label::createWithTTF(text::tr("modes.hint"), "FGGenrokuMinchoKagerou2-Regular.ttf", 24);
     hint->setPosition(288, 592);
     addChild(hint, 2);
 

@@ -9,6 +9,7 @@
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/Singleton.h"
 #include "game/screen/ScreenshotShare.h"
+#include "game/text/Text.h"
 
 namespace {
 
@@ -78,13 +79,13 @@ bool ResultView::init() {
     container->addChild(whiteCover, 999);
 
     const int odds = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
-    char games[48];
-    std::snprintf(
-        games, sizeof games, "in %lld times",
-        static_cast<long long>(store->getInt64(savekey::kSettingsRecord, savekey::kDrawnGames)));
+    const long long drawnGames =
+        static_cast<long long>(store->getInt64(savekey::kSettingsRecord, savekey::kDrawnGames));
+    const std::string games =
+        text::tr(drawnGames == 1 ? "result.game" : "result.games", {std::to_string(drawnGames)});
     container->addChild(
-        view::makeLabel("CLEAR", "Hoefler Text.ttf", 74, mk::Color3B::black(), {288, 640}), 1);
-    container->addChild(view::makeLabel("Congratulations!", "Hoefler Text.ttf", 43,
+        view::makeLabel(text::tr("result.clear"), "Hoefler Text.ttf", 74, mk::Color3B::black(), {288, 640}), 1);
+    container->addChild(view::makeLabel(text::tr("result.congratulations"), "Hoefler Text.ttf", 43,
                                         mk::Color3B::black(), {288, 472}),
                         1);
     Label* oddsLabel =
