@@ -11,6 +11,7 @@
 #include "game/savedata/Singleton.h"
 #include "game/scenes/MainScene.h"
 #include "game/scenes/TitleScene.h"
+#include "game/screen/GameLanguage.h"
 
 namespace {
 constexpr double kFrameInterval = 1.0 / 45;
@@ -40,10 +41,11 @@ bool AppController::applicationDidFinishLaunching() {
     director->setAnimationInterval(kFrameInterval);
 
     // The first access loads "Data_Mode.plist" or writes a fresh one, before any scene runs.
-    Singleton::getInstance();
+    Singleton* store = Singleton::getInstance();
 
     auto& files = mk::FileUtils::getInstance();
     for (const char* path : kAssetSearchPaths) files.addSearchPath(path);
+    gamelanguage::use(gamelanguage::saved(store));
 
     AudioManager* audio = AudioManager::getInstance();
     audio->readAudioListFile("data/audio.json");

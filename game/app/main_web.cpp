@@ -5,10 +5,12 @@
 #include "game/app/AppController.h"
 #include "game/app/GameSetup.h"
 #include "game/platform/NativeCodeLauncher.h"
+#include "game/screen/GameLanguage.h"
 
 int main(int argc, char** argv) {
     mk::setAppSetup(gameAppSetup());
     NativeCodeLauncher::setVibrateHandler(mk::sdl::vibrateWeb);
+    gamelanguage::setListener(mk::sdl::setPageLanguage);
     mk::sdl::runWeb(argc, argv, [] { return std::make_unique<AppController>(); });
     return 0;
 }

@@ -66,6 +66,7 @@ protected:
     Singleton() = default;
 
 private:
+    static void firstStartChoices(mk::ValueMap& settings);
     void loadRecords(const mk::ValueMap& root);
     void repairRanges();
     void setAsideUnreadableFile();

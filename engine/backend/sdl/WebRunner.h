@@ -60,5 +60,8 @@ void runWeb(int argc, char** argv, std::function<std::unique_ptr<Application>()>
 
 // navigator.vibrate; 1 when the browser took it.
 int vibrateWeb(int milliseconds);
+// Tells the page the language the game now shows (a catalogue code): the page's lang and its
+// own messages follow it.
+void setPageLanguage(const std::string& code);
 
 }  // namespace mk::sdl
