@@ -3,10 +3,11 @@
 shapes (576 x 1024, the narrow column, and 768 x 1024, the full design width), into one
 labelled contact sheet to look at.
 
-    /usr/bin/python3 docs/screens.py [BUILD_DIR] [OUT.png]
+    /usr/bin/python3 docs/screens.py [--lang CODE] [--size WxH] [BUILD_DIR] [OUT.png]
 
 BUILD_DIR defaults to build/release (the game and its asset tree); OUT to docs/screens.png
-(generated, not committed). The single frames are kept beside it in OUT's stem + "/". Each
+(generated, not committed). --lang shows the game in another language (en), --size one other
+screen shape (390x844, a phone). The single frames are kept beside it in OUT's stem + "/". Each
 state starts from a fresh save file shaped for it (a mode unlocked, an item waiting for its
 announcement, a STEP-UP step one game from its limit, ...), so every run shows the same."""
 
@@ -182,8 +183,19 @@ def contact_sheet(shots, out):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "release")
-    out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "docs", "screens.png")
+    global SIZES
+    args = sys.argv[1:]
+    language = None
+    if "--lang" in args:  # the game in another language than its default
+        i = args.index("--lang")
+        language = args[i + 1]
+        del args[i:i + 2]
+    if "--size" in args:  # one screen shape instead of the two
+        i = args.index("--size")
+        SIZES = (tuple(int(v) for v in args[i + 1].split("x")),)
+        del args[i:i + 2]
+    build = args[0] if len(args) > 0 else os.path.join(ROOT, "build", "release")
+    out = args[1] if len(args) > 1 else os.path.join(ROOT, "docs", "screens.png")
     game = os.path.join(build, "game", "movrik-kota")
     assets = os.path.join(build, "assets")
     out_dir = os.path.splitext(out)[0]
@@ -191,6 +203,8 @@ def main():
     seed_dir = tempfile.mkdtemp(prefix="mk-screens-")
     try:
         template = fresh_save(game, assets, seed_dir)
+        if language:
+            template["data_19"]["言語"] = language
     finally:
         shutil.rmtree(seed_dir, ignore_errors=True)
     jobs = [(s, size) for s in STATES for size in SIZES]

@@ -7,92 +7,33 @@ On page 5 the game puts the two link areas at (384, 756) and (450, 508) of the p
 
 from PIL import Image, ImageDraw
 
+from texts import tr
 from paint import (GOLD, GOLD_HI, GOLD_STOPS, NEON_CYAN, NEON_GREEN, NEON_ORANGE, NEON_PINK, RED_STOPS,
                    WHITE, bevel_panel, fill, glow, label, new, rrect_mask, vgrad)
 
 PAGE_W, PAGE_H = 768, 1024
 X0, X1 = 112, 656  # readable column
 
+# The pages' words are the catalogue's "help.<n>.title", ".sub" and ".body"; in a body, a line
+# that starts with "# " is a heading and an empty line a short gap.
 PAGES = [
-    {
-        "title": "HOW TO PLAY",
-        "jp": "遊び方",
-        "accent": NEON_PINK,
-        "body": [
-            ("レバーを押すと1ゲーム", WHITE),
-            ("画面下のレバーをタッチすると", None),
-            ("1ゲーム回り、抽選が行われます。", None),
-            ("", None),
-            ("フリーズを引き当てろ！", WHITE),
-            ("当たるとフリーズ演出が始まり、", None),
-            ("画面をタップすると結果が出ます。", None),
-            ("", None),
-            ("カウンター", WHITE),
-            ("赤い数字：今のゲーム数", None),
-            ("緑の数字：オートターボ残り", None),
-        ],
-        "diagram": "lever",
-    },
-    {
-        "title": "MODES & MISSIONS",
-        "jp": "モードとミッション",
-        "accent": NEON_ORANGE,
-        "body": [
-            ("モード選択", WHITE),
-            ("タイトルの MODE ボタンで", None),
-            ("1/2〜1/98304 の確率を選べます。", None),
-            ("フリーモードで条件をクリアすると", None),
-            ("新しいモードがアンロック！", None),
-            ("", None),
-            ("STEP-UP ミッション", WHITE),
-            ("1/512 を 512G 以内に引け！", None),
-            ("クリアするたびに確率アップ、", None),
-            ("回数を使い切るとゲームオーバー。", None),
-        ],
-        "diagram": "modes",
-    },
-    {
-        "title": "SWIPE MENU",
-        "jp": "スワイプメニュー",
-        "accent": NEON_CYAN,
-        "body": [
-            ("画面上の MENU タブを", WHITE),
-            ("下にスワイプするとメニューが開きます", WHITE),
-            ("", None),
-            ("SET：音量・バイブ・レバー設定", None),
-            ("TURBO：オートターボのON/OFF", None),
-            ("EXIT：タイトルへもどる", None),
-            ("", None),
-            ("今のモードの記録もここで確認。", None),
-            ("タブを上にスワイプで閉じます。", None),
-        ],
-        "diagram": "swipe",
-    },
-    {
-        "title": "AUTO-TURBO & UNLOCKS",
-        "jp": "オートターボと解放",
-        "accent": NEON_GREEN,
-        "body": [
-            ("オートターボ", WHITE),
-            ("ONの間はレバーを押すだけで", None),
-            ("0.01秒に1ゲームの超高速回転！", None),
-            ("毎日ログインで 2000回 もらえます。", None),
-            ("", None),
-            ("オートレバー", WHITE),
-            ("5回・10回・100回・∞ の連続回転は", None),
-            ("シェアやレビュー、やり込みで解放。", None),
-            ("設定画面のレバー設定で選べます。", None),
-        ],
-        "diagram": "turbo",
-    },
-    {
-        "title": "CREDITS",
-        "jp": "クレジット",
-        "accent": GOLD,
-        "body": [],
-        "diagram": "credits",
-    },
+    {"accent": NEON_PINK, "diagram": "lever"},
+    {"accent": NEON_ORANGE, "diagram": "modes"},
+    {"accent": NEON_CYAN, "diagram": "swipe"},
+    {"accent": NEON_GREEN, "diagram": "turbo"},
+    {"accent": GOLD, "diagram": "credits"},
 ]
+
+
+def body_lines(idx):
+    text = tr("help.%d.body" % (idx + 1))
+    lines = []
+    for line in text.split("\n") if text else []:
+        if line.startswith("# "):
+            lines.append((line[2:], WHITE))
+        else:
+            lines.append((line, None))
+    return lines
 
 
 def draw_page(idx):
@@ -102,13 +43,15 @@ def draw_page(idx):
     inner = bevel_panel(img, (X0 - 16, 40, X1 + 16, 820), 34,
                         [(0, (34, 22, 44, 250)), (0.5, (18, 12, 24, 250)), (1, (10, 6, 14, 250))],
                         GOLD_STOPS, rim=7, gloss=False)
-    label(img, (PAGE_W / 2, 100), p["title"], "didot_bold", 52, [(0, GOLD_HI), (1, GOLD)],
+    label(img, (PAGE_W / 2, 100), tr("help.%d.title" % (idx + 1)), "didot_bold", 52, [(0, GOLD_HI), (1, GOLD)],
           max_w=X1 - X0 - 40, halo=((255, 150, 0), 6))
-    label(img, (PAGE_W / 2, 150), p["jp"], "gothic", 28, p["accent"], halo=(p["accent"], 4))
+    label(img, (PAGE_W / 2, 150), tr("help.%d.sub" % (idx + 1)), "gothic", 28, p["accent"], halo=(p["accent"], 4),
+          max_w=X1 - X0 - 40)
     ImageDraw.Draw(img).line([(X0 + 30, 180), (X1 - 30, 180)], fill=GOLD + (200,), width=2)
     DIAGRAMS[p["diagram"]](img)
-    y = 470 if p["body"] else 0
-    for text, col in p["body"]:
+    body = body_lines(idx)
+    y = 470 if body else 0
+    for text, col in body:
         if text:
             label(img, (PAGE_W / 2, y), text, "gothic", 27 if col else 23, col or (220, 214, 230),
                   max_w=X1 - X0 - 40)
@@ -147,7 +90,7 @@ def diagram_modes(img):
         bevel_panel(img, (x0, y, x0 + w, y + 44), 14, body, GOLD_STOPS if state else
                     [(0, (130, 130, 140)), (1, (60, 60, 70))], rim=3, shadow=False, gloss=False)
         label(img, (x0 + w / 2, y + 23), n, "gothic", 22, WHITE if state else (140, 140, 150))
-    label(img, (cx, 400), "赤＝クリア済み  紫＝挑戦中  灰＝ロック", "gothic", 20, (220, 214, 230))
+    label(img, (cx, 400), tr("help.modesKey"), "gothic", 20, (220, 214, 230))
 
 
 def diagram_swipe(img):
@@ -158,9 +101,9 @@ def diagram_swipe(img):
         bevel_panel(img, (int(x - 54), 280, int(x + 54), 318), 12, [(0, c), (1, (10, 6, 12))], GOLD_STOPS,
                     rim=3, shadow=False, gloss=False)
         label(img, (x, 300), t, "techno", 20, WHITE)
-    label(img, (cx, 240), "現在のモード  1/512", "gothic", 26, WHITE)
+    label(img, (cx, 240), tr("help.menuMode"), "gothic", 26, WHITE)
     fill(img, _box(cx - 70, 330, cx + 70, 362, 10), (200, 150, 40))
-    label(img, (cx, 346), "MENU ▼", "gothic", 20, (40, 10, 0))
+    label(img, (cx, 346), tr("help.menuTab"), "gothic", 20, (40, 10, 0))
     for k in range(3):
         a = Image.new("L", img.size, 0)
         y = 372 + k * 22
@@ -193,17 +136,17 @@ def diagram_credits(img):
     # The game lays two link buttons on this page: the follow button (320 x 60, centred at
     # y_pil 268) and the developer's account (220 x 48, centred at (450, y_pil 516)). Each gets
     # its caption right above or beside it, and nothing is drawn where they lie.
-    label(img, (cx, 218), "最新情報はこちら · follow us", "gothic", 22, (220, 214, 230))
-    label(img, (cx, 336), "PROGRAM · ART · SOUND", "techno", 24, GOLD_HI)
-    label(img, (cx, 372), "Movrik KOTA development team", "garamond", 28, WHITE)
-    label(img, (cx, 446), "開発者のアカウント", "gothic", 24, NEON_CYAN)
-    label(img, (296, 516), "DEV ▶", "gothic", 28, GOLD_HI)
+    label(img, (cx, 218), tr("help.followUs"), "gothic", 22, (220, 214, 230))
+    label(img, (cx, 336), tr("help.credits.roles"), "techno", 24, GOLD_HI)
+    label(img, (cx, 372), tr("help.credits.team"), "garamond", 28, WHITE)
+    label(img, (cx, 446), tr("help.devAccount"), "gothic", 24, NEON_CYAN)
+    label(img, (296, 516), tr("help.dev"), "gothic", 28, GOLD_HI)
     label(img, (cx, 592), "FONTS", "techno", 22, GOLD_HI)
     for i, t in enumerate(("GFS Didot · EB Garamond · IPA fonts", "Jura · DSEG (SIL OFL)",
                            "licences are in the fonts folder")):
         label(img, (cx, 624 + 28 * i), t, "garamond", 23, (220, 214, 230), max_w=X1 - X0 - 40)
     label(img, (cx, 728), "MOVRIK KOTA", "didot_bold", 40, [(0, GOLD_HI), (1, GOLD)], halo=((255, 150, 0), 6))
-    label(img, (cx, 778), "Thank you for playing!", "didot_bold", 30, [(0, GOLD_HI), (1, GOLD)])
+    label(img, (cx, 778), tr("help.credits.thanks"), "didot_bold", 30, [(0, GOLD_HI), (1, GOLD)])
 
 
 def _box(x0, y0, x1, y1, r):

@@ -7,6 +7,8 @@ import random
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
+from texts import tr
+
 from paint import (BLACK, CABINET, CABINET_HI, CHROME_STOPS, DARK_STOPS, GOLD, GOLD_HI, GOLD_LO,
                    GOLD_STOPS, NEON_CYAN, NEON_GREEN, NEON_ORANGE, NEON_PINK, RED, RED_HI, RED_LO,
                    RED_STOPS, WHITE, bevel_panel, button, ellipse_mask, fill, font, glow, hgrad,
@@ -164,7 +166,7 @@ def p_btn_start(w, h):
     # The body leaves a margin all round for its red glow to die away in.
     m.paste(rrect_mask(w - 44, h - 44, (h - 44) // 2), (22, 22))
     glow(img, m, (255, 60, 60), 8, 1.6)
-    b = button(w - 36, h - 36, "START", "ゲームスタート", "red", r=(h - 36) // 2)
+    b = button(w - 36, h - 36, tr("pic.start"), tr("pic.start.sub"), "red", r=(h - 36) // 2)
     img.alpha_composite(b, (18, 18))
     return img
 
@@ -208,13 +210,13 @@ def _box_mask(w, h, x0, y0, x1, y1, r):
 
 @painter("Btn_Menu_Mode.png")
 def p_btn_mode(w, h):
-    return medallion(w, h, "MODE", "モード選択", [(0, (255, 110, 60)), (0.5, (200, 20, 40)), (1, (90, 0, 20))],
+    return medallion(w, h, tr("pic.mode"), tr("pic.mode.sub"), [(0, (255, 110, 60)), (0.5, (200, 20, 40)), (1, (90, 0, 20))],
                      glyph_grid)
 
 
 @painter("Btn_Menu_Data.png")
 def p_btn_data(w, h):
-    return medallion(w, h, "DATA", "データ", [(0, (110, 120, 255)), (0.5, (40, 30, 160)), (1, (16, 8, 60))],
+    return medallion(w, h, tr("pic.data"), tr("pic.data.sub"), [(0, (110, 120, 255)), (0.5, (40, 30, 160)), (1, (16, 8, 60))],
                      glyph_chart)
 
 
@@ -498,12 +500,12 @@ def p_bg_lever(w, h):
 
 @painter("SwipeWin_Btn_Config.png")
 def p_swipe_cfg(w, h):
-    return button(w, h, "SET", "設定", "dark")
+    return button(w, h, tr("pic.menuSet"), tr("pic.menuSet.sub"), "dark")
 
 
 @painter("SwipeWin_Btn_Exit.png")
 def p_swipe_exit(w, h):
-    return button(w, h, "EXIT", "やめる", "red")
+    return button(w, h, tr("pic.menuExit"), tr("pic.menuExit.sub"), "red")
 
 
 @painter("Swipe_Turbo_Switch_ON.png")
@@ -556,7 +558,7 @@ def p_ads_bg(w, h):
     img = new(w, h)
     bevel_panel(img, (0, 0, w, h), h // 2, [(0, (70, 10, 24)), (1, (30, 2, 10))], GOLD_STOPS, rim=4,
                 shadow=False)
-    label(img, (w / 2, h * 0.52), "おすすめアプリ  ·  OTHER APPS", "gothic", h * 0.5, GOLD_HI,
+    label(img, (w / 2, h * 0.52), tr("pic.otherApps"), "gothic", h * 0.5, GOLD_HI,
           max_w=w * 0.9)
     return img
 
@@ -578,7 +580,7 @@ def p_app_icon(w, h, name=""):
 
 @painter("Btn_Close.png")
 def p_btn_close(w, h):
-    return button(w, h, "CLOSE", "とじる", "dark")
+    return button(w, h, tr("pic.close"), tr("pic.close.sub"), "dark")
 
 
 @painter("Line_Border.png")
@@ -673,12 +675,12 @@ def p_review_bg(w, h):
 
 @painter("Review_Btn_YES.png")
 def p_rev_yes(w, h):
-    return button(w, h, "YES", "レビューする", "red")
+    return button(w, h, tr("pic.reviewYes"), tr("pic.reviewYes.sub"), "red")
 
 
 @painter("Review_Btn_NO.png")
 def p_rev_no(w, h):
-    return button(w, h, "NO", "あとで", "steel")
+    return button(w, h, tr("pic.reviewNo"), tr("pic.reviewNo.sub"), "steel")
 
 
 def words(w, h, lines, accent=None):
@@ -693,32 +695,32 @@ def words(w, h, lines, accent=None):
 
 @painter("Review_Words_Normal.png")
 def p_words_normal(w, h):
-    return words(w, h, ["いつも遊んでくれてありがとう！", "ストアでレビューを", "書いてもらえませんか？"], accent=1)
+    return words(w, h, tr("pic.reviewWords").split("\n"), accent=1)
 
 
 @painter("Review_Words_Special.png")
 def p_words_special(w, h):
-    return words(w, h, ["レビューを書くと", "「オートレバー10」", "が解放されます！"], accent=1)
+    return words(w, h, tr("pic.reviewWordsReward").split("\n"), accent=1)
 
 
 @painter("Pause_ToTitle_Btn.png")
 def p_pause_title(w, h):
-    return button(w, h, "TITLE", "タイトルへもどる", "red")
+    return button(w, h, tr("pic.pauseTitle"), tr("pic.pauseTitle.sub"), "red")
 
 
 @painter("Pause_Exit_Btn.png")
 def p_pause_exit(w, h):
-    return button(w, h, "EXIT", "アプリを終了する", "red")
+    return button(w, h, tr("pic.pauseExit"), tr("pic.pauseExit.sub"), "red")
 
 
 @painter("Pause_Cansel_Btn.png")
 def p_pause_cancel(w, h):
-    return button(w, h, "CANCEL", "とじる", "steel")
+    return button(w, h, tr("pic.cancel"), tr("pic.close.sub"), "steel")
 
 
 @painter("Result_Btn_toTitle.png")
 def p_result_back(w, h):
-    return button(w, h, "BACK", "もどる", "red")
+    return button(w, h, tr("pic.back"), tr("pic.back.sub"), "red")
 
 
 @painter("Radiation800.png")
@@ -736,17 +738,17 @@ def p_radiation(w, h):
 
 @painter("Close_Btn_Bonus.png")
 def p_close_bonus(w, h):
-    return button(w, h, "CLOSE", "とじる", "dark")
+    return button(w, h, tr("pic.close"), tr("pic.close.sub"), "dark")
 
 
 @painter("Uketoru_Btn.png")
 def p_uketoru(w, h):
-    return button(w, h, "受け取る", "GET BONUS", "gold", title_kind="gothic", sub_kind="techno")
+    return button(w, h, tr("pic.getBonus"), tr("pic.getBonus.sub"), "gold", title_kind="gothic", sub_kind="techno")
 
 
 @painter("OK_Btn.png")
 def p_ok(w, h):
-    return button(w, h, "OK", "ミッション開始", "red")
+    return button(w, h, tr("pic.ok"), tr("pic.ok.sub"), "red")
 
 
 # ----------------------------------------------------------------------------------------------
@@ -759,7 +761,7 @@ def p_cfg_sound(w, h):
     img = new(w, h)
     bevel_panel(img, (0, 0, w, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS, rim=6,
                 shadow=False, gloss=False)
-    for x0, cap in ((0, "SE  効果音"), (604, "BGM  音楽")):
+    for x0, cap in ((0, tr("pic.volumeSe")), (604, tr("pic.volumeBgm"))):
         label(img, (x0 + 274, 34), cap, "gothic", 28, GOLD_HI)
         # pip wells
         for k in range(10):
@@ -775,9 +777,10 @@ def p_cfg_play(w, h):
     img = new(w, h)
     bevel_panel(img, (0, 0, w, h), 34, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS, rim=6,
                 shadow=False, gloss=False)
-    label(img, (w / 2, 52), "LEVER SETTING  ·  レバー設定", "gothic", 30, GOLD_HI)
-    label(img, (840, h - 134), "VIBRATION", "techno_medium", 26, (220, 220, 230))
-    label(img, (840, h - 104), "バイブ", "gothic", 24, (220, 220, 230))
+    label(img, (w / 2, 52), tr("pic.leverSetting"), "gothic", 30, GOLD_HI)
+    label(img, (840, h - 134), tr("pic.vibration"), "techno_medium", 26, (220, 220, 230))
+    if tr("pic.vibration.sub"):
+        label(img, (840, h - 104), tr("pic.vibration.sub"), "gothic", 24, (220, 220, 230))
     ImageDraw.Draw(img).line([(40, h - 214), (w - 40, h - 214)], fill=GOLD + (120,), width=2)
     return img
 
@@ -826,7 +829,7 @@ def p_vive_off(w, h):
 
 @painter("Btn_Close_Config.png")
 def p_close_cfg(w, h):
-    return button(w, h, "CLOSE", "とじる", "dark")
+    return button(w, h, tr("pic.close"), tr("pic.close.sub"), "dark")
 
 
 LEVER_LABELS = [("1", "1 GAME"), ("5", "5 GAMES"), ("10", "10 GAMES"), ("100", "100 GAMES"),
@@ -879,7 +882,7 @@ for _i in range(6):
 def p_area_tw(w, h):
     img = new(w, h)
     bevel_panel(img, (4, 4, w - 4, h - 6), h // 2 - 4, [(0, (40, 150, 230)), (1, (10, 60, 130))], GOLD_STOPS)
-    label(img, (w / 2, h * 0.48), "公式アカウントをフォロー", "gothic", h * 0.34, WHITE, max_w=w * 0.86, stroke=1,
+    label(img, (w / 2, h * 0.48), tr("pic.follow"), "gothic", h * 0.34, WHITE, max_w=w * 0.86, stroke=1,
           stroke_paint=(0, 30, 80))
     return img
 
@@ -896,25 +899,28 @@ def p_area_name(w, h):
 # Telops
 
 
+# Each telop's plate colours; its words are the catalogue's "pic.telop<N>" and "pic.telop<N>.sub".
 TELOPS = {
-    "Telop_12.png": ("1/2", "まさかの1/2フリーズ！", RED_STOPS),
-    "Telop_128.png": ("1/128", "ワンツーエイト！", RED_STOPS),
-    "Telop_16384.png": ("1/16384", "超レア確率を撃破！", [(0, (255, 120, 255)), (0.5, (170, 0, 200)), (1, (60, 0, 90))]),
-    "Telop_98304.png": ("1/98304", "伝説のプレミアムフリーズ", [(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
-    "Telop_0.png": ("FREEZE!!", "フリーズ発生！", RED_STOPS),
-    "Telop_1.png": ("激アツ!!", "GEKI-ATSU", RED_STOPS),
-    "Telop_2.png": ("PREMIUM", "プレミアム確定", [(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
-    "Telop_3.png": ("奇跡!!", "MIRACLE", [(0, (140, 230, 255)), (0.5, (0, 120, 230)), (1, (0, 30, 90))]),
-    "Telop_4.png": ("神引き", "GOD HAND", [(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
-    "Telop_5.png": ("JACKPOT", "大当たり確定", [(0, (160, 255, 160)), (0.5, (0, 180, 60)), (1, (0, 60, 20))]),
-    "Telop_6.png": ("超激レア", "SUPER RARE", [(0, (255, 120, 255)), (0.5, (170, 0, 200)), (1, (60, 0, 90))]),
-    "Telop_7.png": ("おめでとう!", "CONGRATULATIONS", [(0, (255, 180, 120)), (0.5, NEON_ORANGE), (1, (120, 40, 0))]),
+    "Telop_12.png": (RED_STOPS),
+    "Telop_128.png": (RED_STOPS),
+    "Telop_16384.png": ([(0, (255, 120, 255)), (0.5, (170, 0, 200)), (1, (60, 0, 90))]),
+    "Telop_98304.png": ([(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
+    "Telop_0.png": (RED_STOPS),
+    "Telop_1.png": (RED_STOPS),
+    "Telop_2.png": ([(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
+    "Telop_3.png": ([(0, (140, 230, 255)), (0.5, (0, 120, 230)), (1, (0, 30, 90))]),
+    "Telop_4.png": ([(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
+    "Telop_5.png": ([(0, (160, 255, 160)), (0.5, (0, 180, 60)), (1, (0, 60, 20))]),
+    "Telop_6.png": ([(0, (255, 120, 255)), (0.5, (170, 0, 200)), (1, (60, 0, 90))]),
+    "Telop_7.png": ([(0, (255, 180, 120)), (0.5, NEON_ORANGE), (1, (120, 40, 0))]),
 }
 
 
 @painter(*TELOPS.keys())
 def p_telop(w, h, name=""):
-    main, sub, body = TELOPS[name]
+    body = TELOPS[name]
+    stem = "pic.telop" + name[len("Telop_"):-len(".png")]
+    main, sub = tr(stem), tr(stem + ".sub")
     img = new(w, h)
     # slanted plate
     sk = h * 0.18
@@ -964,7 +970,7 @@ def movrik_frame(w, h, i):
     fill(img, ring, (255, 255, 255, alpha))
     if i in (2, 4):  # flash frames
         img.alpha_composite(Image.new("RGBA", (w, h), (255, 255, 255, 150)))
-    label(img, (cx, cy), "プチュン", "gothic", 40 + 80 * t, (60, 0, 20, max(0, alpha)), stroke=0) if i in (3, 4) else None
+    label(img, (cx, cy), tr("pic.puchun"), "gothic", 40 + 80 * t, (60, 0, 20, max(0, alpha)), stroke=0) if i in (3, 4) else None
     return img
 
 
