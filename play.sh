@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the game and opens it in a window. Arguments go to the game (see --help).
 set -euo pipefail
 cd "$(dirname "$0")"

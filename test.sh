@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the game twice (optimised with warnings as errors, and with the sanitizers) and runs
 # every test in both, then builds the fuzz targets (clang) and gives each a short run, then
 # builds the browser build and tests it under node and in chromium.
@@ -31,7 +32,7 @@ echo "== tests (release)"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 echo "== tests (address and undefined-behaviour sanitizers)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE slow
+  ctest --test-dir build/asan --output-on-failure -j "$jobs"
 echo "== fuzz targets (short runs; fuzz/run.sh long for the long ones)"
 fuzz/run.sh short
 if [ "$web" = 1 ]; then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The game in a browser. `./web.sh` installs what is missing, builds the WebAssembly page and
 # serves it on this machine (the address is printed); `./web.sh build` only builds and prints,
 # as its last line, the folder that holds the page, ready for any static web host.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the lever benchmarks share: the game's folders over a scratch data folder, and a game
 // scene in the 1/2 mode at lever setting 5 whose flag table never hits, so a held lever plays
@@ -14,7 +15,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/play/GameScene.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 inline void useGameFolders(const std::filesystem::path& dataDir) {
     std::filesystem::remove_all(dataDir);
@@ -33,7 +34,7 @@ struct NoHitLever {
     mk::Vec2 lever;
 };
 
-inline NoHitLever startNoHitLever(Singleton* store) {
+inline NoHitLever startNoHitLever(SaveStore* store) {
     store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 1);
     store->setInt(savekey::kSettingsRecord, savekey::kLeverSetting, 5);
     AudioManager::deleteInstance();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each screen of the game drawn by the CPU renderer at 1152 x 2048 and 761 x 1353 pixels (a
 // window on a machine without a GPU), against a plain source-over blend of the same quads'
 // pixels in the same run: the frame is meant to cost at most twice that blend, and to stay
@@ -25,7 +26,7 @@
 #include "game/app/AppController.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 namespace fs = std::filesystem;
 using namespace mk;
@@ -123,12 +124,12 @@ struct Game {
         files.setWritablePath(dir.string());
         files.setResourceRoot(MK_ASSETS_DIR);
         files.setSearchPaths({});
-        Singleton::resetForTests();
-        Singleton* store = Singleton::getInstance();
+        SaveStore::resetForTests();
+        SaveStore* store = SaveStore::getInstance();
         store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 1);
         store->setInt(1, savekey::kUnlocked, 1);
-        store->Savedata();
-        Singleton::resetForTests();
+        store->save();
+        SaveStore::resetForTests();
         AudioEngine::setBackendFactory(nullptr);
         AudioManager::deleteInstance();
         HarnessOptions options;
@@ -142,7 +143,7 @@ struct Game {
         app.reset();
         harness.reset();
         AudioManager::deleteInstance();
-        Singleton::resetForTests();
+        SaveStore::resetForTests();
         fs::remove_all(dir);
     }
 };

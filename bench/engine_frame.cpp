@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's own cost per frame: timers, actions and drawing of a busy scene, which a
 // 1/45 s frame has to carry on top of the game.
 #include <benchmark/benchmark.h>

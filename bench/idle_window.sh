@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The cost of a still screen in a window on a virtual X display, drawn by the CPU renderer (no
 # GPU) and through OpenGL (Mesa's software rasteriser stands in for a GPU there, so every frame
 # it draws costs this process real CPU): two runs of the same script that differ only in how

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One hour of game time with the lever held at setting 5 and a table that never hits: every
 // 0.01 s tick must play its game, 360,000 in all, at 45 frames per second. Reports game time
 // per second of process time.
@@ -21,8 +22,8 @@ void BM_LeverHeldOneHour(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Singleton::resetForTests();
-        Singleton* store = Singleton::getInstance();
+        SaveStore::resetForTests();
+        SaveStore* store = SaveStore::getInstance();
         auto [harness, game, lever] = startNoHitLever(store);
         const std::int64_t before = store->getInt64(1, "総回転数");
         state.ResumeTiming();
@@ -42,7 +43,7 @@ void BM_LeverHeldOneHour(benchmark::State& state) {
     }
     state.counters["games"] = static_cast<double>(played);
     state.counters["game_s_per_cpu_s"] = 3600.0 * static_cast<double>(state.iterations()) / seconds;
-    Singleton::resetForTests();
+    SaveStore::resetForTests();
     std::filesystem::remove_all(dir);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One game through the entry the lever timer calls (the draw, the record updates and the game
 // counter's label), against the draw alone on the save records in the same run. The tick is
 // meant to stay within 20 times the draw.
@@ -17,7 +18,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/play/GameScene.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 namespace {
 
@@ -26,25 +27,25 @@ struct TempData {
     TempData() {
         dir = std::filesystem::temp_directory_path() / "mk-bench-lever-tick";
         useGameFolders(dir);
-        Singleton::resetForTests();
+        SaveStore::resetForTests();
     }
     ~TempData() {
-        Singleton::resetForTests();
+        SaveStore::resetForTests();
         std::filesystem::remove_all(dir);
     }
 };
 
 void BM_DrawOnSaveRecords(benchmark::State& state) {
     TempData data;
-    Singleton* store = Singleton::getInstance();
+    SaveStore* store = SaveStore::getInstance();
     mk::useSeededSeams(1, 0);
     store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 1);
     FlagDraw d;
     d.recordIndex = 1;
-    d.createFlag(1, *store);
+    d.buildTable(1, *store);
     d.flagTable.assign(FlagDraw::kTableSize, 0);
     for (auto _ : state) {
-        DrawOutcome out = d.choiceFlag(*store);
+        DrawOutcome out = d.drawGame(*store);
         benchmark::DoNotOptimize(out);
     }
 }
@@ -54,10 +55,10 @@ BENCHMARK(BM_DrawOnSaveRecords);
 // iteration is one call of the lever timer's entry.
 void BM_LeverTick(benchmark::State& state) {
     TempData data;
-    Singleton* store = Singleton::getInstance();
+    SaveStore* store = SaveStore::getInstance();
     auto [harness, game, lever] = startNoHitLever(store);
     harness->touchDown(lever);
-    for (auto _ : state) game->LeverOn(0.01f);
+    for (auto _ : state) game->leverTick(0.01f);
     harness->touchUp(lever);
     harness.reset();
 }

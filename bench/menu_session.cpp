@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scripted menu session in script mode (the title's mode list, data, settings and help
 // opened and closed five times, then the start's cross-fade into the game and its swipe menu):
 // the CPU time of the whole run against a run that starts, shows the splash for a second (which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The odds laboratory against the bare loops it is made of, in one run: games per second on
 // one thread, and on several.
 //
@@ -42,7 +43,7 @@ void gamesPerSecond(benchmark::State& state) {
 void BM_BareLoop(benchmark::State& state) {
     FlagDraw d;
     Pcg32 seeds(7, 7);
-    d.createFlagWith(16, 0, seeds);
+    d.buildTableWith(16, 0, seeds);
     Pcg32 rng(1, 1);
     for (auto _ : state) {
         std::uint64_t hits = 0, delays = 0;
@@ -63,7 +64,7 @@ void BM_BareStepUpLoop(benchmark::State& state) {
     FlagDraw d[catalog::kStepCount];
     Pcg32 seeds(7, 7);
     for (int s = 0; s < catalog::kStepCount; ++s)
-        d[s].createFlagWith(catalog::kStepUpMode, s, seeds);
+        d[s].buildTableWith(catalog::kStepUpMode, s, seeds);
     Pcg32 rng(1, 1);
     for (auto _ : state) {
         std::uint64_t climbs = 0, delays = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The splash's preload: the pictures it loads before the title, decoded one after another on
 // the main thread (as before) against decoded on worker threads and made textures on the main
 // thread, in the same run; and how long the splash scene itself takes to be made (the part of
@@ -13,7 +14,7 @@
 #include "engine/io/TextureCache.h"
 #include "engine/testing/Harness.h"
 #include "game/app/SearchPaths.h"
-#include "game/scenes/MainScene.h"
+#include "game/scenes/SplashScene.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void BM_SplashScene(benchmark::State& state) {
         state.PauseTiming();
         cache.removeAllTextures();
         state.ResumeTiming();
-        mk::Director::getInstance()->runWithScene(MainScene::createScene());
+        mk::Director::getInstance()->runWithScene(SplashScene::createScene());
         state.PauseTiming();
         cache.finishPreloads(true);
         mk::Director::getInstance()->reset();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Software rendering of one full frame of 576 x 1024 points (the headless and screenshot
 // path): 50 pictures, 10 labels and 5 colour layers. The budget is one frame at 45 frames per
 // second, 22.2 ms.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The longest frames at the two scene changes a player waits through: the splash giving way
 // to the title, and the title's START giving way to play. Each frame is stepped and drawn (by
 // the CPU renderer, 576 x 1024) as a window would, and timed on the wall clock; a frame at a
@@ -21,7 +22,7 @@
 #include "game/app/AppController.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 namespace fs = std::filesystem;
 
@@ -46,15 +47,15 @@ void BM_SceneChangeFrames(benchmark::State& state) {
         files.setWritablePath(dir.string());
         files.setResourceRoot(MK_ASSETS_DIR);
         files.setSearchPaths({});
-        Singleton::resetForTests();
+        SaveStore::resetForTests();
         mk::AudioEngine::setBackendFactory(nullptr);
         AudioManager::deleteInstance();
         auto harness = std::make_unique<mk::Harness>();
         // Today's bonus already taken, so START is the first thing the title offers.
-        Singleton::getInstance()->setInt64(savekey::kSettingsRecord, savekey::kLastLogin,
+        SaveStore::getInstance()->setInt64(savekey::kSettingsRecord, savekey::kLastLogin,
                                            mk::seams().unixSeconds());
-        Singleton::getInstance()->Savedata();
-        Singleton::resetForTests();
+        SaveStore::getInstance()->save();
+        SaveStore::resetForTests();
         auto renderer = mk::sdl::SdlRenderer::createSoftware(576, 1024);
         harness->setRenderer(renderer.get());
         AppController app;
@@ -83,7 +84,7 @@ void BM_SceneChangeFrames(benchmark::State& state) {
         harness->setRenderer(nullptr);
         harness.reset();
         AudioManager::deleteInstance();
-        Singleton::resetForTests();
+        SaveStore::resetForTests();
         state.ResumeTiming();
     }
     auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up cost of the whole program: `movrik-kota --headless` with a script of only `quit`,
 // from the process start to its exit (loading the assets, the save file, the first scene).
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web build's load time to its first frame on localhost, and its frame times in the
 // browser (Debian's chromium, headless, WebGL on SwiftShader: a CPU, so real phones with a GPU
 // draw faster). Built first with ./web.sh build.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Peak resident memory of a windowed journey on a virtual X display: splash, login bonus,
 # title, start, lever until a freeze (mode 1/2), result, back to the title. Measured with the
 # default renderer (GL on the display's software driver here) and with SDL's software path

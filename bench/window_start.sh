@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Time from the start of the program to its first frame in a window, on a virtual X display
 # (best of RUNS, in milliseconds): drawn by the GPU renderer (here the system's GL), and without
 # a GPU (SDL's software renderer, the game's CPU renderer), with the audio device probed as on a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by CPack on the staged files before it builds the Debian package: Debian keeps games in
 # /usr/games (on every player's PATH), so the program moves there from usr/bin, where
 # `cmake --install` puts it. The runtime finds <prefix>/share/movrik-kota/assets from either.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts where, and the Debian package made of it (cpack -G DEB, or
 # `cmake --build <dir> --target package`). The runtime finds its assets in
 # <prefix>/share/movrik-kota/assets beside <prefix>/bin/movrik-kota.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # mk_glob(VAR dir...) collects the .cpp files below the given folders.
 function(mk_glob out)
   set(files)

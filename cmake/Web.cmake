@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The browser build: the same tree compiled by emscripten (emcmake cmake ... -DMK_WEB_PREFIX=DIR).
 # The libraries come from tools/web/libs.sh as static archives in MK_WEB_PREFIX and are linked by
 # path: emscripten's own ports are not available here, and those builds write no pkg-config files.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Contact sheet of the built asset tree: every picture of the manifest as a labelled thumbnail
 on a checkerboard (so transparency shows), the help sheet's frames, and a line in each font.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Every screen and state of the game, rendered by the game itself in script mode at two screen
 shapes (576 x 1024, the narrow column, and 768 x 1024, the full design width), into one
 labelled contact sheet to look at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as the audio list: read it, then ask for a file of every kind.
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a picture file: decoded or refused, never more memory than the caps allow; the
 // header probe (what a picture loaded on the spot is sized by) agrees with the decode.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The property-list reader on any bytes, and the writer as its inverse: what was read, once
 // written, must read back to the same document (write, read, write gives the same bytes).
 #include <cstdint>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target of build/fuzz (configured with -DMK_FUZZ=ON by clang).
 #   fuzz/run.sh short        each seed once, then a fixed, small number of runs per target
 #   fuzz/run.sh long [N]     N runs per target (default 10 million), one target at a time

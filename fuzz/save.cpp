@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as the save file, through the store: load (and repair), every typed read of every
 // record, save, load again; the second load must see what was saved.
 #include <cstdint>
@@ -7,13 +8,13 @@
 
 #include "engine/io/FileUtils.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 namespace {
 
-Singleton* loadAndReadEverything() {
-    Singleton::resetForTests();
-    Singleton* store = Singleton::getInstance();
+SaveStore* loadAndReadEverything() {
+    SaveStore::resetForTests();
+    SaveStore* store = SaveStore::getInstance();
     for (int r = -1; r <= savekey::kRecordCount + 1; ++r) {
         for (const auto& [key, value] : store->record(r)) {
             (void)store->getInt(r, key);
@@ -46,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::clearScratch();
     fuzz::writeScratch("Data_Mode.plist", data, size);
     const size_t loaded = loadAndReadEverything()->records.size();
-    FUZZ_CHECK(Singleton::getInstance()->Savedata());
+    FUZZ_CHECK(SaveStore::getInstance()->save());
     // What was saved, loaded again, must be written as the very same file (reals that are not
     // numbers never equal themselves, so the text is compared, not the values).
-    const std::string saved = mk::FileUtils::getInstance().getStringFromFile(Singleton::filePath());
-    Singleton* reloaded = loadAndReadEverything();
+    const std::string saved = mk::FileUtils::getInstance().getStringFromFile(SaveStore::filePath());
+    SaveStore* reloaded = loadAndReadEverything();
     FUZZ_CHECK(reloaded->records.size() == loaded);
     FUZZ_CHECK(asSaved(reloaded->records) == saved);
-    Singleton::resetForTests();
+    SaveStore::resetForTests();
     return 0;
 }

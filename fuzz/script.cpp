@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a script: parse it and, when it parses, run it against the game from a fresh
 // start for at most a few hundred frames. Shots and dumps are left out: their file names come
 // from the input and would write anywhere.
@@ -14,7 +15,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/app/AppController.h"
 #include "game/audio/AudioManager.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 namespace {
 constexpr int kMaxFrames = 300;
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return c.kind == mk::ScriptCommand::Kind::Shot || c.kind == mk::ScriptCommand::Kind::Dump;
     });
     fuzz::clearScratch();
-    Singleton::resetForTests();
+    SaveStore::resetForTests();
     {
         mk::Harness harness;
         AppController app;
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     mk::TextureCache::getInstance().finishPreloads(true);
     AudioManager::deleteInstance();
-    Singleton::resetForTests();
+    SaveStore::resetForTests();
     mk::AutoreleasePool::drain();
     return 0;
 }

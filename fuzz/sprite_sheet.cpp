@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a sprite sheet over a picture of its own: load it, then draw every frame it
 // gave at four scales with the CPU renderer.
 #include <cstdint>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building, running and testing need, and nothing when all
 # are present. Sourced by play.sh and test.sh.
 mk_packages=(

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page around the game: loads the program and its pictures with a progress bar, keeps one
 // tab playing at a time, and turns the browser's events (hidden page, back gesture, first touch)
 // into the app's lifecycle. The game itself and its save folder live in the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs inside the program before main(): the save folder is IndexedDB, filled before the game
 // starts and written back after every save. Without IndexedDB (some private windows) or with
 // the quota used up, the game plays on in memory and the page says so.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/actions/EaseActions.h"
 
 #include <cmath>

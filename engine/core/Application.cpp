@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/core/Application.h"
 
 #include "engine/core/Trace.h"

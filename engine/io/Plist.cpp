@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // XML property lists (version 1.0) as value maps.
 //
 // Reading is strict about structure and forgiving about failure: anything that is not a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/scene/LayerColor.h"
 
 #include "engine/core/Director.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/scene/RenderTexture.h"
 
 #include "engine/core/Director.h"

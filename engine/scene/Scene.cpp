@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/scene/Scene.h"
 
 #include "engine/core/Director.h"

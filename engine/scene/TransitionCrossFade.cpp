@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/scene/TransitionCrossFade.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/scene/TransitionFade.h"
 
 #include <algorithm>

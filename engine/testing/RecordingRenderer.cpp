@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/testing/RecordingRenderer.h"
 
 namespace mk {

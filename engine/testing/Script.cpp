@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/testing/Script.h"
 
 #include "engine/core/KeyCode.h"

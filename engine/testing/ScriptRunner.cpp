@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/testing/ScriptRunner.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/testing/SessionRecorder.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/app/AppController.h"
 
 #include "engine/core/Director.h"
@@ -8,8 +9,8 @@
 #include "game/audio/AudioManager.h"
 #include "game/play/GameScene.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
-#include "game/scenes/MainScene.h"
+#include "game/savedata/SaveStore.h"
+#include "game/scenes/SplashScene.h"
 #include "game/scenes/TitleScene.h"
 #include "game/screen/GameLanguage.h"
 
@@ -41,7 +42,7 @@ bool AppController::applicationDidFinishLaunching() {
     director->setAnimationInterval(kFrameInterval);
 
     // The first access loads "Data_Mode.plist" or writes a fresh one, before any scene runs.
-    Singleton* store = Singleton::getInstance();
+    SaveStore* store = SaveStore::getInstance();
 
     auto& files = mk::FileUtils::getInstance();
     for (const char* path : kAssetSearchPaths) files.addSearchPath(path);
@@ -56,14 +57,14 @@ bool AppController::applicationDidFinishLaunching() {
 }
 
 mk::Scene* AppController::createFirstScene() {
-    return MainScene::createScene();
+    return SplashScene::createScene();
 }
 
 void AppController::applicationDidEnterBackground() {
     mk::Director::getInstance()->stopAnimation();
     AudioManager::getInstance()->pauseBgm(0);
     // A process killed in the background must lose nothing that was in memory.
-    Singleton::getInstance()->Savedata();
+    SaveStore::getInstance()->save();
 }
 
 void AppController::applicationWillEnterForeground() {
@@ -73,7 +74,7 @@ void AppController::applicationWillEnterForeground() {
 }
 
 void AppController::pickUpOutsideUnlocks() {
-    Singleton* store = Singleton::getInstance();
+    SaveStore* store = SaveStore::getInstance();
     const bool posted = store->getInt(savekey::kItemsRecord, savekey::kItemLever5) == 1;
     const bool reviewed = store->getInt(savekey::kItemsRecord, savekey::kItemLever10) == 1;
     if (!posted && !reviewed)
@@ -85,14 +86,14 @@ void AppController::pickUpOutsideUnlocks() {
     for (mk::Node* child : scene->getChildren()) {
         if (auto* title = dynamic_cast<TitleScene*>(child)) {
             if (posted)
-                title->Root_Twitter();
-            title->Root_Show_ReleaseView();
+                title->noReviewAfterPost();
+            title->announcePending();
             return;
         }
         if (auto* game = dynamic_cast<GameScene*>(child)) {
             if (posted)
-                game->Root2_Twitter();
-            game->Root2_Show_ReleaseView();
+                game->noReviewAfterPost();
+            game->announcePending();
             return;
         }
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/app/DemoScene.h"
 
 #include <string>

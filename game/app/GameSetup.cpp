@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/app/GameSetup.h"
 
 #include <filesystem>
@@ -7,7 +8,7 @@
 #include "engine/testing/SessionRecorder.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 mk::AppSetup gameAppSetup() {
     mk::AppSetup setup;
@@ -33,20 +34,20 @@ const char* const kGameControlsUsage =
     "Game pad: A (the main button) or the right trigger held = lever, B or Back = back.\n";
 
 std::vector<std::string> gameSessionFiles() {
-    return {std::filesystem::path(Singleton::filePath()).filename().string()};
+    return {std::filesystem::path(SaveStore::filePath()).filename().string()};
 }
 
 mk::SessionSummary gameSessionSummary() {
     mk::SessionSummary s;
-    const Singleton* store = Singleton::getInstance();
+    const SaveStore* store = SaveStore::getInstance();
     for (int mode = 0; mode < catalog::kModeCount; ++mode) {
-        // Counts are stored as 32-bit numbers; a damaged negative one counts as none.
-        s.games +=
-            static_cast<std::uint64_t>(std::max(0, store->getInt(mode, savekey::kTotalGames)));
-        s.freezes +=
-            static_cast<std::uint64_t>(std::max(0, store->getInt(mode, savekey::kFreezeCount)));
+        // A damaged negative count counts as none.
+        s.games += static_cast<std::uint64_t>(
+            std::max<std::int64_t>(0, store->getInt64(mode, savekey::kTotalGames)));
+        s.freezes += static_cast<std::uint64_t>(
+            std::max<std::int64_t>(0, store->getInt64(mode, savekey::kFreezeCount)));
     }
-    std::ifstream in(Singleton::filePath(), std::ios::binary);
+    std::ifstream in(SaveStore::filePath(), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     s.saveDigest = in.is_open() ? mk::digestOf(bytes.str()) : "none";

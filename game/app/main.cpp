@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop program: the game's own options are dispatched here; everything else lives in
 // the engine's SDL runtime, which gets the game's setup.
 #include <algorithm>
@@ -15,7 +16,7 @@
 #include "game/app/AppController.h"
 #include "game/app/DemoScene.h"
 #include "game/app/GameSetup.h"
-#include "game/platform/NativeCodeLauncher.h"
+#include "game/platform/Vibration.h"
 #include "game/play/OddsLab.h"
 #include "game/play/OddsPlot.h"
 
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     setup.optionsUsage = kGameOptionsUsage;
     setup.controlsUsage = kGameControlsUsage;
     setup.makeApplication = [] {
-        NativeCodeLauncher::setVibrateHandler(mk::sdl::rumbleControllers);
+        Vibration::setHandler(mk::sdl::rumbleControllers);
         return std::make_unique<AppController>();
     };
     setup.makeDemoApplication = [] { return std::make_unique<DemoApplication>(); };

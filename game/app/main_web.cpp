@@ -1,15 +1,16 @@
+// SPDX-License-Identifier: MIT
 // The browser program: the game in a page, on the engine's web runner.
 #include <memory>
 
 #include "engine/backend/sdl/WebRunner.h"
 #include "game/app/AppController.h"
 #include "game/app/GameSetup.h"
-#include "game/platform/NativeCodeLauncher.h"
+#include "game/platform/Vibration.h"
 #include "game/screen/GameLanguage.h"
 
 int main(int argc, char** argv) {
     mk::setAppSetup(gameAppSetup());
-    NativeCodeLauncher::setVibrateHandler(mk::sdl::vibrateWeb);
+    Vibration::setHandler(mk::sdl::vibrateWeb);
     gamelanguage::setListener(mk::sdl::setPageLanguage);
     mk::sdl::runWeb(argc, argv, [] { return std::make_unique<AppController>(); });
     return 0;

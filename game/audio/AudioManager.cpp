@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/audio/AudioManager.h"
 
 #include <rapidjson/document.h>
@@ -8,7 +9,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ AudioManager* g_instance = nullptr;
 
 // The settings record keeps each volume as a level 0..10.
 float settingsVolume(const char* key) {
-    return Singleton::getInstance()->getInt(savekey::kSettingsRecord, key) * 0.1f;
+    return SaveStore::getInstance()->getInt(savekey::kSettingsRecord, key) * 0.1f;
 }
 
 }  // namespace

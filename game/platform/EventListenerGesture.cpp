@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/platform/EventListenerGesture.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Build settings for the links in game/platform/Links.h. Empty keeps the header's default.
 set(MK_LINK_NAMES STORE_PAGE WEB_PAGE OTHER_APPS MAKER_SOCIAL_1 MAKER_SOCIAL_2
     PROMO_APP_0 PROMO_APP_1 PROMO_APP_2 PROMO_APP_3 SHARE_COMPOSER)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Every link the game opens or sends, in one place. Each value is a build setting: configure
@@ -63,8 +64,7 @@ inline constexpr const char* kShareComposer = MK_LINK_SHARE_COMPOSER;
 
 // The message that the title and the result view post with their screenshot.
 inline std::string shareMessage() {
-    return std::string("中毒性の高い無料スロットアプリ！\nスロアプリ「Movrik KOTA」\nDownload→") +
-           kStorePage + "\n\n#スロアプリ #MovrikKOTA #フリーズ";
+    return text::tr("share.message", {kStorePage});
 }
 
 }  // namespace Links

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The direction of a recognised swipe; "up" is towards larger y.

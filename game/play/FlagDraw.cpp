@@ -1,16 +1,17 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/FlagDraw.h"
 
 #include <algorithm>
 
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 namespace {
 
 // The save records as the rule sees them. Every access finds its key afresh: other code may
 // add or replace keys between two games, and a read must never insert one.
 struct StoreRecords {
-    Singleton& store;
+    SaveStore& store;
     int recordIndex;
 
     std::int64_t bump(mk::ValueMap& r, const char* key) {
@@ -63,15 +64,15 @@ void FlagDraw::fillTable(int modeId, int step) {
     flagTable.resize(kTableSize, 0);
 }
 
-void FlagDraw::createFlag(int modeId, int step) {
-    createFlagWith(modeId, step, [] { return mk::seams().seedDevice(); });
+void FlagDraw::buildTable(int modeId, int step) {
+    buildTableWith(modeId, step, [] { return mk::seams().seedDevice(); });
 }
 
-void FlagDraw::createFlag(int modeId, const Singleton& store) {
-    createFlag(modeId, store.getInt(savekey::kStepUpRecord, savekey::kCurrentMode));
+void FlagDraw::buildTable(int modeId, const SaveStore& store) {
+    buildTable(modeId, store.getInt(savekey::kStepUpRecord, savekey::kCurrentMode));
 }
 
-DrawOutcome FlagDraw::choiceFlag(Singleton& store) const {
+DrawOutcome FlagDraw::drawGame(SaveStore& store) const {
     StoreRecords records{store, recordIndex};
     SeamRandom random;
     return play(records, random);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <array>
@@ -8,7 +9,7 @@
 #include "game/play/Shuffle.h"
 #include "game/savedata/ModeCatalog.h"
 
-class Singleton;
+class SaveStore;
 
 // What one game came to. The game scene applies the effects: it shows `gameCount` on the
 // counter label on every game; on a hit it stops the lever and schedules the freeze after
@@ -38,15 +39,15 @@ public:
 
     // Builds the table for `modeId` (for STEP-UP at `step`, data_18 "現在のモード") and
     // reshuffles the small tables, each shuffle with a fresh engine seeded from the device.
-    void createFlag(int modeId, int step);
+    void buildTable(int modeId, int step);
     // The same, reading the step from the store.
-    void createFlag(int modeId, const Singleton& store);
+    void buildTable(int modeId, const SaveStore& store);
     // The same with another seeding source (the odds laboratory's seeded runs).
     template <class SeedSource>
-    void createFlagWith(int modeId, int step, SeedSource&& nextSeed);
+    void buildTableWith(int modeId, int step, SeedSource&& nextSeed);
 
     // Plays one game on the save records of `store` with the engine's random source.
-    DrawOutcome choiceFlag(Singleton& store) const;
+    DrawOutcome drawGame(SaveStore& store) const;
 
     // The rule itself, on any records and any 32-bit random source. Records provide:
     //   std::int64_t addGame()      "ゲーム数" += 1 and "総回転数" += 1, returns "ゲーム数"
@@ -64,7 +65,7 @@ private:
 };
 
 template <class SeedSource>
-void FlagDraw::createFlagWith(int modeId, int step, SeedSource&& nextSeed) {
+void FlagDraw::buildTableWith(int modeId, int step, SeedSource&& nextSeed) {
     fillTable(modeId, step);
     shuffleFresh(flagTable, nextSeed);
     shuffleFresh(thirdTable, nextSeed);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/FreezeLuck.h"
 
 #include <cmath>
@@ -30,20 +31,20 @@ double shareWithin(double chance, double games) {
     return -std::expm1(games * std::log1p(-chance));
 }
 
-double luckierThanByShortest(double chance, int freezes, int shortest) {
+double luckierThanByShortest(double chance, std::int64_t freezes, std::int64_t shortest) {
     if (chance <= 0 || freezes <= 0 || shortest <= 0)
         return 0;
     // Every one of the other player's freezes took more than `shortest` games.
-    return chance >= 1 ? 0 : missAll(chance, static_cast<double>(shortest) * freezes);
+    return chance >= 1 ? 0 : missAll(chance, static_cast<double>(shortest) * static_cast<double>(freezes));
 }
 
-double luckierThanByLongest(double chance, int freezes, int longest) {
+double luckierThanByLongest(double chance, std::int64_t freezes, std::int64_t longest) {
     if (chance <= 0 || freezes <= 0 || longest <= 0 || chance >= 1)
         return 0;
     // At least one of the other player's freezes took more than `longest` games:
     // 1 - (1 - q^L)^k, kept exact where q^L is tiny.
-    const double tail = missAll(chance, longest);
-    return -std::expm1(freezes * std::log1p(-tail));
+    const double tail = missAll(chance, static_cast<double>(longest));
+    return -std::expm1(static_cast<double>(freezes) * std::log1p(-tail));
 }
 
 std::string percent(double share) {
@@ -62,7 +63,7 @@ std::string percent(double share) {
     }
 }
 
-std::string line(const std::string& which, int games, double share) {
+std::string line(const std::string& which, std::int64_t games, double share) {
     return text::tr(which + (games == 1 ? ".one" : ".many"), {std::to_string(games), percent(share)});
 }
 

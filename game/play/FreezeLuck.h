@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // How lucky a player's history is against the odds of the mode: the games a freeze takes follow
@@ -17,9 +19,9 @@ double shareWithin(double chance, double games);
 
 // Share of players with `freezes` freezes whose shortest took more games than `shortest`: the
 // players this shortest was luckier than.
-double luckierThanByShortest(double chance, int freezes, int shortest);
+double luckierThanByShortest(double chance, std::int64_t freezes, std::int64_t shortest);
 // Share of players with `freezes` freezes whose longest took more games than `longest`.
-double luckierThanByLongest(double chance, int freezes, int longest);
+double luckierThanByLongest(double chance, std::int64_t freezes, std::int64_t longest);
 
 // A share as a percentage with one decimal, or more decimals where one would round a share
 // that is not exactly 0 or 1 to "0.0" or "100.0".
@@ -27,6 +29,6 @@ std::string percent(double share);
 
 // "shortest: 3 games, luckier than 99.7% of players" from the catalogue: `which` is the
 // key's stem, "luck.shortest" or "luck.longest".
-std::string line(const std::string& which, int games, double share);
+std::string line(const std::string& which, std::int64_t games, double share);
 
 }  // namespace luck

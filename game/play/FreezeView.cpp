@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/FreezeView.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 #include "game/play/Shuffle.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ FreezeView* FreezeView::create() {
 bool FreezeView::init() {
     if (!mk::Layer::init())
         return false;
-    store = Singleton::getInstance();
+    store = SaveStore::getInstance();
     screenSize = mk::Director::getInstance()->getWinSize();
 
     baseLayer = view::makeScreenLayer(mk::Color4B(0, 0, 0, 255));
@@ -127,16 +128,16 @@ void FreezeView::onTap() {
     tapAllowed = false;
     const int c = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
     AudioManager::getInstance()->playBgm(c == 1 ? "result02" : "result01", 0, false);
-    scheduleOnce([this](float dt) { Freeze_End(dt); }, 0, "Freeze_End");
+    scheduleOnce([this](float dt) { fadeToWhite(dt); }, 0, "fadeToWhite");
 }
 
-void FreezeView::Freeze_End(float) {
+void FreezeView::fadeToWhite(float) {
     flashLayer->stopAllActions();
     flashLayer->runAction(mk::EaseIn::create(mk::FadeTo::create(0.5f, 255), 3.0f));
-    scheduleOnce([this](float dt) { Freeze_End2(dt); }, 1.0f, "Freeze_End2");
+    scheduleOnce([this](float dt) { finish(dt); }, 1.0f, "finish");
 }
 
-void FreezeView::Freeze_End2(float) {
+void FreezeView::finish(float) {
     if (callback)
         callback(kResultDone);
     removeFromParent();

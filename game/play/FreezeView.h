@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <array>
@@ -12,7 +13,7 @@ class LayerColor;
 class Sprite;
 }  // namespace mk
 
-class Singleton;
+class SaveStore;
 
 // The freeze presentation: a white flash, two frame animations, a blinking telop naming the
 // odds, and on the player's tap the result music and a fade to white. Reports 3 at the end and
@@ -27,8 +28,8 @@ public:
 
     void Animation();
     void Telop(float dt);
-    void Freeze_End(float dt);
-    void Freeze_End2(float dt);
+    void fadeToWhite(float dt);
+    void finish(float dt);
 
     // The telop picture for an odds id, drawing from the shuffled tables where the id has no
     // telop of its own.
@@ -43,7 +44,7 @@ private:
     void onTap();
 
     ViewCallback callback;
-    Singleton* store = nullptr;
+    SaveStore* store = nullptr;
     mk::Size screenSize;
     mk::LayerColor* baseLayer = nullptr;
     mk::LayerColor* flashLayer = nullptr;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/GameScene.h"
 
 #include <algorithm>
@@ -16,22 +17,22 @@
 #include "engine/scene/Sprite.h"
 #include "game/audio/AudioManager.h"
 #include "game/platform/EventListenerGesture.h"
-#include "game/platform/NativeCodeLauncher.h"
+#include "game/platform/Vibration.h"
 #include "game/play/FreezeView.h"
 #include "game/play/PlayRules.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 #include "game/scenes/TitleScene.h"
 #include "game/screen/Overlay.h"
 #include "game/screen/ViewCommon.h"
+#include "game/text/Text.h"
+#include "game/views/GameMenu.h"
 #include "game/views/GameOverView.h"
 #include "game/views/MissionView.h"
 #include "game/views/PauseView.h"
-#include "game/views/ReleaseView.h"
 #include "game/views/ResultView.h"
-#include "game/views/SwipeView.h"
-#include "game/text/Text.h"
+#include "game/views/UnlockAnnouncement.h"
 
 using namespace savekey;
 
@@ -98,14 +99,14 @@ bool GameScene::init() {
         return false;
     visibleSize = mk::Director::getInstance()->getVisibleSize();
 
-    store = Singleton::getInstance();
+    store = SaveStore::getInstance();
     auto* keys = mk::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](mk::KeyCode key, mk::Event*) { onKeyReleased(key); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
     store->setBool(S, kBackKeyEnabled, true);
     draw.recordIndex = playrules::startPlay(*store);
-    CreateFlag(draw.recordIndex);
+    buildTable(draw.recordIndex);
 
     // A STEP-UP play opens on its mission.
     if (draw.recordIndex == catalog::kStepUpMode) {
@@ -201,7 +202,7 @@ void GameScene::buildScreen() {
     gesture->onLongTapEnded = [](mk::Vec2) {};
     gesture->onSwipe = [this](SwipeDirection direction) {
         if (swipeEnabled && direction == SwipeDirection::Down)
-            Swipe_Open();
+            openGameMenu();
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(gesture, swipeTrigger);
 }
@@ -239,23 +240,23 @@ void GameScene::Event_Lever(mk::Ref*, mk::Button::TouchEventType type) {
     if (type == T::Began) {
         leverPullCount = 0;
         leverHeld = true;
-        Lever_ON();
+        lowerLever();
         if (freezeRunning)
             return;  // the lever moves but plays nothing
         if (store->getInt(S, kAutoTurbo) == 1 && store->getInt(S, kAutoTurboStock) <= 0) {
             // Out of turbo: the switch goes off and the lever setting serves this press.
             store->setInt(S, kAutoTurbo, 0);
-            scheduleOnce([this](float dt) { Label_Autoturbo(dt); }, 0, "Label_Autoturbo");
+            scheduleOnce([this](float dt) { showTurboState(dt); }, 0, "showTurboState");
         } else if (store->getInt(S, kAutoTurbo) == 1) {
-            schedule([this](float dt) { LeverOn2(dt); }, 0.01f, kTurboTimer);
+            schedule([this](float dt) { turboTick(dt); }, 0.01f, kTurboTimer);
             return;
         }
         const float pace = store->getInt(S, kLeverSetting) == 4 ? 0.03f : 0.01f;
-        schedule([this](float dt) { LeverOn(dt); }, pace, kLeverTimer);
+        schedule([this](float dt) { leverTick(dt); }, pace, kLeverTimer);
     } else if (type == T::Ended || type == T::Canceled) {
         leverHeld = false;
         stopLeverTimers();
-        Lever_OFF();
+        raiseLever();
     }
 }
 
@@ -275,10 +276,12 @@ void GameScene::hideDim(float seconds) {
     dimSprite = nullptr;
 }
 
-void GameScene::LeverOn(float) {
-    if (!leverHeld)
+// Behind the leave dialog the lever run holds still: its timer ticks on without a game, so
+// Cancel with the lever still held picks the run up where it stood.
+void GameScene::leverTick(float) {
+    if (!leverHeld || pauseView)
         return;
-    ChoiceFlag();
+    playOneGame();
     ++leverPullCount;
     const int setting = store->getInt(S, kLeverSetting);
     if (setting >= 0 && setting <= 3 && leverPullCount >= kGamesPerPress[setting]) {
@@ -287,10 +290,10 @@ void GameScene::LeverOn(float) {
     }
 }
 
-void GameScene::LeverOn2(float) {
-    if (!leverHeld)
+void GameScene::turboTick(float) {
+    if (!leverHeld || pauseView)
         return;
-    ChoiceFlag();
+    playOneGame();
     // A hit on this game still spends it.
     const int left = store->getInt(S, kAutoTurboStock) - 1;
     store->setInt(S, kAutoTurboStock, left);
@@ -305,14 +308,14 @@ void GameScene::LeverOn2(float) {
     }
 }
 
-void GameScene::Lever_ON() {
+void GameScene::lowerLever() {
     swipeEnabled = false;
     lever->stopAction(leverUpAction);
     lever->setPosition(kLeverUp);
     lever->runAction(leverDownAction);
 }
 
-void GameScene::Lever_OFF() {
+void GameScene::raiseLever() {
     lever->stopAction(leverDownAction);
     lever->setPosition(kLeverDown);
     lever->runAction(leverUpAction);
@@ -320,34 +323,34 @@ void GameScene::Lever_OFF() {
         swipeEnabled = true;
 }
 
-void GameScene::Swipe_Open() {
-    if (swipeView)
+void GameScene::openGameMenu() {
+    if (gameMenu)
         return;
     audio().playSe("Swipe_OPEN", false);
     showDim(z::kDim, 102, 0.4f);
     swipeTrigger->setOpacity(0);
-    swipeView = SwipeView::create();
-    if (!swipeView) {
+    gameMenu = GameMenu::create();
+    if (!gameMenu) {
         swipeTrigger->setOpacity(255);
         hideDim(0.4f);
         return;
     }
-    addChild(swipeView, z::kMenu);
-    swipeView->setCallback([this](int code) {
-        if (code != SwipeView::kResultClosed)
+    addChild(gameMenu, z::kMenu);
+    gameMenu->setCallback([this](int code) {
+        if (code != GameMenu::kResultClosed)
             return;
         hideDim(0.4f);
         mk::Sprite* trigger = swipeTrigger;
         trigger->runAction(
             mk::Sequence::create(mk::DelayTime::create(0.4f),
                                  mk::CallFunc::create([trigger] { trigger->setOpacity(255); })));
-        swipeView = nullptr;
+        gameMenu = nullptr;
         // The menu may have switched the auto-turbo.
-        scheduleOnce([this](float dt) { Label_Autoturbo(dt); }, 0.4f, "Label_Autoturbo");
+        scheduleOnce([this](float dt) { showTurboState(dt); }, 0.4f, "showTurboState");
     });
 }
 
-void GameScene::Label_Autoturbo(float) {
+void GameScene::showTurboState(float) {
     const std::uint8_t opacity = store->getInt(S, kAutoTurbo) == 0 ? kDimmed : 255;
     turboLabel->setOpacity(opacity);
     turboLeftLabel->setOpacity(opacity);
@@ -372,12 +375,12 @@ void GameScene::showGameCount(std::int64_t count) {
     gameCountLabel->setScale(scale);
 }
 
-void GameScene::CreateFlag(int modeId) {
-    draw.createFlag(modeId, *store);
+void GameScene::buildTable(int modeId) {
+    draw.buildTable(modeId, *store);
 }
 
-void GameScene::ChoiceFlag() {
-    const DrawOutcome out = draw.choiceFlag(*store);
+void GameScene::playOneGame() {
+    const DrawOutcome out = draw.drawGame(*store);
     if (gameCountLabel)
         showGameCount(out.gameCount);
     if (out.kind == DrawOutcome::Kind::StepFailed) {
@@ -414,14 +417,14 @@ void GameScene::Freeze(float) {
     }
     audio().playSe(sound, false);
     if (store->getInt(S, kVibration) == 1)
-        NativeCodeLauncher::Vibrate(400);
+        Vibration::vibrate(400);
     playrules::recordFreeze(*store, r);
     // The records are on disk before the presentation opens.
-    store->Savedata();
-    Create_FreezeView();
+    store->save();
+    openFreezeView();
 }
 
-void GameScene::Create_FreezeView() {
+void GameScene::openFreezeView() {
     freezeView = FreezeView::create();
     resultView = ResultView::create();
     if (freezeView) {
@@ -430,7 +433,7 @@ void GameScene::Create_FreezeView() {
             if (code != FreezeView::kResultDone)
                 return;
             if (resultView)
-                resultView->ResultView_Start();
+                resultView->start();
             freezeView = nullptr;
         });
     }
@@ -454,7 +457,7 @@ void GameScene::continueAfterResult() {
         return;
     }
     draw.recordIndex = playrules::startPlay(*store);
-    CreateFlag(draw.recordIndex);
+    buildTable(draw.recordIndex);
     showGameCount(0);
     modeLabel->setString(currentPlayLabel());
     const std::string music(catalog::step(store->getInt(kStepUpRecord, kCurrentMode)).music);
@@ -491,7 +494,7 @@ void GameScene::GameOver(float) {
     leverHeld = false;
     stopLeverTimers();
     playrules::failStep(*store);
-    store->Savedata();
+    store->save();
     gameOverView = GameOverView::create();
     if (!gameOverView)
         return;
@@ -531,29 +534,30 @@ void GameScene::onKeyReleased(mk::KeyCode key) {
 void GameScene::openPauseView() {
     pauseView = PauseView::openOver(this, 0, z::kLeaveDialog, z::kCover, [this] {
         pauseView = nullptr;
-        view::backKeyAfter(this, 0.2f);
+        // A run picked up on Cancel may hit within the delay; the freeze keeps the key closed.
+        view::backKeyAfter(this, 0.2f, [this] { return backKeyHeldElsewhere(); });
     });
+}
+
+// What keeps the back key closed and opens it again itself when it goes.
+bool GameScene::backKeyHeldElsewhere() const {
+    return freezeRunning || freezeView || resultView || missionView || pauseView ||
+           gameOverView || AnnouncementChain::anyRunning();
 }
 
 // --- unlock announcements -------------------------------------------------------------------
 
-void GameScene::Root2_Twitter() {
+void GameScene::noReviewAfterPost() {
     chain.forbidReview();
 }
 
-void GameScene::Root2_Show_ReleaseView() {
+void GameScene::announcePending() {
     // One announcement on screen at a time, also across the scene's own views: while the
-    // result's or the game over's chain announces, the new items only join the queue and that
-    // chain shows them next.
-    if ((resultView && resultView->getChain().isAnnouncing()) ||
-        (gameOverView && gameOverView->getChain().isAnnouncing())) {
-        ReleaseView::Check(0);
-        return;
-    }
+    // result's or the game over's chain announces, the new items only join its queue.
     chain.start(0);
 }
 
-void GameScene::Show_ReleaseView(int form) {
+void GameScene::showAnnouncement(int form) {
     chain.show(form);
 }
 
@@ -562,7 +566,7 @@ void GameScene::Show_ReleaseView(int form) {
 void GameScene::restoreBackKeyAfterChain() {
     scheduleOnce(
         [this](float) {
-            if (freezeRunning || missionView || pauseView || gameOverView || chain.isRunning())
+            if (backKeyHeldElsewhere())
                 return;
             store->setBool(S, kBackKeyEnabled, true);
         },

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
@@ -19,15 +20,15 @@ class Scene;
 class Sprite;
 }  // namespace mk
 
-class Singleton;
+class SaveStore;
 class FreezeView;
 class ResultView;
-class ReleaseView;
-class SwipeView;
+class UnlockAnnouncement;
+class GameMenu;
 class MissionView;
 class GameOverView;
 class PauseView;
-class ReviewView;
+class ReviewPrompt;
 
 // The play screen: the machine's panel with its counters and the lever. Lever input becomes
 // games on timers, one game per tick; a hit becomes the freeze presentation and the result;
@@ -44,31 +45,31 @@ public:
 
     // Lever input and its timers.
     void Event_Lever(mk::Ref* sender, mk::Button::TouchEventType type);
-    void LeverOn(float dt);
-    void LeverOn2(float dt);
-    void Lever_ON();
-    void Lever_OFF();
-    void Label_Autoturbo(float dt);
+    void leverTick(float dt);
+    void turboTick(float dt);
+    void lowerLever();
+    void raiseLever();
+    void showTurboState(float dt);
     // Opens the in-game menu (a downward swipe on the trigger).
-    void Swipe_Open();
+    void openGameMenu();
 
     // The draw of the mode in play (the rule itself is FlagDraw).
-    void CreateFlag(int modeId);
-    void ChoiceFlag();
+    void buildTable(int modeId);
+    void playOneGame();
 
     // A hit's bookkeeping, then the presentation and the result view.
     void Freeze(float dt);
-    void Create_FreezeView();
+    void openFreezeView();
     // End of a failed STEP-UP step.
     void GameOver(float dt);
     // Back to the title.
     void EndView(float dt);
 
-    // Unlock announcements; the two Root2_ calls come from the app's return to the
-    // foreground.
-    void Show_ReleaseView(int form);
-    void Root2_Show_ReleaseView();
-    void Root2_Twitter();
+    // Unlock announcements; announcePending and noReviewAfterPost come from the app's return
+    // to the foreground.
+    void showAnnouncement(int form);
+    void announcePending();
+    void noReviewAfterPost();
 
     void onEnter() override;
     void onExit() override;
@@ -90,17 +91,17 @@ public:
     mk::Sprite* getLever() const { return lever; }
     FreezeView* getFreezeView() const { return freezeView; }
     ResultView* getResultView() const { return resultView; }
-    ReleaseView* getReleaseView() const { return chain.announcement(); }
+    UnlockAnnouncement* getUnlockAnnouncement() const { return chain.announcement(); }
     MissionView* getMissionView() const { return missionView; }
     GameOverView* getGameOverView() const { return gameOverView; }
     PauseView* getPauseView() const { return pauseView; }
-    ReviewView* getReviewView() const { return chain.prompt(); }
-    SwipeView* getSwipeView() const { return swipeView; }
+    ReviewPrompt* getReviewPrompt() const { return chain.prompt(); }
+    GameMenu* getGameMenu() const { return gameMenu; }
     mk::Sprite* getSwipeTrigger() const { return swipeTrigger; }
 
     // Lever timer keys.
-    static constexpr const char* kLeverTimer = "LeverOn";
-    static constexpr const char* kTurboTimer = "LeverOn2";
+    static constexpr const char* kLeverTimer = "leverTick";
+    static constexpr const char* kTurboTimer = "turboTick";
 
 private:
     void buildScreen();
@@ -110,6 +111,7 @@ private:
     void continueAfterResult();
     void fadeToTitle(float fadeSeconds, float endAfter);
     void restoreBackKeyAfterChain();
+    bool backKeyHeldElsewhere() const;
     std::string currentPlayLabel() const;
     void stopLeverTimers();
     void showGameCount(std::int64_t count);
@@ -117,7 +119,7 @@ private:
     void showDim(int z, std::uint8_t opacity, float seconds);
     void hideDim(float seconds);
 
-    Singleton* store = nullptr;
+    SaveStore* store = nullptr;
     mk::Size visibleSize;
     FlagDraw draw;  // flagTable, thirdTable, seTable4, seTable5, stepLimits, recordIndex
     mk::RefPtr<mk::Action> leverDownAction;  // reused by every pull
@@ -146,7 +148,7 @@ private:
     GameOverView* gameOverView = nullptr;
     MissionView* missionView = nullptr;
     PauseView* pauseView = nullptr;
-    SwipeView* swipeView = nullptr;
+    GameMenu* gameMenu = nullptr;
     bool freezeRunning = false;
     AnnouncementChain chain;
 };

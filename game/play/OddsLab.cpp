@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/OddsLab.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ struct StreamTable {
 void playFixed(int mode, StreamTable& table, Pcg32 seeds, std::uint64_t games, Pcg32 rng,
                FixedCounts& counts) {
     table.built([&] {
-        table.draw.createFlagWith(mode, 0, seeds);
+        table.draw.buildTableWith(mode, 0, seeds);
         table.draw.recordIndex = mode;
     });
     const FlagDraw& draw = table.draw;
@@ -188,7 +189,7 @@ struct StepTables {
         built[step]([&] {
             Pcg32 seeds(seed ^ 0x7374657075ULL,
                         0x7461626c6573ULL + static_cast<std::uint64_t>(step));
-            draws[step].createFlagWith(catalog::kStepUpMode, step, seeds);
+            draws[step].buildTableWith(catalog::kStepUpMode, step, seeds);
             draws[step].recordIndex = catalog::kStepUpMode;
         });
         return draws[step];

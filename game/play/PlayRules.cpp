@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/PlayRules.h"
 
 #include <string>
 
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 namespace playrules {
 
@@ -11,18 +12,18 @@ using namespace savekey;
 
 namespace {
 
-void bump(Singleton& store, int record, const std::string& key) {
+void bump(SaveStore& store, int record, const std::string& key) {
     store.setInt64(record, key, store.getInt64(record, key) + 1);
 }
 
-bool offeredFromFree(const Singleton& store) {
+bool offeredFromFree(const SaveStore& store) {
     return store.getInt(kSettingsRecord, kGameMode) == catalog::kFreeMode &&
            store.getString(kFreeRecord, kCurrentMode) == kFreeModeStepUp;
 }
 
 }  // namespace
 
-int startPlay(Singleton& store) {
+int startPlay(SaveStore& store) {
     if (offeredFromFree(store))
         store.setInt(kSettingsRecord, kGameMode, catalog::kStepUpMode);
     const int mode = store.getInt(kSettingsRecord, kGameMode);
@@ -34,13 +35,13 @@ int startPlay(Singleton& store) {
     return mode;
 }
 
-bool playGoesOn(const Singleton& store) {
+bool playGoesOn(const SaveStore& store) {
     const bool stepsLeft = store.getInt(kSettingsRecord, kGameMode) == catalog::kStepUpMode &&
                            store.getInt(kStepUpRecord, kChallengeRunning) == 1;
     return stepsLeft || offeredFromFree(store);
 }
 
-void recordFreeze(Singleton& store, int mode) {
+void recordFreeze(SaveStore& store, int mode) {
     bump(store, mode, kFreezeCount);
 
     const int step = store.getInt(kStepUpRecord, kCurrentMode);
@@ -79,7 +80,7 @@ void recordFreeze(Singleton& store, int mode) {
     }
 }
 
-void failStep(Singleton& store) {
+void failStep(SaveStore& store) {
     store.setInt(kStepUpRecord, kChallengeRunning, 0);
     store.setInt(kStepUpRecord, kCurrentMode, 0);
     store.setInt64(kStepUpRecord, kGameCount, 0);

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "game/savedata/ModeCatalog.h"
 
-class Singleton;
+class SaveStore;
 
 // The bookkeeping of play on the save records, apart from any scene: what a play start, a
 // freeze and a failed STEP-UP step change. The game scene calls it around its presentation;
@@ -22,19 +23,19 @@ constexpr StepAfterClear afterStepCleared(int step) {
 
 // A play begins: the STEP-UP challenge that Free mode offers becomes the mode in play, the
 // start is counted, and a STEP-UP challenge not yet running starts. Returns the mode in play.
-int startPlay(Singleton& store);
+int startPlay(SaveStore& store);
 
 // True when the play goes on after a freeze's result: a STEP-UP challenge with steps left, or
 // the challenge that a freeze in Free mode has just offered.
-bool playGoesOn(const Singleton& store);
+bool playGoesOn(const SaveStore& store);
 
 // The records of a freeze in `mode`, before its presentation: the freeze count, the Free-mode
 // class or the STEP-UP step cleared (whose odds id replaces the drawn one), shortest, longest
 // and the games it took, the count started afresh, and the mode's progress.
-void recordFreeze(Singleton& store, int mode);
+void recordFreeze(SaveStore& store, int mode);
 
 // A STEP-UP step ran out of games: the challenge is over and starts again from the first
 // step; one offered from Free mode hands the next play back to Free mode.
-void failStep(Singleton& store);
+void failStep(SaveStore& store);
 
 }  // namespace playrules

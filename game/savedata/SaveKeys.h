@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Record numbers and key names of the save file. The keys are the game's own Japanese phrases

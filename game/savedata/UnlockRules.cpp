@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "game/savedata/UnlockRules.h"
 
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ const Rule kRules[] = {
 };
 // clang-format on
 
-bool holds(const Singleton& s, const Rule& rule) {
+bool holds(const SaveStore& s, const Rule& rule) {
     for (int m = rule.allOpen.first; m <= rule.allOpen.last; ++m)
         if (s.getInt(m, kUnlocked) != 1)
             return false;
@@ -66,7 +67,7 @@ bool holds(const Singleton& s, const Rule& rule) {
 
 namespace unlock {
 
-void evaluate(Singleton& s) {
+void evaluate(SaveStore& s) {
     for (const Rule& rule : kRules) {
         if (!holds(s, rule))
             continue;
@@ -82,13 +83,13 @@ void evaluate(Singleton& s) {
     }
 }
 
-void grant(Singleton& s, const char* item) {
+void grant(SaveStore& s, const char* item) {
     if (s.getInt(kItemsRecord, item) == 0)
         s.setInt(kItemsRecord, item, 1);
 }
 
-void grantStepUpAfterChallenges(Singleton& s) {
-    if (s.getInt(kStepUpRecord, kChallengeCount) > 2 && s.getInt(kItemsRecord, kItemStepUp) == 0) {
+void grantStepUpAfterChallenges(SaveStore& s) {
+    if (s.getInt64(kStepUpRecord, kChallengeCount) > 2 && s.getInt(kItemsRecord, kItemStepUp) == 0) {
         s.setInt(kStepUpRecord, kUnlocked, 1);
         s.setInt(kItemsRecord, kItemStepUp, 1);
     }

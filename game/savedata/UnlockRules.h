@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
-class Singleton;
+class SaveStore;
 
 // What play earns: the rules that open modes and grant the unlock items of data_20, read from
 // and written to the store's records in memory (the callers save at their own points).
@@ -8,13 +9,13 @@ namespace unlock {
 
 // Every rule once, in table order, then every item at 1 (obtained, not yet queued) in item
 // order moves to 2 and joins the end of the store's releaseList.
-void evaluate(Singleton& store);
+void evaluate(SaveStore& store);
 
 // An item earned outside the rules (a share, the rewarded review, repeated STEP-UP
 // challenges): set to 1 only while it is 0; the next evaluate() queues its announcement.
-void grant(Singleton& store, const char* item);
+void grant(SaveStore& store, const char* item);
 
 // A failed STEP-UP challenge after three or more started opens the STEP-UP mode for good.
-void grantStepUpAfterChallenges(Singleton& store);
+void grantStepUpAfterChallenges(SaveStore& store);
 
 }  // namespace unlock

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/scenes/TitleScene.h"
 
 #include <algorithm>
@@ -25,18 +26,18 @@
 #include "game/play/GameScene.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
-#include "game/scenes/PageViewScene.h"
+#include "game/savedata/SaveStore.h"
+#include "game/scenes/HelpScene.h"
 #include "game/screen/Overlay.h"
 #include "game/screen/ScreenshotShare.h"
 #include "game/screen/ViewCommon.h"
 #include "game/views/ConfigView.h"
 #include "game/views/ListView.h"
-#include "game/views/LoginView.h"
+#include "game/views/LoginBonusView.h"
 #include "game/views/PauseView.h"
-#include "game/views/ReleaseView.h"
-#include "game/views/ReviewView.h"
-#include "game/views/Tricks.h"
+#include "game/views/ReviewPrompt.h"
+#include "game/views/SecretCodePad.h"
+#include "game/views/UnlockAnnouncement.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ bool TitleScene::init() {
     if (!mk::Layer::init())
         return false;
 
-    store = Singleton::getInstance();
+    store = SaveStore::getInstance();
     auto* keys = mk::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](mk::KeyCode key, mk::Event*) {
         if (key == mk::KeyCode::Back)
@@ -164,13 +165,15 @@ bool TitleScene::init() {
             kSettingsRecord, savekey::kAutoTurboStock,
             static_cast<int>(std::min<std::int64_t>(stock, std::numeric_limits<int>::max())));
         store->setInt64(kSettingsRecord, savekey::kLastLogin, mk::seams().unixSeconds());
-        Login_Bonus();
+        grantLoginBonus();
     } else {
         chain.start(0);
     }
 
-    if (Tricks* pad = Tricks::create())
+    if (SecretCodePad* pad = SecretCodePad::create()) {
+        pad->onGranted = [this] { grantSecretCodeBonus(); };
         addChild(pad, kZPad);
+    }
 
     AudioManager::getInstance()->playBgm("title", 0, true);
     return true;
@@ -214,7 +217,7 @@ void TitleScene::setBackKeyAfter(float seconds) {
 }
 
 bool TitleScene::anyViewOpen() const {
-    return listView || reviewView || helpView || loginView || configView || pauseView ||
+    return listView || reviewPrompt || helpView || loginBonusView || configView || pauseView ||
            chain.isRunning();
 }
 
@@ -331,12 +334,12 @@ void TitleScene::openLink(int dockTag, const std::string& url) {
 }
 
 void TitleScene::showHelp() {
-    helpView = PageViewScene::create();
+    helpView = HelpScene::create();
     if (!helpView)
         return;
     addChild(helpView, kZView);
     helpView->setCallback([this](int code) {
-        if (code != PageViewScene::kResultClosed)
+        if (code != HelpScene::kResultClosed)
             return;
         AudioManager::getInstance()->playSe("Btn01_OFF", false);
         setBackKeyAfter(0.3f);
@@ -345,16 +348,16 @@ void TitleScene::showHelp() {
 }
 
 void TitleScene::showReviewPrompt(int form) {
-    reviewView = ReviewView::create();
-    if (!reviewView)
+    reviewPrompt = ReviewPrompt::create();
+    if (!reviewPrompt)
         return;
-    dimSprite = view::openOverDimmer(this, reviewView, kZView, kZDim, 229, 0.4f);
-    reviewView->createText(form);
-    reviewView->setCallback([this](int code) {
-        if (code != ReviewView::kResultClosed)
+    dimSprite = view::openOverDimmer(this, reviewPrompt, kZView, kZDim, 229, 0.4f);
+    reviewPrompt->createText(form);
+    reviewPrompt->setCallback([this](int code) {
+        if (code != ReviewPrompt::kResultClosed)
             return;
         closeDim(dimSprite, 0.3f);
-        reviewView = nullptr;
+        reviewPrompt = nullptr;
     });
 }
 
@@ -371,15 +374,27 @@ void TitleScene::onBackKey() {
 
 // --- login bonus -------------------------------------------------------------------------------
 
-void TitleScene::Login_Bonus() {
-    loginView = LoginView::create();
-    if (!loginView)
+void TitleScene::grantLoginBonus() {
+    showBonus(false);
+}
+
+void TitleScene::grantSecretCodeBonus() {
+    // The pad lies under every view, so nothing else is open; the bonus view holds the back key
+    // as the daily one does.
+    view::setBackKey(false);
+    showBonus(true);
+}
+
+void TitleScene::showBonus(bool secretCode) {
+    loginBonusView = LoginBonusView::create(secretCode ? LoginBonusView::kSecretCode
+                                                       : LoginBonusView::kDailyBonus);
+    if (!loginBonusView)
         return;
-    addChild(loginView, kZView);
-    loginView->setCallback([this](int code) {
-        if (code != LoginView::kResultTaken)
+    addChild(loginBonusView, kZView);
+    loginBonusView->setCallback([this](int code) {
+        if (code != LoginBonusView::kResultTaken)
             return;
-        loginView = nullptr;
+        loginBonusView = nullptr;
         view::later(this, 0.2f, [this] {
             if (!chain.start(1))
                 setBackKeyAfter(0.3f);
@@ -389,19 +404,19 @@ void TitleScene::Login_Bonus() {
 
 // --- announcements -----------------------------------------------------------------------------
 
-void TitleScene::Show_ReleaseView(int form) {
+void TitleScene::showAnnouncement(int form) {
     chain.show(form);
 }
 
-void TitleScene::Root_Show_ReleaseView() {
+void TitleScene::announcePending() {
     // Under the login bonus the new items only join the queue: the bonus's close shows them.
-    if (loginView) {
-        ReleaseView::Check(0);
+    if (loginBonusView) {
+        UnlockAnnouncement::Check(0);
         return;
     }
     chain.start(0);
 }
 
-void TitleScene::Root_Twitter() {
+void TitleScene::noReviewAfterPost() {
     chain.forbidReview();
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,11 @@ class Scene;
 class Sprite;
 }  // namespace mk
 
-class Singleton;
+class SaveStore;
 class ListView;
-class ReviewView;
-class PageViewScene;
-class LoginView;
+class ReviewPrompt;
+class HelpScene;
+class LoginBonusView;
 class ConfigView;
 class PauseView;
 
@@ -38,12 +39,14 @@ public:
     void Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type);
 
     // One unlock announcement: form 0 delayed, 1 immediate.
-    void Show_ReleaseView(int form);
+    void showAnnouncement(int form);
     // Opens the first pending announcement, if any (the app calls this on coming back).
-    void Root_Show_ReleaseView();
+    void announcePending();
     // A post was made from outside the title: no review prompt after this chain.
-    void Root_Twitter();
-    void Login_Bonus();
+    void noReviewAfterPost();
+    void grantLoginBonus();
+    // The secret code's bonus, announced like the daily one.
+    void grantSecretCodeBonus();
     // True when today's local calendar date is later than that of `last` (Unix seconds).
     bool isOneDayCourse(std::int64_t last) const;
     // The day rule itself, on the local calendar seam.
@@ -55,6 +58,7 @@ public:
     bool isReviewAllowed() const { return chain.isReviewAllowed(); }
 
 private:
+    void showBonus(bool secretCode);
     // The title's layers, bottom to top.
     enum Z : int {
         kZBase = 0,
@@ -77,7 +81,7 @@ private:
     void showReviewPrompt(int form);
     void showHelp();
 
-    Singleton* store = nullptr;
+    SaveStore* store = nullptr;
     mk::Size visibleSize;
     mk::Sprite* background = nullptr;
     mk::Button* startButton = nullptr;
@@ -85,9 +89,9 @@ private:
     mk::LayerColor* menuPanel = nullptr;
     mk::Label* modeLabel = nullptr;
     ListView* listView = nullptr;
-    ReviewView* reviewView = nullptr;  // the dock's prompt
-    PageViewScene* helpView = nullptr;
-    LoginView* loginView = nullptr;
+    ReviewPrompt* reviewPrompt = nullptr;  // the dock's prompt
+    HelpScene* helpView = nullptr;
+    LoginBonusView* loginBonusView = nullptr;
     ConfigView* configView = nullptr;
     PauseView* pauseView = nullptr;
     AnnouncementChain chain{this,
@@ -99,8 +103,8 @@ private:
                              // view's darkening as its own.
                              .promptBlocked =
                                  [this] {
-                                     return reviewView || listView || helpView || configView ||
-                                            pauseView || loginView;
+                                     return reviewPrompt || listView || helpView || configView ||
+                                            pauseView || loginBonusView;
                                  },
                              // Without the prompt nothing else would give the back key back.
                              .onEnded = [this] { setBackKeyAfter(0.3f); }}};

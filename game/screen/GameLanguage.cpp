@@ -7,7 +7,7 @@
 #include "engine/io/SpriteFrameCache.h"
 #include "engine/io/TextureCache.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 #include "game/text/Text.h"
 
 namespace gamelanguage {
@@ -20,7 +20,7 @@ std::function<void(const std::string&)>& listener() {
 
 }  // namespace
 
-std::string saved(const Singleton* store) {
+std::string saved(const SaveStore* store) {
     const std::string code = store->getString(savekey::kSettingsRecord, savekey::kLanguage);
     return text::has(code) ? code : std::string(text::kDefaultLanguage);
 }
@@ -41,7 +41,7 @@ void use(const std::string& code) {
         listener()(now);
 }
 
-void choose(Singleton* store, const std::string& code) {
+void choose(SaveStore* store, const std::string& code) {
     if (!text::has(code))
         return;
     store->setString(savekey::kSettingsRecord, savekey::kLanguage, code);

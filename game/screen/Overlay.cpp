@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screen/Overlay.h"
 
 #include <utility>
@@ -5,7 +6,7 @@
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 #include "game/screen/ViewCommon.h"
 
 namespace view {
@@ -16,7 +17,7 @@ void later(mk::Node* owner, float seconds, std::function<void()> fn) {
 }
 
 void setBackKey(bool enabled) {
-    Singleton::getInstance()->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, enabled);
+    SaveStore::getInstance()->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, enabled);
 }
 
 void backKeyAfter(mk::Node* owner, float seconds, std::function<bool()> keepsItClosed) {

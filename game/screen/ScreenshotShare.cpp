@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screen/ScreenshotShare.h"
 
 #include <string>
@@ -8,7 +9,7 @@
 #include "game/platform/Links.h"
 #include "game/platform/SocialShare.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 #include "game/savedata/UnlockRules.h"
 
 namespace view {
@@ -36,7 +37,7 @@ void shareScreenshot() {
         SocialShare::postMessage(
             SocialShare::kTwitter, Links::shareMessage(), path, [](int result) {
                 if (result == 0)
-                    unlock::grant(*Singleton::getInstance(), savekey::kItemLever5);
+                    unlock::grant(*SaveStore::getInstance(), savekey::kItemLever5);
             });
     });
 }

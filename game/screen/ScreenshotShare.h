@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Posts a picture of the running scene with the share message, as the title and the result

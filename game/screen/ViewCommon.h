@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Building blocks that every screen and overlay of the game shares: the result-code callback,

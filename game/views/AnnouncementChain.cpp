@@ -1,12 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/AnnouncementChain.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 #include "game/screen/ViewCommon.h"
-#include "game/views/ReleaseView.h"
-#include "game/views/ReviewView.h"
+#include "game/views/ReviewPrompt.h"
+#include "game/views/UnlockAnnouncement.h"
 
 namespace {
 
@@ -15,22 +18,40 @@ constexpr float kCloseLeft = 0.1f;  // of a closing announcement's fade-out afte
 constexpr std::uint8_t kPromptDarkness = 229;
 
 void closeBackKey() {
-    Singleton::getInstance()->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, false);
+    SaveStore::getInstance()->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, false);
+}
+
+// Every chain alive, so that one chain can see another's announcement on screen.
+std::vector<const AnnouncementChain*>& chains() {
+    static std::vector<const AnnouncementChain*> all;
+    return all;
 }
 
 }  // namespace
 
 AnnouncementChain::AnnouncementChain(mk::Node* owner, Setup setup)
-    : owner_(owner), setup_(std::move(setup)) {}
+    : owner_(owner), setup_(std::move(setup)) {
+    chains().push_back(this);
+}
 
-AnnouncementChain::~AnnouncementChain() = default;
+AnnouncementChain::~AnnouncementChain() {
+    std::erase(chains(), this);
+}
+
+bool AnnouncementChain::anyAnnouncing() {
+    return std::ranges::any_of(chains(), [](const AnnouncementChain* c) { return c->isAnnouncing(); });
+}
+
+bool AnnouncementChain::anyRunning() {
+    return std::ranges::any_of(chains(), [](const AnnouncementChain* c) { return c->isRunning(); });
+}
 
 bool AnnouncementChain::start(int form) {
-    if (isAnnouncing()) {
-        ReleaseView::Check(0);
+    if (anyAnnouncing()) {
+        UnlockAnnouncement::Check(0);
         return false;
     }
-    if (!ReleaseView::Check(0))
+    if (!UnlockAnnouncement::Check(0))
         return false;
     show(form);
     return true;
@@ -39,33 +60,33 @@ bool AnnouncementChain::start(int form) {
 void AnnouncementChain::show(int form) {
     if (setup_.holdsBackKey)
         closeBackKey();
-    announcement_ = ReleaseView::create();
+    announcement_ = UnlockAnnouncement::create();
     if (!announcement_)
         return;
     owner_->addChild(announcement_, setup_.announcementZ);
     announcement_->createView(form != 0 ? 1 : 0);
-    ReleaseView* view = announcement_;
+    UnlockAnnouncement* view = announcement_;
     announcement_->setCallback([this, view](int code) {
-        if (code != ReleaseView::kResultClosed)
+        if (code != UnlockAnnouncement::kResultClosed)
             return;
         // Another item waits behind this one (the front entry is still this view's): the
         // screen stays dark through the gap and into the next announcement.
-        if (Singleton::getInstance()->releaseList.size() > 1) {
+        if (SaveStore::getInstance()->releaseList.size() > 1) {
             view->keepScreenDarkOnClose();
             closing_ = view;
         }
         announcement_ = nullptr;
         gap_ = true;
-        owner_->scheduleOnce([this](float) { next(); }, kGap, "AfterReleaseView");
+        owner_->scheduleOnce([this](float) { next(); }, kGap, "AfterUnlockAnnouncement");
     });
 }
 
 void AnnouncementChain::next() {
     gap_ = false;
-    Singleton* store = Singleton::getInstance();
+    SaveStore* store = SaveStore::getInstance();
     store->dropAnnounced();
-    const mk::RefPtr<ReleaseView> closing = std::exchange(closing_, nullptr);
-    const bool more = ReleaseView::Check(1);
+    const mk::RefPtr<UnlockAnnouncement> closing = std::exchange(closing_, nullptr);
+    const bool more = UnlockAnnouncement::Check(1);
     if (more)
         show(1);
     if (closing) {
@@ -90,13 +111,13 @@ void AnnouncementChain::showPrompt() {
     if (setup_.holdsBackKey)
         closeBackKey();
     promptDim_ = view::addDimSprite(owner_, setup_.dimZ, kPromptDarkness, 0.4f);
-    prompt_ = ReviewView::create();
+    prompt_ = ReviewPrompt::create();
     if (!prompt_)
         return;
     owner_->addChild(prompt_, setup_.promptZ);
     prompt_->createText(1);
     prompt_->setCallback([this](int code) {
-        if (code != ReviewView::kResultClosed)
+        if (code != ReviewPrompt::kResultClosed)
             return;
         view::fadeOutAndRemove(promptDim_, 0.3f);
         promptDim_ = nullptr;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <functional>
@@ -9,8 +10,8 @@ class Node;
 class Sprite;
 }  // namespace mk
 
-class ReleaseView;
-class ReviewView;
+class UnlockAnnouncement;
+class ReviewPrompt;
 
 // The chain of unlock announcements that the title, the game scene, the game-over view and the
 // result view all run: one announcement view per pending item, 0.2 s apart, then the rewarded
@@ -37,9 +38,9 @@ public:
 
     // Runs the unlock rules and opens the first announcement when something is pending (0 the
     // delayed form, 1 the immediate one). With an announcement already up (or about to follow
-    // one that just closed) the new items only join the queue: the running chain shows them next,
-    // where a second view would show the same front entry twice and drop another item when both
-    // closed. True when a view opened.
+    // one that just closed), this chain's or another's, the new items only join the queue: the
+    // running chain shows them next, where a second view would show the same front entry twice
+    // and drop another item when both closed. True when a view opened.
     bool start(int form);
     // Opens the announcement of the front entry.
     void show(int form);
@@ -51,8 +52,11 @@ public:
     // Also in the gap between one announcement's close and the next step.
     bool isAnnouncing() const { return announcement_ || gap_; }
     bool isRunning() const { return announcement_ || gap_ || prompt_; }
-    ReleaseView* announcement() const { return announcement_; }
-    ReviewView* prompt() const { return prompt_; }
+    // Of every chain alive: the scene's own and those of its views each hold one.
+    static bool anyAnnouncing();
+    static bool anyRunning();
+    UnlockAnnouncement* announcement() const { return announcement_; }
+    ReviewPrompt* prompt() const { return prompt_; }
 
 private:
     void next();
@@ -61,10 +65,10 @@ private:
 
     mk::Node* owner_;
     Setup setup_;
-    ReleaseView* announcement_ = nullptr;
-    ReviewView* prompt_ = nullptr;
+    UnlockAnnouncement* announcement_ = nullptr;
+    ReviewPrompt* prompt_ = nullptr;
     mk::Sprite* promptDim_ = nullptr;
-    mk::RefPtr<ReleaseView> closing_;  // a closed view that keeps the screen dark
+    mk::RefPtr<UnlockAnnouncement> closing_;  // a closed view that keeps the screen dark
     bool reviewAllowed_ = true;
     bool gap_ = false;  // an announcement closed; the next step comes after the gap
 };

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/ConfigView.h"
 
 #include "engine/actions/EaseActions.h"
 #include "game/audio/AudioManager.h"
-#include "game/platform/NativeCodeLauncher.h"
-#include "game/savedata/Singleton.h"
+#include "game/platform/Vibration.h"
+#include "game/savedata/SaveStore.h"
 #include "game/views/BgmTipPanel.h"
 #include "game/views/SeTipPanel.h"
 
@@ -86,7 +87,7 @@ ConfigView::~ConfigView() = default;
 bool ConfigView::init() {
     if (!Layer::init())
         return false;
-    store_ = Singleton::getInstance();
+    store_ = SaveStore::getInstance();
     windowSize_ = Director::getInstance()->getWinSize();
 
     container_ = view::makeColumn();
@@ -285,7 +286,7 @@ void ConfigView::Event_Vive(Ref* sender, Button::TouchEventType type) {
         viveSwitch_->loadTextureNormal(kViveOff);
     } else {
         // Turning it on lets the player feel what a freeze will do.
-        NativeCodeLauncher::Vibrate(kVibrateMilliseconds);
+        Vibration::vibrate(kVibrateMilliseconds);
         store_->setInt(savekey::kSettingsRecord, savekey::kVibration, 1);
         viveSwitch_->loadTextureNormal(kViveOn);
     }

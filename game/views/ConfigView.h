@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <array>
@@ -6,7 +7,7 @@
 #include "engine/scene/Layer.h"
 #include "game/screen/ViewCommon.h"
 
-class Singleton;
+class SaveStore;
 class SeTipPanel;
 class BgmTipPanel;
 
@@ -57,7 +58,7 @@ private:
     mk::Size windowSize_;
     mk::LayerColor* container_ = nullptr;
     mk::Sprite* playPanel_ = nullptr;
-    Singleton* store_ = nullptr;
+    SaveStore* store_ = nullptr;
     mk::Button* seMinus_ = nullptr;
     mk::Button* sePlus_ = nullptr;
     mk::Button* bgmMinus_ = nullptr;

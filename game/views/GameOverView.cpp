@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/GameOverView.h"
 
 #include "engine/scene/Label.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 #include "game/savedata/UnlockRules.h"
 #include "game/text/Text.h"
 
@@ -14,7 +15,7 @@ GameOverView* GameOverView::create() {
 bool GameOverView::init() {
     if (!Layer::init())
         return false;
-    store_ = Singleton::getInstance();
+    store_ = SaveStore::getInstance();
 
     background_ = view::makeScreenLayer(Color4B(100, 0, 0, 204));
     background_->setOpacity(0);
@@ -53,7 +54,7 @@ void GameOverView::entranceEnd() {
         button->setTouchEnabled(true);
 }
 
-void GameOverView::Show_ReleaseView(int form) {
+void GameOverView::showAnnouncement(int form) {
     chain_.show(form);
 }
 

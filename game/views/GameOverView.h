@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "engine/scene/Layer.h"
 #include "game/screen/ViewCommon.h"
 #include "game/views/AnnouncementChain.h"
 
-class Singleton;
+class SaveStore;
 
 // The end of a failed STEP-UP challenge: a red tint, "GAME OVER", the STEP-UP grant after
 // repeated challenges, the announcement chain, and the back-to-title button (code 5).
@@ -17,14 +18,14 @@ public:
 
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
     void Btn_Title_Callback(mk::Ref* sender, mk::Button::TouchEventType type);
-    void Show_ReleaseView(int form);
+    void showAnnouncement(int form);
     const AnnouncementChain& getChain() const { return chain_; }
 
 private:
     void entranceEnd();
 
     ViewCallback callback_;
-    Singleton* store_ = nullptr;
+    SaveStore* store_ = nullptr;
     mk::LayerColor* background_ = nullptr;
     AnnouncementChain chain_{this, {}};
 };

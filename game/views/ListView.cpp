@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/ListView.h"
 
 #include "engine/actions/EaseActions.h"
 #include "game/audio/AudioManager.h"
-#include "game/views/DataPanel.h"
-#include "game/views/DataPanel2.h"
-#include "game/views/IconView.h"
 #include "game/views/ModePanel.h"
+#include "game/views/PromoAppsStrip.h"
+#include "game/views/StatisticsPanel.h"
+#include "game/views/TotalsPanel.h"
 
 using namespace mk;
 
@@ -83,13 +84,13 @@ void ListView::createView(int kind) {
     }
 
     filled_ = true;
-    if (DataPanel* totals = DataPanel::create())
+    if (TotalsPanel* totals = TotalsPanel::create())
         host(totals, Vec2(0, 0));
-    if (DataPanel2* history = DataPanel2::create()) {
+    if (StatisticsPanel* history = StatisticsPanel::create()) {
         history->addLuckChart();
         host(history, Vec2(0, 0));
     }
-    if (IconView* apps = IconView::create())
+    if (PromoAppsStrip* apps = PromoAppsStrip::create())
         host(apps, Vec2(288, 694));
 }
 

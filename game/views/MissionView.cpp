@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/MissionView.h"
 
 #include <cstdio>
@@ -6,7 +7,7 @@
 #include "engine/actions/EaseActions.h"
 #include "engine/scene/Label.h"
 #include "game/savedata/ModeCatalog.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 #include "game/text/Text.h"
 
 using namespace mk;
@@ -35,7 +36,7 @@ std::string MissionView::missionText(int step) {
 bool MissionView::init() {
     if (!Layer::init())
         return false;
-    store_ = Singleton::getInstance();
+    store_ = SaveStore::getInstance();
 
     screenLayer_ = view::makeScreenLayer(Color4B(0, 0, 0, 255));
     screenLayer_->setOpacity(0);

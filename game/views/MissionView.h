@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "engine/scene/Layer.h"
 #include "game/screen/ViewCommon.h"
 
-class Singleton;
+class SaveStore;
 
 // The banner that announces the current STEP-UP mission: plain at the start of a play, over a
 // short burst when the play goes on to the next step. Reports 6 when its OK button is touched.
@@ -25,7 +26,7 @@ public:
 
 private:
     ViewCallback callback_;
-    Singleton* store_ = nullptr;
+    SaveStore* store_ = nullptr;
     mk::LayerColor* panelLayer_ = nullptr;
     mk::LayerColor* screenLayer_ = nullptr;
     mk::Sprite* banner_ = nullptr;

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/ModePanel.h"
 
 #include "engine/scene/Label.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 #include "game/text/Text.h"
 
 using namespace mk;
@@ -49,15 +50,15 @@ ModePanel* ModePanel::create() {
     return createNode<ModePanel>();
 }
 
-ModePanel::ButtonState ModePanel::stateOf(const Singleton* store, int mode) {
+ModePanel::ButtonState ModePanel::stateOf(const SaveStore* store, int mode) {
     using namespace savekey;
     if (store->getInt(mode, kUnlocked) == 0)
         return ButtonState::Locked;
-    if (store->getInt(mode, kFreezeCount) == 0)
+    if (store->getInt64(mode, kFreezeCount) == 0)
         return ButtonState::Open;
     // A freeze in STEP-UP is one cleared step; the mode counts as cleared only once a whole
     // ladder was climbed, down to 1/2.
-    if (mode == catalog::kStepUpMode && store->getInt(mode, savekey::kLadderClearCount) == 0)
+    if (mode == catalog::kStepUpMode && store->getInt64(mode, savekey::kLadderClearCount) == 0)
         return ButtonState::Open;
     return ButtonState::Cleared;
 }
@@ -65,7 +66,7 @@ ModePanel::ButtonState ModePanel::stateOf(const Singleton* store, int mode) {
 bool ModePanel::init() {
     if (!Layer::init())
         return false;
-    store_ = Singleton::getInstance();
+    store_ = SaveStore::getInstance();
     windowSize_ = Director::getInstance()->getWinSize();
 
     Label* heading = Label::createWithTTF(text::tr("modes.heading"), "Hoefler Text.ttf", 48);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>
@@ -6,7 +7,7 @@
 #include "engine/scene/Layer.h"
 #include "game/screen/ViewCommon.h"
 
-class Singleton;
+class SaveStore;
 
 // The mode select panel: a heading, a hint and one button per mode (tags 10 to 28 for mode ids
 // 0 to 18), drawn locked, open or cleared from the records as they are when the panel is built.
@@ -30,12 +31,12 @@ public:
     void btn_false();
 
     // How mode `mode` is drawn, from its record.
-    static ButtonState stateOf(const Singleton* store, int mode);
+    static ButtonState stateOf(const SaveStore* store, int mode);
 
 private:
     void addModeButton(int mode);
 
-    Singleton* store_ = nullptr;
+    SaveStore* store_ = nullptr;
     mk::Size windowSize_;
     ViewCallback callback_;
     bool closed_ = false;

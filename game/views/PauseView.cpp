@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/PauseView.h"
 
 #include "engine/actions/EaseActions.h"
 #include "game/audio/AudioManager.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 #include "game/scenes/TitleScene.h"
 #include "game/screen/Overlay.h"
 
@@ -122,7 +123,7 @@ void PauseView::Event_Exit(Ref* sender, Button::TouchEventType type) {
     if (type != Button::TouchEventType::Ended || !startAction())
         return;
     addFadeCover();
-    Singleton::getInstance()->Savedata();
+    SaveStore::getInstance()->save();
     scheduleOnce([this](float dt) { ExitView(dt); }, 1.2f, "ExitView");
 }
 

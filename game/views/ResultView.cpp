@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/ResultView.h"
 
 #include <cstdio>
@@ -7,7 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 #include "game/screen/ScreenshotShare.h"
 #include "game/text/Text.h"
 
@@ -53,7 +54,7 @@ bool ResultView::init() {
     using namespace mk;
     if (!Layer::init())
         return false;
-    store = Singleton::getInstance();
+    store = SaveStore::getInstance();
     visibleSize = Director::getInstance()->getVisibleSize();
     windowSize = Director::getInstance()->getWinSize();
 
@@ -114,7 +115,7 @@ bool ResultView::init() {
     return true;
 }
 
-void ResultView::ResultView_Start() {
+void ResultView::start() {
     using namespace mk;
     if (whiteCover) {
         whiteCover->runAction(
@@ -203,6 +204,6 @@ void ResultView::Btn_Twitter_Callback(mk::Ref*, mk::Button::TouchEventType type)
     }
 }
 
-void ResultView::Show_ReleaseView(int form) {
+void ResultView::showAnnouncement(int form) {
     chain.show(form);
 }

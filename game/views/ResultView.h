@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>
@@ -12,12 +13,12 @@ class LayerColor;
 class Sprite;
 }  // namespace mk
 
-class Singleton;
-class ReleaseView;
-class ReviewView;
+class SaveStore;
+class UnlockAnnouncement;
+class ReviewPrompt;
 
 // The result screen after a freeze: the odds drawn and the games it took, sharing with a
-// screenshot, and the way back (code 4). Built under a white cover that ResultView_Start fades
+// screenshot, and the way back (code 4). Built under a white cover that start() fades
 // away once the presentation above it has ended.
 class ResultView : public mk::Layer {
 public:
@@ -27,27 +28,27 @@ public:
     std::string typeName() const override { return "ResultView"; }
 
     void setCallback(const ViewCallback& callback) { this->callback = callback; }
-    void ResultView_Start();
+    void start();
     void Btn_Twitter_Create(float dt);
     void Btn_Create(float dt);
     void Btn_Title_Callback(mk::Ref* sender, mk::Button::TouchEventType type);
     void Btn_Twitter_Callback(mk::Ref* sender, mk::Button::TouchEventType type);
-    void Show_ReleaseView(int form);
+    void showAnnouncement(int form);
 
     // Index = odds id; the first and last entries are never shown, a freeze stores 1 to 17.
     static const char* oddsName(int index);
 
     mk::Button* getShareButton() const { return shareButton; }
     mk::Button* getBackButton() const { return backButton; }
-    ReleaseView* getReleaseView() const { return chain.announcement(); }
+    UnlockAnnouncement* getUnlockAnnouncement() const { return chain.announcement(); }
     const AnnouncementChain& getChain() const { return chain; }
-    ReviewView* getReviewView() const { return chain.prompt(); }
+    ReviewPrompt* getReviewPrompt() const { return chain.prompt(); }
 
     static constexpr int kResultBack = 4;
 
 private:
     ViewCallback callback;
-    Singleton* store = nullptr;
+    SaveStore* store = nullptr;
     mk::Size visibleSize;
     mk::Size windowSize;
     mk::LayerColor* container = nullptr;

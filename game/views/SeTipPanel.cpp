@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/SeTipPanel.h"
 
 #include "game/savedata/SaveKeys.h"

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/VolumeTipPanel.h"
 
 #include <algorithm>
 
 #include "engine/actions/EaseActions.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 using namespace mk;
 
@@ -21,7 +22,7 @@ VolumeTipPanel::~VolumeTipPanel() = default;
 bool VolumeTipPanel::init() {
     if (!Layer::init())
         return false;
-    store_ = Singleton::getInstance();
+    store_ = SaveStore::getInstance();
     return true;
 }
 

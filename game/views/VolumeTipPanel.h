@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>
@@ -5,7 +6,7 @@
 #include "engine/scene/Layer.h"
 #include "game/screen/ViewCommon.h"
 
-class Singleton;
+class SaveStore;
 
 // The row of pips that shows one volume level over the settings' sound panel. The sound-effect
 // and music tips differ only in the key they read, where their first pip sits and the code
@@ -40,5 +41,5 @@ private:
 
     ViewCallback callback_;
     mk::Layer* tipLayer_ = nullptr;
-    Singleton* store_ = nullptr;
+    SaveStore* store_ = nullptr;
 };

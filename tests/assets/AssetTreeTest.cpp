@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks the generated asset tree against the manifest, the audio list and the names that the
 // game's sources spell out, so a typo in a picture name or a forgotten file fails here and not
 // as a blank sprite on screen.

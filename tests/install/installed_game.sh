@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix and plays the installed game headless from another
 # folder: it must find its own assets (no --assets), write its save into the folder it is
 # given, and bring its menu entry, icons, metainfo, manual page and licences along.

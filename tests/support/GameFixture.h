@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@
 #include "engine/testing/Harness.h"
 #include "game/app/SearchPaths.h"
 #include "game/audio/AudioManager.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 // What every game test stands on: the real asset tree with picture decoding and text, a fresh
 // data directory and store, a trace of every call across the platform edge, and a harness.
@@ -55,8 +56,8 @@ protected:
         files.setResourceRoot(MK_ASSETS_DIR);
         files.setSearchPaths({});
         for (const char* p : kAssetSearchPaths) files.addSearchPath(p);
-        Singleton::resetForTests();
-        store = Singleton::getInstance();
+        SaveStore::resetForTests();
+        store = SaveStore::getInstance();
         setUpServices();
         traceSink_ = mk::addTraceSink([this](const mk::TraceEvent& e) { events.push_back(e); });
         harness = std::make_unique<mk::Harness>(harnessOptions);
@@ -68,7 +69,7 @@ protected:
         tearDownServices();
         if (audioLoaded_)
             AudioManager::deleteInstance();
-        Singleton::resetForTests();
+        SaveStore::resetForTests();
         std::filesystem::remove_all(dataDir_);
     }
 
@@ -140,7 +141,7 @@ protected:
     }
 
     std::string saveFileBytes() const {
-        std::ifstream in(Singleton::filePath(), std::ios::binary);
+        std::ifstream in(SaveStore::filePath(), std::ios::binary);
         std::ostringstream ss;
         ss << in.rdbuf();
         return ss.str();
@@ -179,7 +180,7 @@ protected:
 
     mk::HarnessOptions harnessOptions;  // set before SetUp to start the clocks elsewhere
     std::unique_ptr<mk::Harness> harness;
-    Singleton* store = nullptr;
+    SaveStore* store = nullptr;
     std::vector<mk::TraceEvent> events;
     mk::Layer* owner = nullptr;
     int touchesBelow = 0;

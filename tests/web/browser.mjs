@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web build in Debian's chromium, headless, driven over the DevTools protocol:
 //
 //   node tests/web/browser.mjs PAGE_DIR SHOTS_DIR

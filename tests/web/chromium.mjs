@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page served on 127.0.0.1 and Debian's chromium, headless, for the browser test and the
 // load benchmark.
 import { execFileSync, spawn } from "node:child_process";

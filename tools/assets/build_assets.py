@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Builds the game's asset tree from assets/ (manifest, audio list, font table) and the painters
 and synthesizer beside this file.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Horizontally condensed copy of a TrueType font, renamed (the source's licence reserves its
 name for the original). Hinting is dropped: its instructions assume the original widths."""
 

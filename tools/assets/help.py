@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The five help pages and their sprite sheet (Help.png + Help.plist).
 
 Each page is 768 x 1024 points drawn at scale 1 and centred on the window, so everything that

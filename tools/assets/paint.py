@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Drawing helpers shared by the picture generators: gradients, anti-aliased shapes, glows,
 fitted text and the cabinet's button styles. Everything is deterministic (no randomness
 without a fixed seed), so a rebuild gives the same bytes."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """One painter per picture name. Each painter gets the size from the manifest and returns an
 RGBA image of exactly that size. Coordinates in comments are the game's (y up) where they come
 from a layout; PIL's y runs down, so y_pil = height - y."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A small synthesizer for the game's effects and music (stdlib only: math, array, wave).
 
 Music loops are rendered on a circular buffer: a note's tail that runs past the end wraps to

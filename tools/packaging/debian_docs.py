@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Writes the package's documents into OUT: the copyright file (the game's own part, then the
 licence of every font the asset build copied in, from the <name>-LICENSE.txt files beside the
 fonts) and the Debian changelog, compressed as Debian wants it (gzip -9, no name or time).

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Writes the program's manual page from its --help text, so the two never disagree.
 
     manpage.py --program EXE --name NAME --section 6 --version V --date YYYY-MM-DD \\

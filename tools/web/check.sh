@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The browser build's tests (test.sh runs this unless --no-web): builds the web target, runs the
 # engine and game test programs under node, checks that a script played natively and under node
 # gives the same trace and save, and plays the page in Debian's chromium.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Adds deb-src entries for the Debian archive the machine already uses, so that `apt-get source`
 # finds the library sources the browser build compiles. Does nothing when there are some.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The browser build's tools and steps; sourced by web.sh and test.sh after tools/deps.sh.
 mk_web_packages=(emscripten chromium dpkg-dev pngquant vorbis-tools python3-fonttools python3-pil)
 mk_web_dir=build/web

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libraries the browser build links (zlib, libpng, SDL2, SDL2_image, FreeType, SDL2_ttf,
 # SDL2_mixer, pugixml, and the RapidJSON headers) from Debian's source packages into a prefix under build/,
 # once. The emscripten that Debian ships has a frozen, empty port cache, so nothing may come

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Makes the browser page's folder from the game's asset tree and the program emscripten built.
 
     pack.py --assets BUILD/assets --program DIR/NAME.js --web web/ --src . --cache DIR --out PAGE

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Serves the page folder on 127.0.0.1 and prints its address.
 
     serve.py PAGE [PORT]     (port 0 picks a free one; the first line printed is the URL)"""

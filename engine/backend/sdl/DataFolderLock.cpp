@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/backend/sdl/DataFolderLock.h"
 
 #if !defined(__EMSCRIPTEN__)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/backend/sdl/GamePads.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/backend/sdl/Lifecycle.h"
 
 #include "engine/audio/AudioEngine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/backend/sdl/ScriptHooks.h"
 
 #include "engine/backend/sdl/Lifecycle.h"

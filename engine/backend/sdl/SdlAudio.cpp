@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/backend/sdl/SdlAudio.h"
 
 #include <SDL.h>

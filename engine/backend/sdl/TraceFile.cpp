@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/backend/sdl/TraceFile.h"
 
 #include "engine/core/Trace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/backend/sdl/WebRunner.h"
 
 // The JavaScript inside EM_ASM names its arguments $0, $1, ...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small scene drawn headless by the SDL software renderer and checked by sampling pixels,
 // not against a golden picture that a font update would break.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Game pads through SDL's own virtual device: plugged in and out while the game runs, their
 // buttons and right trigger reach the game as the keys the keyboard has for them, and the
 // game's vibration rumbles the pads that are plugged in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window on SDL's dummy video driver: its smallest size, and a resize of it reaching the
 // director and the running scene as the window system reports it.
 

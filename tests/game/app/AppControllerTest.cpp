@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,8 +20,8 @@
 #include "game/app/SearchPaths.h"
 #include "game/audio/AudioManager.h"
 #include "game/play/GameScene.h"
-#include "game/savedata/Singleton.h"
-#include "game/scenes/MainScene.h"
+#include "game/savedata/SaveStore.h"
+#include "game/scenes/SplashScene.h"
 #include "game/scenes/TitleScene.h"
 
 namespace fs = std::filesystem;
@@ -59,7 +60,7 @@ protected:
         app.reset();
         harness.reset();
         AudioManager::deleteInstance();
-        Singleton::resetForTests();
+        SaveStore::resetForTests();
         fs::remove_all(dataDir);
     }
     // Back to a first start: no save file, nothing loaded.
@@ -72,7 +73,7 @@ protected:
         files.setWritablePath(dataDir.string());
         files.setResourceRoot(MK_ASSETS_DIR);
         files.setSearchPaths({});
-        Singleton::resetForTests();
+        SaveStore::resetForTests();
         mk::AudioEngine::setBackendFactory(nullptr);
         AudioManager::deleteInstance();
         harness = std::make_unique<mk::Harness>();
@@ -108,13 +109,13 @@ TEST_F(AppControllerTest, FirstStartWritesAFreshSaveFileBeforeTheFirstSceneRuns)
     std::vector<std::string> pathsAtFirstScene;
     app->firstScene = [&] {
         fileAtFirstScene =
-            fs::exists(Singleton::filePath()) && mk::FileUtils::getInstance()
-                                                         .getValueMapFromFile(Singleton::filePath())
+            fs::exists(SaveStore::filePath()) && mk::FileUtils::getInstance()
+                                                         .getValueMapFromFile(SaveStore::filePath())
                                                          .count("data_0") == 1;
         pathsAtFirstScene = mk::FileUtils::getInstance().getSearchPaths();
         return mk::Scene::create();
     };
-    ASSERT_FALSE(fs::exists(Singleton::filePath()));
+    ASSERT_FALSE(fs::exists(SaveStore::filePath()));
     EXPECT_TRUE(launch());
     EXPECT_TRUE(fileAtFirstScene);
 
@@ -139,7 +140,7 @@ TEST_F(AppControllerTest, FirstStartWritesAFreshSaveFileBeforeTheFirstSceneRuns)
 
 TEST_F(AppControllerTest, TheStartupSceneRunsFirstAndHandsOverToTheTitle) {
     ASSERT_TRUE(launch());
-    EXPECT_NE(dynamic_cast<MainScene*>(content()), nullptr);
+    EXPECT_NE(dynamic_cast<SplashScene*>(content()), nullptr);
     harness->advance(2.5);
     EXPECT_NE(dynamic_cast<TitleScene*>(content()), nullptr);
 }
@@ -147,13 +148,13 @@ TEST_F(AppControllerTest, TheStartupSceneRunsFirstAndHandsOverToTheTitle) {
 TEST_F(AppControllerTest, BackgroundStopsTheGameAndWritesTheRecordsAsTheyStand) {
     app->firstScene = [] { return mk::Scene::create(); };
     ASSERT_TRUE(launch());
-    Singleton* store = Singleton::getInstance();
+    SaveStore* store = SaveStore::getInstance();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         store->setInt(3, "総回転数", 1000 * round);
         harness->enterBackground();
         EXPECT_FALSE(mk::Director::getInstance()->isAnimating());
-        mk::ValueMap file = mk::FileUtils::getInstance().getValueMapFromFile(Singleton::filePath());
+        mk::ValueMap file = mk::FileUtils::getInstance().getValueMapFromFile(SaveStore::filePath());
         ASSERT_TRUE(file.count("data_3"));
         EXPECT_EQ(mk::intAt(file.at("data_3").asValueMap(), "総回転数"), 1000 * round);
         harness->enterForeground();
@@ -188,7 +189,7 @@ TEST_F(AppControllerTest, ReturningPicksUpUnlocksEarnedOutsideOnTheTitleAndGameS
             }
         };
         ASSERT_TRUE(launch());
-        Singleton* store = Singleton::getInstance();
+        SaveStore* store = SaveStore::getInstance();
         store->releaseList.clear();
         store->setInt(20, kPost, c.post);
         store->setInt(20, kReview, c.review);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program where the world is against it: folders it cannot write, a full disk, a
 // file where its folder should be, relative folders, missing and bad assets. Each must say
 // what is wrong, in words that name the file or folder, and leave the player's save intact.

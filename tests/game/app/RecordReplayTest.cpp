@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sessions recorded and replayed by the built program: a headless session of random input, and
 // a window session under a virtual display, each replayed headless.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program in script mode, end to end: exit codes, messages, shots, dumps, traces.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -244,7 +245,7 @@ TEST_F(ScriptModeTest, ASwipeOnTheMachinesTriggerOpensTheMenu) {
     while (!stack.empty() && !menu) {
         const rapidjson::Value* n = stack.back();
         stack.pop_back();
-        menu = std::string((*n)["type"].GetString()) == "SwipeView";
+        menu = std::string((*n)["type"].GetString()) == "GameMenu";
         for (const auto& child : (*n)["children"].GetArray()) stack.push_back(&child);
     }
     EXPECT_TRUE(menu);

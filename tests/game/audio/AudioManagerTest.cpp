@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,7 +9,7 @@
 #include "engine/io/FileUtils.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 #include "tests/engine/audio/WavFixture.h"
 
 using namespace mk::testing_audio;
@@ -49,7 +50,7 @@ protected:
         writeFile(dir.file("se/btn.wav"), wavBytes(0.3));
         writeFile(dir.file("audio.json"), kList);
         files.setWritablePath(dir.file("data"));
-        Singleton::resetForTests();  // a new save file in the temporary folder
+        SaveStore::resetForTests();  // a new save file in the temporary folder
         AudioEngine::setBackendFactory(nullptr);
         AudioManager::deleteInstance();
         traceSink = mk::addTraceSink([this](const mk::TraceEvent& e) { events.push_back(e); });
@@ -295,8 +296,8 @@ TEST_F(AudioManagerTest, Volumes) {
 }
 
 TEST_F(AudioManagerTest, VolumesStartFromTheSettingsLevels) {
-    Singleton::getInstance()->setInt(savekey::kSettingsRecord, savekey::kBgmVolume, 3);
-    Singleton::getInstance()->setInt(savekey::kSettingsRecord, savekey::kSeVolume, 10);
+    SaveStore::getInstance()->setInt(savekey::kSettingsRecord, savekey::kBgmVolume, 3);
+    SaveStore::getInstance()->setInt(savekey::kSettingsRecord, savekey::kSeVolume, 10);
     EXPECT_FLOAT_EQ(AudioManager::getInstance()->getBgmVolume(), 0.3f);
     EXPECT_FLOAT_EQ(AudioManager::getInstance()->getSeVolume(), 1.0f);
 }

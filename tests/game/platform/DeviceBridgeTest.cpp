@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,8 +10,8 @@
 #include "engine/core/Trace.h"
 #include "engine/testing/Harness.h"
 #include "game/platform/Links.h"
-#include "game/platform/NativeCodeLauncher.h"
 #include "game/platform/SocialShare.h"
+#include "game/platform/Vibration.h"
 #include "tests/support/UnderNode.h"
 
 namespace {
@@ -45,7 +46,7 @@ protected:
         SocialShare::reset();
         SocialShare::setBackend(std::make_unique<DesktopSocialShare>());
         mk::Application::setOpenUrlHandler(nullptr);
-        NativeCodeLauncher::setVibrateHandler(nullptr);
+        Vibration::setHandler(nullptr);
         harness.reset();
     }
     const mk::TraceEvent* lastEvent(const std::string& kind) const {
@@ -149,18 +150,18 @@ TEST(UrlEncode, KeepsOnlyUnreservedCharacters) {
 }
 
 TEST_F(BridgeTest, VibrateReachesTheHandlerAndTheTrace) {
-    NativeCodeLauncher::Vibrate(400);
+    Vibration::vibrate(400);
     const mk::TraceEvent* e = lastEvent("vibrate");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(mk::intAt(e->fields, "ms"), 400);
     EXPECT_EQ(mk::intAt(e->fields, "devices"), 0);
 
     std::vector<int> asked;
-    NativeCodeLauncher::setVibrateHandler([&](int ms) {
+    Vibration::setHandler([&](int ms) {
         asked.push_back(ms);
         return 2;
     });
-    NativeCodeLauncher::Vibrate(400);
+    Vibration::vibrate(400);
     EXPECT_EQ(asked, std::vector<int>{400});
     EXPECT_EQ(mk::intAt(lastEvent("vibrate")->fields, "devices"), 2);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/FlagDraw.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 #include "engine/io/FileUtils.h"
 #include "game/play/OddsLab.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 namespace fs = std::filesystem;
 namespace k = savekey;
@@ -53,12 +54,12 @@ TEST(FlagTable, EntriesPerModeAndStep) {
     FlagDraw d;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " step " << c.step);
-        d.createFlag(c.mode, c.step);
+        d.buildTable(c.mode, c.step);
         ASSERT_EQ(d.flagTable.size(), 65536u);
         EXPECT_EQ(hitCounts(d), c.hits);
     }
     for (int m = 1; m <= 16; ++m) {
-        d.createFlag(m, 0);
+        d.buildTable(m, 0);
         EXPECT_EQ(hitCounts(d), (std::map<int, int>{{1 << m, 65536 >> m}})) << m;
     }
     EXPECT_EQ(d.stepLimits[0], 512.0f);
@@ -82,9 +83,9 @@ TEST(FlagTable, EveryShuffleIsSeededAfresh) {
         return device();
     };
     FlagDraw a, b;
-    a.createFlag(1, 0);
+    a.buildTable(1, 0);
     EXPECT_EQ(seedsRead, 4) << "flag table, third, seTable4, seTable5";
-    b.createFlag(1, 0);
+    b.buildTable(1, 0);
     EXPECT_NE(a.flagTable, b.flagTable);
     // Shuffled, not left in fill order: the 32768 hits are spread over the whole table.
     EXPECT_GT(std::count(a.flagTable.begin(), a.flagTable.begin() + 32768, 2), 15000);
@@ -108,15 +109,15 @@ struct Draw : ::testing::Test {
     fs::path dir;
     std::deque<std::uint32_t> script;
     int drawn = 0;
-    Singleton* store = nullptr;
+    SaveStore* store = nullptr;
     FlagDraw draw;
 
     void SetUp() override {
         char tmpl[] = "/tmp/mk-draw-XXXXXX";
         dir = ::mkdtemp(tmpl);
         mk::FileUtils::getInstance().setWritablePath(dir.string());
-        Singleton::resetForTests();
-        store = Singleton::getInstance();
+        SaveStore::resetForTests();
+        store = SaveStore::getInstance();
         mk::useSeededSeams(3, 0);
         mk::seams().random32 = [this] {
             ++drawn;
@@ -131,7 +132,7 @@ struct Draw : ::testing::Test {
     }
     void TearDown() override {
         mk::useSystemSeams();
-        Singleton::resetForTests();
+        SaveStore::resetForTests();
         mk::FileUtils::getInstance().setWritablePath("");
         fs::remove_all(dir);
     }
@@ -139,7 +140,7 @@ struct Draw : ::testing::Test {
         store->setInt(k::kSettingsRecord, k::kGameMode, mode);
         store->setInt(k::kStepUpRecord, k::kCurrentMode, step);
         draw.recordIndex = mode;
-        draw.createFlag(mode, *store);
+        draw.buildTable(mode, *store);
     }
     int zeroIndex() const { return indexOf(draw, 0); }
     int passPos() const {
@@ -184,7 +185,7 @@ TEST_F(Draw, HitsStoreTheirOddsId) {
         if (c.third)
             script.push_back(c.pass ? thirdPass() : thirdFail());
         script.push_back(kNoDelay);
-        DrawOutcome out = draw.choiceFlag(*store);
+        DrawOutcome out = draw.drawGame(*store);
         EXPECT_TRUE(script.empty()) << "every scripted number is drawn, the delay included";
         EXPECT_EQ(store->getInt(c.mode, k::kTotalGames), before + 1);
         EXPECT_EQ(out.gameCount, store->getInt(c.mode, k::kGameCount));
@@ -206,10 +207,10 @@ TEST_F(Draw, CountsGamesInTheRecordInPlay) {
     store->setInt(7, k::kGameCount, 41);
     store->setInt(7, k::kTotalGames, 1000);
     script = {at(zeroIndex()), kNoDelay, at(indexOf(draw, 128)), kNoDelay};
-    DrawOutcome plain = draw.choiceFlag(*store);
+    DrawOutcome plain = draw.drawGame(*store);
     EXPECT_EQ(plain.kind, DrawOutcome::Kind::Plain);
     EXPECT_EQ(plain.gameCount, 42);
-    DrawOutcome hit = draw.choiceFlag(*store);
+    DrawOutcome hit = draw.drawGame(*store);
     EXPECT_EQ(hit.kind, DrawOutcome::Kind::Hit);
     EXPECT_EQ(hit.gameCount, 43) << "the counter shows the game that froze too";
     EXPECT_EQ(store->getInt(7, k::kTotalGames), 1002);
@@ -235,7 +236,7 @@ TEST_F(Draw, StepUpLimitGame) {
         start(18, c.step);
         store->setInt(18, k::kGameCount, c.gamesBefore);
         script = {at(c.hit ? indexOf(draw, catalog::stepOdds(c.step)) : zeroIndex()), kNoDelay};
-        DrawOutcome out = draw.choiceFlag(*store);
+        DrawOutcome out = draw.drawGame(*store);
         EXPECT_EQ(out.kind, c.kind);
         EXPECT_EQ(out.gameCount, c.gamesBefore + 1);
     }
@@ -243,7 +244,7 @@ TEST_F(Draw, StepUpLimitGame) {
     start(9);
     store->setInt(9, k::kGameCount, 5000);
     script = {at(zeroIndex()), kNoDelay};
-    EXPECT_EQ(draw.choiceFlag(*store).kind, DrawOutcome::Kind::Plain);
+    EXPECT_EQ(draw.drawGame(*store).kind, DrawOutcome::Kind::Plain);
 }
 
 TEST_F(Draw, DelayIsDrawnOnEveryGame) {
@@ -259,7 +260,7 @@ TEST_F(Draw, DelayIsDrawnOnEveryGame) {
     for (const auto& c : cases) {
         script = {at(c.hit ? indexOf(draw, 8) : zeroIndex()), c.delayDraw};
         drawn = 0;
-        DrawOutcome out = draw.choiceFlag(*store);
+        DrawOutcome out = draw.drawGame(*store);
         EXPECT_EQ(drawn, 2);
         EXPECT_EQ(out.freezeDelay, c.delay) << c.delayDraw;
         EXPECT_EQ(out.kind, c.hit ? DrawOutcome::Kind::Hit : DrawOutcome::Kind::Plain);
@@ -270,9 +271,9 @@ TEST_F(Draw, ReadsNeverAddKeys) {
     store->record(k::kSettingsRecord).erase(k::kGameMode);
     store->record(k::kStepUpRecord).erase(k::kCurrentMode);
     draw.recordIndex = 0;
-    draw.createFlag(0, *store);
+    draw.buildTable(0, *store);
     script = {at(zeroIndex()), kNoDelay};
-    draw.choiceFlag(*store);
+    draw.drawGame(*store);
     EXPECT_EQ(store->record(k::kSettingsRecord).count(k::kGameMode), 0u);
     EXPECT_EQ(store->record(k::kStepUpRecord).count(k::kCurrentMode), 0u);
     EXPECT_EQ(store->getInt(0, k::kGameCount), 1);

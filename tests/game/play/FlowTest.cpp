@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PlayFixture.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/io/FileUtils.h"
@@ -8,9 +9,9 @@
 #include "game/play/FreezeView.h"
 #include "game/scenes/TitleScene.h"
 #include "game/views/GameOverView.h"
-#include "game/views/IconView.h"
 #include "game/views/MissionView.h"
 #include "game/views/PauseView.h"
+#include "game/views/PromoAppsStrip.h"
 #include "game/views/ResultView.h"
 #include "tests/support/Across.h"
 
@@ -302,7 +303,7 @@ TEST_F(FlowTest, TheSwipeMenuOpensFromTheTriggerAndItsTurboSwitchReachesTheLabel
     harness->advance(0.5);
     harness->swipe(mk::Vec2(288, 900), mk::Vec2(288, 700), 0.2);
     harness->advance(0.1);
-    ASSERT_NE(game->getSwipeView(), nullptr);
+    ASSERT_NE(game->getGameMenu(), nullptr);
     EXPECT_EQ(plays("Swipe_OPEN"), 1);
     harness->advance(0.6);
 
@@ -310,7 +311,7 @@ TEST_F(FlowTest, TheSwipeMenuOpensFromTheTriggerAndItsTurboSwitchReachesTheLabel
     EXPECT_EQ(store->getInt(19, "オートターボBOOL"), 1);
     mk::Vec2 tab = mk::Harness::centreOf(harness->find("Swipe_Tab"));
     harness->swipe(tab, tab + mk::Vec2(0, 150), 0.2);
-    EXPECT_EQ(game->getSwipeView(), nullptr);
+    EXPECT_EQ(game->getGameMenu(), nullptr);
     harness->advance(0.5);
     EXPECT_EQ(game->getTurboLabel()->getOpacity(), 255);
 
@@ -339,14 +340,14 @@ TEST_F(FlowTest, TheMenuOpensAndClosesFromEitherEndOfItsTabOnEveryScreenShape) {
             };
             const mk::Vec2 from = nearEnd(game->getSwipeTrigger()->getWorldBoundingBox());
             harness->swipe(from, from - mk::Vec2(0, 150), 0.2);
-            ASSERT_NE(game->getSwipeView(), nullptr) << "side " << side;
+            ASSERT_NE(game->getGameMenu(), nullptr) << "side " << side;
             harness->advance(0.6);
             const mk::Rect screenRect = mk::Director::getInstance()->getScreenRect();
             std::vector<mk::Node*> controls{harness->find("Btn_Swipe_Config"),
                                             harness->find("Btn_Swipe_Turbo"),
                                             harness->find("Btn_Swipe_Exit")};
             for (int i = 0; i < 4; ++i)
-                controls.push_back(harness->findByTag(IconView::kFirstIconTag + i));
+                controls.push_back(harness->findByTag(PromoAppsStrip::kFirstIconTag + i));
             for (mk::Node* n : controls) {
                 ASSERT_NE(n, nullptr);
                 const mk::Rect box = n->getWorldBoundingBox();
@@ -356,7 +357,7 @@ TEST_F(FlowTest, TheMenuOpensAndClosesFromEitherEndOfItsTabOnEveryScreenShape) {
             }
             const mk::Vec2 tab = nearEnd(harness->find("Swipe_Tab")->getWorldBoundingBox());
             harness->swipe(tab, tab + mk::Vec2(0, 150), 0.2);
-            EXPECT_EQ(game->getSwipeView(), nullptr) << "side " << side;
+            EXPECT_EQ(game->getGameMenu(), nullptr) << "side " << side;
         }
     }
 }
@@ -394,7 +395,7 @@ TEST_F(FlowTest, AResizeWithTheMenuAndItsSettingsOpenKeepsThemCentred) {
     harness->advance(0.6);
     const mk::Vec2 tab = mk::Harness::centreOf(harness->find("Swipe_Tab"));
     harness->swipe(tab, tab + mk::Vec2(0, 150), 0.2);
-    EXPECT_EQ(game->getSwipeView(), nullptr);
+    EXPECT_EQ(game->getGameMenu(), nullptr);
 }
 
 // The overlays of play, each open while the window changes shape: what spans the window spans

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/FreezeLuck.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "game/views/DataPanel2.h"
+#include "game/views/StatisticsPanel.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(FreezeLuck, LinesFollowTheGeometricLaw) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.freezes << " freezes");
-        const auto lines = DataPanel2::luckLines(c.mode, c.freezes, c.shortest, c.longest);
+        const auto lines = StatisticsPanel::luckLines(c.mode, c.freezes, c.shortest, c.longest);
         EXPECT_EQ(lines[0], c.shortestLine);
         EXPECT_EQ(lines[1], c.longestLine);
 
@@ -84,13 +85,14 @@ TEST(FreezeLuck, ExtremeSharesNeverRoundToAllOrNone) {
 
 TEST(FreezeLuck, BeforeTheFirstFreezeTheLinesSayHowSoonHalfOfAllPlayersHaveOne) {
     // Half of all players have a freeze at 1/512 within 355 games: 1 - (511/512)^355 >= 1/2.
-    const auto lines = DataPanel2::luckLines(9, 0, 0, 0);
+    const auto lines = StatisticsPanel::luckLines(9, 0, 0, 0);
     EXPECT_EQ(lines[0], "no freeze yet");
     EXPECT_EQ(lines[1], "half of all players have one within 355 games");
     EXPECT_GE(luck::shareWithin(1.0 / 512, 355), 0.5);
     EXPECT_LT(luck::shareWithin(1.0 / 512, 354), 0.5);
     // At 1/2 half of all players have it at the very first game.
-    EXPECT_EQ(DataPanel2::luckLines(1, 0, 0, 0)[1], "half of all players have one within 1 game");
+    EXPECT_EQ(StatisticsPanel::luckLines(1, 0, 0, 0)[1],
+              "half of all players have one within 1 game");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include "PlayFixture.h"
 #include "engine/scene/Label.h"

@@ -1,10 +1,19 @@
+// SPDX-License-Identifier: MIT
 #include "PlayFixture.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 
 namespace {
 
-using LeverTest = PlayTest;
+class LeverTest : public PlayTest {
+protected:
+    // The first finger still holds the lever.
+    void cancelWithSecondFinger() {
+        mk::Node* cancel = harness->find("Btn_Pause_Cancel");
+        ASSERT_NE(cancel, nullptr);
+        harness->tap(mk::Harness::centreOf(cancel), 1);
+    }
+};
 
 TEST_F(LeverTest, EachLeverSettingPlaysItsGamesAtItsPace) {
     struct Case {
@@ -142,6 +151,59 @@ TEST_F(LeverTest, TheBackKeyOpensThePauseViewOnlyWhilePlayIsQuiet) {
     harness->keyBack();
     harness->step();
     EXPECT_EQ(game->getPauseView(), nullptr);
+}
+
+// The leave dialog over a running lever: no game is drawn behind it, whatever runs the lever
+// (the held settings, the 5/10/100-game runs, auto-turbo), and Cancel with the lever still held
+// picks the run up again.
+TEST_F(LeverTest, NoGameIsDrawnBehindTheLeaveDialog) {
+    struct Case {
+        int setting;
+        bool turbo;
+    };
+    for (const Case c : {Case{5, false}, Case{4, false}, Case{3, false}, Case{5, true}}) {
+        SCOPED_TRACE(testing::Message() << c.setting << (c.turbo ? " turbo" : ""));
+        restartFresh();
+        store->setInt(19, "現在のレバー設定", c.setting);
+        store->setInt(19, "オートターボBOOL", c.turbo ? 1 : 0);
+        store->setInt(19, "オートレバーターボ残量", 2000);
+        GameScene* game = startGame(1);
+        fixTable(game, 0);
+        hold(0.03);
+        harness->keyBack();
+        harness->step();
+        ASSERT_NE(game->getPauseView(), nullptr);
+        const std::int64_t atDialog = games(1);
+        const int stockAtDialog = store->getInt(19, "オートレバーターボ残量");
+        harness->advance(3.0);
+        EXPECT_EQ(games(1), atDialog);
+        EXPECT_EQ(store->getInt(19, "オートレバーターボ残量"), stockAtDialog);
+        cancelWithSecondFinger();
+        harness->advance(0.2);
+        EXPECT_GT(games(1), atDialog) << "the held lever plays on after Cancel";
+        release();
+    }
+}
+
+// Cancel picks up a held lever that then hits: the freeze keeps the back key closed, so no
+// second dialog opens over it.
+TEST_F(LeverTest, CancelLeavesTheBackKeyClosedWhenTheRunHitsAFreeze) {
+    store->setInt(19, "現在のレバー設定", 5);
+    GameScene* game = startGame(1);
+    fixTable(game, 0);
+    hold(0.03);
+    harness->keyBack();
+    harness->advance(1.0);
+    fixTable(game, 2);  // the next game hits
+    cancelWithSecondFinger();
+    harness->advance(0.5);
+    ASSERT_TRUE(game->isFreezeRunning());
+    EXPECT_FALSE(store->getBool(19, "Androidバックボタン"));
+    harness->keyBack();
+    harness->advance(3.0);
+    EXPECT_EQ(game->getPauseView(), nullptr);
+    EXPECT_FALSE(store->getBool(19, "Androidバックボタン"));
+    release();
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
@@ -25,13 +26,13 @@ protected:
     // A fresh start: no scene, a fresh store (read from the save file on disk, if any).
     void restart() {
         harness.reset();  // ends the scenes that still point at the old store
-        Singleton::resetForTests();
-        store = Singleton::getInstance();
+        SaveStore::resetForTests();
+        store = SaveStore::getInstance();
         harness = std::make_unique<mk::Harness>();
     }
     // Deletes the save file, then restarts.
     void restartFresh() {
-        std::filesystem::remove(Singleton::filePath());
+        std::filesystem::remove(SaveStore::filePath());
         restart();
     }
 

@@ -1,15 +1,16 @@
+// SPDX-License-Identifier: MIT
 #include "game/savedata/ModeCatalog.h"
 
 #include <gtest/gtest.h>
 
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 
 // The tables must agree with the save file: every counter name they use is a key that a
 // first start creates, in the record where the game looks for it.
 TEST(ModeCatalog, NamesMatchTheSaveRecords) {
-    const mk::ValueMap free = Singleton::defaultRecord(savekey::kFreeRecord);
-    const mk::ValueMap stepUp = Singleton::defaultRecord(savekey::kStepUpRecord);
-    const mk::ValueMap items = Singleton::defaultRecord(savekey::kItemsRecord);
+    const mk::ValueMap free = SaveStore::defaultRecord(savekey::kFreeRecord);
+    const mk::ValueMap stepUp = SaveStore::defaultRecord(savekey::kStepUpRecord);
+    const mk::ValueMap items = SaveStore::defaultRecord(savekey::kItemsRecord);
     // Only the Free-mode classes 13 to 17 have a counter, named after their odds.
     for (int id = 1; id <= catalog::kOddsIdMax; ++id) {
         std::string_view counter = catalog::oddsId(id).freeCounter;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +10,7 @@
 
 #include "engine/io/FileUtils.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/Singleton.h"
+#include "game/savedata/SaveStore.h"
 #include "tests/support/ReadFile.h"
 
 namespace fs = std::filesystem;
@@ -24,12 +25,12 @@ TEST(Journey, SplashTitleBonusPlayFreezeResultAndBackToTheTitle) {
 
     // A save file whose chosen mode is 1/2, so that a freeze comes within a few games.
     mk::FileUtils::getInstance().setWritablePath((dir / "data").string());
-    Singleton::resetForTests();
-    Singleton* store = Singleton::getInstance();
+    SaveStore::resetForTests();
+    SaveStore* store = SaveStore::getInstance();
     store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 1);
     store->setInt(1, savekey::kUnlocked, 1);
-    ASSERT_TRUE(store->Savedata());
-    Singleton::resetForTests();
+    ASSERT_TRUE(store->save());
+    SaveStore::resetForTests();
 
     std::ostringstream script;
     script << "wait 0.6\nshot splash.png\ndump splash.json\n"
@@ -51,26 +52,26 @@ TEST(Journey, SplashTitleBonusPlayFreezeResultAndBackToTheTitle) {
     for (const char* shot : {"splash.png", "login.png", "title.png", "game.png", "freeze.png",
                              "result.png", "back.png"})
         EXPECT_GT(fs::file_size(dir / shot), 1000u) << shot;
-    EXPECT_NE(readFile(dir / "splash.json").find("\"MainScene\""), std::string::npos);
+    EXPECT_NE(readFile(dir / "splash.json").find("\"SplashScene\""), std::string::npos);
     EXPECT_NE(readFile(dir / "title.json").find("Mode : 1/2"), std::string::npos);
     EXPECT_NE(readFile(dir / "result.json").find("\"ResultView\""), std::string::npos);
     const std::string back = readFile(dir / "back.json");
     EXPECT_NE(back.find("\"TitleScene\""), std::string::npos);
-    EXPECT_EQ(back.find("\"LoginView\""), std::string::npos) << "one bonus a day";
+    EXPECT_EQ(back.find("\"LoginBonusView\""), std::string::npos) << "one bonus a day";
 
     const std::string trace = readFile(dir / "trace.jsonl");
     EXPECT_EQ(count(trace, "\"audio.play\",\"file\":\"title.wav\""), 2)
         << "two titles, one track each";
 
     mk::FileUtils::getInstance().setWritablePath((dir / "data").string());
-    Singleton::resetForTests();
-    store = Singleton::getInstance();
+    SaveStore::resetForTests();
+    store = SaveStore::getInstance();
     EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), 2000);
     EXPECT_GE(store->getInt(1, savekey::kFreezeCount), 1);
     // The result was shared: the post went out, came back as done, and earned its item.
     EXPECT_EQ(count(trace, "\"kind\":\"share.post\""), 1);
     EXPECT_EQ(count(trace, "\"kind\":\"share.result\""), 1);
     EXPECT_NE(store->getInt(20, "「オートレバー5」"), 0);
-    Singleton::resetForTests();
+    SaveStore::resetForTests();
     fs::remove_all(dir);
 }

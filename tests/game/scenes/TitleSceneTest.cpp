@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,10 +11,10 @@
 #include "engine/ui/PageView.h"
 #include "game/app/AppController.h"
 #include "game/play/GameScene.h"
-#include "game/scenes/MainScene.h"
-#include "game/scenes/PageViewScene.h"
-#include "game/views/LoginView.h"
-#include "game/views/ReleaseView.h"
+#include "game/scenes/HelpScene.h"
+#include "game/scenes/SplashScene.h"
+#include "game/views/LoginBonusView.h"
+#include "game/views/UnlockAnnouncement.h"
 #include "game/views/VolumeTipPanel.h"
 #include "tests/game/scenes/TitleFixture.h"
 #include "tests/support/Across.h"
@@ -39,21 +40,21 @@ TEST_F(TitleTest, FirstTitleGrantsTheBonusAndHoldsAnnouncementsUntilItIsTaken) {
     EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), 2000);
     EXPECT_EQ(store->getInt64(19, savekey::kLastLogin), mk::seams().unixSeconds());
     EXPECT_FALSE(backKeyFlag());
-    ASSERT_NE(findType("LoginView"), nullptr);
+    ASSERT_NE(findType("LoginBonusView"), nullptr);
     harness->advance(3.0);
-    EXPECT_EQ(findType("ReleaseView"), nullptr);
+    EXPECT_EQ(findType("UnlockAnnouncement"), nullptr);
 
     // The take button is the only button of the login view.
-    mk::Node* login = findType("LoginView");
+    mk::Node* login = findType("LoginBonusView");
     mk::Node* button = findTypeBelow(login, "Button");
     ASSERT_NE(button, nullptr);
     harness->tap(centre(button));
     harness->advance(0.25);
-    EXPECT_NE(findType("ReleaseView"), nullptr) << "the announcement follows 0.2 s after";
+    EXPECT_NE(findType("UnlockAnnouncement"), nullptr) << "the announcement follows 0.2 s after";
     EXPECT_EQ(store->releaseList.size(), 1u);
     EXPECT_FALSE(backKeyFlag());
     harness->advance(0.5);
-    EXPECT_EQ(findType("LoginView"), nullptr);
+    EXPECT_EQ(findType("LoginBonusView"), nullptr);
 }
 
 TEST_F(TitleTest, TheBonusAddsToTheStockWithoutWrapping) {
@@ -76,8 +77,8 @@ TEST_F(TitleTest, SecondTitleOnTheSameDayGrantsNothingAndShowsDelayedAnnouncemen
     runTitle();
 
     EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), 2000);
-    EXPECT_EQ(findType("LoginView"), nullptr);
-    ASSERT_NE(findType("ReleaseView"), nullptr);
+    EXPECT_EQ(findType("LoginBonusView"), nullptr);
+    ASSERT_NE(findType("UnlockAnnouncement"), nullptr);
     EXPECT_FALSE(backKeyFlag());
     // The delayed form stays silent for its first 1.2 s.
     harness->advance(1.0);
@@ -88,14 +89,14 @@ TEST_F(TitleTest, SecondTitleOnTheSameDayGrantsNothingAndShowsDelayedAnnouncemen
 
 TEST_F(TitleTest, TakingTheBonusWithNothingPendingGivesTheBackKeyBackHalfASecondLater) {
     runTitle();
-    mk::Node* button = findTypeBelow(findType("LoginView"), "Button");
+    mk::Node* button = findTypeBelow(findType("LoginBonusView"), "Button");
     harness->advance(2.5);
     harness->tap(centre(button));
     harness->advance(0.4);
     EXPECT_FALSE(backKeyFlag());
     harness->advance(0.2);
     EXPECT_TRUE(backKeyFlag());
-    EXPECT_EQ(findType("ReleaseView"), nullptr);
+    EXPECT_EQ(findType("UnlockAnnouncement"), nullptr);
 }
 
 // --- the day rule ---------------------------------------------------------------------------
@@ -283,16 +284,16 @@ TEST_F(TitleTest, ReviewDockOpensThePlainPromptOverADimmer) {
     harness->tap(centre(dockButton(2)));
     harness->advance(0.5);
     EXPECT_FALSE(backKeyFlag());
-    EXPECT_NE(findType("ReviewView"), nullptr);
+    EXPECT_NE(findType("ReviewPrompt"), nullptr);
 }
 
 TEST_F(TitleTest, HelpDockOpensThePagesAndTheirCloseGivesTheBackKeyBack) {
     bonusTakenToday();
     runTitle();
-    EXPECT_NE(findType("Tricks"), nullptr) << "the secret pad lies on the title";
+    EXPECT_NE(findType("SecretCodePad"), nullptr) << "the secret pad lies on the title";
     harness->tap(centre(dockButton(6)));
     harness->advance(1.0);
-    ASSERT_NE(findType("PageViewScene"), nullptr);
+    ASSERT_NE(findType("HelpScene"), nullptr);
     EXPECT_FALSE(backKeyFlag());
     harness->tap(Vec2(288, 600));  // a touch that stays put closes the help
     harness->advance(0.2);
@@ -320,7 +321,7 @@ TEST_F(TitleTest, AnAnnouncementOverAnOpenViewLeavesTheBackKeyToThatView) {
         const char* close;  // a node to tap, or none for a tap on the help's page
     };
     for (const Case c :
-         {Case{3, "ConfigView", "Btn_Close_Config"}, Case{6, "PageViewScene", nullptr}}) {
+         {Case{3, "ConfigView", "Btn_Close_Config"}, Case{6, "HelpScene", nullptr}}) {
         SCOPED_TRACE(c.view);
         bonusTakenToday();
         store->setInt(20, savekey::kItems[1], 0);
@@ -330,11 +331,11 @@ TEST_F(TitleTest, AnAnnouncementOverAnOpenViewLeavesTheBackKeyToThatView) {
         harness->advance(0.6);
         ASSERT_NE(findType(c.view), nullptr);
         store->setInt(20, savekey::kItems[1], 1);  // the review, left to the store and back
-        t->Root_Show_ReleaseView();
+        t->announcePending();
         harness->advance(2.5);
         ASSERT_TRUE(harness->tapNode("BTN_CLOSE_RV"));
         harness->advance(1.0);
-        ASSERT_EQ(findType("ReleaseView"), nullptr);
+        ASSERT_EQ(findType("UnlockAnnouncement"), nullptr);
         ASSERT_NE(findType(c.view), nullptr);
         EXPECT_FALSE(backKeyFlag());
         harness->keyBack();
@@ -378,9 +379,9 @@ TEST_F(TitleTest, BackKeyOpensTheExitDialogWhichSavesAndEnds) {
     harness->tap(centre(leave));
     harness->advance(2.0);
     EXPECT_TRUE(mk::Director::getInstance()->isEnding());
-    Singleton::resetForTests();
-    EXPECT_EQ(Singleton::getInstance()->getInt(19, savekey::kAutoTurboStock), 777);
-    store = Singleton::getInstance();
+    SaveStore::resetForTests();
+    EXPECT_EQ(SaveStore::getInstance()->getInt(19, savekey::kAutoTurboStock), 777);
+    store = SaveStore::getInstance();
 }
 
 TEST_F(TitleTest, BackKeyWaitsForTheDialogsCloseDelay) {
@@ -410,7 +411,7 @@ TEST_F(TitleTest, TwoAnnouncementsThenTheRewardedReviewPrompt) {
     runTitle();
     ASSERT_EQ(store->releaseList.size(), 2u);
     auto closeAnnouncement = [&] {
-        mk::Node* view = findType("ReleaseView");
+        mk::Node* view = findType("UnlockAnnouncement");
         ASSERT_NE(view, nullptr);
         harness->advance(2.5);
         harness->tap(centre(harness->find("BTN_CLOSE_RV")));
@@ -420,7 +421,7 @@ TEST_F(TitleTest, TwoAnnouncementsThenTheRewardedReviewPrompt) {
     EXPECT_EQ(store->releaseList.size(), 1u);
     closeAnnouncement();
     EXPECT_TRUE(store->releaseList.empty());
-    EXPECT_NE(findType("ReviewView"), nullptr);
+    EXPECT_NE(findType("ReviewPrompt"), nullptr);
     EXPECT_FALSE(backKeyFlag());
 }
 
@@ -428,14 +429,14 @@ TEST_F(TitleTest, AfterASharePickUpTheChainEndsWithoutPromptAndTheBackKeyReturns
     bonusTakenToday();
     TitleScene* t = runTitle();
     store->setInt(20, kItem5, 1);
-    t->Root_Twitter();
-    t->Root_Show_ReleaseView();
-    mk::Node* view = findType("ReleaseView");
+    t->noReviewAfterPost();
+    t->announcePending();
+    mk::Node* view = findType("UnlockAnnouncement");
     ASSERT_NE(view, nullptr);
     harness->advance(2.5);
     harness->tap(centre(harness->find("BTN_CLOSE_RV")));
     harness->advance(1.0);
-    EXPECT_EQ(findType("ReviewView"), nullptr);
+    EXPECT_EQ(findType("ReviewPrompt"), nullptr);
     EXPECT_TRUE(t->isReviewAllowed());
     EXPECT_TRUE(backKeyFlag());
 }
@@ -444,13 +445,13 @@ TEST_F(TitleTest, ItemsPickedUpDuringAnAnnouncementJoinTheChainInsteadOfStacking
     bonusTakenToday();
     store->setInt(20, savekey::kItems[2], 1);
     TitleScene* t = runTitle();
-    ASSERT_NE(findType("ReleaseView"), nullptr);
+    ASSERT_NE(findType("UnlockAnnouncement"), nullptr);
     store->setInt(20, kItem5, 1);  // posted from outside while the announcement is up
-    t->Root_Twitter();
-    t->Root_Show_ReleaseView();
+    t->noReviewAfterPost();
+    t->announcePending();
     auto views = [&] {
         int n = 0;
-        for (mk::Node* child : t->getChildren()) n += child->typeName() == "ReleaseView";
+        for (mk::Node* child : t->getChildren()) n += child->typeName() == "UnlockAnnouncement";
         return n;
     };
     EXPECT_EQ(views(), 1);
@@ -458,14 +459,14 @@ TEST_F(TitleTest, ItemsPickedUpDuringAnAnnouncementJoinTheChainInsteadOfStacking
     for (std::size_t left : {1u, 0u}) {
         harness->advance(2.5);
         harness->tap(centre(harness->find("BTN_CLOSE_RV")));
-        t->Root_Show_ReleaseView();  // and once more as the chain is about to go on
+        t->announcePending();  // and once more as the chain is about to go on
         harness->advance(0.25);
         EXPECT_EQ(store->releaseList.size(), left);
         EXPECT_LE(views(), 2) << "the closing one may still fade while the next comes in";
     }
     harness->advance(1.0);
     EXPECT_EQ(views(), 0);
-    EXPECT_EQ(findType("ReviewView"), nullptr) << "no prompt right after a share";
+    EXPECT_EQ(findType("ReviewPrompt"), nullptr) << "no prompt right after a share";
 }
 
 TEST_F(TitleTest, TitleMusicPlaysLooping) {
@@ -478,12 +479,12 @@ TEST_F(TitleTest, TitleMusicPlaysLooping) {
 
 TEST_F(TitleTest, SplashShowsTheVersionLoadsTheFramesAndHandsOverAfterOneAndAHalfSeconds) {
     mk::TextureCache::getInstance().removeAllTextures();
-    mk::Director::getInstance()->runWithScene(MainScene::createScene());
+    mk::Director::getInstance()->runWithScene(SplashScene::createScene());
     auto* version = static_cast<mk::Label*>(harness->find("LABEL_VERSION"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->getString(), std::string("ver.") + MK_VERSION);
     harness->advance(1.45);
-    EXPECT_NE(contentOf<MainScene>(), nullptr);
+    EXPECT_NE(contentOf<SplashScene>(), nullptr);
     harness->advance(0.1);
     EXPECT_NE(title(), nullptr) << "replaced at once, without a transition";
     // Decoded while the splash showed, and all in by the time the title came.
@@ -507,7 +508,7 @@ TEST_F(TitleTest, ForegroundPicksUpItemsEarnedOutsideTheApp) {
         store->setInt(20, kItem5, 0);
         store->setInt(20, savekey::kItems[1], 0);
         TitleScene* t = runTitle();
-        ASSERT_EQ(findType("ReleaseView"), nullptr);
+        ASSERT_EQ(findType("UnlockAnnouncement"), nullptr);
         // Earned while the player was in the browser or the store.
         store->setInt(20, kItem5, c.item5);
         store->setInt(20, savekey::kItems[1], c.item10);
@@ -517,7 +518,7 @@ TEST_F(TitleTest, ForegroundPicksUpItemsEarnedOutsideTheApp) {
         harness->enterForeground();
         harness->setApplication(nullptr);
         harness->step();
-        EXPECT_EQ(findType("ReleaseView") != nullptr, c.announced) << c.item5 << c.item10;
+        EXPECT_EQ(findType("UnlockAnnouncement") != nullptr, c.announced) << c.item5 << c.item10;
         EXPECT_EQ(t->isReviewAllowed(), c.reviewAllowed) << c.item5 << c.item10;
     }
 }
@@ -566,7 +567,7 @@ TEST_F(TitleTest, ModeDataAndSettingsOpenTheirPanelsAndCloseBackToTheTitle) {
 TEST_F(TitleTest, EveryScreenShapeShowsTheWholeMenuCentred) {
     TitleScene* t = runTitle();  // first launch: the login bonus is up
     harness->advance(1.0);
-    ASSERT_NE(findType("LoginView"), nullptr);
+    ASSERT_NE(findType("LoginBonusView"), nullptr);
     mk::Director* d = mk::Director::getInstance();
     for (const mk::Vec2 frame : {mk::Vec2(1366, 768), mk::Vec2(480, 1024), mk::Vec2(768, 1024),
                                  mk::Vec2(390, 844), mk::Vec2(576, 1024)}) {
@@ -577,7 +578,7 @@ TEST_F(TitleTest, EveryScreenShapeShowsTheWholeMenuCentred) {
         const mk::Rect screen = d->getScreenRect();
         EXPECT_NEAR(menuPanel()->getWorldBoundingBox().midX(), middle, 0.5f);
         for (mk::Node* n : t->getChildren()) {
-            if (n->typeName() == "Sprite" || n->typeName() == "LoginView") {
+            if (n->typeName() == "Sprite" || n->typeName() == "LoginBonusView") {
                 EXPECT_NEAR(n->getWorldBoundingBox().midX(), middle, 0.5f) << n->typeName();
             }
         }
@@ -593,7 +594,7 @@ TEST_F(TitleTest, EveryScreenShapeShowsTheWholeMenuCentred) {
         EXPECT_GE(bgBox.size.height, screen.size.height + 48 - 0.5f);
         EXPECT_LE(bgBox.minY(), screen.minY() + 0.5f);
         EXPECT_GE(bgBox.maxY(), screen.maxY() - 0.5f);
-        for (mk::Node* n : findType("LoginView")->getChildren())
+        for (mk::Node* n : findType("LoginBonusView")->getChildren())
             EXPECT_NEAR(n->getWorldBoundingBox().midX(), middle, 0.5f) << n->typeName();
         for (mk::Node* n : menuPanel()->getChildren()) {
             if (!dynamic_cast<mk::Button*>(n))
@@ -620,15 +621,15 @@ TEST_F(TitleTest, APanelOpenWhileTheWindowChangesStaysCentredAndWorking) {
     mk::Director* d = mk::Director::getInstance();
     // Tag 0: the view comes up by itself (an item waiting for its announcement, or the day's
     // first title with its login bonus).
-    for (const Case& c :
-         {Case{"mode list", 7, "ListView"}, Case{"statistics", 8, "ListView"},
-          Case{"settings", 3, "ConfigView"}, Case{"help", 6, "PageViewScene"},
-          Case{"announcement", 0, "ReleaseView"}, Case{"login bonus", 0, "LoginView"}}) {
+    for (const Case& c : {Case{"mode list", 7, "ListView"}, Case{"statistics", 8, "ListView"},
+                          Case{"settings", 3, "ConfigView"}, Case{"help", 6, "HelpScene"},
+                          Case{"announcement", 0, "UnlockAnnouncement"},
+                          Case{"login bonus", 0, "LoginBonusView"}}) {
         SCOPED_TRACE(c.what);
         d->setFrameSize(900, 1024);
         const std::string view0 = c.view;
-        store->setInt(20, kItem5, view0 == "ReleaseView" ? 1 : 0);
-        store->setInt64(19, savekey::kLastLogin, view0 == "LoginView" ? 0 : kStart - 60);
+        store->setInt(20, kItem5, view0 == "UnlockAnnouncement" ? 1 : 0);
+        store->setInt64(19, savekey::kLastLogin, view0 == "LoginBonusView" ? 0 : kStart - 60);
         runTitle();
         harness->advance(3.0);
         if (c.tag) {
@@ -652,7 +653,7 @@ TEST_F(TitleTest, APanelOpenWhileTheWindowChangesStaysCentredAndWorking) {
 
         const float width = d->getWinSize().width;
         if (c.tag == 6) {
-            auto* help = static_cast<PageViewScene*>(view);
+            auto* help = static_cast<HelpScene*>(view);
             harness->swipe(Vec2(width - 20, 512), Vec2(width - 140, 512), 0.2);
             harness->advance(0.5);
             EXPECT_EQ(help->getPageView()->getCurrentPageIndex(), 1);
@@ -670,14 +671,60 @@ TEST_F(TitleTest, APanelOpenWhileTheWindowChangesStaysCentredAndWorking) {
             auto* panel = static_cast<VolumeTipPanel*>(tip);
             ASSERT_NE(panel->tipLayer(), nullptr);
             EXPECT_NEAR(panel->tipLayer()->getWorldBoundingBox().midX(), width / 2, 0.5f);
-        } else if (view0 == "LoginView") {
+        } else if (view0 == "LoginBonusView") {
             harness->tap(centre(findTypeBelow(view, "Button")));
             harness->advance(0.8);
             EXPECT_EQ(findType(c.view), nullptr);
         } else {
-            ASSERT_TRUE(harness->tapNode(view0 == "ReleaseView" ? "BTN_CLOSE_RV" : "BTN_CLOSE"));
+            ASSERT_TRUE(
+                harness->tapNode(view0 == "UnlockAnnouncement" ? "BTN_CLOSE_RV" : "BTN_CLOSE"));
             harness->advance(0.8);
             EXPECT_EQ(findType(c.view), nullptr);
         }
     }
 }
+
+namespace {
+
+// The secret code on the title's pad: the granted stock is shown in the login bonus's banner,
+// under its own headings, and the back key waits for it as for the daily bonus. A code already
+// spent shows nothing.
+TEST_F(TitleTest, TheSecretCodeShowsWhatItGranted) {
+    bonusTakenToday();
+    store->setInt(19, savekey::kAutoTurboStock, 2000);
+    runTitle();
+    harness->advance(0.5);
+    ASSERT_TRUE(backKeyFlag());
+    auto enterCode = [&] {
+        // left left up down left up up left down up
+        for (char d : std::string("LLUDLUULDU")) {
+            const mk::Vec2 from(288, 734);
+            const mk::Vec2 by = d == 'L' ? mk::Vec2(-100, 0)
+                                : d == 'U' ? mk::Vec2(0, 100)
+                                           : mk::Vec2(0, -100);
+            harness->swipe(from, from + by, 0.2);
+            harness->step();
+        }
+    };
+    enterCode();
+    EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), 7000);
+    mk::Node* view = findType("LoginBonusView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(backKeyFlag());
+    harness->advance(2.6);
+    std::vector<std::string> texts = textsBelow(view);
+    for (const char* text : {"シークレットコード", "SECRET CODE", "「オートターボ x 5000回」",
+                             "上記のアイテムを入手しました。"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    harness->tap(centre(findTypeBelow(view, "Button")));
+    harness->advance(1.0);
+    EXPECT_EQ(findType("LoginBonusView"), nullptr);
+    EXPECT_TRUE(backKeyFlag());
+
+    enterCode();  // spent: nothing granted, nothing shown
+    EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), 7000);
+    EXPECT_EQ(findType("LoginBonusView"), nullptr);
+    EXPECT_EQ(countEvents("audio.play", "Attention"), 1);
+}
+
+}  // namespace

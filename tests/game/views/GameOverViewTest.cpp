@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/GameOverView.h"
 
 #include "ViewFixture.h"
-#include "game/views/ReleaseView.h"
+#include "game/views/UnlockAnnouncement.h"
 
 using mk::Vec2;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Measuring what a player sees in rendered frames: where a node leaves ink (the pixels that

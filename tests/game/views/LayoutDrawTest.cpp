@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list drawn by the software renderer with the real pictures and fonts: every text must
 // sit inside what carries it. Set MK_SHOTS_DIR to keep the frames as PNG files to look at.
 #include <cstdlib>

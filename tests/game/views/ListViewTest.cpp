@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/ListView.h"
 
 #include "game/savedata/ModeCatalog.h"
-#include "game/views/DataPanel.h"
-#include "game/views/DataPanel2.h"
-#include "game/views/IconView.h"
 #include "game/views/ModePanel.h"
+#include "game/views/PromoAppsStrip.h"
+#include "game/views/StatisticsPanel.h"
+#include "game/views/TotalsPanel.h"
 #include "tests/game/views/ModesFixture.h"
 
 using mk::Vec2;
@@ -153,7 +154,7 @@ TEST_F(ListViewTest, TheLuckChartStaysInTheRoomBelowTheHistory) {
         for (size_t a = 0; a < texts.size(); ++a)
             for (size_t b = a + 1; b < texts.size(); ++b)
                 EXPECT_FALSE(overlap(texts[a], texts[b])) << a << " overlaps " << b;
-        const auto lines = DataPanel2::luckLines(c.mode, c.freezes, c.shortest, c.longest);
+        const auto lines = StatisticsPanel::luckLines(c.mode, c.freezes, c.shortest, c.longest);
         EXPECT_EQ(static_cast<mk::Label*>(chart->getChildByName("LuckShortest"))->getString(),
                   lines[0]);
         EXPECT_EQ(static_cast<mk::Label*>(chart->getChildByName("LuckLongest"))->getString(),
@@ -169,7 +170,7 @@ TEST_F(ListViewTest, NoLuckChartForStepUpNorOutsideTheStatisticsPage) {
     open(1);
     EXPECT_EQ(harness->find("LuckChart"), nullptr);
     store->setInt(19, savekey::kGameMode, 9);
-    DataPanel2* inMenu = DataPanel2::create();
+    StatisticsPanel* inMenu = StatisticsPanel::create();
     owner->addChild(inMenu);
     EXPECT_EQ(harness->find("LuckChart"), nullptr);
 }
@@ -296,7 +297,7 @@ TEST_F(ListViewTest, KindsFillTheBackdropAndAnUnknownKindLeavesOnlyTheCloseButto
     };
     const Case cases[] = {
         {0, {"ModePanel"}, true},
-        {1, {"DataPanel", "DataPanel2", "IconView"}, false},
+        {1, {"TotalsPanel", "StatisticsPanel", "PromoAppsStrip"}, false},
         {2, {}, false},
         {-1, {}, false},
     };
@@ -314,7 +315,8 @@ TEST_F(ListViewTest, KindsFillTheBackdropAndAnUnknownKindLeavesOnlyTheCloseButto
             hosted.push_back(child->typeName());
             EXPECT_TRUE(child->isCascadeOpacityEnabled()) << child->typeName();
             EXPECT_EQ(child->getLocalZOrder(), 10);
-            const Vec2 expected = child->typeName() == "IconView" ? Vec2(288, 694) : Vec2(0, 0);
+            const Vec2 expected =
+                child->typeName() == "PromoAppsStrip" ? Vec2(288, 694) : Vec2(0, 0);
             EXPECT_EQ(child->getPosition(), expected) << child->typeName();
         }
         EXPECT_EQ(hosted, c.hosted);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/MissionView.h"
 
 #include "ViewFixture.h"

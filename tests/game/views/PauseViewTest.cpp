@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/views/PauseView.h"
 
 #include "ViewFixture.h"
@@ -27,7 +28,7 @@ protected:
 };
 
 TEST_F(PauseViewTest, BackToTitleLeavesWithoutWritingTheSaveFile) {
-    store->Savedata();
+    store->save();
     const std::string before = saveFileBytes();
     store->setInt(19, "総遊戯開始回数", 42);  // an unsaved change in memory
     mk::Scene* playScene = harness->scene();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result screen drawn by the software renderer with the real pictures and fonts. Its rays
 // lie above the black texts and pulse and turn for ever; the texts must stay legible through
 // all of it. Set MK_SHOTS_DIR to keep the frames measured.
@@ -31,7 +32,7 @@ protected:
         store->setInt64(savekey::kSettingsRecord, savekey::kDrawnGames, 1234567);
         ResultView* view = ResultView::create();
         owner->addChild(view);
-        view->ResultView_Start();
+        view->start();
         harness->advance(1.1);  // the white cover has gone
         return view;
     }

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include <climits>
 
-#include "game/views/DataPanel.h"
-#include "game/views/DataPanel2.h"
+#include "game/app/GameSetup.h"
+#include "game/views/ModePanel.h"
+#include "game/views/StatisticsPanel.h"
+#include "game/views/TotalsPanel.h"
 #include "tests/game/views/ModesFixture.h"
 
 using mk::Vec2;
@@ -10,9 +13,9 @@ namespace {
 
 class StatisticsPanelTest : public ModesTest {
 protected:
-    DataPanel2* history(int mode) {
+    StatisticsPanel* history(int mode) {
         store->setInt(19, savekey::kGameMode, mode);
-        DataPanel2* panel = DataPanel2::create();
+        StatisticsPanel* panel = StatisticsPanel::create();
         EXPECT_NE(panel, nullptr);
         return panel;
     }
@@ -48,7 +51,7 @@ TEST_F(StatisticsPanelTest, AverageLine) {
         {INT_MAX, 0, "平均：0/2147483647"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DataPanel2::averageLine(c.games, c.freezes), c.line)
+        EXPECT_EQ(StatisticsPanel::averageLine(c.games, c.freezes), c.line)
             << c.games << "/" << c.freezes;
 }
 
@@ -61,7 +64,7 @@ TEST_F(StatisticsPanelTest, TotalsOverwriteWhateverRecordNineteenHeld) {
     store->setInt(18, savekey::kTotalGames, 6);  // STEP-UP counts too
     store->setInt(0, savekey::kFreezeCount, 2);
     store->setInt(18, savekey::kFreezeCount, 3);
-    DataPanel* panel = DataPanel::create();
+    TotalsPanel* panel = TotalsPanel::create();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(store->getInt(19, savekey::kAllGames), 1240);
     EXPECT_EQ(store->getInt(19, savekey::kAllFreezes), 5);
@@ -86,13 +89,64 @@ TEST_F(StatisticsPanelTest, TotalsOverwriteWhateverRecordNineteenHeld) {
     EXPECT_EQ(countEvents("save.write"), 0);
 }
 
-TEST_F(StatisticsPanelTest, TotalsStopAtTheLargestStoredNumberInsteadOfWrapping) {
-    for (int m = 0; m < 3; ++m) store->setInt(m, savekey::kTotalGames, INT_MAX / 2);
-    store->setInt(7, savekey::kFreezeCount, INT_MAX);
-    store->setInt(8, savekey::kFreezeCount, 1);
-    ASSERT_NE(DataPanel::create(), nullptr);
-    EXPECT_EQ(store->getInt(19, savekey::kAllGames), INT_MAX);
-    EXPECT_EQ(store->getInt(19, savekey::kAllFreezes), INT_MAX);
+// Counts are kept in 64 bits: every page that shows or sums them reads them whole, on either
+// side of 2^31 and 2^32, where a 32-bit read turns negative or back to small numbers.
+TEST_F(StatisticsPanelTest, CountsPastThirtyTwoBitsAreShownAndSummedWhole) {
+    struct Case {
+        std::int64_t games, freezes;
+        const char* totalRow;
+        const char* average;
+    };
+    const Case cases[] = {
+        {2147483647, 1, "累計Ｇ数：2147483647Ｇ", "平均：1/2147483648.0"},
+        {2147483648, 2, "累計Ｇ数：2147483648Ｇ", "平均：1/1073741824.0"},
+        {3000000000, 0, "累計Ｇ数：3000000000Ｇ", "平均：0/3000000000"},
+        {3000000000, 1, "累計Ｇ数：3000000000Ｇ", "平均：1/3000000000.0"},
+        {4294967296, 4294967296, "累計Ｇ数：4294967296Ｇ", "平均：1/1.0"},
+        {4294967297, 1, "累計Ｇ数：4294967297Ｇ", "平均：1/4294967296.0"},  // single precision
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.totalRow);
+        SaveStore::resetForTests();
+        store = SaveStore::getInstance();
+        store->setInt64(9, savekey::kTotalGames, c.games);
+        store->setInt64(9, savekey::kFreezeCount, c.freezes);
+        store->setInt64(9, savekey::kShortest, c.games);
+        store->setInt64(9, savekey::kLongest, c.games);
+        store->setInt64(3, savekey::kTotalGames, c.games);
+        StatisticsPanel* panel = history(9);
+        EXPECT_NE(only(panel, c.totalRow), nullptr);
+        EXPECT_EQ(frameCaption(panel, 233), c.average);
+        const std::string games = std::to_string(c.games);
+        EXPECT_NE(only(panel, "最短：" + games + "Ｇ"), nullptr);
+        EXPECT_NE(only(panel, "最長：" + games + "Ｇ"), nullptr);
+        EXPECT_NE(only(panel, "フリーズ回数：" + std::to_string(c.freezes) + "回"), nullptr);
+
+        TotalsPanel* data = TotalsPanel::create();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(store->getInt64(19, savekey::kAllGames), 2 * c.games);
+        EXPECT_NE(only(data, std::to_string(2 * c.games) + "Ｇ"), nullptr);
+        EXPECT_NE(labelWithText(data, std::to_string(c.freezes) + "回"), nullptr);
+
+        store->setInt(9, savekey::kUnlocked, 1);
+        EXPECT_EQ(ModePanel::stateOf(store, 9), c.freezes ? ModePanel::ButtonState::Cleared
+                                                          : ModePanel::ButtonState::Open);
+
+        const mk::SessionSummary summary = gameSessionSummary();
+        EXPECT_EQ(summary.games, static_cast<std::uint64_t>(2 * c.games));
+        EXPECT_EQ(summary.freezes, static_cast<std::uint64_t>(c.freezes));
+    }
+}
+
+// A damaged record could hold counts whose sum does not fit even 64 bits: the total stops at
+// the largest value instead of wrapping.
+TEST_F(StatisticsPanelTest, TotalsStopAtTheLargestNumberInsteadOfWrapping) {
+    for (int m = 0; m < 3; ++m) store->setInt64(m, savekey::kTotalGames, LLONG_MAX / 2);
+    store->setInt64(7, savekey::kFreezeCount, LLONG_MIN);
+    store->setInt64(8, savekey::kFreezeCount, -1);
+    ASSERT_NE(TotalsPanel::create(), nullptr);
+    EXPECT_EQ(store->getInt64(19, savekey::kAllGames), LLONG_MAX);
+    EXPECT_EQ(store->getInt64(19, savekey::kAllFreezes), LLONG_MIN);
 }
 
 TEST_F(StatisticsPanelTest, FreeModeHistoryAndItsMissionCaption) {
@@ -101,7 +155,7 @@ TEST_F(StatisticsPanelTest, FreeModeHistoryAndItsMissionCaption) {
     store->setInt(0, savekey::kShortest, 12);
     store->setInt(0, savekey::kLongest, 700);
     store->setInt(0, "1/32768", 2);
-    DataPanel2* panel = history(0);
+    StatisticsPanel* panel = history(0);
     EXPECT_EQ(frameCaption(panel, 344), "Freeモードの履歴");
     EXPECT_EQ(frameCaption(panel, 160), "平均：1/333.3");
     EXPECT_EQ(only(panel, "フリーズ回数：3回")->getPosition(), Vec2(61, 306));
@@ -145,7 +199,7 @@ TEST_F(StatisticsPanelTest, ProbabilityModeHistory) {
         store->setInt(c.mode, savekey::kFreezeCount, c.freezes);
         store->setInt(c.mode, savekey::kShortest, 40 + c.mode);
         store->setInt(c.mode, savekey::kLongest, 90 + c.mode);
-        DataPanel2* panel = history(c.mode);
+        StatisticsPanel* panel = history(c.mode);
         EXPECT_EQ(frameCaption(panel, 344), c.heading);
         EXPECT_EQ(frameCaption(panel, 233), c.average);
         char text[64];
@@ -169,7 +223,7 @@ TEST_F(StatisticsPanelTest, StepUpHistoryListsClearsFromOneInTwoDown) {
         std::snprintf(key, sizeof key, "1/%dクリア回数", odds[k]);
         store->setInt(18, key, clears[k] * 10);
     }
-    DataPanel2* panel = history(18);
+    StatisticsPanel* panel = history(18);
     EXPECT_EQ(frameCaption(panel, 344), "現在STEP-UP 1/8モード");
     EXPECT_EQ(frameCaption(panel, 64), "成功回数：10回");
     EXPECT_NE(only(panel, "チャレンジ回数：11回"), nullptr);
@@ -199,7 +253,7 @@ TEST_F(StatisticsPanelTest, AStepOutOfRangeInMemoryFallsBackToTheFirstStep) {
 
 TEST_F(StatisticsPanelTest, PanelsAreBuiltOnceAndDoNotFollowLaterChanges) {
     store->setInt(4, savekey::kTotalGames, 10);
-    DataPanel2* panel = history(4);
+    StatisticsPanel* panel = history(4);
     panel->retain();
     store->setInt(4, savekey::kTotalGames, 20);
     store->setInt(19, savekey::kGameMode, 0);

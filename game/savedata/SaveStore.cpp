@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: MIT
+#include "game/savedata/SaveStore.h"
+
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/Seams.h"
+#include "engine/io/FileUtils.h"
+#include "game/savedata/ModeCatalog.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/text/Text.h"
+
+namespace {
+
+constexpr const char* kFileName = "Data_Mode.plist";
+
+std::unique_ptr<SaveStore>& instanceSlot() {
+    static std::unique_ptr<SaveStore> instance;
+    return instance;
+}
+
+std::string recordKey(int i) {
+    return "data_" + std::to_string(i);
+}
+
+const mk::ValueMap kEmptyRecord;
+
+}  // namespace
+
+SaveStore* SaveStore::getInstance() {
+    auto& slot = instanceSlot();
+    if (!slot) {
+        slot.reset(new SaveStore());
+        slot->init();
+    }
+    return slot.get();
+}
+
+void SaveStore::resetForTests() {
+    instanceSlot().reset();
+}
+
+std::string SaveStore::filePath() {
+    return mk::FileUtils::getInstance().getWritablePath() + kFileName;
+}
+
+bool SaveStore::init() {
+    removeLeftoverTempFiles();
+    if (!openExisting()) {
+        setAsideUnreadableFile();
+        writeDefaults();
+    }
+    return true;
+}
+
+// A save cut short by a killed process leaves its temporary file beside the save file (the
+// save file itself is intact: it is replaced only by a finished rename). Those of processes
+// that are gone are removed; a live one belongs to a save still running elsewhere.
+void SaveStore::removeLeftoverTempFiles() {
+    namespace fs = std::filesystem;
+    const fs::path save(filePath());
+    const std::string prefix = save.filename().string() + ".tmp";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(save.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const long pid = std::strtol(digits.c_str(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH)
+            fs::remove(entry.path(), ec);
+    }
+}
+
+bool SaveStore::openExisting() {
+    mk::ValueMap root = mk::FileUtils::getInstance().getValueMapFromFile(filePath());
+    if (root.find(recordKey(0)) == root.end())
+        return false;
+    loadRecords(root);  // read once: what the reader says about the file is said once
+    return true;
+}
+
+// A file we cannot use is about to be replaced by defaults. Keep it under a time-stamped name
+// so the player's progress can still be recovered by hand.
+void SaveStore::setAsideUnreadableFile() {
+    namespace fs = std::filesystem;
+    const std::string path = filePath();
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return;
+    std::time_t now = static_cast<std::time_t>(mk::seams().unixSeconds());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string aside = path + ".bad-" + stamp;
+    for (int n = 1; fs::exists(aside, ec); ++n)
+        aside = path + ".bad-" + stamp + "-" + std::to_string(n);
+    fs::rename(path, aside, ec);
+    if (ec)
+        std::fprintf(stderr, "movrik-kota: cannot set aside unreadable save file %s: %s\n",
+                     path.c_str(), ec.message().c_str());
+    else
+        std::fprintf(stderr, "movrik-kota: unreadable save file kept as %s\n", aside.c_str());
+}
+
+mk::ValueMap SaveStore::defaultRecord(int index) {
+    using namespace savekey;
+    mk::ValueMap r;
+    if (index >= 0 && index <= kStepUpRecord) {
+        r[kUnlocked] = index == kFreeRecord ? 1 : 0;
+        r[kTotalGames] = 0;
+        r[kFreezeCount] = 0;
+        r[kShortest] = 0;
+        r[kLongest] = 0;
+        r[kGameCount] = 0;
+    }
+    if (index == kFreeRecord) {
+        r[kCurrentMode] = kFreeModeNormal;
+        for (const char* k : kFreeClassCounters) r[k] = 0;
+    } else if (index == kStepUpRecord) {
+        r[kCurrentMode] = 0;
+        r[kChallengeRunning] = 0;
+        r[kChallengeCount] = 0;
+        for (const auto& st : catalog::kSteps) r[std::string(st.clearCounter)] = 0;
+    } else if (index == kSettingsRecord) {
+        r[kGameMode] = 0;
+        r[kAllGames] = 0;
+        r[kAllFreezes] = 0;
+        r[kPlaysStarted] = 0;
+        r[kVibration] = 1;
+        r[kBgmVolume] = 5;
+        r[kSeVolume] = 5;
+        r[kLeverSetting] = 0;
+        r[kAutoTurbo] = 0;
+        r[kAutoTurboStock] = 0;
+        r[kLastLogin] = 0;
+        r[kDrawnOddsId] = 0;
+        r[kDrawnGames] = 0;
+        r[kBackKeyEnabled] = true;
+        for (const char* k : kTricks) r[k] = true;
+    } else if (index == kItemsRecord) {
+        for (const char* k : kItems) r[k] = 0;
+    }
+    return r;
+}
+
+// What the player's system asks for, taken once: later starts keep what is saved.
+void SaveStore::firstStartChoices(mk::ValueMap& settings) {
+    const auto& system = mk::seams();
+    const std::string language = text::fromPreferences(
+        system.preferredLanguages ? system.preferredLanguages() : std::vector<std::string>());
+    if (language != text::kDefaultLanguage)
+        settings[savekey::kLanguage] = language;
+    if (system.prefersReducedMotion && system.prefersReducedMotion())
+        settings[savekey::kReduceFlashes] = true;
+}
+
+void SaveStore::writeDefaults() {
+    mk::ValueMap root;
+    for (int i = 0; i < savekey::kRecordCount; ++i) root[recordKey(i)] = defaultRecord(i);
+    firstStartChoices(root[recordKey(savekey::kSettingsRecord)].asValueMap());
+    mk::FileUtils::getInstance().writeValueMapToFile(root, filePath());
+    Load();
+    // Nothing could be written (full disk, read-only folder): play on with the defaults in
+    // memory rather than with no records at all.
+    if (records.empty()) {
+        for (int i = 0; i < savekey::kRecordCount; ++i) records.push_back(defaultRecord(i));
+        firstStartChoices(records[savekey::kSettingsRecord]);
+    }
+}
+
+void SaveStore::Load() {
+    loadRecords(mk::FileUtils::getInstance().getValueMapFromFile(filePath()));
+}
+
+void SaveStore::loadRecords(const mk::ValueMap& root) {
+    const int n = static_cast<int>(root.size());
+    for (int i = 0; i < n; ++i) records.push_back(mk::valueAt(root, recordKey(i)).asValueMap());
+    repairRanges();
+}
+
+// Several values index tables (modes, steps, lever settings, volume steps, odds ids). A file
+// edited by hand or damaged in a way that still parses could hold anything there; put such
+// values back to their defaults here, once, so no reader has to check. Missing keys stay
+// missing.
+void SaveStore::repairRanges() {
+    using namespace savekey;
+    struct Rule {
+        int record;
+        const char* key;
+        std::int64_t lo, hi;
+        int fallback;
+    };
+    const Rule rules[] = {
+        {kSettingsRecord, kGameMode, 0, catalog::kModeCount - 1, 0},
+        {kStepUpRecord, kCurrentMode, 0, catalog::kStepCount - 1, 0},
+        {kSettingsRecord, kLeverSetting, 0, 5, 0},
+        {kSettingsRecord, kBgmVolume, 0, 10, 5},
+        {kSettingsRecord, kSeVolume, 0, 10, 5},
+        {kSettingsRecord, kDrawnOddsId, 0, catalog::kOddsIdMax, 0},
+    };
+    for (const Rule& r : rules) {
+        if (r.record >= static_cast<int>(records.size()))
+            continue;
+        auto it = records[r.record].find(r.key);
+        if (it == records[r.record].end())
+            continue;
+        const mk::Value& v = it->second;
+        std::int64_t x = v.asInt64();
+        bool numeric = v.type() == mk::Value::Type::Integer ||
+                       v.type() == mk::Value::Type::Boolean || v.type() == mk::Value::Type::Float;
+        if (numeric && x >= r.lo && x <= r.hi && v.type() == mk::Value::Type::Integer)
+            continue;
+        if (numeric && x >= r.lo && x <= r.hi) {
+            it->second = mk::Value(static_cast<int>(x));  // keep the number, store it as integer
+            continue;
+        }
+        std::fprintf(stderr, "movrik-kota: save value data_%d %s out of range, reset to %d\n",
+                     r.record, r.key, r.fallback);
+        it->second = mk::Value(r.fallback);
+    }
+}
+
+bool SaveStore::save() {
+    mk::ValueMap root;
+    for (size_t i = 0; i < records.size(); ++i) root[recordKey(static_cast<int>(i))] = records[i];
+    return mk::FileUtils::getInstance().writeValueMapToFile(root, filePath());
+}
+
+const mk::ValueMap& SaveStore::record(int index) const {
+    if (index < 0 || index >= static_cast<int>(records.size()))
+        return kEmptyRecord;
+    return records[static_cast<size_t>(index)];
+}
+
+mk::ValueMap& SaveStore::record(int index) {
+    if (index < 0)
+        index = 0;  // no caller passes one; never index before the first record
+    if (index >= static_cast<int>(records.size()))
+        records.resize(static_cast<size_t>(index) + 1);
+    return records[static_cast<size_t>(index)];
+}
+
+int SaveStore::getInt(int r, const std::string& key) const {
+    return mk::intAt(record(r), key);
+}
+std::int64_t SaveStore::getInt64(int r, const std::string& key) const {
+    return mk::int64At(record(r), key);
+}
+bool SaveStore::getBool(int r, const std::string& key) const {
+    return mk::boolAt(record(r), key);
+}
+std::string SaveStore::getString(int r, const std::string& key) const {
+    return mk::stringAt(record(r), key);
+}
+void SaveStore::setInt(int r, const std::string& key, int value) {
+    record(r)[key] = value;
+}
+void SaveStore::setInt64(int r, const std::string& key, std::int64_t value) {
+    record(r)[key] = mk::Value(static_cast<long long>(value));
+}
+void SaveStore::setBool(int r, const std::string& key, bool value) {
+    record(r)[key] = value;
+}
+void SaveStore::setString(int r, const std::string& key, const std::string& value) {
+    record(r)[key] = value;
+}

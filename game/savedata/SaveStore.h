@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Value.h"
+#include "game/savedata/SaveKeys.h"
+
+// The process-wide store of everything the game remembers: 21 records (data_0 to data_20)
+// kept in memory and written to "Data_Mode.plist" in the writable directory at the game's
+// save points. Records 0 to 18 belong to the modes, 19 holds settings and play state, 20 the
+// unlock items (see SaveKeys.h for the keys).
+class SaveStore {
+public:
+    // Creates the store on first use and runs init(); never destroyed.
+    static SaveStore* getInstance();
+    // Drops the instance so that the next getInstance() starts afresh (tests that point the
+    // writable directory at a new folder each time).
+    static void resetForTests();
+
+    virtual ~SaveStore() = default;
+
+    // Loads the save file, or sets an unusable one aside and writes the defaults.
+    virtual bool init();
+    // True (and the records loaded) when the save file's root holds "data_0".
+    bool openExisting();
+    // Writes the 21 default records as the save file, then loads it.
+    void writeDefaults();
+    // Appends the file's records data_0 .. data_(n-1) to `records` (n = entries in the root).
+    void Load();
+    // Writes every record; returns false (and keeps the previous file) when the write fails.
+    bool save();
+    std::string getClassName() const { return "SaveStore"; }
+
+    // Full path of the save file.
+    static std::string filePath();
+    // The default record i, as a first start writes it.
+    static mk::ValueMap defaultRecord(int index);
+
+    // Typed access by record number and key. Reads never insert a key and read a missing
+    // record or key as 0, false or "". Writes to a record beyond the loaded ones add empty
+    // records up to it, so a short file can never be written past its end.
+    int getInt(int record, const std::string& key) const;
+    std::int64_t getInt64(int record, const std::string& key) const;
+    bool getBool(int record, const std::string& key) const;
+    std::string getString(int record, const std::string& key) const;
+    void setInt(int record, const std::string& key, int value);
+    void setInt64(int record, const std::string& key, std::int64_t value);
+    void setBool(int record, const std::string& key, bool value);
+    void setString(int record, const std::string& key, const std::string& value);
+    // The record itself, for code that walks its keys; created empty when absent.
+    mk::ValueMap& record(int index);
+    const mk::ValueMap& record(int index) const;
+
+    std::vector<mk::ValueMap> records;
+    // Unlock items (keys of data_20) waiting for their announcement, oldest first; not saved.
+    std::vector<std::string> releaseList;
+    // Removes the front entry once its announcement has closed; nothing when the list is empty.
+    void dropAnnounced() {
+        if (!releaseList.empty())
+            releaseList.erase(releaseList.begin());
+    }
+
+protected:
+    SaveStore() = default;
+
+private:
+    static void firstStartChoices(mk::ValueMap& settings);
+    void loadRecords(const mk::ValueMap& root);
+    void repairRanges();
+    void setAsideUnreadableFile();
+    void removeLeftoverTempFiles();
+};

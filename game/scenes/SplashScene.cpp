@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+#include "game/scenes/SplashScene.h"
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/io/TextureCache.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "game/savedata/SaveStore.h"
+#include "game/scenes/TitleScene.h"
+
+namespace {
+
+// The mean colour of the splash art's first and last rows.
+const mk::Color4B kSplashTopEdge(40, 28, 43, 255);
+const mk::Color4B kSplashBottomEdge(16, 13, 16, 255);
+
+constexpr float kSplashSeconds = 1.5f;
+
+// The pictures the title and play show at once, with the scale they are drawn at. The splash
+// waits 1.5 s anyway: meanwhile it decodes them and has each drawn once, one a frame, hidden
+// under the splash picture, so that neither the title's arrival nor the title's START stalls
+// on decoding them or on making the renderer's copies of them.
+struct WarmPicture {
+    const char* name;
+    float scale;
+};
+constexpr WarmPicture kWarmPictures[] = {
+    {"Title_Image_Bg.png", 1},         {"Image_Logo.png", 0.5f},
+    {"Btn_Menu_Start.png", 0.5f},      {"Btn_Menu_Mode.png", 0.5f},
+    {"Btn_Menu_Data.png", 0.5f},       {"Btn_Dock_Twitter.png", 0.5f},
+    {"Btn_Dock_Review.png", 0.5f},     {"Btn_Dock_Config.png", 0.5f},
+    {"Btn_Dock_Web.png", 0.5f},        {"Btn_Dock_App.png", 0.5f},
+    {"Btn_Dock_Help.png", 0.5f},       {"Bg_Password.png", 0.5f},
+    {"Image_Bg_Lever.png", 0.5f},      {"Image_Bg_Degital.png", 1},
+    {"Image_Bnr_Area.png", 0.5f},      {"Image_Lever.png", 0.5f},
+    {"Image_Swipe_Trigger.png", 0.5f}, {"Lever_Area.png", 0.5f},
+};
+
+// The title's and play's pictures first, in the order the splash prepares them, so that each is
+// decoded by the time its turn comes; then the frames of the freeze animation and those of the
+// stop animation, so that neither presentation stutters on its first frame. All are decoded on
+// worker threads from the splash's second frame on, and all are in before the title.
+std::vector<std::string> preloadedPictures() {
+    std::vector<std::string> names;
+    for (const WarmPicture& p : kWarmPictures) names.emplace_back(p.name);
+    char name[32];
+    for (int i = 0; i <= 6; ++i) {
+        std::snprintf(name, sizeof name, "MovrikAnime%03d.png", i);
+        names.emplace_back(name);
+    }
+    for (int i = 0; i <= 7; ++i) {
+        std::snprintf(name, sizeof name, "StopAnime%03d.png", i);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+mk::Scene* SplashScene::createScene() {
+    mk::Scene* scene = mk::Scene::create();
+    if (SplashScene* layer = SplashScene::create())
+        scene->addChild(layer);
+    return scene;
+}
+
+SplashScene* SplashScene::create() {
+    return mk::createNode<SplashScene>();
+}
+
+std::string SplashScene::versionText() {
+    mk::Application* app = mk::Application::getInstance();
+    return std::string("ver.") + (app ? app->getVersion() : std::string(MK_VERSION));
+}
+
+bool SplashScene::init() {
+    if (!mk::Layer::init())
+        return false;
+
+    SaveStore::getInstance();
+    visibleSize = mk::Director::getInstance()->getVisibleSize();
+
+    if (mk::Sprite* splash = mk::Sprite::create("Default-768x1024.png")) {
+        splash->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+        addChild(splash, 0);
+        // On a screen taller than the art the bands above and below it take the colour of its
+        // edges, so the backdrop reaches the screen's edge instead of stopping at black.
+        const mk::Size art = splash->getContentSize();
+        for (const bool top : {true, false}) {
+            mk::LayerColor* band = mk::LayerColor::create(top ? kSplashTopEdge : kSplashBottomEdge,
+                                                          art.width, art.height / 2);
+            band->setIgnoreAnchorPointForPosition(false);
+            band->setAnchorPoint(mk::Vec2(0.5f, top ? 0.0f : 1.0f));
+            band->setPosition(visibleSize.width / 2,
+                              visibleSize.height / 2 + (top ? 0.5f : -0.5f) * art.height);
+            addChild(band, 0);
+        }
+    }
+
+    mk::Label* version = mk::Label::createWithTTF(versionText(), "Bodoni72-Book.ttf", 24);
+    version->setTextColor(mk::Color4B(255, 255, 255, 255));
+    version->setOpacity(204);
+    version->setPosition(getContentSize().width / 2 - 2, 48);
+    version->setName("LABEL_VERSION");
+    addChild(version, 1);
+
+    schedule([this](float) { warmNext(); }, 0, "SplashScene.warm");
+
+    scheduleOnce(
+        [](float) {
+            mk::TextureCache::getInstance().finishPreloads(true);
+            mk::Director::getInstance()->replaceScene(TitleScene::createScene());
+        },
+        kSplashSeconds, "SplashScene.title");
+    return true;
+}
+
+void SplashScene::warmNext() {
+    // The first frame shows the splash as soon as it can, with no decoding beside it to slow it
+    // down (nor the renderer a window makes while the scene is made); the decoding starts on
+    // the second frame, and preparing on the third.
+    if (++splashFrames_ == 1)
+        return;
+    if (splashFrames_ == 2) {
+        mk::TextureCache::getInstance().preload(preloadedPictures());
+        return;
+    }
+    // Pictures decoded so far become textures here, on the main thread.
+    mk::TextureCache::getInstance().finishPreloads(false);
+    if (warmSprite_) {
+        warmSprite_->removeFromParent();
+        warmSprite_ = nullptr;
+    }
+    if (warmed_ >= std::size(kWarmPictures)) {
+        unschedule("SplashScene.warm");
+        return;
+    }
+    const WarmPicture& p = kWarmPictures[warmed_++];
+    warmSprite_ = mk::Sprite::create(p.name);
+    if (!warmSprite_)
+        return;
+    warmSprite_->setScale(p.scale);
+    warmSprite_->setOpacity(1);  // drawn, so the renderer prepares it, yet never seen
+    warmSprite_->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+    addChild(warmSprite_, -1);
+}

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/scene/Layer.h"
+#include "game/screen/ViewCommon.h"
+
+// Asks the player to review the game in the store. The plain form only opens the store page;
+// the rewarded form's yes also grants "「オートレバー10」". Either button reports 3 once.
+class ReviewPrompt : public mk::Layer {
+public:
+    static ReviewPrompt* create();
+    bool init() override;
+    std::string typeName() const override { return "ReviewPrompt"; }
+
+    // 0 plain form, 1 rewarded form; any other value adds nothing and leaves yes without effect.
+    void createText(int form);
+    void setCallback(const ViewCallback& callback) { callback_ = callback; }
+
+    void Btn_Review_No(mk::Ref* sender, mk::Button::TouchEventType type);
+    void Btn_Review_Yes(mk::Ref* sender, mk::Button::TouchEventType type);
+    void Btn_Review_Yes_Kaihou(mk::Ref* sender, mk::Button::TouchEventType type);
+
+    static constexpr int kResultClosed = 3;
+
+private:
+    // Common tail of every release: both buttons off, the grant, the callback, the exit.
+    void close(bool openStore, bool grant);
+
+    ViewCallback callback_;
+    mk::Size windowSize_;
+    mk::LayerColor* panelLayer_ = nullptr;
+    mk::Sprite* dialog_ = nullptr;
+    mk::Button* yesButton_ = nullptr;
+    mk::Button* noButton_ = nullptr;
+    bool closing_ = false;
+};

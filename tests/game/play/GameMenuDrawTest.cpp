@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// The in-game menu drawn over the machine by the software renderer: its sheet is only half
+// dark, so what keeps its white texts readable over the glowing counters and labels below
+// is measured on the frame. Set MK_SHOTS_DIR to keep the frame.
+#include "PlayFixture.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/scene/Label.h"
+#include "game/views/GameMenu.h"
+#include "game/views/GameMenuPanel.h"
+#include "game/views/StatisticsPanel.h"
+#include "tests/game/views/Ink.h"
+
+namespace {
+
+using GameMenuDrawTest = PlayTest;
+
+// Around every text of the mode block and the history, the machine below shows through
+// only faintly: the counters, the mode plate and the lever's glowing labels stay well behind
+// what the menu says. Measured as the change that hiding the machine makes to the pixels
+// around each text.
+TEST_F(GameMenuDrawTest, TheMachineShowsOnlyFaintlyBehindTheMenuTexts) {
+    auto renderer = mk::sdl::SdlRenderer::createSoftware(576, 1024);
+    harness->setRenderer(renderer.get());
+    store->setInt(1, "ゲーム数", 123456);  // every digit of the counter lit
+    GameScene* game = startGame(1);
+    harness->swipe({288, 915}, {288, 600}, 0.3);
+    harness->advance(1.5);
+    const mk::Image menu = ink::frame(*harness, *renderer);
+    ink::keep(menu, "swipe-menu.png");
+    std::vector<mk::Node*> machine;
+    for (mk::Node* c : game->getChildren())
+        if (c != game->getGameMenu())
+            machine.push_back(c);
+    for (mk::Node* n : machine) n->setVisible(false);
+    const mk::Image alone = ink::frame(*harness, *renderer);
+    for (mk::Node* n : machine) n->setVisible(true);
+
+    std::vector<mk::Label*> texts;
+    std::function<void(mk::Node*, bool)> walk = [&](mk::Node* n, bool inBlock) {
+        for (mk::Node* c : n->getChildren()) {
+            const bool block =
+                inBlock || dynamic_cast<GameMenuPanel*>(c) || dynamic_cast<StatisticsPanel*>(c);
+            if (auto* l = dynamic_cast<mk::Label*>(c); l && block)
+                texts.push_back(l);
+            walk(c, block);
+        }
+    };
+    walk(game->getGameMenu(), false);
+    ASSERT_GE(texts.size(), 6u);
+    for (mk::Label* label : texts) {
+        SCOPED_TRACE(label->getString());
+        const ink::Box b = ink::inkOf(*harness, *renderer, label).box();
+        ASSERT_FALSE(b.empty());
+        std::vector<int> bleed;
+        for (int y = std::max(0, b.y0 - 6); y <= std::min(1023, b.y1 + 6); ++y)
+            for (int x = std::max(0, b.x0 - 6); x <= std::min(575, b.x1 + 6); ++x) {
+                const auto* p = menu.pixel(x, y);
+                const auto* q = alone.pixel(x, y);
+                bleed.push_back(
+                    (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2])) / 3);
+            }
+        std::sort(bleed.begin(), bleed.end());
+        EXPECT_LE(bleed[bleed.size() * 9 / 10], 30);
+    }
+    harness->setRenderer(nullptr);
+}
+
+}  // namespace
