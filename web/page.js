@@ -21,6 +21,47 @@
   window.mkPage = page;
   const params = new URLSearchParams(location.search);
 
+  // The page speaks the game's language: the one it last reported (kept in localStorage, since
+  // the page shows its first words before the program has read its save), else the first of
+  // the browser's languages that the game has, else Japanese, as the game chooses at a first
+  // start.
+  const texts = window.mkTexts || {};
+  const languageKey = "movrik-kota-language";
+  function storedLanguage() {
+    try { return localStorage.getItem(languageKey); } catch (e) { return null; }
+  }
+  function browserLanguage() {
+    const tags = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ""];
+    for (const tag of tags) {
+      const code = String(tag).split(/[-_.@]/)[0].toLowerCase();
+      if (texts[code]) return code;
+    }
+    return "ja";
+  }
+  page.language = texts[storedLanguage()] ? storedLanguage() : browserLanguage();
+  function t(key, ...args) {
+    const own = texts[page.language] || {};
+    const text = key in own ? own[key] : (texts.ja || {})[key];
+    if (text === undefined) return null;
+    return text.replace(/\{(\d)\}/g, (m, n) => (n < args.length ? String(args[n]) : m));
+  }
+  function speakLanguage(code) {
+    if (!texts[code]) return;
+    page.language = code;
+    document.documentElement.lang = code;
+    try { localStorage.setItem(languageKey, code); } catch (e) { /* private window: no memory */ }
+    for (const el of document.querySelectorAll("[data-text]")) {
+      const text = t(el.dataset.text);
+      if (text !== null) el.textContent = text;
+    }
+    if (page.noteKey) note(t(page.noteKey, ...page.noteArgs));
+  }
+  document.documentElement.lang = page.language;
+  for (const el of document.querySelectorAll("[data-text]")) {
+    const text = t(el.dataset.text);
+    if (text !== null) el.textContent = text;
+  }
+
   function show(id) {
     for (const panel of ["loading", "busy", "ended", "failed"]) $(panel).hidden = panel !== id;
   }
@@ -50,7 +91,7 @@
   async function download(files) {
     const total = files.reduce((n, f) => n + f.size, 0);
     const got = files.map(() => 0);
-    const report = () => progress(got.reduce((a, b) => a + b, 0), total, "Loading");
+    const report = () => progress(got.reduce((a, b) => a + b, 0), total, t("page.loading") || "Loading");
     report();
     return Promise.all(files.map(async (f, i) => {
       const response = await fetch(f.name, { cache: "no-cache" });
@@ -136,7 +177,7 @@
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
     const listing = await (await fetch("files.json", { cache: "no-cache" })).json();
     const [wasm, data] = await download([listing.wasm, listing.data]);
-    $("status").textContent = "Starting…";
+    $("status").textContent = t("page.starting") || "Starting…";
 
     window.Module = {
       canvas,
@@ -164,14 +205,17 @@
           page.syncs++;
           if (!page.storageOk) note("");
           page.storageOk = true;
+          page.noteKey = null;
           return;
         }
         page.storageOk = false;
-        note("Progress cannot be stored in this browser (" + why + "). The game plays on, " +
-             "but what you do is lost when the page closes.");
+        page.noteKey = "page.noStorage";
+        page.noteArgs = [why];
+        note(t("page.noStorage", why));
       },
       mkTrace: params.has("trace") ? (line) => page.trace.push(line) : null,
       mkBeforeStart: window.mkBeforeStart || null,
+      mkLanguage: speakLanguage,
       mkEnded() {
         page.ended = true;
         show("ended");

@@ -314,8 +314,15 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
             configView->setCallback([this](int code) {
                 if (code != ConfigView::kResultClosed)
                     return;
+                const bool relabel = configView->languageChanged();
                 closeDim(dimSprite, 0.3f);
                 configView = nullptr;
+                // A title in another language is a new title: its pictures have words.
+                if (relabel)
+                    view::later(this, 0.3f, [] {
+                        mk::Director::getInstance()->replaceScene(
+                            mk::TransitionCrossFade::create(0.3f, TitleScene::createScene()));
+                    });
             });
             break;
         default:

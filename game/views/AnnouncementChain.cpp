@@ -39,11 +39,16 @@ AnnouncementChain::~AnnouncementChain() {
 }
 
 bool AnnouncementChain::anyAnnouncing() {
-    return std::ranges::any_of(chains(), [](const AnnouncementChain* c) { return c->isAnnouncing(); });
+    // The browser build's library has no std::ranges::any_of yet.
+    const auto& all = chains();
+    return std::any_of(all.begin(), all.end(),
+                       [](const AnnouncementChain* c) { return c->isAnnouncing(); });
 }
 
 bool AnnouncementChain::anyRunning() {
-    return std::ranges::any_of(chains(), [](const AnnouncementChain* c) { return c->isRunning(); });
+    const auto& all = chains();
+    return std::any_of(all.begin(), all.end(),
+                       [](const AnnouncementChain* c) { return c->isRunning(); });
 }
 
 bool AnnouncementChain::start(int form) {

@@ -386,12 +386,50 @@ async function storageRefused(browser, url) {
   await context.close();
 }
 
+// A first start takes the browser's language and motion setting: a Japanese browser that asks
+// for less motion gets the Japanese page and game with fewer flashes saved; an English one the
+// English page, with the language saved and the flashes as they are.
+async function browserPreferences(browser, url) {
+  const cases = [
+    { name: "japanese", languages: ["ja-JP", "ja"], reduce: true, lang: "ja", again: "もう一度遊ぶ" },
+    { name: "english", languages: ["en-GB", "en"], reduce: false, lang: "en", again: "Play again" },
+  ];
+  for (const c of cases) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: c.reduce ? "reduce" : "no-preference" }]);
+    await page.evaluateOnNewDocument((languages) => {
+      Object.defineProperty(navigator, "languages", { get: () => languages });
+      Object.defineProperty(navigator, "language", { get: () => languages[0] });
+    }, c.languages);
+    const game = new Game(page, url, c.name);
+    await game.load();
+    const seen = await page.evaluate(() => ({
+      lang: document.documentElement.lang,
+      again: document.getElementById("again").textContent,
+      save: Module.FS.readFile("/data/Data_Mode.plist", { encoding: "utf8" }),
+    }));
+    if (seen.lang !== c.lang) throw new Error(c.name + ": the page's lang is " + seen.lang);
+    if (seen.again !== c.again) throw new Error(c.name + ": the page says " + seen.again);
+    const language = /<key>言語<\/key>\s*<string>(\w+)<\/string>/.exec(seen.save);
+    if ((language ? language[1] : "ja") !== c.lang || (c.lang === "ja") !== !language)
+      throw new Error(c.name + ": the save's language is " + (language ? language[1] : "none"));
+    const flashes = /<key>フラッシュ軽減<\/key>\s*<true\/>/.test(seen.save);
+    if (flashes !== c.reduce) throw new Error(c.name + ": fewer flashes saved " + flashes);
+    await game.shot("first-start");
+    await game.check();
+    await context.close();
+  }
+}
+
 const tests = [
   ["a phone plays the journey to a freeze and back, and the save survives a reload", phoneJourney],
   ["a desktop window plays with Space and Escape, and a hidden page has saved", desktopPlay],
   ["a malformed save is set aside and the game starts", malformedSave],
   ["without storage the page says so and the game plays on", storageRefused],
   ["a second tab waits; EXIT ends on the end screen and the second tab starts", secondTabAndExit],
+  ["a first start takes the browser's language and motion setting", browserPreferences],
 ];
 
 const { server, url } = await serve(pageDir);

@@ -828,6 +828,41 @@ def p_vive_off(w, h):
     return toggle(w, h, "VIB", False, NEON_ORANGE)
 
 
+@painter("Btn_Flash_ON.png")
+def p_flash_on(w, h):
+    return toggle(w, h, "FLASH", True, NEON_CYAN)
+
+
+@painter("Btn_Flash_OFF.png")
+def p_flash_off(w, h):
+    return toggle(w, h, "FLASH", False, NEON_CYAN)
+
+
+@painter("Config_Parts_Access_Bg.png")
+def p_cfg_access(w, h):
+    # The language button at (430, 80), the fewer-flashes switch at (1010, 80); each caption
+    # left of its control.
+    img = new(w, h)
+    bevel_panel(img, (0, 0, w, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS, rim=6,
+                shadow=False, gloss=False)
+    for x, key in ((150, "pic.language"), (762, "pic.fewerFlashes")):
+        lines = tr(key).split("\n")
+        for i, line in enumerate(lines):
+            y = h / 2 + (i - (len(lines) - 1) / 2) * 34
+            size = 30 if len(lines) == 1 else 26 if i == 0 else 22
+            label(img, (x, y), line, "gothic", size, GOLD_HI if i == 0 else (220, 220, 230), max_w=250)
+    ImageDraw.Draw(img).line([(576, 20), (576, h - 20)], fill=GOLD + (160,), width=3)
+    return img
+
+
+@painter("Btn_Config_Language.png")
+def p_cfg_language(w, h):
+    # The button's words are the language's own name, written by the game over it.
+    img = new(w, h)
+    bevel_panel(img, (4, 4, w - 4, h - 6), (h - 10) // 2, DARK_STOPS, GOLD_STOPS)
+    return img
+
+
 @painter("Btn_Close_Config.png")
 def p_close_cfg(w, h):
     return button(w, h, tr("pic.close"), tr("pic.close.sub"), "dark")
