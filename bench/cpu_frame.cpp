@@ -3,7 +3,8 @@
 // window on a machine without a GPU), against a plain source-over blend of the same quads'
 // pixels in the same run: the frame is meant to cost at most twice that blend, and to stay
 // within the 1/45 s frame (22.2 ms). The idle frame is the same frame asked for again, which
-// the renderer keeps instead of drawing.
+// the renderer keeps instead of drawing. The frame fill (one colour written over every pixel of
+// the frame) is the floor beside them: what any frame drawn in full costs at the least.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -232,6 +233,18 @@ void BM_Screen(benchmark::State& state) {
     state.counters["layer_px"] = static_cast<double>(pixels);
     director->setRenderer(nullptr);
 }
+void BM_FrameFill(benchmark::State& state) {
+    const FrameSize size = kSizes[state.range(0)];
+    state.SetLabel("frame fill " + std::to_string(size.width) + "x" + std::to_string(size.height));
+    std::vector<std::uint32_t> frame(static_cast<size_t>(size.width) * size.height, 0xff000000u);
+    std::uint32_t colour = 0xff102030u;
+    for (auto _ : state) {
+        std::fill(frame.begin(), frame.end(), colour++);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameFill)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_Screen)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);

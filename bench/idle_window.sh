@@ -1,33 +1,37 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The cost of a still screen in a window on a virtual X display, drawn by the CPU renderer (no
-# GPU) and through OpenGL (Mesa's software rasteriser stands in for a GPU there, so every frame
-# it draws costs this process real CPU): two runs of the same script that differ only in how
-# long the game screen stays still, and the share of a core that the extra seconds cost.
-# Usage: bench/idle_window.sh [GAME_EXE] [SECONDS]   (MK_RENDER_DRIVER=software or opengl for
-# one path only)
+# GPU) and through GL (Mesa's software rasteriser stands in for a GPU there, so every frame it
+# draws costs this process real CPU): the game's own CPU time, read from /proc while its game
+# screen stays still, as a share of a core over those seconds. Only the game's time counts, not
+# the X server's; start-up and the way to the screen fall outside the interval.
+# Usage: bench/idle_window.sh [GAME_EXE] [SECONDS]   (MK_RENDERERS="cpu" or "gl" for one path)
 set -eu
-exe=${1:-build/release/game/movrik-kota}
-extra=${2:-20}
+exe=$(realpath "${1:-build/release/game/movrik-kota}")
+still=${2:-20}
 dir=$(mktemp -d /tmp/mk-idle-XXXXXX)
 trap 'rm -rf "$dir"' EXIT
-script() {
-    # Splash, the day's bonus, the title, the game screen; then still for $1 seconds.
-    printf 'wait 5.5\ntap 288 433\nwait 1.6\ntap 288 440\nwait 2\nwait %s\nquit\n' "$1" > "$dir/s.txt"
-}
-cpu() {
+# Splash, the day's bonus, the title, the game screen (about 9 s of game time, played in real
+# time); then still for long enough to hold the interval read from 11 s on.
+printf 'wait 5.5\ntap 288 433\nwait 1.6\ntap 288 440\nwait 2\nwait %s\nquit\n' \
+    "$((still + 4))" > "$dir/s.txt"
+cat > "$dir/measure.sh" <<INNER
+ticks=\$(getconf CLK_TCK)
+# cpu PID: user and system time so far, in clock ticks.
+cpu() { awk '{ print \$14 + \$15 }' "/proc/\$1/stat"; }
+for renderer in ${MK_RENDERERS:-cpu gl}; do
     rm -rf "$dir/data"
-    script "$2"
-    # Only the game's own time counts, not the X server's.
-    SDL_RENDER_DRIVER=$1 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24' \
-        /usr/bin/time -f '%U %S' -o "$dir/t" "$exe" --size 576x1024 --data-dir "$dir/data" \
-        --script "$dir/s.txt" > /dev/null 2>&1
-    awk '{ print $1 + $2 }' "$dir/t"
-}
-for driver in ${MK_RENDER_DRIVER:-software opengl}; do
-    short=$(cpu "$driver" 2)
-    long=$(cpu "$driver" $((2 + extra)))
-    awk -v a="$short" -v b="$long" -v s="$extra" -v d="$driver" 'BEGIN {
-        printf "still screen (%s): %.2f%% of a core (%.2f s of CPU over %d s more stillness)\n",
-            d, 100 * (b - a) / s, b - a, s }'
+    "$exe" --renderer \$renderer --size 576x1024 --data-dir "$dir/data" --script "$dir/s.txt" \
+        > /dev/null 2>&1 &
+    pid=\$!
+    sleep 11
+    a=\$(cpu \$pid)
+    sleep $still
+    b=\$(cpu \$pid)
+    wait \$pid
+    awk -v a=\$a -v b=\$b -v t=\$ticks -v s=$still -v r=\$renderer 'BEGIN {
+        printf "still screen (%s): %.2f%% of a core (%.2f s of CPU over %d s)\\n",
+            r, 100 * (b - a) / t / s, (b - a) / t, s }'
 done
+INNER
+SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24' sh "$dir/measure.sh"

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // One hour of game time with the lever held at setting 5 and a table that never hits: every
 // 0.01 s tick must play its game, 360,000 in all, at 45 frames per second. Reports game time
-// per second of process time.
+// per second of the process's CPU time (all its threads), which a loaded machine does not
+// inflate as it does the wall clock.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +15,12 @@
 #include "engine/audio/AudioEngine.h"
 
 namespace {
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void BM_LeverHeldOneHour(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "mk-bench-lever-hour";
@@ -28,10 +36,10 @@ void BM_LeverHeldOneHour(benchmark::State& state) {
         const std::int64_t before = store->getInt64(1, "総回転数");
         state.ResumeTiming();
 
-        const auto start = std::chrono::steady_clock::now();
+        const double start = processCpuSeconds();
         harness->touchDown(lever);
         for (int frame = 0; frame < 45 * 3600; ++frame) harness->step();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += processCpuSeconds() - start;
 
         state.PauseTiming();
         played = store->getInt64(1, "総回転数") - before;
@@ -47,6 +55,6 @@ void BM_LeverHeldOneHour(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
-BENCHMARK(BM_LeverHeldOneHour)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LeverHeldOneHour)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The splash's preload: the pictures it loads before the title, decoded one after another on
-// the main thread (as before) against decoded on worker threads and made textures on the main
-// thread, in the same run; and how long the splash scene itself takes to be made (the part of
-// start-up that delays the first frame).
+// The splash's preload: the pictures it loads before the title, each looked up and decoded in
+// turn on the main thread, against decoded on worker threads and made textures on the main
+// thread, in the same run (a looked-up picture decodes only when first drawn, so the baseline
+// asks for its pixels as a first draw would); and how long the splash scene itself takes to be
+// made (the part of start-up that delays the first frame).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -46,7 +47,11 @@ void BM_PreloadOneByOne(benchmark::State& state) {
     const auto names = splashPictures();
     for (auto _ : state) {
         cache.removeAllTextures();
-        for (const auto& n : names) benchmark::DoNotOptimize(cache.addImage(n));
+        for (const auto& n : names) {
+            mk::TexturePtr t = cache.addImage(n);
+            if (t)
+                benchmark::DoNotOptimize(t->image().rgba.data());
+        }
     }
     cache.removeAllTextures();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 
@@ -21,6 +22,9 @@ struct AppSetup {
     // Points of the design's width that every screen shows whole: narrower screens fix the
     // width instead of the height (0: the height is fixed on every screen).
     float safeWidth = 0;
+    // What a recorded session counts, by name ("games", ...), so that its replay can tell it
+    // ended the same: the recording's last line carries one number per name.
+    std::vector<std::string> sessionCounts;
 };
 
 void setAppSetup(AppSetup setup);

@@ -103,7 +103,8 @@ public:
     void drawScene();
 
     // --- keys held as touches ------------------------------------------------------------------
-    // While `key` is held, a touch is held at the centre of `node` (the lever under Space).
+    // While `key` is held, a touch is held at the centre of `node` (a control that plays while
+    // it is held down).
     void bindKeyToTouch(KeyCode key, Node* node);
     void unbindKeyToTouch(KeyCode key);
     void unbindKeysOf(const Node* node);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/io/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,28 +195,58 @@ void forgetWriteFailures(const std::string& path) {
         it = reportedFailures.erase(it);
 }
 
+// The rename is only lasting once the folder's entry is on disk too: without this a power cut
+// can bring back the old file (or none) although the write was reported done.
+void syncFolderOf(const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    const std::string dir = parent.empty() ? "." : parent.string();
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);  // some file systems refuse it on folders; the rename itself has happened
+    ::close(fd);
+}
+
 }  // namespace
 
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& bytes,
                                     std::string* cause) {
-    std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    // The temporary file is made afresh and never followed: a link or a file planted under
+    // its name (a folder others can write to) is left alone and another name is taken.
+    const std::string stem = path + ".tmp" + std::to_string(::getpid());
+    std::string tmp = stem;
+    int fd = -1;
+    for (int n = 1; fd < 0; ++n) {
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST || n > 100)
+            break;
+        tmp = stem + "-" + std::to_string(n);
+    }
     std::string why;
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
+    if (fd < 0) {
         why = std::strerror(errno);
     } else {
-        errno = 0;
-        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = ok && std::fflush(f) == 0;
-        ok = ok && ::fsync(::fileno(f)) == 0;
-        if (!ok)
-            why = std::strerror(errno ? errno : EIO);
-        if (std::fclose(f) != 0 && why.empty())
-            why = std::strerror(errno ? errno : EIO);
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                why = std::strerror(w < 0 ? errno : EIO);
+                break;
+            }
+            done += static_cast<size_t>(w);
+        }
+        if (why.empty() && ::fsync(fd) != 0)
+            why = std::strerror(errno);
+        if (::close(fd) != 0 && why.empty())
+            why = std::strerror(errno);
         if (why.empty() && std::rename(tmp.c_str(), path.c_str()) != 0)
             why = std::strerror(errno);
         if (!why.empty())
             std::remove(tmp.c_str());
+        else
+            syncFolderOf(path);
     }
     if (cause)
         *cause = why;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "engine/testing/Script.h"
 
+#include "engine/base/AppSetup.h"
 #include "engine/core/KeyCode.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -166,11 +168,14 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
             return fail("'file NAME BASE64' (or '-' for none) before the first command");
         }
         if (words[0] == "expect") {
-            SessionSummary e;
-            if (words.size() != 4 || !parseWhole(words[1], e.games) ||
-                !parseWhole(words[2], e.freezes) || words[3].empty())
-                return fail("expect GAMES FREEZES DIGEST");
-            e.saveDigest = words[3];
+            const std::vector<std::string>& names = appSetup().sessionCounts;
+            SessionSummary e = emptySessionSummary();
+            bool whole = words.size() == names.size() + 2 && !words.back().empty();
+            for (std::size_t i = 0; whole && i < names.size(); ++i)
+                whole = parseWhole(words[i + 1], e.counts[i]);
+            if (!whole)
+                return fail(expectForm(names));
+            e.saveDigest = words.back();
             script.expect = e;
             script.expectLine = lineNo;
             continue;
@@ -242,9 +247,24 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
     return script;
 }
 
+std::string expectForm(const std::vector<std::string>& countNames) {
+    std::string form = "expect";
+    for (std::string name : countNames) {
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        form += " " + name;
+    }
+    return form + " DIGEST";
+}
+
+SessionSummary emptySessionSummary() {
+    return {std::vector<std::uint64_t>(appSetup().sessionCounts.size(), 0), ""};
+}
+
 std::string summaryLine(const SessionSummary& s) {
-    return "expect " + std::to_string(s.games) + " " + std::to_string(s.freezes) + " " +
-           s.saveDigest;
+    std::string line = "expect";
+    for (std::uint64_t count : s.counts) line += " " + std::to_string(count);
+    return line + " " + s.saveDigest;
 }
 
 std::string base64Encode(const std::string& bytes) {

@@ -41,14 +41,20 @@ struct ScriptCommand {
     std::optional<int> tag;  // tapnode #TAG
 };
 
-// How a recorded session ended: the games played and freezes drawn over all modes and a digest
-// of the save file. The application supplies it; a replay must end with the same.
+// How a recorded session ended: the application's counts (one per name of
+// AppSetup::sessionCounts) and a digest of the save file. The application supplies it; a replay
+// must end with the same.
 struct SessionSummary {
-    std::uint64_t games = 0, freezes = 0;
+    std::vector<std::uint64_t> counts;
     std::string saveDigest;
     bool operator==(const SessionSummary&) const = default;
 };
-// "expect GAMES FREEZES DIGEST", the line that ends a recording.
+// A summary of nothing yet: every count 0, no digest.
+SessionSummary emptySessionSummary();
+// "expect GAMES FREEZES DIGEST" for counts named "games" and "freezes": the form of the line
+// that ends a recording, for messages.
+std::string expectForm(const std::vector<std::string>& countNames);
+// "expect COUNT... DIGEST", the line that ends a recording.
 std::string summaryLine(const SessionSummary& summary);
 
 // A recording's header: "session SEED START WIDTH HEIGHT" gives the seed of the random source,

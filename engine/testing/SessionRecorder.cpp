@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/base/AppSetup.h"
 #include "engine/io/FileUtils.h"
 #include "engine/testing/Harness.h"
 
@@ -234,8 +235,12 @@ std::string replayMismatch(const SessionSummary& recorded, const SessionSummary&
     if (recorded == replayed)
         return "";
     auto said = [](const SessionSummary& s) {
-        return std::to_string(s.games) + " games, " + std::to_string(s.freezes) +
-               " freezes and a save file of digest " + s.saveDigest;
+        const std::vector<std::string>& names = appSetup().sessionCounts;
+        std::string text;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            text += (i ? ", " : "") + std::to_string(i < s.counts.size() ? s.counts[i] : 0) + " " +
+                    names[i];
+        return text + (text.empty() ? "" : " and ") + "a save file of digest " + s.saveDigest;
     };
     return "the replay ended with " + said(replayed) + "; the recording ended with " +
            said(recorded);

@@ -13,6 +13,7 @@
 #include "game/scenes/SplashScene.h"
 #include "game/scenes/TitleScene.h"
 #include "game/screen/GameLanguage.h"
+#include "game/screen/Navigation.h"
 
 namespace {
 constexpr double kFrameInterval = 1.0 / 45;
@@ -43,6 +44,7 @@ bool AppController::applicationDidFinishLaunching() {
 
     // The first access loads "Data_Mode.plist" or writes a fresh one, before any scene runs.
     SaveStore* store = SaveStore::getInstance();
+    SaveStore::startAutosave(*director->getScheduler());
 
     auto& files = mk::FileUtils::getInstance();
     for (const char* path : kAssetSearchPaths) files.addSearchPath(path);
@@ -52,8 +54,14 @@ bool AppController::applicationDidFinishLaunching() {
     audio->readAudioListFile("data/audio.json");
     for (const char* name : kPreloadedSe) audio->preloadSe(name);
 
+    installDestinations();
     director->runWithScene(createFirstScene());
     return true;
+}
+
+void AppController::installDestinations() {
+    navigation::setDestinations(
+        {.title = &TitleScene::createScene, .play = &GameScene::createScene});
 }
 
 mk::Scene* AppController::createFirstScene() {

@@ -19,6 +19,9 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
+    // Hands the screens the way to the title and to play (see game/screen/Navigation.h).
+    static void installDestinations();
+
     // The sound effects preloaded at start, in order.
     static const char* const kPreloadedSe[19];
 

@@ -20,7 +20,16 @@ mk::AppSetup gameAppSetup() {
     setup.frameSize = mk::Size(576, 1024);
     // The 576-point column holds every control: a screen narrower than 9:16 fits it whole.
     setup.safeWidth = 576;
+    // The order of gameSessionSummary's counts.
+    setup.sessionCounts = {"games", "freezes"};
     return setup;
+}
+
+mk::sdl::PadKeys gamePadKeys() {
+    return {.mainButton = mk::KeyCode::Space,
+            .secondButton = mk::KeyCode::Back,
+            .backButton = mk::KeyCode::Back,
+            .rightTrigger = mk::KeyCode::Space};
 }
 
 const char* const kGameOptionsUsage =
@@ -38,18 +47,17 @@ std::vector<std::string> gameSessionFiles() {
 }
 
 mk::SessionSummary gameSessionSummary() {
-    mk::SessionSummary s;
+    std::uint64_t games = 0, freezes = 0;
     const SaveStore* store = SaveStore::getInstance();
     for (int mode = 0; mode < catalog::kModeCount; ++mode) {
         // A damaged negative count counts as none.
-        s.games += static_cast<std::uint64_t>(
+        games += static_cast<std::uint64_t>(
             std::max<std::int64_t>(0, store->getInt64(mode, savekey::kTotalGames)));
-        s.freezes += static_cast<std::uint64_t>(
+        freezes += static_cast<std::uint64_t>(
             std::max<std::int64_t>(0, store->getInt64(mode, savekey::kFreezeCount)));
     }
     std::ifstream in(SaveStore::filePath(), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    s.saveDigest = in.is_open() ? mk::digestOf(bytes.str()) : "none";
-    return s;
+    return {{games, freezes}, in.is_open() ? mk::digestOf(bytes.str()) : "none"};
 }

@@ -5,5 +5,5 @@
 #include "game/app/GameSetup.h"
 
 namespace {
-const bool installed = (mk::setAppSetup(gameAppSetup()), true);
+const bool installed = (mk::setAppSetup(gameAppSetup()), mk::sdl::setPadKeys(gamePadKeys()), true);
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/app/AppController.h"
 #include "game/app/DemoScene.h"
 #include "game/app/GameSetup.h"
+#include "game/app/OddsLabCommand.h"
 #include "game/platform/Vibration.h"
 #include "game/play/OddsLab.h"
 #include "game/play/OddsPlot.h"
@@ -59,6 +60,7 @@ PlotPainter plotPainter(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     mk::setAppSetup(gameAppSetup());
+    mk::sdl::setPadKeys(gamePadKeys());
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (wantsOddsLab(args))
         return runOddsLab(args, std::cout, std::cerr, plotPainter(args));

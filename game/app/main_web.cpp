@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
     mk::setAppSetup(gameAppSetup());
+    mk::sdl::setPadKeys(gamePadKeys());
     Vibration::setHandler(mk::sdl::vibrateWeb);
     gamelanguage::setListener(mk::sdl::setPageLanguage);
     mk::sdl::runWeb(argc, argv, [] { return std::make_unique<AppController>(); });

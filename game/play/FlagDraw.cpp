@@ -2,6 +2,8 @@
 #include "game/play/FlagDraw.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
@@ -14,13 +16,17 @@ struct StoreRecords {
     SaveStore& store;
     int recordIndex;
 
+    // Stops at the largest stored number rather than wrapping to a negative count.
     std::int64_t bump(mk::ValueMap& r, const char* key) {
         mk::Value& v = r[key];
-        const std::int64_t next = v.asInt64() + 1;
+        const std::int64_t now = v.asInt64();
+        const std::int64_t next = now < std::numeric_limits<std::int64_t>::max() ? now + 1 : now;
         v = mk::Value(static_cast<long long>(next));
         return next;
     }
     std::int64_t addGame() {
+        // Written straight into the record (the lever's hot path), so the change is noted here.
+        store.noteChange(SaveStore::Change::Play);
         mk::ValueMap& r = store.record(recordIndex);
         const std::int64_t games = bump(r, savekey::kGameCount);
         bump(r, savekey::kTotalGames);

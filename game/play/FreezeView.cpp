@@ -11,8 +11,6 @@
 #include "game/audio/AudioManager.h"
 #include "game/play/Shuffle.h"
 #include "game/savedata/ModeCatalog.h"
-#include "game/savedata/SaveKeys.h"
-#include "game/savedata/SaveStore.h"
 
 namespace {
 
@@ -37,14 +35,18 @@ mk::Animate* frames(const char* prefix, int count, float perFrame) {
 
 }  // namespace
 
-FreezeView* FreezeView::create() {
-    return mk::createNode<FreezeView>();
+FreezeView* FreezeView::create(const FreezeRecord& freeze) {
+    return mk::createNode<FreezeView>(freeze);
 }
 
 bool FreezeView::init() {
+    return init(FreezeRecord{});
+}
+
+bool FreezeView::init(const FreezeRecord& record) {
     if (!mk::Layer::init())
         return false;
-    store = SaveStore::getInstance();
+    freeze = record;
     screenSize = mk::Director::getInstance()->getWinSize();
 
     baseLayer = view::makeScreenLayer(mk::Color4B(0, 0, 0, 255));
@@ -95,8 +97,7 @@ std::string FreezeView::chooseTelop(int oddsId) {
 }
 
 void FreezeView::showTelop() {
-    const int c = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
-    telop = mk::Sprite::create(chooseTelop(c));
+    telop = mk::Sprite::create(chooseTelop(freeze.oddsId));
     if (!telop)
         telop = mk::Sprite::create();
     telop->setScale(0.5f);
@@ -126,8 +127,7 @@ void FreezeView::onTap() {
     if (!tapAllowed)
         return;
     tapAllowed = false;
-    const int c = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
-    AudioManager::getInstance()->playBgm(c == 1 ? "result02" : "result01", 0, false);
+    AudioManager::getInstance()->playBgm(freeze.oddsId == 1 ? "result02" : "result01", 0, false);
     scheduleOnce([this](float dt) { fadeToWhite(dt); }, 0, "fadeToWhite");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/scene/Layer.h"
+#include "game/savedata/FreezeRecord.h"
 #include "game/screen/ViewCommon.h"
 
 namespace mk {
@@ -13,15 +14,14 @@ class LayerColor;
 class Sprite;
 }  // namespace mk
 
-class SaveStore;
-
 // The freeze presentation: a white flash, two frame animations, a blinking telop naming the
 // odds, and on the player's tap the result music and a fade to white. Reports 3 at the end and
 // removes itself; the records are final before it opens.
 class FreezeView : public mk::Layer {
 public:
-    static FreezeView* create();
+    static FreezeView* create(const FreezeRecord& freeze);
     bool init() override;
+    bool init(const FreezeRecord& freeze);
     std::string typeName() const override { return "FreezeView"; }
 
     void setCallback(const ViewCallback& callback) { this->callback = callback; }
@@ -44,7 +44,7 @@ private:
     void onTap();
 
     ViewCallback callback;
-    SaveStore* store = nullptr;
+    FreezeRecord freeze;
     mk::Size screenSize;
     mk::LayerColor* baseLayer = nullptr;
     mk::LayerColor* flashLayer = nullptr;

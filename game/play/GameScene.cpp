@@ -23,7 +23,7 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
-#include "game/scenes/TitleScene.h"
+#include "game/screen/Navigation.h"
 #include "game/screen/Overlay.h"
 #include "game/screen/ViewCommon.h"
 #include "game/text/Text.h"
@@ -104,13 +104,13 @@ bool GameScene::init() {
     keys->onKeyReleased = [this](mk::KeyCode key, mk::Event*) { onKeyReleased(key); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
-    store->setBool(S, kBackKeyEnabled, true);
+    view::setBackKey(true);
     draw.recordIndex = playrules::startPlay(*store);
     buildTable(draw.recordIndex);
 
     // A STEP-UP play opens on its mission.
     if (draw.recordIndex == catalog::kStepUpMode) {
-        store->setBool(S, kBackKeyEnabled, false);
+        view::setBackKey(false);
         missionView = MissionView::create();
         if (missionView) {
             addChild(missionView, z::kPresentation);
@@ -118,8 +118,7 @@ bool GameScene::init() {
             missionView->setCallback([this](int code) {
                 if (code != MissionView::kResultClosed)
                     return;
-                scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.1f,
-                             "BackKeyAfterMission");
+                scheduleOnce([](float) { view::setBackKey(true); }, 0.1f, "BackKeyAfterMission");
                 missionView = nullptr;
             });
         }
@@ -388,7 +387,9 @@ void GameScene::playOneGame() {
         stopLeverTimers();
         scheduleOnce([this](float dt) { GameOver(dt); }, 0, "GameOver");
     } else if (out.kind == DrawOutcome::Kind::Hit) {
-        // The draw has already closed the back key and stored the odds id.
+        // The draw has already closed the back key in the save's copy; the scene closes its own.
+        view::setBackKey(false);
+        drawnOddsId = out.oddsId;
         freezeRunning = true;
         swipeEnabled = false;
         leverHeld = false;
@@ -418,15 +419,15 @@ void GameScene::Freeze(float) {
     audio().playSe(sound, false);
     if (store->getInt(S, kVibration) == 1)
         Vibration::vibrate(400);
-    playrules::recordFreeze(*store, r);
+    const FreezeRecord freeze = playrules::recordFreeze(*store, r, drawnOddsId);
     // The records are on disk before the presentation opens.
     store->save();
-    openFreezeView();
+    openFreezeView(freeze);
 }
 
-void GameScene::openFreezeView() {
-    freezeView = FreezeView::create();
-    resultView = ResultView::create();
+void GameScene::openFreezeView(const FreezeRecord& freeze) {
+    freezeView = FreezeView::create(freeze);
+    resultView = ResultView::create(freeze);
     if (freezeView) {
         addChild(freezeView, z::kPresentation);
         freezeView->setCallback([this](int code) {
@@ -474,8 +475,7 @@ void GameScene::continueAfterResult() {
         if (code != MissionView::kResultClosed)
             return;
         hideDim(0.5f);
-        scheduleOnce([this](float) { store->setBool(S, kBackKeyEnabled, true); }, 0.5f,
-                     "BackKeyAfterMission");
+        scheduleOnce([](float) { view::setBackKey(true); }, 0.5f, "BackKeyAfterMission");
         missionView = nullptr;
     });
 }
@@ -490,7 +490,7 @@ void GameScene::fadeToTitle(float fadeSeconds, float endAfter) {
 // --- game over ------------------------------------------------------------------------------
 
 void GameScene::GameOver(float) {
-    store->setBool(S, kBackKeyEnabled, false);
+    view::setBackKey(false);
     leverHeld = false;
     stopLeverTimers();
     playrules::failStep(*store);
@@ -520,13 +520,13 @@ void GameScene::GameOver(float) {
 }
 
 void GameScene::EndView(float) {
-    mk::Director::getInstance()->replaceScene(TitleScene::createScene());
+    navigation::goToTitle();
 }
 
 // --- device keys ----------------------------------------------------------------------------
 
 void GameScene::onKeyReleased(mk::KeyCode key) {
-    if (key != mk::KeyCode::Back || !store->getBool(S, kBackKeyEnabled))
+    if (key != mk::KeyCode::Back || !view::backKeyEnabled())
         return;
     openPauseView();
 }
@@ -541,8 +541,8 @@ void GameScene::openPauseView() {
 
 // What keeps the back key closed and opens it again itself when it goes.
 bool GameScene::backKeyHeldElsewhere() const {
-    return freezeRunning || freezeView || resultView || missionView || pauseView ||
-           gameOverView || AnnouncementChain::anyRunning();
+    return freezeRunning || freezeView || resultView || missionView || pauseView || gameOverView ||
+           AnnouncementChain::anyRunning();
 }
 
 // --- unlock announcements -------------------------------------------------------------------
@@ -568,7 +568,7 @@ void GameScene::restoreBackKeyAfterChain() {
         [this](float) {
             if (backKeyHeldElsewhere())
                 return;
-            store->setBool(S, kBackKeyEnabled, true);
+            view::setBackKey(true);
         },
         0.2f, "BackKeyAfterChain");
 }

@@ -9,6 +9,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
 #include "game/play/FlagDraw.h"
+#include "game/savedata/FreezeRecord.h"
 #include "game/views/AnnouncementChain.h"
 
 namespace mk {
@@ -59,7 +60,7 @@ public:
 
     // A hit's bookkeeping, then the presentation and the result view.
     void Freeze(float dt);
-    void openFreezeView();
+    void openFreezeView(const FreezeRecord& freeze);
     // End of a failed STEP-UP step.
     void GameOver(float dt);
     // Back to the title.
@@ -150,5 +151,6 @@ private:
     PauseView* pauseView = nullptr;
     GameMenu* gameMenu = nullptr;
     bool freezeRunning = false;
+    int drawnOddsId = 0;  // of the hit whose freeze is due
     AnnouncementChain chain;
 };

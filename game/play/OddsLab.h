@@ -2,8 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -78,36 +76,3 @@ OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t see
                                 double level = 0.99, int threads = 1);
 // The laboratory's default: one thread per core (one where there are no threads).
 int defaultOddsLabThreads();
-
-void printOddsReport(const OddsLabReport& report, std::ostream& out);
-void printOddsReportJson(const OddsLabReport& report, std::ostream& out);
-
-struct Plot;
-// Paints a plot as PNG bytes: the program supplies it, since it owns the renderer and fonts.
-using PlotPainter = std::function<bool(const Plot& plot, std::string& png)>;
-
-// True when the command line asks for the laboratory ("--simulate").
-bool wantsOddsLab(const std::vector<std::string>& args);
-// The whole "--simulate MODE --games N [--seed S] [--threads T] [--json] [--plot FILE]"
-// command: `args` are the program's arguments without the program name (other runtime options
-// are accepted and ignored). --plot also draws the report into FILE, an .svg or (through
-// `paintPng`) a .png. Returns the exit status: 0; 1 when the plot cannot be written; 2 with a
-// message on `err` for a bad command line.
-int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const PlotPainter& paintPng = {});
-
-// Longest run of games without a hit in `games` games with hit chance p per game.
-struct LongestRunLaw {
-    double expected = 0;
-    // The run lies in [low, high] with at least `level` of the probability, at most
-    // (1 - level) / 2 on each side.
-    std::uint64_t low = 0, high = 0;
-};
-LongestRunLaw longestRunLaw(std::uint64_t games, double p, double level);
-// P(longest run >= x).
-double longestRunAtLeast(std::uint64_t games, std::uint64_t x, double p);
-
-// Interval [low, high] of a binomial(n, p) count holding at least `level` of the mass, with
-// at most (1 - level) / 2 on each side.
-void binomialInterval(std::uint64_t n, double p, double level, std::uint64_t& low,
-                      std::uint64_t& high);

@@ -7,7 +7,7 @@
 
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
-#include "game/play/FreezeLuck.h"
+#include "game/odds/FreezeLuck.h"
 #include "game/play/OddsLab.h"
 #include "game/savedata/ModeCatalog.h"
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/play/PlayRules.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "game/savedata/SaveKeys.h"
@@ -12,8 +14,11 @@ using namespace savekey;
 
 namespace {
 
+// Counters stop at the largest stored number: past it they would wrap to negative counts.
 void bump(SaveStore& store, int record, const std::string& key) {
-    store.setInt64(record, key, store.getInt64(record, key) + 1);
+    const std::int64_t n = store.getInt64(record, key);
+    if (n < std::numeric_limits<std::int64_t>::max())
+        store.setInt64(record, key, n + 1);
 }
 
 bool offeredFromFree(const SaveStore& store) {
@@ -41,18 +46,21 @@ bool playGoesOn(const SaveStore& store) {
     return stepsLeft || offeredFromFree(store);
 }
 
-void recordFreeze(SaveStore& store, int mode) {
+FreezeRecord recordFreeze(SaveStore& store, int mode, int oddsId) {
     bump(store, mode, kFreezeCount);
 
+    FreezeRecord freeze{.oddsId = oddsId, .mode = mode};
     const int step = store.getInt(kStepUpRecord, kCurrentMode);
     if (mode == catalog::kFreeMode) {
-        const int c = store.getInt(kSettingsRecord, kDrawnOddsId);
-        if (c >= 13 && c <= 17)
-            bump(store, kFreeRecord, kFreeClassCounters[c - 13]);
+        if (oddsId >= 13 && oddsId <= 17)
+            bump(store, kFreeRecord, kFreeClassCounters[oddsId - 13]);
     } else if (mode == catalog::kStepUpMode && catalog::isStep(step)) {
         bump(store, kStepUpRecord, std::string(catalog::stepClearCounter(step)));
-        store.setInt(kSettingsRecord, kDrawnOddsId, catalog::stepOddsId(step));
+        freeze.oddsId = catalog::stepOddsId(step);
+        freeze.step = step;
     }
+    // The save file's copy of what the freeze drew, which no screen reads.
+    store.setInt(kSettingsRecord, kDrawnOddsId, freeze.oddsId);
 
     // A count of 0 means no freeze yet, so the first one sets both.
     const std::int64_t games = store.getInt64(mode, kGameCount);
@@ -64,10 +72,11 @@ void recordFreeze(SaveStore& store, int mode) {
         store.setInt64(mode, kLongest, games);
     store.setInt64(kSettingsRecord, kDrawnGames, games);
     store.setInt64(mode, kGameCount, 0);
+    freeze.games = games;
 
     if (mode == catalog::kStepUpMode) {
         if (!catalog::isStep(step))
-            return;
+            return freeze;
         const StepAfterClear after = afterStepCleared(step);
         if (after.ladderComplete) {
             store.setInt(kStepUpRecord, kChallengeRunning, 0);
@@ -78,6 +87,7 @@ void recordFreeze(SaveStore& store, int mode) {
         // Until STEP-UP can be chosen, every Free-mode freeze offers its challenge next.
         store.setString(kFreeRecord, kCurrentMode, kFreeModeStepUp);
     }
+    return freeze;
 }
 
 void failStep(SaveStore& store) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "game/savedata/FreezeRecord.h"
 #include "game/savedata/ModeCatalog.h"
 
 class SaveStore;
@@ -29,10 +30,11 @@ int startPlay(SaveStore& store);
 // the challenge that a freeze in Free mode has just offered.
 bool playGoesOn(const SaveStore& store);
 
-// The records of a freeze in `mode`, before its presentation: the freeze count, the Free-mode
-// class or the STEP-UP step cleared (whose odds id replaces the drawn one), shortest, longest
-// and the games it took, the count started afresh, and the mode's progress.
-void recordFreeze(SaveStore& store, int mode);
+// The records of a freeze in `mode` that drew `oddsId`, before its presentation: the freeze
+// count, the Free-mode class or the STEP-UP step cleared (whose odds id replaces the drawn
+// one), shortest, longest and the games it took, the count started afresh, and the mode's
+// progress. Returns the freeze as the screens show it.
+FreezeRecord recordFreeze(SaveStore& store, int mode, int oddsId);
 
 // A STEP-UP step ran out of games: the challenge is over and starts again from the first
 // step; one offered from Free mode hands the next play back to Free mode.

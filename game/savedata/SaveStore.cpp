@@ -71,7 +71,14 @@ void SaveStore::removeLeftoverTempFiles() {
         const std::string name = entry.path().filename().string();
         if (name.rfind(prefix, 0) != 0)
             continue;
-        const std::string digits = name.substr(prefix.size());
+        // "<pid>", or "<pid>-<n>" when that name was taken.
+        std::string digits = name.substr(prefix.size());
+        if (const size_t dash = digits.find('-'); dash != std::string::npos) {
+            const std::string n = digits.substr(dash + 1);
+            if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            digits.resize(dash);
+        }
         if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const long pid = std::strtol(digits.c_str(), nullptr, 10);
@@ -233,7 +240,10 @@ void SaveStore::repairRanges() {
 bool SaveStore::save() {
     mk::ValueMap root;
     for (size_t i = 0; i < records.size(); ++i) root[recordKey(static_cast<int>(i))] = records[i];
-    return mk::FileUtils::getInstance().writeValueMapToFile(root, filePath());
+    const bool ok = mk::FileUtils::getInstance().writeValueMapToFile(root, filePath());
+    if (ok)
+        due_ = -1;
+    return ok;
 }
 
 const mk::ValueMap& SaveStore::record(int index) const {
@@ -263,14 +273,61 @@ std::string SaveStore::getString(int r, const std::string& key) const {
     return mk::stringAt(record(r), key);
 }
 void SaveStore::setInt(int r, const std::string& key, int value) {
-    record(r)[key] = value;
+    set(r, key, mk::Value(value));
 }
 void SaveStore::setInt64(int r, const std::string& key, std::int64_t value) {
-    record(r)[key] = mk::Value(static_cast<long long>(value));
+    set(r, key, mk::Value(static_cast<long long>(value)));
 }
 void SaveStore::setBool(int r, const std::string& key, bool value) {
-    record(r)[key] = value;
+    set(r, key, mk::Value(value));
 }
 void SaveStore::setString(int r, const std::string& key, const std::string& value) {
-    record(r)[key] = value;
+    set(r, key, mk::Value(value));
+}
+
+void SaveStore::set(int r, const std::string& key, mk::Value value) {
+    mk::ValueMap& rec = record(r);
+    auto it = rec.find(key);
+    if (it != rec.end() && it->second == value && it->second.type() == value.type())
+        return;  // the same value again is no change to write
+    const mk::Value before = it == rec.end() ? mk::Value() : it->second;
+    noteChange(changeKind(r, key, before, value));
+    rec[key] = std::move(value);
+}
+
+SaveStore::Change SaveStore::changeKind(int r, const std::string& key, const mk::Value& before,
+                                        const mk::Value& after) {
+    using namespace savekey;
+    // The per-game counters, the last draw's note and the back key's state move with every
+    // game or screen; the play that moves them is what the periodic write keeps.
+    if (r >= 0 && r <= kStepUpRecord && (key == kTotalGames || key == kGameCount))
+        return Change::Play;
+    if (r == kSettingsRecord &&
+        (key == kAllGames || key == kPlaysStarted || key == kDrawnOddsId || key == kDrawnGames ||
+         key == kBackKeyEnabled))
+        return Change::Play;
+    // Auto-turbo spends its stock one game at a time; a stock granted is earned.
+    if (r == kSettingsRecord && key == kAutoTurboStock && after.asInt64() < before.asInt64())
+        return Change::Play;
+    return Change::Soon;
+}
+
+void SaveStore::noteChange(Change kind) {
+    const double due = clock_ + (kind == Change::Soon ? kSoonSeconds : kPlaySeconds);
+    if (due_ < 0 || due < due_)
+        due_ = due;
+}
+
+void SaveStore::advanceSaveClock(double seconds) {
+    clock_ += seconds;
+    if (due_ < 0 || clock_ < due_)
+        return;
+    if (!save())
+        due_ = clock_ + kRetrySeconds;
+}
+
+void SaveStore::startAutosave(mk::Scheduler& scheduler) {
+    // Keyed on no node: it outlives every scene, and a second launch replaces it.
+    scheduler.schedule([](float dt) { getInstance()->advanceSaveClock(dt); }, nullptr, 0, false,
+                       "SaveStore.autosave");
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/Value.h"
+#include "engine/core/Scheduler.h"
 #include "game/savedata/SaveKeys.h"
 
 // The process-wide store of everything the game remembers: 21 records (data_0 to data_20)
@@ -32,6 +33,23 @@ public:
     void Load();
     // Writes every record; returns false (and keeps the previous file) when the write fails.
     bool save();
+
+    // Every change reaches the file without waiting for a save point, so that a crash or a
+    // power cut loses little: what the player earns or sets (a bonus, a setting, an unlock, a
+    // stock granted) within kSoonSeconds of the change, the games played within kPlaySeconds.
+    // The setters note each change; advanceSaveClock() is driven every frame by the timer
+    // startAutosave() installs, and writes once a change is due.
+    static constexpr double kSoonSeconds = 0.5;
+    static constexpr double kPlaySeconds = 30;
+    // After a failed write the next try waits this long, so a read-only folder is not hammered.
+    static constexpr double kRetrySeconds = 5;
+    enum class Change { Soon, Play };
+    void noteChange(Change kind);
+    void advanceSaveClock(double seconds);
+    bool hasUnsavedChanges() const { return due_ >= 0; }
+    // Seconds until the pending change is written, or -1 when nothing is pending.
+    double secondsUntilSave() const { return due_ < 0 ? -1 : due_ - clock_; }
+    static void startAutosave(mk::Scheduler& scheduler);
     std::string getClassName() const { return "SaveStore"; }
 
     // Full path of the save file.
@@ -67,6 +85,12 @@ protected:
     SaveStore() = default;
 
 private:
+    // How urgent a write of this key is: counters that every game moves wait for kPlaySeconds.
+    static Change changeKind(int record, const std::string& key, const mk::Value& before,
+                             const mk::Value& after);
+    void set(int record, const std::string& key, mk::Value value);
+    double clock_ = 0;
+    double due_ = -1;
     static void firstStartChoices(mk::ValueMap& settings);
     void loadRecords(const mk::ValueMap& root);
     void repairRanges();

@@ -20,14 +20,13 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/TransitionCrossFade.h"
 #include "game/audio/AudioManager.h"
 #include "game/platform/Links.h"
-#include "game/play/GameScene.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 #include "game/scenes/HelpScene.h"
+#include "game/screen/Navigation.h"
 #include "game/screen/Overlay.h"
 #include "game/screen/ScreenshotShare.h"
 #include "game/screen/ViewCommon.h"
@@ -233,12 +232,7 @@ void TitleScene::Event_Btn_Start(mk::Ref* sender, mk::Button::TouchEventType typ
     if (!view::pressLock(this, sender, type) || type != mk::Button::TouchEventType::Ended)
         return;
 
-    scheduleOnce(
-        [](float) {
-            mk::Director::getInstance()->replaceScene(
-                mk::TransitionCrossFade::create(0.5f, GameScene::createScene()));
-        },
-        0, kStartTimer);
+    scheduleOnce([](float) { navigation::goToPlay(0.5f); }, 0, kStartTimer);
     AudioManager::getInstance()->pauseBgm(0);
 }
 
@@ -319,10 +313,7 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
                 configView = nullptr;
                 // A title in another language is a new title: its pictures have words.
                 if (relabel)
-                    view::later(this, 0.3f, [] {
-                        mk::Director::getInstance()->replaceScene(
-                            mk::TransitionCrossFade::create(0.3f, TitleScene::createScene()));
-                    });
+                    view::later(this, 0.3f, [] { navigation::goToTitle(0.3f); });
             });
             break;
         default:
@@ -371,7 +362,7 @@ void TitleScene::showReviewPrompt(int form) {
 // --- back key ----------------------------------------------------------------------------------
 
 void TitleScene::onBackKey() {
-    if (!store->getBool(kSettingsRecord, savekey::kBackKeyEnabled))
+    if (!view::backKeyEnabled())
         return;
     pauseView = PauseView::openOver(this, 1, kZLeaveDialog, kZCover, [this] {
         pauseView = nullptr;

@@ -16,8 +16,17 @@ void later(mk::Node* owner, float seconds, std::function<void()> fn) {
         mk::Sequence::create(mk::DelayTime::create(seconds), mk::CallFunc::create(std::move(fn))));
 }
 
+namespace {
+bool backKeyOn = true;
+}  // namespace
+
 void setBackKey(bool enabled) {
+    backKeyOn = enabled;
     SaveStore::getInstance()->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, enabled);
+}
+
+bool backKeyEnabled() {
+    return backKeyOn;
 }
 
 void backKeyAfter(mk::Node* owner, float seconds, std::function<bool()> keepsItClosed) {

@@ -16,8 +16,11 @@ namespace view {
 // Runs `fn` after `seconds` of game time on `owner`'s clock; it stops with the owner.
 void later(mk::Node* owner, float seconds, std::function<void()> fn);
 
-// Whether the device's back key may act (record 19's "Androidバックボタン").
+// Whether the device's back key may act. The screens hold this, not the save file: the file
+// keeps a copy (record 19's "Androidバックボタン") only because its format has always carried
+// one, and a copy read back from a file never locks the key.
 void setBackKey(bool enabled);
+bool backKeyEnabled();
 // The back key works again `seconds` from now, unless `owner` has gone by then or
 // `keepsItClosed` (when given) says that something else still holds it.
 void backKeyAfter(mk::Node* owner, float seconds, std::function<bool()> keepsItClosed = {});

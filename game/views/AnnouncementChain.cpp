@@ -7,6 +7,7 @@
 
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
+#include "game/screen/Overlay.h"
 #include "game/screen/ViewCommon.h"
 #include "game/views/ReviewPrompt.h"
 #include "game/views/UnlockAnnouncement.h"
@@ -18,7 +19,7 @@ constexpr float kCloseLeft = 0.1f;  // of a closing announcement's fade-out afte
 constexpr std::uint8_t kPromptDarkness = 229;
 
 void closeBackKey() {
-    SaveStore::getInstance()->setBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled, false);
+    view::setBackKey(false);
 }
 
 // Every chain alive, so that one chain can see another's announcement on screen.

@@ -2,9 +2,10 @@
 #include "game/views/PauseView.h"
 
 #include "engine/actions/EaseActions.h"
+#include "engine/core/Director.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveStore.h"
-#include "game/scenes/TitleScene.h"
+#include "game/screen/Navigation.h"
 #include "game/screen/Overlay.h"
 
 using namespace mk;
@@ -128,7 +129,7 @@ void PauseView::Event_Exit(Ref* sender, Button::TouchEventType type) {
 }
 
 void PauseView::EndView(float) {
-    Director::getInstance()->replaceScene(TitleScene::createScene());
+    navigation::goToTitle();
 }
 
 void PauseView::ExitView(float) {

@@ -8,7 +8,6 @@
 #include "engine/scene/Scene.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
-#include "game/savedata/SaveStore.h"
 #include "game/screen/ScreenshotShare.h"
 #include "game/text/Text.h"
 
@@ -44,17 +43,20 @@ const char* ResultView::oddsName(int index) {
     return index >= 0 && index < 19 ? kOddsNames[index] : "";
 }
 
-ResultView* ResultView::create() {
-    return mk::createNode<ResultView>();
+ResultView* ResultView::create(const FreezeRecord& freeze) {
+    return mk::createNode<ResultView>(freeze);
 }
 
 ResultView::~ResultView() = default;
 
 bool ResultView::init() {
+    return init(FreezeRecord{});
+}
+
+bool ResultView::init(const FreezeRecord& freeze) {
     using namespace mk;
     if (!Layer::init())
         return false;
-    store = SaveStore::getInstance();
     visibleSize = Director::getInstance()->getVisibleSize();
     windowSize = Director::getInstance()->getWinSize();
 
@@ -79,9 +81,8 @@ bool ResultView::init() {
     whiteCover->setFillsScreenHeight(true);
     container->addChild(whiteCover, 999);
 
-    const int odds = store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId);
-    const long long drawnGames =
-        static_cast<long long>(store->getInt64(savekey::kSettingsRecord, savekey::kDrawnGames));
+    const int odds = freeze.oddsId;
+    const long long drawnGames = static_cast<long long>(freeze.games);
     const std::string games =
         text::tr(drawnGames == 1 ? "result.game" : "result.games", {std::to_string(drawnGames)});
     container->addChild(

@@ -5,6 +5,7 @@
 
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
+#include "game/savedata/FreezeRecord.h"
 #include "game/screen/ViewCommon.h"
 #include "game/views/AnnouncementChain.h"
 
@@ -13,7 +14,6 @@ class LayerColor;
 class Sprite;
 }  // namespace mk
 
-class SaveStore;
 class UnlockAnnouncement;
 class ReviewPrompt;
 
@@ -22,9 +22,10 @@ class ReviewPrompt;
 // away once the presentation above it has ended.
 class ResultView : public mk::Layer {
 public:
-    static ResultView* create();
+    static ResultView* create(const FreezeRecord& freeze);
     ~ResultView() override;
     bool init() override;
+    bool init(const FreezeRecord& freeze);
     std::string typeName() const override { return "ResultView"; }
 
     void setCallback(const ViewCallback& callback) { this->callback = callback; }
@@ -48,7 +49,6 @@ public:
 
 private:
     ViewCallback callback;
-    SaveStore* store = nullptr;
     mk::Size visibleSize;
     mk::Size windowSize;
     mk::LayerColor* container = nullptr;

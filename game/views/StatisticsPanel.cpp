@@ -10,7 +10,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
-#include "game/play/FreezeLuck.h"
+#include "game/odds/FreezeLuck.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"

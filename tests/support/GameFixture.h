@@ -26,9 +26,11 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
+#include "game/app/AppController.h"
 #include "game/app/SearchPaths.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveStore.h"
+#include "game/screen/Overlay.h"
 #include "game/text/Text.h"
 
 // What every game test stands on: the real asset tree with picture decoding and text, a fresh
@@ -62,6 +64,8 @@ protected:
         text::setCurrent(text::kDefaultLanguage);
         SaveStore::resetForTests();
         store = SaveStore::getInstance();
+        AppController::installDestinations();
+        view::setBackKey(true);  // as a fresh start has it
         setUpServices();
         traceSink_ = mk::addTraceSink([this](const mk::TraceEvent& e) { events.push_back(e); });
         harness = std::make_unique<mk::Harness>(harnessOptions);

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "engine/core/KeyCode.h"
 
 namespace mk::sdl {
 
@@ -13,6 +16,17 @@ namespace mk::sdl {
 void openGamePad(int deviceIndex);
 void closeGamePad(std::int32_t instanceId);
 void closeAllGamePads();
+
+// What a pad's controls are to the app: each one the key it stands for, or nothing. The app
+// says so before the window opens; until it does, a pad does nothing.
+struct PadKeys {
+    std::optional<KeyCode> mainButton;    // A, the bottom face button
+    std::optional<KeyCode> secondButton;  // B, the right face button
+    std::optional<KeyCode> backButton;
+    std::optional<KeyCode> rightTrigger;  // held past half its travel
+};
+void setPadKeys(const PadKeys& keys);
+const PadKeys& padKeys();
 
 // Rumbles every open pad at full strength for `milliseconds` and returns how many took it.
 int rumbleControllers(int milliseconds);

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "engine/backend/sdl/RendererChoice.h"
 #include "engine/backend/sdl/Runtime.h"
+#include "engine/testing/Script.h"
 
 namespace mk::sdl {
 
@@ -113,6 +115,15 @@ bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
             if (!needValue())
                 return false;
             out.recordFile = value;
+        } else if (arg == "--renderer") {
+            if (!needValue())
+                return false;
+            RendererChoice choice;
+            if (!parseRendererChoice(value, choice)) {
+                error = "--renderer expects gl, cpu or auto, not '" + value + "'";
+                return false;
+            }
+            out.renderer = value;
         } else {
             error = "unknown option '" + arg + "'";
             return false;
@@ -146,6 +157,9 @@ std::string runtimeUsage(const RuntimeSetup& setup) {
         "  --size WxH         window or frame size in pixels (default: the largest " +
         shape + "\n                     window that fits; " + frame +
         " headless)\n"
+        "  --renderer R       how a window draws: gl, cpu (the game's own renderer) or auto\n"
+        "                     (default; GL unless its driver draws in software); also\n"
+        "                     the MK_RENDERER variable\n"
         "  --data-dir DIR     save data folder (default $XDG_DATA_HOME/" +
         app.dataFolder +
         ")\n"
@@ -175,7 +189,8 @@ std::string runtimeUsage(const RuntimeSetup& setup) {
         "  dump FILE                   JSON tree of the running scene\n"
         "  quit                        end (the app enters the background first)\n"
         "A recording starts with 'session SEED START W H' and its 'file NAME DATA' lines and\n"
-        "ends with 'expect GAMES FREEZES DIGEST', which its replay must arrive at.\n";
+        "ends with '" +
+        expectForm(setup.app.sessionCounts) + "', which its replay must arrive at.\n";
     if (!setup.controlsUsage.empty())
         text += "\n" + setup.controlsUsage;
     return text;

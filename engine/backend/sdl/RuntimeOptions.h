@@ -22,6 +22,8 @@ struct RuntimeOptions {
     std::string traceFile;
     // --record FILE: the session is written as a script that replays it.
     std::string recordFile;
+    // --renderer gl|cpu|auto for a window; empty when not given (the environment may choose).
+    std::string renderer;
     // Every argument after the program's name, as given (a new recording starts the program
     // again with them).
     std::vector<std::string> arguments;

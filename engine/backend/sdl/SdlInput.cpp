@@ -55,21 +55,22 @@ void call(const std::function<void()>& fn) {
         fn();
 }
 
-// What a pad's buttons are: its main button is the lever, B and Back the back key.
+// What a pad's buttons are is the app's to say (padKeys).
 std::optional<KeyCode> keyFor(SDL_GameControllerButton button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A:
-            return KeyCode::Space;
+            return padKeys().mainButton;
         case SDL_CONTROLLER_BUTTON_B:
+            return padKeys().secondButton;
         case SDL_CONTROLLER_BUTTON_BACK:
-            return KeyCode::Back;
+            return padKeys().backButton;
         default:
             return std::nullopt;
     }
 }
 
 // The right trigger counts as held past half its travel and as let go below a quarter, so a
-// finger resting near the middle does not flicker the lever.
+// finger resting near the middle does not flicker its key.
 constexpr Sint16 kTriggerHeld = 16384, kTriggerLetGo = 8192;
 // Inputs of a pad are its buttons; the right trigger is one past the last button.
 constexpr int kRightTrigger = SDL_CONTROLLER_BUTTON_MAX;
@@ -81,7 +82,8 @@ SdlInput::~SdlInput() {
 }
 
 void SdlInput::padRemoved(std::int32_t pad) {
-    // What the pad held is let go: a lever held as it is unplugged must not stay held.
+    // What the pad held is let go: a control held as it is unplugged must not
+    // stay held.
     for (auto it = held_.begin(); it != held_.end();) {
         if (it->pad == pad) {
             HeldInput input = *it++;
@@ -237,12 +239,12 @@ void SdlInput::handle(const SDL_Event& e) {
             break;
         }
         case SDL_CONTROLLERAXISMOTION:
-            if (e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+            if (e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT || !padKeys().rightTrigger)
                 break;
             if (e.caxis.value >= kTriggerHeld)
-                padInput(e.caxis.which, kRightTrigger, KeyCode::Space, true);
+                padInput(e.caxis.which, kRightTrigger, *padKeys().rightTrigger, true);
             else if (e.caxis.value < kTriggerLetGo)
-                padInput(e.caxis.which, kRightTrigger, KeyCode::Space, false);
+                padInput(e.caxis.which, kRightTrigger, *padKeys().rightTrigger, false);
             break;
         default:
             break;

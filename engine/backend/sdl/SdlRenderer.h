@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/backend/sdl/QuadRecord.h"
@@ -55,6 +56,9 @@ public:
     // Output size in pixels (the window's drawable size, high-DPI included).
     void outputSize(int& width, int& height) const;
     bool isSoftware() const { return software_; }
+    // The GL driver's own name for what draws (GL_RENDERER) when the window draws through GL,
+    // else empty. Asked on the thread that made the renderer, whose context is current.
+    std::string glRendererName() const;
     // The window lost what it showed (uncovered, restored, resized): the next frame is drawn
     // and presented even if nothing in it changed. A window presents only frames that differ
     // from the last one presented.

@@ -51,7 +51,7 @@ bool SessionRecording::finish() {
     input::setObserver(nullptr);
     const std::string path = recorder_.path();
     const bool ok =
-        recorder_.finish(services_.summarize ? services_.summarize() : SessionSummary{});
+        recorder_.finish(services_.summarize ? services_.summarize() : emptySessionSummary());
     std::fprintf(stderr,
                  ok ? "recording saved to %s\n" : "the recording %s could not be completed\n",
                  path.c_str());
@@ -70,8 +70,8 @@ bool SessionRecording::check() {
         return true;
     const SessionSummary recorded = *expected_;
     expected_.reset();
-    const std::string mismatch =
-        replayMismatch(recorded, services_.summarize ? services_.summarize() : SessionSummary{});
+    const std::string mismatch = replayMismatch(
+        recorded, services_.summarize ? services_.summarize() : emptySessionSummary());
     if (mismatch.empty())
         return true;
     std::fprintf(stderr, "%s: %s\n", expectedWhere_.c_str(), mismatch.c_str());

@@ -16,7 +16,8 @@ namespace mk::sdl {
 struct SessionServices {
     // Files of the data folder a session starts from (the save file).
     std::vector<std::string> files;
-    // How the session stands now: games, freezes, the save file's digest. Null: no recording.
+    // How the session stands now: the app's counts and the save file's digest. Null: no
+    // recording.
     std::function<SessionSummary()> summarize;
 };
 

@@ -12,6 +12,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/sdl/OpenLink.h"
+#include "engine/backend/sdl/RendererChoice.h"
 #include "engine/backend/sdl/RuntimeOptions.h"
 #include "engine/backend/sdl/ScriptHooks.h"
 #include "engine/backend/sdl/SdlAudio.h"
@@ -107,7 +108,7 @@ void setWindowIcon(SDL_Window* window) {
 // renderer over and the director draws with it directly.
 class RendererInTheMaking : public Renderer {
 public:
-    explicit RendererInTheMaking(SDL_Window* window) {
+    RendererInTheMaking(SDL_Window* window, RendererChoice choice) : choice_(choice) {
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver && std::string(driver) == "x11")
             worker_.emplace("renderer", [this, window] { make(window); });
@@ -122,6 +123,23 @@ public:
         return std::move(made_);
     }
     const std::string& error() const { return error_; }
+    // One line on what draws the window and why, once the renderer is made.
+    std::string description() {
+        join();
+        if (!made_)
+            return {};
+        if (!made_->isSoftware())
+            return "drawing through GL (" + (glName_.empty() ? "driver unnamed" : glName_) + ")";
+        if (choice_ == RendererChoice::cpu)
+            return "drawing with the CPU renderer, as asked";
+        if (noDevice_)
+            return "drawing with the CPU renderer: there is no GPU here (nothing in /dev/dri); "
+                   "--renderer gl uses GL anyway";
+        if (!glName_.empty())
+            return "drawing with the CPU renderer: the GL driver (" + glName_ +
+                   ") draws in software; --renderer gl uses it anyway";
+        return "drawing with the CPU renderer: GL is not available here";
+    }
 
     void beginFrame(Size visibleSize, Color4B clear) override {
         if (SdlRenderer* r = made())
@@ -151,7 +169,17 @@ public:
 
 private:
     void make(SDL_Window* window) {
-        made_ = SdlRenderer::createForWindow(window, true, false);
+        noDevice_ = choice_ == RendererChoice::automatic && noGpuDevice();
+        made_ = SdlRenderer::createForWindow(
+            window, choice_ != RendererChoice::cpu && !noDevice_, false);
+        if (made_ && !made_->isSoftware())
+            glName_ = made_->glRendererName();
+        // A GL that rasterises on the CPU draws the same frames at several times the cost of
+        // our own renderer, which also skips what did not change.
+        if (made_ && choice_ == RendererChoice::automatic && glDrawsInSoftware(glName_)) {
+            made_.reset();
+            made_ = SdlRenderer::createForWindow(window, false, false);
+        }
         if (!made_)
             error_ = SDL_GetError();
         // The context goes to the main thread, where SDL makes it current on first use.
@@ -167,8 +195,11 @@ private:
         return made_.get();
     }
 
+    RendererChoice choice_;
     std::unique_ptr<SdlRenderer> made_;
     std::string error_;
+    std::string glName_;
+    bool noDevice_ = false;
     std::optional<SdlThread> worker_;
 };
 
@@ -259,14 +290,19 @@ bool WindowRunner::start() {
     // Game pads are welcome but not needed: without them the keyboard and mouse remain. Pads
     // already plugged in announce themselves as added on the first frame.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    // Asked to draw without a GPU, frames go to an X11 window as they are (through shared
-    // memory): SDL's default would bring up GL only to copy each one, which costs what it saves
-    // (other window systems may have no such way, so they keep SDL's). Hints are set here,
-    // before the worker threads read them.
-    const char* renderDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    // Drawn without a GPU, frames go to an X11 window as they are (through shared memory):
+    // SDL's default would bring up GL only to copy each one, which costs what it saves (other
+    // window systems may have no such way, so they keep SDL's). The CPU renderer may also be
+    // taken once GL turns out to draw in software, so the hint holds for every window (GL's
+    // path never reads it). Hints are set here, before the worker threads read them.
+    std::string rendererWarning;
+    const RendererChoice choice =
+        chooseRenderer(options_.renderer, std::getenv(kRendererVariable), rendererWarning);
+    if (!rendererWarning.empty())
+        std::fprintf(stderr, "%s: %s\n", program, rendererWarning.c_str());
     const char* videoDriver = SDL_GetCurrentVideoDriver();
-    if (renderDriver && SDL_strcasecmp(renderDriver, "software") == 0 && videoDriver &&
-        std::string(videoDriver) == "x11" && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+    if (videoDriver && std::string(videoDriver) == "x11" &&
+        !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The sound device opens beside the window and the first frames; the first sound waits
     // for it if it must.
@@ -283,7 +319,7 @@ bool WindowRunner::start() {
     // From here until the renderer is taken over, only the worker touches the window.
     int pixelW = 0, pixelH = 0;
     SDL_GetWindowSizeInPixels(window_, &pixelW, &pixelH);
-    RendererInTheMaking making(window_);
+    RendererInTheMaking making(window_, choice);
     AudioEngine::setBackendFactory(makeSdlAudioBackend);
     Application::setOpenUrlHandler(openLinkWithDesktop);
 
@@ -342,8 +378,11 @@ bool WindowRunner::start() {
         director->setRenderer(&ready);
         director->drawScene();
     }
+    const std::string drawing = making.description();
     renderer_ = making.take();
     director->setRenderer(renderer_.get());
+    if (!drawing.empty())
+        std::fprintf(stderr, "%s: %s\n", program, drawing.c_str());
     if (!renderer_) {
         std::fprintf(stderr, "%s: cannot draw into the window: %s\n", program,
                      making.error().c_str());

@@ -10,6 +10,7 @@
 #include "engine/core/Trace.h"
 #include "engine/io/FileUtils.h"
 #include "tests/support/UnderNode.h"
+#include "tests/support/WritesFail.h"
 
 namespace fs = std::filesystem;
 using mk::Value;
@@ -198,14 +199,16 @@ TEST(Plist, FailedWriteKeepsThePreviousFileAndIsTraced) {
     const std::string path = dir.file("save.plist");
     ASSERT_TRUE(mk::FileUtils::getInstance().writeValueMapToFile({{"a", 1}}, path));
     const std::string before = readBytes(path);
-    // A folder where the temporary file must go makes the write fail even for root.
-    fs::create_directory(path + ".tmp" + std::to_string(::getpid()));
-
     std::vector<mk::TraceEvent> events;
     int sink = mk::addTraceSink([&](const mk::TraceEvent& e) { events.push_back(e); });
     ::testing::internal::CaptureStderr();
-    bool ok = mk::FileUtils::getInstance().writeValueMapToFile({{"a", 2}}, path);
-    bool again = mk::FileUtils::getInstance().writeValueMapToFile({{"a", 3}}, path);
+    bool ok = false, again = false;
+    {
+        WritesFail full;
+        const std::string big(4096, 'x');
+        ok = mk::FileUtils::getInstance().writeValueMapToFile({{"a", 2}, {"b", big}}, path);
+        again = mk::FileUtils::getInstance().writeValueMapToFile({{"a", 3}, {"b", big}}, path);
+    }
     const std::string said = ::testing::internal::GetCapturedStderr();
     mk::removeTraceSink(sink);
 
@@ -213,12 +216,35 @@ TEST(Plist, FailedWriteKeepsThePreviousFileAndIsTraced) {
     EXPECT_FALSE(again);
     // Which file, why, and once for the same cause: not the temporary file's name.
     EXPECT_EQ(said, "movrik-kota: cannot write " + path +
-                        ": Is a directory; the previous file is kept\n");
+                        ": File too large; the previous file is kept\n");
     EXPECT_EQ(readBytes(path), before);
+    for (const auto& e : fs::directory_iterator(dir.path))
+        EXPECT_EQ(e.path().filename(), "save.plist") << "a temporary file was left behind";
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, "save.write");
     EXPECT_EQ(mk::stringAt(events[0].fields, "file"), path);
     EXPECT_FALSE(mk::boolAt(events[0].fields, "ok"));
+}
+
+// A link (or any file) planted under the temporary file's name is neither written through nor
+// replaced: the write takes another name, and the save is readable by its owner only.
+TEST(Plist, TheTemporaryFileNeverFollowsALinkPlantedUnderItsName) {
+    TempDir dir;
+    const std::string path = dir.file("save.plist");
+    const std::string victim = dir.file("victim");
+    std::ofstream(victim) << "keep";
+    const std::string planted = path + ".tmp" + std::to_string(::getpid());
+    fs::create_symlink(victim, planted);
+    ASSERT_TRUE(mk::FileUtils::getInstance().writeValueMapToFile({{"a", 1}}, path));
+    EXPECT_EQ(readBytes(victim), "keep");
+    EXPECT_TRUE(fs::is_symlink(planted));
+    EXPECT_EQ(mk::plistFromString(readBytes(path)).at("a"), mk::Value(1));
+    EXPECT_EQ(fs::status(path).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+    for (const auto& e : fs::directory_iterator(dir.path)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "save.plist" || name == "victim" || e.path() == planted) << name;
+    }
 }
 
 TEST(Plist, InteroperatesWithPythonPlistlib) {

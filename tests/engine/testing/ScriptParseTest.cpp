@@ -129,7 +129,7 @@ TEST(ScriptParse, ReadsARecordingsHeaderKeysAndLastLine) {
     EXPECT_EQ(c[2].kind, Kind::Release);
     EXPECT_EQ(c[3].kind, Kind::Size);
     ASSERT_TRUE(script->expect);
-    EXPECT_EQ(*script->expect, (SessionSummary{12, 3, "0123abcd"}));
+    EXPECT_EQ(*script->expect, (SessionSummary{{12, 3}, "0123abcd"}));
     EXPECT_EQ(script->expectLine, 10);
     EXPECT_EQ(summaryLine(*script->expect), "expect 12 3 0123abcd");
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/base/AppSetup.h"
 #include "engine/core/PlatformInput.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/ScriptRunner.h"
@@ -117,13 +118,13 @@ TEST(SessionRecorder, EveryInputComesBackAtItsFrame) {
     for (int k = 0; k < 17; ++k) recorder.frameDone();
     frame += 17;
     recorder.endInput(false);
-    ASSERT_TRUE(recorder.finish({1, 2, "abc"}));
+    ASSERT_TRUE(recorder.finish({{1, 2}, "abc"}));
 
     std::string error;
     auto script = loadScript(path.string(), error);
     fs::remove(path);
     ASSERT_TRUE(script) << error;
-    EXPECT_EQ(script->expect, (SessionSummary{1, 2, "abc"}));
+    EXPECT_EQ(script->expect, (SessionSummary{{1, 2}, "abc"}));
     std::vector<Seen> seen;
     {
         Harness harness;
@@ -147,3 +148,24 @@ TEST(SessionRecorder, TheDigestTellsBytesApart) {
 }
 
 }  // namespace
+
+// The counts of a recording's last line are the app's: it names them, and the line, its parse
+// and the mismatch message follow those names.
+TEST(SessionRecorder, TheAppNamesTheCountsItsReplaysCompare) {
+    const AppSetup saved = appSetup();
+    AppSetup setup = saved;
+    setup.sessionCounts = {"rounds", "wins", "draws"};
+    setAppSetup(setup);
+    EXPECT_EQ(summaryLine({{4, 1, 0}, "d1"}), "expect 4 1 0 d1");
+    std::string error;
+    auto script = parseScript("expect 4 1 0 d1\n", "s.txt", error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->expect, (SessionSummary{{4, 1, 0}, "d1"}));
+    EXPECT_FALSE(parseScript("expect 4 1 d1\n", "s.txt", error));
+    EXPECT_NE(error.find("expect ROUNDS WINS DRAWS DIGEST"), std::string::npos) << error;
+    EXPECT_EQ(replayMismatch({{4, 1, 0}, "d1"}, {{4, 2, 0}, "d2"}),
+              "the replay ended with 4 rounds, 2 wins, 0 draws and a save file of digest d2; "
+              "the recording ended with 4 rounds, 1 wins, 0 draws and a save file of digest d1");
+    EXPECT_EQ(replayMismatch({{4, 1, 0}, "d1"}, {{4, 1, 0}, "d1"}), "");
+    setAppSetup(saved);
+}

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "game/app/SearchPaths.h"
 #include "game/audio/AudioManager.h"
 #include "game/play/GameScene.h"
+#include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 #include "game/scenes/SplashScene.h"
 #include "game/scenes/TitleScene.h"
@@ -216,3 +218,60 @@ TEST_F(AppControllerTest, ReturningPicksUpUnlocksEarnedOutsideOnTheTitleAndGameS
 }
 
 }  // namespace
+
+// What the player earns or sets is on disk within a second of the change, with no save point
+// in between; what every game moves waits at most the periodic write, so a crash or a power
+// cut loses at most that much play.
+TEST_F(AppControllerTest, EveryChangeReachesTheFileWithoutASavePoint) {
+    app->firstScene = [] { return mk::Scene::create(); };
+    ASSERT_TRUE(launch());
+    SaveStore* store = SaveStore::getInstance();
+    auto onDisk = [](int record, const char* key) {
+        mk::ValueMap file = mk::FileUtils::getInstance().getValueMapFromFile(SaveStore::filePath());
+        return mk::int64At(mk::valueAt(file, "data_" + std::to_string(record)).asValueMap(), key);
+    };
+    struct Case {
+        const char* what;
+        int record;
+        const char* key;
+        std::int64_t value;
+        double within;  // seconds of play
+    };
+    const Case cases[] = {
+        {"a setting", 19, savekey::kBgmVolume, 9, 1},
+        {"the day's bonus taken", 19, savekey::kLastLogin, 1700000000, 1},
+        {"an unlock", 20, savekey::kItemMode8192, 2, 1},
+        {"a mode opened", 9, savekey::kUnlocked, 1, 1},
+        {"turbo stock granted", 19, savekey::kAutoTurboStock, 5000, 1},
+        {"turbo stock spent", 19, savekey::kAutoTurboStock, 4999, 30},  // after the grant
+        {"games played", 3, savekey::kTotalGames, 77, 30},
+        {"games in all", 19, savekey::kAllGames, 77, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.record == 20)
+            store->setInt(20, c.key, 1);  // obtained first; announced (2) is the change here
+        harness->advance(31);  // whatever was pending is written
+        if (c.within == 1) {
+            store->setInt64(c.record, c.key, c.value);
+            harness->advance(0.2);
+            EXPECT_NE(onDisk(c.record, c.key), c.value) << "debounced, not written at once";
+            harness->advance(0.8);
+        } else {
+            store->setInt64(c.record, c.key, c.value);
+            harness->advance(29);
+            EXPECT_NE(onDisk(c.record, c.key), c.value) << "written sooner than the period";
+            harness->advance(1.1);
+        }
+        EXPECT_EQ(onDisk(c.record, c.key), c.value);
+    }
+    // The same value again is no change: nothing is written for it.
+    harness->advance(31);
+    const int writes = static_cast<int>(
+        std::count_if(events.begin(), events.end(), [](auto& e) { return e.kind == "save.write"; }));
+    store->setInt(19, savekey::kBgmVolume, 9);
+    harness->advance(2);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](auto& e) { return e.kind == "save.write"; }),
+              writes);
+}

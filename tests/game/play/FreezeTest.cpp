@@ -4,6 +4,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "game/play/FreezeView.h"
+#include "game/play/PlayRules.h"
 #include "game/views/MissionView.h"
 #include "game/views/ResultView.h"
 
@@ -96,7 +97,7 @@ TEST_F(FreezeTest, ThePresentationKeepsItsTimeline) {
     // Run it again from scratch on a fresh view to read exact times.
     view->removeFromParent();
     harness->step();
-    view = FreezeView::create();
+    view = FreezeView::create({.oddsId = 1, .games = 1, .mode = 1});
     int codes = 0;
     view->setCallback([&codes](int code) { codes += code == 3; });
     game->addChild(view, 30);
@@ -171,7 +172,7 @@ TEST_F(FreezeTest, TelopsByOddsId) {
         int oddsId;
         const char* telop;
     };
-    FreezeView* view = FreezeView::create();
+    FreezeView* view = FreezeView::create({});
     for (Case c : {Case{1, "Telop_12.png"}, Case{7, "Telop_128.png"}, Case{14, "Telop_16384.png"},
                    Case{17, "Telop_98304.png"}})
         EXPECT_EQ(view->chooseTelop(c.oddsId), c.telop);
@@ -188,3 +189,47 @@ TEST_F(FreezeTest, TelopsByOddsId) {
 }
 
 }  // namespace
+
+// What a freeze drew travels from its bookkeeping to the screens as a value: the save's copies
+// of the odds id and the games are written as they always were, but the result shows the
+// record it was handed even when the save's copies say otherwise.
+TEST_F(FreezeTest, TheFreezeTravelsToTheScreensAsAValue) {
+    struct Case {
+        int mode, step, drawn;
+        std::int64_t games;
+        FreezeRecord expected;
+    };
+    for (const Case& c : {
+             Case{1, 0, 1, 5, {.oddsId = 1, .games = 5, .mode = 1, .step = 0}},
+             Case{0, 0, 14, 300, {.oddsId = 14, .games = 300, .mode = 0, .step = 0}},
+             // A cleared step shows the step's odds, not the id the draw stored.
+             Case{18,
+                  3,
+                  18,
+                  40,
+                  {.oddsId = catalog::stepOddsId(3), .games = 40, .mode = 18, .step = 3}},
+         }) {
+        SCOPED_TRACE(c.mode);
+        restartFresh();
+        store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, c.step);
+        store->setInt(savekey::kStepUpRecord, savekey::kChallengeRunning, 1);
+        store->setInt64(c.mode, savekey::kGameCount, c.games);
+        const FreezeRecord got = playrules::recordFreeze(*store, c.mode, c.drawn);
+        EXPECT_EQ(got.oddsId, c.expected.oddsId);
+        EXPECT_EQ(got.games, c.expected.games);
+        EXPECT_EQ(got.mode, c.expected.mode);
+        EXPECT_EQ(got.step, c.expected.step);
+        EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId), got.oddsId);
+        EXPECT_EQ(store->getInt64(savekey::kSettingsRecord, savekey::kDrawnGames), got.games);
+    }
+
+    store->setInt(savekey::kSettingsRecord, savekey::kDrawnOddsId, 17);
+    store->setInt64(savekey::kSettingsRecord, savekey::kDrawnGames, 999);
+    ResultView* result = ResultView::create({.oddsId = 5, .games = 77, .mode = 5});
+    ASSERT_NE(result, nullptr);
+    makeOwnerScene()->addChild(result);
+    const std::vector<std::string> texts = textsBelow(result);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), ResultView::oddsName(5)), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "in 77 times"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), ResultView::oddsName(17)), texts.end());
+}

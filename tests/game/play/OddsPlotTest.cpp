@@ -11,6 +11,7 @@
 
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/render/Renderer.h"
+#include "game/app/OddsLabCommand.h"
 #include "game/play/OddsLab.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/UnderNode.h"

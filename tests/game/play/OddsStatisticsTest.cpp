@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/odds/OddsLaw.h"
 #include "game/play/OddsLab.h"
 #include "game/savedata/ModeCatalog.h"
 

@@ -15,6 +15,7 @@
 #include "engine/io/FileUtils.h"
 #include "game/savedata/ModeCatalog.h"
 #include "tests/support/UnderNode.h"
+#include "tests/support/WritesFail.h"
 
 namespace fs = std::filesystem;
 using mk::Value;
@@ -252,12 +253,34 @@ TEST_F(Store, LoginTimeHoldsSixtyFourBits) {
 }
 
 TEST_F(Store, FailedFirstWriteStillPlaysWithDefaults) {
-    // A folder where the temporary file must go: nothing can be written, even by root.
-    fs::create_directory(file().string() + ".tmp" + std::to_string(::getpid()));
+    MK_SKIP_UNDER_NODE("limits the file size");
+    WritesFail full;
     SaveStore* s = SaveStore::getInstance();
     ASSERT_EQ(s->records.size(), 21u);
     EXPECT_EQ(s->getInt(19, k::kBgmVolume), 5);
     EXPECT_FALSE(s->save());
+}
+
+// A change whose write failed stays pending and is tried again after a pause, not every frame.
+TEST_F(Store, AFailedAutosaveIsTriedAgainAfterAPause) {
+    MK_SKIP_UNDER_NODE("limits the file size");
+    SaveStore* s = SaveStore::getInstance();
+    s->setInt(19, k::kBgmVolume, 8);
+    EXPECT_NEAR(s->secondsUntilSave(), SaveStore::kSoonSeconds, 1e-9);
+    {
+        WritesFail full;
+        ::testing::internal::CaptureStderr();
+        s->advanceSaveClock(SaveStore::kSoonSeconds);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_NEAR(s->secondsUntilSave(), SaveStore::kRetrySeconds, 1e-9);
+    }
+    s->advanceSaveClock(SaveStore::kRetrySeconds - 0.1);
+    EXPECT_EQ(restart()->getInt(19, k::kBgmVolume), 5) << "tried again too soon";
+    s = SaveStore::getInstance();
+    s->setInt(19, k::kBgmVolume, 8);
+    s->advanceSaveClock(SaveStore::kSoonSeconds);
+    EXPECT_FALSE(s->hasUnsavedChanges());
+    EXPECT_EQ(restart()->getInt(19, k::kBgmVolume), 8);
 }
 
 TEST_F(Store, KillingAWriterNeverLeavesAnUnreadableFile) {

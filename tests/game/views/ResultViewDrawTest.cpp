@@ -28,9 +28,7 @@ protected:
 
     // The widest texts the screen shows: the longest odds name and a seven-digit count.
     ResultView* openStarted() {
-        store->setInt(savekey::kSettingsRecord, savekey::kDrawnOddsId, 17);
-        store->setInt64(savekey::kSettingsRecord, savekey::kDrawnGames, 1234567);
-        ResultView* view = ResultView::create();
+        ResultView* view = ResultView::create({.oddsId = 17, .games = 1234567, .mode = 17});
         owner->addChild(view);
         view->start();
         harness->advance(1.1);  // the white cover has gone

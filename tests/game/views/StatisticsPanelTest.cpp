@@ -129,12 +129,13 @@ TEST_F(StatisticsPanelTest, CountsPastThirtyTwoBitsAreShownAndSummedWhole) {
         EXPECT_NE(labelWithText(data, std::to_string(c.freezes) + "回"), nullptr);
 
         store->setInt(9, savekey::kUnlocked, 1);
-        EXPECT_EQ(ModePanel::stateOf(store, 9), c.freezes ? ModePanel::ButtonState::Cleared
-                                                          : ModePanel::ButtonState::Open);
+        EXPECT_EQ(ModePanel::stateOf(store, 9),
+                  c.freezes ? ModePanel::ButtonState::Cleared : ModePanel::ButtonState::Open);
 
         const mk::SessionSummary summary = gameSessionSummary();
-        EXPECT_EQ(summary.games, static_cast<std::uint64_t>(2 * c.games));
-        EXPECT_EQ(summary.freezes, static_cast<std::uint64_t>(c.freezes));
+        EXPECT_EQ(summary.counts,
+                  (std::vector<std::uint64_t>{static_cast<std::uint64_t>(2 * c.games),
+                                              static_cast<std::uint64_t>(c.freezes)}));
     }
 }
 

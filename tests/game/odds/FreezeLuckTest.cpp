@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/play/FreezeLuck.h"
+#include "game/odds/FreezeLuck.h"
 
 #include <gtest/gtest.h>
 

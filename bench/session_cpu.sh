@@ -1,0 +1,53 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# CPU of a windowed session on a virtual X display (splash, login bonus, title, lever play until
+# a freeze with mode 1/2, its result, back to the title): the renderer the game chooses by
+# itself, and GL forced, each against the game's CPU renderer in the same round (rounds
+# alternate the order). The display has no GPU, so GL here is Mesa's software rasteriser.
+# Usage: bench/session_cpu.sh [GAME_EXE] [ROUNDS]
+set -eu
+exe=$(realpath "${1:-build/release/game/movrik-kota}")
+rounds=${2:-3}
+dir=$(mktemp -d /tmp/mk-session-XXXXXX)
+trap 'rm -rf "$dir"' EXIT
+{
+    printf 'wait 0.6\nwait 4.5\ntap 288 433\nwait 1.6\ntap 288 440\nwait 1.2\n'
+    i=0
+    while [ $i -lt 24 ]; do
+        printf 'down 288 104\nwait 0.1\nup 288 104\nwait 0.5\n'
+        i=$((i + 1))
+    done
+    printf 'wait 3\ntap 288 512\nwait 5.5\ntapnode ShareButton\nwait 2\n'
+    printf 'tapnode BackButton\nwait 4\nquit\n'
+} > "$dir/session.txt"
+mkdir "$dir/fresh"
+printf 'quit\n' > "$dir/quit.txt"
+"$exe" --headless --data-dir "$dir/fresh" --script "$dir/quit.txt" > /dev/null 2>&1
+awk '/<key>data_[0-9]*<\/key>/ { record = $0 }
+     /<key>(解放|ゲームモード)<\/key>/ { mark = record ~ /data_1<|data_19</ }
+     /<integer>/ && mark { sub(/>0</, ">1<"); mark = 0 }
+     { print }' "$dir/fresh/Data_Mode.plist" > "$dir/save.plist"
+cat > "$dir/measure.sh" <<INNER
+# run ARGS...: the session's user and system CPU seconds.
+run() {
+    rm -rf "$dir/data"
+    mkdir -p "$dir/data"
+    cp "$dir/save.plist" "$dir/data/Data_Mode.plist"
+    /usr/bin/time -f '%U %S' -o "$dir/t" "$exe" --size 576x1024 --seed 7 --data-dir "$dir/data" \
+        --script "$dir/session.txt" "\$@" > /dev/null 2> "$dir/err" || { cat "$dir/err" >&2; exit 1; }
+    awk '{ print \$1 + \$2 }' "$dir/t"
+}
+r=0
+while [ \$r -lt $rounds ]; do
+    if [ \$((r % 2)) -eq 0 ]; then
+        cpu=\$(run --renderer cpu); auto=\$(run); gl=\$(run --renderer gl)
+    else
+        gl=\$(run --renderer gl); auto=\$(run); cpu=\$(run --renderer cpu)
+    fi
+    awk -v c=\$cpu -v a=\$auto -v g=\$gl 'BEGIN {
+        printf "session CPU: chosen by the game %.2f s, GL %.2f s, CPU renderer %.2f s; chosen %.2fx, GL %.2fx the CPU renderer\\n",
+            a, g, c, a / c, g / c }'
+    r=\$((r + 1))
+done
+INNER
+SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1024x24' sh "$dir/measure.sh"

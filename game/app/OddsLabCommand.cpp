@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#include "game/app/OddsLabCommand.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <random>
+
+#include "engine/io/FileUtils.h"
+#include "game/play/OddsLab.h"
+#include "game/play/OddsPlot.h"
+#include "game/play/OddsReport.h"
+#include "game/savedata/ModeCatalog.h"
+
+bool wantsOddsLab(const std::vector<std::string>& args) {
+    return std::find(args.begin(), args.end(), "--simulate") != args.end();
+}
+
+namespace {
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool parseUnsigned(const std::string& s, std::uint64_t& out) {
+    if (s.empty() || s.size() > 20)
+        return false;
+    std::uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+        if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10)
+            return false;
+        v = v * 10 + d;
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const PlotPainter& paintPng) {
+    const char* usage =
+        "usage: movrik-kota --simulate MODE --games N [--seed S] [--threads T] [--json]\n"
+        "                   [--plot FILE.svg|FILE.png]\n";
+    std::string plotFile;
+    std::uint64_t mode = 0, games = 0, seed = 0;
+    std::uint64_t threads = static_cast<std::uint64_t>(defaultOddsLabThreads());
+    bool haveMode = false, haveGames = false, haveSeed = false, json = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::uint64_t& into, const char* what) {
+            if (i + 1 >= args.size() || !parseUnsigned(args[i + 1], into)) {
+                err << "movrik-kota: " << a << " needs " << what << "\n" << usage;
+                return false;
+            }
+            ++i;
+            return true;
+        };
+        if (a == "--simulate") {
+            if (!value(mode, "a mode id 0 to 18"))
+                return 2;
+            haveMode = true;
+        } else if (a == "--games") {
+            if (!value(games, "a number of games"))
+                return 2;
+            haveGames = true;
+        } else if (a == "--seed") {
+            if (!value(seed, "an unsigned number"))
+                return 2;
+            haveSeed = true;
+        } else if (a == "--threads") {
+            if (!value(threads, "a number of threads of at least 1") || threads == 0) {
+                if (threads == 0)
+                    err << "movrik-kota: --threads needs a number of threads of at least 1\n"
+                        << usage;
+                return 2;
+            }
+            threads = std::min<std::uint64_t>(threads, 1024);
+        } else if (a == "--json") {
+            json = true;
+        } else if (a == "--plot") {
+            if (i + 1 >= args.size() ||
+                !(endsWith(args[i + 1], ".svg") || endsWith(args[i + 1], ".png"))) {
+                err << "movrik-kota: --plot needs a file name ending in .svg or .png\n" << usage;
+                return 2;
+            }
+            plotFile = args[++i];
+            if (endsWith(plotFile, ".png") && !paintPng) {
+                err << "movrik-kota: this build cannot paint PNG plots; ask for an .svg\n";
+                return 2;
+            }
+        } else if (a == "--headless") {
+            // runtime options mean nothing to the laboratory
+        } else if (a == "--data-dir" || a == "--assets" || a == "--size" || a == "--script" ||
+                   a == "--trace") {
+            ++i;
+        } else {
+            err << "movrik-kota: unknown argument \"" << a << "\"\n" << usage;
+            return 2;
+        }
+    }
+    if (!haveMode || mode >= static_cast<std::uint64_t>(catalog::kModeCount)) {
+        err << "movrik-kota: --simulate needs a mode id 0 to 18\n" << usage;
+        return 2;
+    }
+    if (!haveGames || games == 0) {
+        err << "movrik-kota: --games needs a number of games of at least 1\n" << usage;
+        return 2;
+    }
+    if (!haveSeed)
+        seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+    const OddsLabReport rep =
+        runOddsSimulation(static_cast<int>(mode), games, seed, 0.99, static_cast<int>(threads));
+    if (json)
+        printOddsReportJson(rep, out);
+    else
+        printOddsReport(rep, out);
+    if (plotFile.empty())
+        return 0;
+    const Plot plot = makeOddsPlot(rep);
+    std::string bytes;
+    if (endsWith(plotFile, ".svg"))
+        bytes = plotToSvg(plot);
+    else if (!paintPng(plot, bytes))
+        bytes.clear();
+    if (bytes.empty() || !mk::FileUtils::writeFileAtomically(plotFile, bytes)) {
+        err << "movrik-kota: cannot write the plot '" << plotFile << "'\n";
+        return 1;
+    }
+    return 0;
+}
