@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
+#include "game/savedata/SaveStore.h"
 #include "game/screen/ScreenshotShare.h"
 #include "game/text/Text.h"
 
@@ -109,8 +110,11 @@ bool ResultView::init(const FreezeRecord& freeze) {
         radiation->setAnchorPoint({0.5f, 0.5f});
         radiation->setPosition(288, 572);
         container->addChild(radiation, 2);
-        radiation->runAction(RepeatForever::create(
-            Sequence::create(FadeTo::create(1.0f, 76), FadeTo::create(1.0f, 255))));
+        // The rays breathe; with fewer flashes they only turn.
+        const SaveStore* store = SaveStore::getInstance();
+        if (!store->getBool(savekey::kSettingsRecord, savekey::kReduceFlashes))
+            radiation->runAction(RepeatForever::create(
+                Sequence::create(FadeTo::create(1.0f, 76), FadeTo::create(1.0f, 255))));
         radiation->runAction(RepeatForever::create(RotateBy::create(28.8f, 360)));
     }
     return true;
