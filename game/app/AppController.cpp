@@ -83,8 +83,8 @@ void AppController::applicationWillEnterForeground() {
 
 void AppController::pickUpOutsideUnlocks() {
     SaveStore* store = SaveStore::getInstance();
-    const bool posted = store->getInt(savekey::kItemsRecord, savekey::kItemLever5) == 1;
-    const bool reviewed = store->getInt(savekey::kItemsRecord, savekey::kItemLever10) == 1;
+    const bool posted = store->itemState(savekey::kItemLever5) == ItemState::Earned;
+    const bool reviewed = store->itemState(savekey::kItemLever10) == ItemState::Earned;
     if (!posted && !reviewed)
         return;
     mk::Scene* scene = mk::Director::getInstance()->getCurrentScene();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,7 +35,13 @@ public:
     std::array<std::int32_t, 3> thirdTable{0, 0, 1};   // a draw from it passes one time in three
     std::array<std::int32_t, 4> seTable4{0, 1, 2, 3};  // read by the freeze
     std::array<std::int32_t, 5> seTable5{0, 1, 2, 3, 4};
-    std::array<float, 9> stepLimits{512, 256, 128, 64, 32, 16, 8, 4, 2};
+    // The catalogue's game limits of the steps, as the draw compares them.
+    static constexpr std::array<float, catalog::kStepCount> stepLimits = [] {
+        std::array<float, catalog::kStepCount> limits{};
+        for (int s = 0; s < catalog::kStepCount; ++s)
+            limits[static_cast<std::size_t>(s)] = static_cast<float>(catalog::stepLimit(s));
+        return limits;
+    }();
     int recordIndex = 0;  // the mode in play; the scene keeps it equal to "ゲームモード"
 
     // Builds the table for `modeId` (for STEP-UP at `step`, data_18 "現在のモード") and

@@ -2,6 +2,8 @@
 #include "game/play/FreezeView.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "engine/actions/Animate.h"
 #include "engine/actions/EaseActions.h"
@@ -112,15 +114,8 @@ void FreezeView::calmAnimation(mk::Sprite* stage) {
 }
 
 std::string FreezeView::chooseTelop(int oddsId) {
-    switch (oddsId) {
-        case 1:
-        case 7:
-        case 14:
-        case 17:
-            return std::string(catalog::oddsId(oddsId).telop);
-        default:
-            break;
-    }
+    if (const std::string_view own = catalog::oddsId(oddsId).telop; !own.empty())
+        return std::string(own);
     // Three chances in four for the plain telop, else one of the eight.
     if (telopTable4[mk::seams().random32() & 3u] != 0)
         return "Telop_0.png";
@@ -160,7 +155,8 @@ void FreezeView::onTap() {
     if (!tapAllowed)
         return;
     tapAllowed = false;
-    AudioManager::getInstance()->playBgm(freeze.oddsId == 1 ? "result02" : "result01", 0, false);
+    AudioManager::getInstance()->playBgm(std::string(catalog::oddsId(freeze.oddsId).resultMusic), 0,
+                                         false);
     scheduleOnce([this](float dt) { fadeToWhite(dt); }, 0, "fadeToWhite");
 }
 

@@ -56,8 +56,21 @@ const mk::Vec2 kLeverUp{288, 360.5f};
 const mk::Vec2 kLeverDown{288, 232};
 constexpr std::uint8_t kDimmed = 51;
 
-// Games per press of lever settings 0 to 3; 4 and 5 run while the lever is held.
-constexpr int kGamesPerPress[4] = {1, 5, 10, 100};
+// Games one press plays; 0 for the settings that play while the lever is held.
+constexpr int gamesPerPress(LeverSetting setting) {
+    switch (setting) {
+        case LeverSetting::OneGame:
+            return 1;
+        case LeverSetting::FiveGames:
+            return 5;
+        case LeverSetting::TenGames:
+            return 10;
+        case LeverSetting::HundredGames:
+            return 100;
+        default:
+            return 0;
+    }
+}
 
 AudioManager& audio() {
     return *AudioManager::getInstance();
@@ -250,7 +263,7 @@ void GameScene::Event_Lever(mk::Ref*, mk::Button::TouchEventType type) {
             schedule([this](float dt) { turboTick(dt); }, 0.01f, kTurboTimer);
             return;
         }
-        const float pace = store->getInt(S, kLeverSetting) == 4 ? 0.03f : 0.01f;
+        const float pace = store->leverSetting() == LeverSetting::Endless ? 0.03f : 0.01f;
         schedule([this](float dt) { leverTick(dt); }, pace, kLeverTimer);
     } else if (type == T::Ended || type == T::Canceled) {
         leverHeld = false;
@@ -282,8 +295,8 @@ void GameScene::leverTick(float) {
         return;
     playOneGame();
     ++leverPullCount;
-    const int setting = store->getInt(S, kLeverSetting);
-    if (setting >= 0 && setting <= 3 && leverPullCount >= kGamesPerPress[setting]) {
+    const int perPress = gamesPerPress(store->leverSetting());
+    if (perPress > 0 && leverPullCount >= perPress) {
         leverHeld = false;
         unschedule(kLeverTimer);
     }

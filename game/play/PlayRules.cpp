@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
@@ -52,8 +53,8 @@ FreezeRecord recordFreeze(SaveStore& store, int mode, int oddsId) {
     FreezeRecord freeze{.oddsId = oddsId, .mode = mode};
     const int step = store.getInt(kStepUpRecord, kCurrentMode);
     if (mode == catalog::kFreeMode) {
-        if (oddsId >= 13 && oddsId <= 17)
-            bump(store, kFreeRecord, kFreeClassCounters[oddsId - 13]);
+        if (const std::string_view counter = catalog::oddsId(oddsId).freeCounter; !counter.empty())
+            bump(store, kFreeRecord, std::string(counter));
     } else if (mode == catalog::kStepUpMode && catalog::isStep(step)) {
         bump(store, kStepUpRecord, std::string(catalog::stepClearCounter(step)));
         freeze.oddsId = catalog::stepOddsId(step);

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
+
+#include "game/savedata/SaveKeys.h"
 
 // The 19 modes, the STEP-UP ladder and the odds ids a freeze stores. Other parts of the game
 // look these up here instead of repeating the numbers.
@@ -29,24 +32,24 @@ struct ModeInfo {
 
 inline constexpr std::array<ModeInfo, kModeCount> kModes{{
     {0, 0, "FREE MODE", "Free", "Mode : Free", ""},
-    {1, 2, "1/2", "1/2", "Mode : 1/2", "「1/2~512モード」"},
-    {2, 4, "1/4", "1/4", "Mode : 1/4", "「1/2~512モード」"},
-    {3, 8, "1/8", "1/8", "Mode : 1/8", "「1/2~512モード」"},
-    {4, 16, "1/16", "1/16", "Mode : 1/16", "「1/2~512モード」"},
-    {5, 32, "1/32", "1/32", "Mode : 1/32", "「1/2~512モード」"},
-    {6, 64, "1/64", "1/64", "Mode : 1/64", "「1/2~512モード」"},
-    {7, 128, "1/128", "1/128", "Mode : 1/128", "「1/2~512モード」"},
-    {8, 256, "1/256", "1/256", "Mode : 1/256", "「1/2~512モード」"},
-    {9, 512, "1/512", "1/512", "Mode : 1/512", "「1/2~512モード」"},
-    {10, 1024, "1/1024", "1/1024", "Mode : 1/1024", "「1/1024~4096モード」"},
-    {11, 2048, "1/2048", "1/2048", "Mode : 1/2048", "「1/1024~4096モード」"},
-    {12, 4096, "1/4096", "1/4096", "Mode : 1/4096", "「1/1024~4096モード」"},
-    {13, 8192, "1/8192", "1/8192", "Mode : 1/8192", "「1/8192モード」"},
-    {14, 16384, "1/16384", "1/16384", "Mode : 1/16384", "「1/16384モード」"},
-    {15, 32768, "1/32768", "1/32768", "Mode : 1/32768", "「1/32768モード」"},
-    {16, 65536, "1/65536", "1/65536", "Mode : 1/65536", "「1/65536モード」"},
-    {17, 98304, "1/98304", "1/98304", "Mode : 1/98304", "「1/98304モード」"},
-    {18, 0, "STEP-UP MODE", "", "", "「STEP-UPモード」"},
+    {1, 2, "1/2", "1/2", "Mode : 1/2", savekey::kItemModes2To512},
+    {2, 4, "1/4", "1/4", "Mode : 1/4", savekey::kItemModes2To512},
+    {3, 8, "1/8", "1/8", "Mode : 1/8", savekey::kItemModes2To512},
+    {4, 16, "1/16", "1/16", "Mode : 1/16", savekey::kItemModes2To512},
+    {5, 32, "1/32", "1/32", "Mode : 1/32", savekey::kItemModes2To512},
+    {6, 64, "1/64", "1/64", "Mode : 1/64", savekey::kItemModes2To512},
+    {7, 128, "1/128", "1/128", "Mode : 1/128", savekey::kItemModes2To512},
+    {8, 256, "1/256", "1/256", "Mode : 1/256", savekey::kItemModes2To512},
+    {9, 512, "1/512", "1/512", "Mode : 1/512", savekey::kItemModes2To512},
+    {10, 1024, "1/1024", "1/1024", "Mode : 1/1024", savekey::kItemModes1024To4096},
+    {11, 2048, "1/2048", "1/2048", "Mode : 1/2048", savekey::kItemModes1024To4096},
+    {12, 4096, "1/4096", "1/4096", "Mode : 1/4096", savekey::kItemModes1024To4096},
+    {13, 8192, "1/8192", "1/8192", "Mode : 1/8192", savekey::kItemMode8192},
+    {14, 16384, "1/16384", "1/16384", "Mode : 1/16384", savekey::kItemMode16384},
+    {15, 32768, "1/32768", "1/32768", "Mode : 1/32768", savekey::kItemMode32768},
+    {16, 65536, "1/65536", "1/65536", "Mode : 1/65536", savekey::kItemMode65536},
+    {17, 98304, "1/98304", "1/98304", "Mode : 1/98304", savekey::kItemMode98304},
+    {18, 0, "STEP-UP MODE", "", "", savekey::kItemStepUp},
 }};
 
 struct StepInfo {
@@ -91,9 +94,10 @@ struct OddsIdInfo {
     std::string_view resultMusic;
 };
 
-// Index = odds id; entry 0 is a placeholder so that the table reads by id.
+// Index = odds id. Entry 0 stands for no odds id, so that the table reads by id and a bad id
+// reads it: no counter, a random telop and the usual result music.
 inline constexpr std::array<OddsIdInfo, kOddsIdMax + 1> kOddsIds{{
-    {0, 0, "", "", ""},
+    {0, 0, "", "", "result01"},
     {1, 2, "", "Telop_12.png", "result02"},
     {2, 4, "", "", "result01"},
     {3, 8, "", "", "result01"},
@@ -160,6 +164,20 @@ constexpr std::string_view stepClearCounter(int s) {
 constexpr int oddsIdDenominator(int id) {
     return oddsId(id).denominator;
 }
+// data_18's count of completed ladders is the last step's clear counter.
+constexpr std::string_view ladderClearCounter() {
+    return stepClearCounter(kStepCount - 1);
+}
+
+// The odds ids of Free mode's rare classes, the ones with a counter in data_0, rarest last.
+inline constexpr std::array<int, 5> kFreeClassOddsIds = [] {
+    std::array<int, 5> ids{};
+    std::size_t n = 0;
+    for (const OddsIdInfo& o : kOddsIds)
+        if (!o.freeCounter.empty() && n < ids.size())
+            ids[n++] = o.id;
+    return ids;
+}();
 
 // Labels as the game scene and the title show them; for STEP-UP the step decides, in the
 // "Free 1/512" form while the challenge was offered from Free mode.
@@ -188,7 +206,9 @@ constexpr bool tablesAreConsistent() {
             st.odds != kOddsIds[st.oddsId].denominator)
             return false;
     }
-    return kOddsIds[17].denominator == 98304;
+    int freeClasses = 0;
+    for (const OddsIdInfo& o : kOddsIds) freeClasses += o.freeCounter.empty() ? 0 : 1;
+    return kOddsIds[17].denominator == 98304 && freeClasses == 5;
 }
 static_assert(tablesAreConsistent());
 

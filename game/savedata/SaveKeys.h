@@ -23,14 +23,12 @@ inline constexpr const char* kGameCount = "ゲーム数";
 inline constexpr const char* kCurrentMode = "現在のモード";
 inline constexpr const char* kFreeModeNormal = "FREE";
 inline constexpr const char* kFreeModeStepUp = "STEP-UP";
-inline constexpr const char* kFreeClassCounters[5] = {"1/8192", "1/16384", "1/32768", "1/65536",
-                                                      "1/98304"};
+// Its counters of the rare classes are the mode catalogue's (catalog::oddsId(id).freeCounter).
 
 // data_18.
 inline constexpr const char* kChallengeRunning = "遊戯中かどうか";
 inline constexpr const char* kChallengeCount = "チャレンジ回数";
-// Times the last step was cleared: the whole ladder completed.
-inline constexpr const char* kLadderClearCount = "1/2クリア回数";
+// Each step's clear counter is the catalogue's (catalog::stepClearCounter, ladderClearCounter).
 
 // data_19, in the order the defaults are created.
 inline constexpr const char* kGameMode = "ゲームモード";
@@ -40,7 +38,7 @@ inline constexpr const char* kPlaysStarted = "総遊戯開始回数";
 inline constexpr const char* kVibration = "バイブ設定";
 inline constexpr const char* kBgmVolume = "BGMボリューム";
 inline constexpr const char* kSeVolume = "SEボリューム";
-inline constexpr const char* kLeverSetting = "現在のレバー設定";
+inline constexpr const char* kLeverSetting = "現在のレバー設定";  // a LeverSetting
 inline constexpr const char* kAutoTurbo = "オートターボBOOL";
 inline constexpr const char* kAutoTurboStock = "オートレバーターボ残量";
 inline constexpr const char* kLastLogin = "最終ログイン時間";  // Unix seconds, 64-bit
@@ -55,7 +53,7 @@ inline constexpr const char* kReduceFlashes = "フラッシュ軽減";
 inline constexpr const char* kTricks[5] = {"Tricks_00", "Tricks_01", "Tricks_02", "Tricks_03",
                                            "Tricks_04"};
 
-// data_20, the unlock items.
+// data_20, the unlock items, each an ItemState.
 inline constexpr const char* kItemLever5 = "「オートレバー5」";
 inline constexpr const char* kItemLever10 = "「オートレバー10」";
 inline constexpr const char* kItemLever100 = "「オートレバー100」";
@@ -78,3 +76,20 @@ inline constexpr const char* kItems[13] = {
 };
 
 }  // namespace savekey
+
+// What "現在のレバー設定" holds: how many games one press of the lever plays.
+enum class LeverSetting : int {
+    OneGame = 0,
+    FiveGames = 1,
+    TenGames = 2,
+    HundredGames = 3,
+    Endless = 4,       // games while the lever is held, at the slower pace
+    TurboEndless = 5,  // games while the lever is held, at the full pace
+};
+
+// What data_20 holds for an item.
+enum class ItemState : int {
+    Missing = 0,
+    Earned = 1,     // obtained; its announcement not queued yet
+    Announced = 2,  // queued for its announcement (or shown already)
+};

@@ -132,7 +132,8 @@ mk::ValueMap SaveStore::defaultRecord(int index) {
     }
     if (index == kFreeRecord) {
         r[kCurrentMode] = kFreeModeNormal;
-        for (const char* k : kFreeClassCounters) r[k] = 0;
+        for (const int id : catalog::kFreeClassOddsIds)
+            r[std::string(catalog::oddsId(id).freeCounter)] = 0;
     } else if (index == kStepUpRecord) {
         r[kCurrentMode] = 0;
         r[kChallengeRunning] = 0;
@@ -278,6 +279,19 @@ void SaveStore::setInt(int r, const std::string& key, int value) {
 void SaveStore::setInt64(int r, const std::string& key, std::int64_t value) {
     set(r, key, mk::Value(static_cast<long long>(value)));
 }
+LeverSetting SaveStore::leverSetting() const {
+    return static_cast<LeverSetting>(getInt(savekey::kSettingsRecord, savekey::kLeverSetting));
+}
+void SaveStore::setLeverSetting(LeverSetting setting) {
+    setInt(savekey::kSettingsRecord, savekey::kLeverSetting, static_cast<int>(setting));
+}
+ItemState SaveStore::itemState(const std::string& item) const {
+    return static_cast<ItemState>(getInt(savekey::kItemsRecord, item));
+}
+void SaveStore::setItemState(const std::string& item, ItemState state) {
+    setInt(savekey::kItemsRecord, item, static_cast<int>(state));
+}
+
 void SaveStore::setBool(int r, const std::string& key, bool value) {
     set(r, key, mk::Value(value));
 }
@@ -302,9 +316,8 @@ SaveStore::Change SaveStore::changeKind(int r, const std::string& key, const mk:
     // game or screen; the play that moves them is what the periodic write keeps.
     if (r >= 0 && r <= kStepUpRecord && (key == kTotalGames || key == kGameCount))
         return Change::Play;
-    if (r == kSettingsRecord &&
-        (key == kAllGames || key == kPlaysStarted || key == kDrawnOddsId || key == kDrawnGames ||
-         key == kBackKeyEnabled))
+    if (r == kSettingsRecord && (key == kAllGames || key == kPlaysStarted || key == kDrawnOddsId ||
+                                 key == kDrawnGames || key == kBackKeyEnabled))
         return Change::Play;
     // Auto-turbo spends its stock one game at a time; a stock granted is earned.
     if (r == kSettingsRecord && key == kAutoTurboStock && after.asInt64() < before.asInt64())

@@ -68,6 +68,12 @@ public:
     void setInt64(int record, const std::string& key, std::int64_t value);
     void setBool(int record, const std::string& key, bool value);
     void setString(int record, const std::string& key, const std::string& value);
+    // The typed values of record 19's lever setting and data_20's items.
+    LeverSetting leverSetting() const;
+    void setLeverSetting(LeverSetting setting);
+    ItemState itemState(const std::string& item) const;
+    void setItemState(const std::string& item, ItemState state);
+
     // The record itself, for code that walks its keys; created empty when absent.
     mk::ValueMap& record(int index);
     const mk::ValueMap& record(int index) const;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "game/savedata/UnlockRules.h"
 
+#include <string>
+
+#include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 
@@ -14,7 +17,7 @@ struct ModeRange {
     int last = 0;
 };
 
-constexpr int kNoClass = -1;
+constexpr int kNoClass = 0;
 
 // One rule: every condition must hold and the item must still be missing (tested last); then
 // the modes open and the item is obtained.
@@ -23,7 +26,7 @@ struct Rule {
     ModeRange allOpen;     // every one of these modes unlocked ("解放" exactly 1)
     ModeRange frozeInAll;  // at least one freeze in every one of these modes
     bool ladderCleared;    // the whole STEP-UP ladder completed at least once
-    int freeClass;         // a Free-mode freeze of this rare class (kFreeClassCounters index)
+    int freeClass;         // a Free-mode freeze of the rare class of this odds id
     ModeRange opens;
 };
 
@@ -34,17 +37,18 @@ struct Rule {
 // clang-format off
 const Rule kRules[] = {
     // item                 all open  froze in all  ladder  free class  opens
+    //                                                          (odds id)
     {kItemLever100,         {1, 18},  {},           false,  kNoClass,   {}},
     {kItemLeverEndless,     {},       {17, 17},     false,  kNoClass,   {}},
     {kItemTurboEndless,     {},       {0, 17},      true,   kNoClass,   {}},
     {kItemStepUp,           {},       {},           true,   kNoClass,   {18, 18}},
     {kItemModes2To512,      {},       {},           true,   kNoClass,   {1, 9}},
     {kItemModes1024To4096,  {},       {13, 16},     false,  kNoClass,   {10, 12}},
-    {kItemMode8192,         {},       {},           false,  0,          {13, 13}},
-    {kItemMode16384,        {},       {},           false,  1,          {14, 14}},
-    {kItemMode32768,        {},       {},           false,  2,          {15, 15}},
-    {kItemMode65536,        {},       {},           false,  3,          {16, 16}},
-    {kItemMode98304,        {},       {},           false,  4,          {17, 17}},
+    {kItemMode8192,         {},       {},           false,  13,         {13, 13}},
+    {kItemMode16384,        {},       {},           false,  14,         {14, 14}},
+    {kItemMode32768,        {},       {},           false,  15,         {15, 15}},
+    {kItemMode65536,        {},       {},           false,  16,         {16, 16}},
+    {kItemMode98304,        {},       {},           false,  17,         {17, 17}},
 };
 // clang-format on
 
@@ -55,12 +59,13 @@ bool holds(const SaveStore& s, const Rule& rule) {
     for (int m = rule.frozeInAll.first; m <= rule.frozeInAll.last; ++m)
         if (s.getInt64(m, kFreezeCount) < 1)
             return false;
-    if (rule.ladderCleared && s.getInt64(kStepUpRecord, kLadderClearCount) < 1)
+    if (rule.ladderCleared &&
+        s.getInt64(kStepUpRecord, std::string(catalog::ladderClearCounter())) < 1)
         return false;
     if (rule.freeClass != kNoClass &&
-        s.getInt64(kFreeRecord, kFreeClassCounters[rule.freeClass]) < 1)
+        s.getInt64(kFreeRecord, std::string(catalog::oddsId(rule.freeClass).freeCounter)) < 1)
         return false;
-    return s.getInt(kItemsRecord, rule.item) == 0;
+    return s.itemState(rule.item) == ItemState::Missing;
 }
 
 }  // namespace
@@ -72,26 +77,27 @@ void evaluate(SaveStore& s) {
         if (!holds(s, rule))
             continue;
         for (int m = rule.opens.first; m <= rule.opens.last; ++m) s.setInt(m, kUnlocked, 1);
-        s.setInt(kItemsRecord, rule.item, 1);
+        s.setItemState(rule.item, ItemState::Earned);
     }
-    // Items granted elsewhere wait at 1 too and are queued here with the rest.
+    // Items granted elsewhere wait as earned too and are queued here with the rest.
     for (const char* key : kItems) {
-        if (s.getInt(kItemsRecord, key) == 1) {
-            s.setInt(kItemsRecord, key, 2);
+        if (s.itemState(key) == ItemState::Earned) {
+            s.setItemState(key, ItemState::Announced);
             s.releaseList.emplace_back(key);
         }
     }
 }
 
 void grant(SaveStore& s, const char* item) {
-    if (s.getInt(kItemsRecord, item) == 0)
-        s.setInt(kItemsRecord, item, 1);
+    if (s.itemState(item) == ItemState::Missing)
+        s.setItemState(item, ItemState::Earned);
 }
 
 void grantStepUpAfterChallenges(SaveStore& s) {
-    if (s.getInt64(kStepUpRecord, kChallengeCount) > 2 && s.getInt(kItemsRecord, kItemStepUp) == 0) {
+    if (s.getInt64(kStepUpRecord, kChallengeCount) > 2 &&
+        s.itemState(kItemStepUp) == ItemState::Missing) {
         s.setInt(kStepUpRecord, kUnlocked, 1);
-        s.setInt(kItemsRecord, kItemStepUp, 1);
+        s.setItemState(kItemStepUp, ItemState::Earned);
     }
 }
 

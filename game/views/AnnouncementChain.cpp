@@ -103,7 +103,7 @@ void AnnouncementChain::next() {
     }
     if (more)
         return;
-    const bool lever10Missing = store->getInt(savekey::kItemsRecord, savekey::kItemLever10) == 0;
+    const bool lever10Missing = store->itemState(savekey::kItemLever10) == ItemState::Missing;
     const bool blocked = prompt_ || (setup_.promptBlocked && setup_.promptBlocked());
     if (lever10Missing && reviewAllowed_ && !blocked) {
         showPrompt();

@@ -126,7 +126,7 @@ bool ConfigView::init() {
     if (!playPanel_)
         return false;
 
-    const int current = store_->getInt(savekey::kSettingsRecord, savekey::kLeverSetting);
+    const int current = static_cast<int>(store_->leverSetting());
     for (int i = 0; i < kLeverCount; ++i) {
         Button* lever =
             makePanelButton(this, playPanel_, leverOffPictures_[i],
@@ -203,7 +203,7 @@ bool ConfigView::leverAvailable(int setting) const {
     if (setting < 0 || setting >= kLeverCount)
         return false;
     // Any non-zero state counts: an item earned but not yet announced already opens its lever.
-    return store_->getInt(savekey::kItemsRecord, leverItemKeys_[setting]) != 0;
+    return store_->itemState(leverItemKeys_[setting]) != ItemState::Missing;
 }
 
 Button* ConfigView::leverButton(int setting) const {
@@ -363,7 +363,7 @@ void ConfigView::Event_Lever(Ref* sender, Button::TouchEventType type) {
     const int chosen = node->getTag() - kLeverTagBase;
     if (chosen < 0 || chosen >= kLeverCount)
         return;
-    store_->setInt(savekey::kSettingsRecord, savekey::kLeverSetting, chosen);
+    store_->setLeverSetting(static_cast<LeverSetting>(chosen));
     if (Button* b = leverButton(chosen))
         b->loadTextureNormal(leverOnPictures_[chosen]);
     for (int j = 0; j < kLeverCount; ++j) {

@@ -58,7 +58,8 @@ ModePanel::ButtonState ModePanel::stateOf(const SaveStore* store, int mode) {
         return ButtonState::Open;
     // A freeze in STEP-UP is one cleared step; the mode counts as cleared only once a whole
     // ladder was climbed, down to 1/2.
-    if (mode == catalog::kStepUpMode && store->getInt64(mode, savekey::kLadderClearCount) == 0)
+    if (mode == catalog::kStepUpMode &&
+        store->getInt64(mode, std::string(catalog::ladderClearCounter())) == 0)
         return ButtonState::Open;
     return ButtonState::Cleared;
 }

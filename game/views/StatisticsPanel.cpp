@@ -24,10 +24,6 @@ constexpr const char* kFont = "FGGenrokuMinchoKagerou2-Regular.ttf";
 const Vec2 kLeft(0.0f, 0.5f);
 const Vec2 kRight(1.0f, 0.5f);
 
-constexpr std::array<int, 5> kRareFreeOdds = {8192, 16384, 32768, 65536, 98304};
-// The clear counts are listed easiest first, the reverse of the order the steps are played.
-constexpr std::array<int, 9> kStepUpClearRows = {2, 4, 8, 16, 32, 64, 128, 256, 512};
-
 // Vertical lists step 24.4 points down from y 305; the step is worked out in double precision
 // so that the rows land where the layout was drawn, then kept as a float like any position.
 float listRowY(int k) {
@@ -123,14 +119,16 @@ void StatisticsPanel::buildFreeMode() {
         caption = text::tr("stats.freeChallenge", {std::to_string(catalog::kSteps[stepOf(store_)].odds)});
     addFrame(Vec2(288, 344), caption);
 
-    addRow(counted("stats.freezeCount", count(store_, r, kFreezeCount)), 23, kLeft, Vec2(61, 306));
+    addRow(counted("stats.freezeCount", count(store_, r, kFreezeCount)), 23, kLeft,
+           Vec2(61, 306));
     addRow(counted("stats.totalGames", count(store_, r, kTotalGames)), 23, kLeft, Vec2(61, 275));
     addRow(counted("stats.shortest", count(store_, r, kShortest)), 23, kLeft, Vec2(61, 244));
     addRow(counted("stats.longest", count(store_, r, kLongest)), 23, kLeft, Vec2(61, 213));
 
-    for (int k = 0; k < static_cast<int>(kRareFreeOdds.size()); ++k) {
-        addRow(counted("stats.classRow", kRareFreeOdds[k]), 20, kRight, Vec2(423, listRowY(k)));
-        addRow(counted("stats.times", count(store_, r, kFreeClassCounters[k])), 20, kLeft,
+    for (int k = 0; k < static_cast<int>(catalog::kFreeClassOddsIds.size()); ++k) {
+        const catalog::OddsIdInfo& odds = catalog::oddsId(catalog::kFreeClassOddsIds[k]);
+        addRow(counted("stats.classRow", odds.denominator), 20, kRight, Vec2(423, listRowY(k)));
+        addRow(counted("stats.times", count(store_, r, std::string(odds.freeCounter))), 20, kLeft,
                Vec2(427, listRowY(k)));
     }
 
@@ -147,7 +145,8 @@ void StatisticsPanel::buildProbabilityMode() {
     const int denominator = catalog::isModeId(r) ? catalog::kModes[r].oddsDenominator : 0;
     addFrame(Vec2(288, 344), counted("stats.modeHistory", denominator));
 
-    addRow(counted("stats.freezeCount", count(store_, r, kFreezeCount)), 23, kLeft, Vec2(61, 306));
+    addRow(counted("stats.freezeCount", count(store_, r, kFreezeCount)), 23, kLeft,
+           Vec2(61, 306));
     addRow(counted("stats.totalGames", count(store_, r, kTotalGames)), 23, kLeft, Vec2(61, 275));
     addRow(counted("stats.shortest", count(store_, r, kShortest)), 23, kLeft, Vec2(337, 306));
     addRow(counted("stats.longest", count(store_, r, kLongest)), 23, kLeft, Vec2(337, 275));
@@ -167,19 +166,21 @@ void StatisticsPanel::buildStepUpMode() {
            Vec2(61, 306));
     addRow(counted("stats.totalGames", count(store_, r, kTotalGames)), 23, kLeft, Vec2(61, 275));
 
-    for (int k = 0; k < static_cast<int>(kStepUpClearRows.size()); ++k) {
-        const int n = kStepUpClearRows[k];
-        addRow(counted("stats.clearRow", n), 20, kRight, Vec2(462, listRowY(k)));
-        addRow(counted("stats.times", count(store_, r, format("1/%dクリア回数", n))), 20, kLeft,
+    // The clear counts are listed easiest first, the reverse of the order the steps are played.
+    for (int k = 0; k < catalog::kStepCount; ++k) {
+        const catalog::StepInfo& step = catalog::step(catalog::kStepCount - 1 - k);
+        addRow(counted("stats.clearRow", step.odds), 20, kRight, Vec2(462, listRowY(k)));
+        addRow(counted("stats.times", count(store_, r, std::string(step.clearCounter))), 20, kLeft,
                Vec2(466, listRowY(k)));
     }
 
     // A completed mission is one that cleared the last step, 1/2.
-    addFrame(Vec2(288, 64), counted("stats.ladderCleared", count(store_, r, kLadderClearCount)));
+    addFrame(Vec2(288, 64), counted("stats.ladderCleared",
+                                    count(store_, r, std::string(catalog::ladderClearCounter()))));
 }
 
 std::array<std::string, 2> StatisticsPanel::luckLines(int mode, std::int64_t freezes,
-                                                 std::int64_t shortest, std::int64_t longest) {
+                                                      std::int64_t shortest, std::int64_t longest) {
     const double chance = luck::freezeChance(mode);
     if (freezes <= 0 || shortest <= 0 || longest <= 0) {
         // The first game at which half of all players have had a freeze.
