@@ -1,16 +1,16 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""Every screen and state of the game, rendered by the game itself in script mode at two screen
-shapes (576 x 1024, the narrow column, and 768 x 1024, the full design width), into one
-labelled contact sheet to look at.
+"""Every screen and state of the game, rendered by the game itself in script mode at eight screen
+shapes (phones tall and small, the 9:16 column, the full design width, tablets and desktops in
+landscape), into one labelled contact sheet to look at: a row per picture, a column per shape.
 
-    /usr/bin/python3 docs/screens.py [--lang CODE] [--size WxH] [BUILD_DIR] [OUT.png]
+    /usr/bin/python3 docs/screens.py [BUILD_DIR] [OUT.png] [--sizes 390x844,1920x1080] [--only title,modes] [--lang en]
 
 BUILD_DIR defaults to build/release (the game and its asset tree); OUT to docs/screens.png
-(generated, not committed). --lang shows the game in another language (en), --size one other
-screen shape (390x844, a phone). The single frames are kept beside it in OUT's stem + "/". Each
+(generated, not committed); --lang shows the game in another language (en). The single frames are kept beside it in OUT's stem + "/". Each
 state starts from a fresh save file shaped for it (a mode unlocked, an item waiting for its
-announcement, a STEP-UP step one game from its limit, ...), so every run shows the same."""
+announcement, a STEP-UP step one game from its limit, ...), so every run shows the same.
+--sizes and --only narrow a run to some shapes and states while working on one screen."""
 
 import os
 import plistlib
@@ -23,7 +23,10 @@ from concurrent.futures import ThreadPoolExecutor
 from PIL import Image, ImageDraw, ImageFont
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SIZES = ((576, 1024), (768, 1024))
+# Pixel sizes of the screens looked at: phones at 9:19.5 and 9:20, the 9:16 column, the full
+# design width, tablets and desktops in landscape, and the smallest phone.
+SIZES = ((390, 844), (360, 800), (576, 1024), (768, 1024), (1024, 768), (1366, 768), (1920, 1080),
+         (270, 480))
 
 START = "wait 3.5\n"  # splash, then the title has settled
 PLAY = START + "tap 288 440\nwait 1.5\n"  # the title's START, the cross-fade into play
@@ -109,7 +112,8 @@ STATES = [
     ("mission", [mode(18)], PLAY + "wait 0.5\nshot mission\n" + MISSION_OK + "shot play-step-up\n"),
     ("gameover", [step_up_last_game], PLAY + MISSION_OK + "tap 288 360\nwait 2.5\nshot game-over\n"),
     ("freeze", [mode(1), no_review_reward], PLAY + PRESSES + "wait 0.6\nshot freeze-1\nwait 1.4\n"
-                                            "shot freeze-2\nwait 1.5\nshot freeze-3\n"),
+                                            "shot freeze-2\nwait 0.1\nshot freeze-impact\n"
+                                            "wait 0.15\nshot freeze-stop\nwait 1.25\nshot freeze-3\n"),
     ("result", [mode(1), no_review_reward], PLAY + PRESSES + RESULT + "shot result\nwait 2.2\nshot result-buttons\n"),
     ("result-chain", [step_up_final_step], PLAY + MISSION_OK + "tap 288 360\nwait 0.2\ntap 288 360\n" + RESULT
                                            + "wait 1.8\nshot result-announcement\nwait 1.5\n"
@@ -117,6 +121,23 @@ STATES = [
                                            "shot result-announcement-2\nwait 1.5\ntapnode BTN_CLOSE_RV\nwait 1.5\n"
                                            "shot result-review\n", 9),  # a seed that clears it
 ]
+
+
+def column_shift(size):
+    """How far the 576-point column sits from the window's left edge at `size`: the scripts'
+    x coordinates are written for the 576-point window and move with the column."""
+    w, h = size
+    return max(576.0, 1024.0 * w / h) / 2 - 288.0
+
+
+def shifted(line, dx):
+    words = line.split()
+    if not words or not dx:
+        return line
+    xs = {"tap": (1,), "down": (1,), "move": (1,), "up": (1,), "swipe": (1, 3)}.get(words[0], ())
+    for i in xs:
+        words[i] = "%g" % (float(words[i]) + dx)
+    return " ".join(words)
 
 
 def fresh_save(game, assets, folder):
@@ -147,7 +168,7 @@ def run_state(game, assets, template, state, size, out_dir):
                 path = os.path.join(out_dir, "%s-%s.png" % (shot, tag))
                 shots.append((shot, path))
                 ln = "shot " + path
-            lines.append(ln)
+            lines.append(shifted(ln, column_shift(size)))
         lines.append("quit")
         with open(os.path.join(work, "script.txt"), "w") as f:
             f.write("\n".join(lines) + "\n")
@@ -158,44 +179,49 @@ def run_state(game, assets, template, state, size, out_dir):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def contact_sheet(shots, out):
+def contact_sheet(shots, sizes, out):
+    """A row per picture, its shapes side by side at one height, each labelled with its size."""
     label_font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14)
-    scale = 0.375
+    height = 300
     by_name = {}
     for shot, size, path in shots:
         by_name.setdefault(shot, {})[size] = path
-    cell_w = int(sum(w for w, _ in SIZES) * scale) + 30
-    cell_h = int(1024 * scale) + 26
-    cols = 4
-    rows = (len(by_name) + cols - 1) // cols
-    sheet = Image.new("RGB", (cols * cell_w + 10, rows * cell_h + 10), (34, 34, 40))
+    widths = [int(round(w * height / h)) for w, h in sizes]
+    name_w = 150
+    cell_w = name_w + sum(widths) + 8 * len(sizes)
+    cell_h = height + 26
+    sheet = Image.new("RGB", (cell_w + 10, len(by_name) * cell_h + 30), (34, 34, 40))
     d = ImageDraw.Draw(sheet)
+    x = 10 + name_w
+    for (w, h), cw in zip(sizes, widths):
+        d.text((x, 8), "%dx%d" % (w, h), fill=(200, 200, 200), font=label_font)
+        x += cw + 8
     for i, (shot, paths) in enumerate(by_name.items()):
-        x0, y0 = 10 + (i % cols) * cell_w, 10 + (i // cols) * cell_h
-        x = x0
-        for size in SIZES:
+        y0 = 30 + i * cell_h
+        d.text((10, y0 + height // 2 - 8), shot, fill=(235, 235, 235), font=label_font)
+        x = 10 + name_w
+        for size, cw in zip(sizes, widths):
             if size in paths and os.path.exists(paths[size]):
-                im = Image.open(paths[size]).convert("RGB")
-                im = im.resize((int(im.size[0] * scale), int(im.size[1] * scale)), Image.LANCZOS)
+                im = Image.open(paths[size]).convert("RGB").resize((cw, height), Image.LANCZOS)
                 sheet.paste(im, (x, y0))
-            x += int(size[0] * scale) + 8
-        d.text((x0, y0 + int(1024 * scale) + 4), shot, fill=(235, 235, 235), font=label_font)
+            x += cw + 8
     sheet.save(out)
 
 
 def main():
-    global SIZES
-    args = sys.argv[1:]
-    language = None
-    if "--lang" in args:  # the game in another language than its default
-        i = args.index("--lang")
-        language = args[i + 1]
-        del args[i:i + 2]
-    if "--size" in args:  # one screen shape instead of the two
-        i = args.index("--size")
-        SIZES = (tuple(int(v) for v in args[i + 1].split("x")),)
-        del args[i:i + 2]
-    build = args[0] if len(args) > 0 else os.path.join(ROOT, "build", "release")
+    args, sizes, only, language = [], SIZES, None, None
+    argv = sys.argv[1:]
+    while argv:
+        a = argv.pop(0)
+        if a == "--sizes":
+            sizes = tuple(tuple(int(v) for v in s.split("x")) for s in argv.pop(0).split(","))
+        elif a == "--only":
+            only = set(argv.pop(0).split(","))
+        elif a == "--lang":  # the game in another language than its default
+            language = argv.pop(0)
+        else:
+            args.append(a)
+    build = args[0] if args else os.path.join(ROOT, "build", "release")
     out = args[1] if len(args) > 1 else os.path.join(ROOT, "docs", "screens.png")
     game = os.path.join(build, "game", "movrik-kota")
     assets = os.path.join(build, "assets")
@@ -208,12 +234,13 @@ def main():
             template["data_19"]["言語"] = language
     finally:
         shutil.rmtree(seed_dir, ignore_errors=True)
-    jobs = [(s, size) for s in STATES for size in SIZES]
-    with ThreadPoolExecutor(max_workers=4) as pool:
+    states = [s for s in STATES if only is None or s[0] in only]
+    jobs = [(s, size) for s in states for size in sizes]
+    with ThreadPoolExecutor(max_workers=6) as pool:
         results = list(pool.map(lambda j: run_state(game, assets, template, j[0], j[1], out_dir), jobs))
     shots = [s for r in results for s in r]
-    contact_sheet(shots, out)
-    print("%s: %d pictures of %d states" % (out, len(shots), len(STATES)))
+    contact_sheet(shots, sizes, out)
+    print("%s: %d pictures of %d states" % (out, len(shots), len(states)))
 
 
 if __name__ == "__main__":

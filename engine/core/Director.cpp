@@ -101,6 +101,8 @@ namespace {
 void fitScreenHeight(Node* node, const Rect& screen) {
     if (node->fillsScreenHeight())
         node->fitScreenHeight(screen);
+    if (node->fillsScreenWidth())
+        node->fitScreenWidth(screen);
     for (Node* child : node->getChildren()) fitScreenHeight(child, screen);
 }
 

@@ -257,6 +257,27 @@ void Node::fitScreenHeight(const Rect& screen) {
     setPosition(position_ + Vec2(0, screen.minY() - box.minY()));
 }
 
+void Node::setFillsScreenWidth(bool fills) {
+    fillsScreenWidth_ = fills;
+    // Off the screen it keeps the design's width, that its children are placed in, until it
+    // enters: only then is its parent's space known.
+    if (fills && running_)
+        fitScreenWidth(Director::getInstance()->getScreenRect());
+}
+
+void Node::fitScreenWidth(const Rect& screen) {
+    // The screen in the parent's space: a node inside a centred column reaches past it.
+    const Rect target = parent_ ? parent_->getWorldToNodeTransform().applyToRect(screen) : screen;
+    const float oldWidth = contentSize_.width;
+    setContentSize(Size(target.size.width / std::max(1e-6f, std::fabs(scaleX_)), contentSize_.height));
+    const Rect box = getBoundingBox();
+    setPosition(position_ + Vec2(target.minX() - box.minX(), 0));
+    // What it holds was placed for its old width and stays about its middle.
+    const float shift = (contentSize_.width - oldWidth) / 2;
+    if (shift != 0)
+        for (Node* child : children_) child->setPosition(child->getPosition() + Vec2(shift, 0));
+}
+
 bool Node::spansWidth(float width) const {
     if (!followsWindowWidth())
         return false;
@@ -381,6 +402,8 @@ void Node::unscheduleUpdate() {
 void Node::onEnter() {
     running_ = true;
     resume();
+    if (fillsScreenWidth_)
+        fitScreenWidth(Director::getInstance()->getScreenRect());
     // Copy: a child's onEnter may add or remove siblings.
     std::vector<RefPtr<Node>> kids(getChildren().begin(), getChildren().end());
     for (auto& c : kids)

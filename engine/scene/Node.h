@@ -110,6 +110,12 @@ public:
     void setFillsScreenHeight(bool fills);
     bool fillsScreenHeight() const { return fillsScreenHeight_; }
     virtual void fitScreenHeight(const Rect& screen);
+    // A cover, dimmer or flash that must reach the left and right edges of the screen as well,
+    // also where the screen is wider than the design (landscape): its width and left edge
+    // follow the screen, in whatever space its parent has. Kept fitted like the height.
+    void setFillsScreenWidth(bool fills);
+    bool fillsScreenWidth() const { return fillsScreenWidth_; }
+    virtual void fitScreenWidth(const Rect& screen);
     // Containers that take the window's width when a resize changes it, if they span their
     // parent from its origin (layers and scenes; a page view too, with its pages). The rest
     // move with their parent's centre.
@@ -246,6 +252,7 @@ protected:
     float rotation_ = 0;
     bool ignoreAnchor_ = false;
     bool fillsScreenHeight_ = false;
+    bool fillsScreenWidth_ = false;
     bool visible_ = true;
     std::uint8_t opacity_ = 255;
     Color3B color_;

@@ -156,6 +156,11 @@ void Sprite::fitScreenHeight(const Rect& screen) {
     setScale(designScale_ * grow);
 }
 
+void Sprite::fitScreenWidth(const Rect& screen) {
+    if (filled_ || !texture_)
+        Node::fitScreenWidth(screen);
+}
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B color) {
     if (color.a == 0)
         return;

@@ -33,6 +33,8 @@ public:
     // for the design height: on a taller screen it grows by the same factor about its anchor,
     // so its margins (and any drift they allow) grow with it instead of showing bare bands.
     void fitScreenHeight(const Rect& screen) override;
+    // Only a filled rectangle takes the screen's width; a picture keeps its own.
+    void fitScreenWidth(const Rect& screen) override;
 
     // Shows the whole texture (null: empty).
     void setTexture(TexturePtr texture);

@@ -2,8 +2,10 @@
 #include "game/play/FreezeView.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/actions/Animate.h"
 #include "engine/actions/EaseActions.h"
@@ -88,6 +90,32 @@ void FreezeView::Animation() {
     stage->runAction(Sequence::create(DelayTime::create(0.4f), frames("MovrikAnime", 7, 0.043f)));
     stage->runAction(Sequence::create(DelayTime::create(2.5f), frames("StopAnime", 8, 0.056f),
                                       CallFunc::create([this] { showTelop(); })));
+
+    // The white washes of the burst's flash frames (its third and fifth) and of the STOP's
+    // impact (its fourth) are drawn over the whole screen rather than painted into the frames,
+    // which end at the design's width and would leave a landscape screen's sides dark.
+    LayerColor* washes = view::makeScreenLayer(Color4B(255, 255, 255, 255), {0.5f, 0.5f});
+    washes->setOpacity(0);
+    washes->setName("FrameWashes");
+    stage->addChild(washes, 1);  // over the frames, reaching past the stage to the screen's sides
+    struct Wash {
+        float at, length;
+        std::uint8_t opacity;
+    };
+    const Wash plan[] = {{0.4f + 2 * 0.043f, 0.043f, 150},
+                         {0.4f + 4 * 0.043f, 0.043f, 150},
+                         {2.5f + 3 * 0.056f, 0.056f, 110}};
+    std::vector<FiniteTimeAction*> steps;
+    float now = 0;
+    for (const Wash& w : plan) {
+        steps.push_back(DelayTime::create(w.at - now));
+        steps.push_back(CallFunc::create([washes, o = w.opacity] { washes->setOpacity(o); }));
+        steps.push_back(DelayTime::create(w.length));
+        steps.push_back(CallFunc::create([washes] { washes->setOpacity(0); }));
+        now = w.at + w.length;
+    }
+    steps.push_back(RemoveSelf::create());
+    washes->runAction(Sequence::create(steps));
 }
 
 // Fewer flashes: the same moments and sounds, each a single fade. The white burst becomes a

@@ -25,6 +25,7 @@
 #include "game/savedata/SaveStore.h"
 #include "game/screen/Navigation.h"
 #include "game/screen/Overlay.h"
+#include "game/screen/Surround.h"
 #include "game/screen/ViewCommon.h"
 #include "game/text/Text.h"
 #include "game/views/GameMenu.h"
@@ -152,6 +153,12 @@ void GameScene::buildScreen() {
 
     machinePanel = view::makeColumn();
     addChild(machinePanel);
+    // The cabinet around the machine's 768 x 1024 design: its sides in landscape, its hood and
+    // base on a tall phone.
+    const float designLeft = (view::kColumnWidth - view::kDesignWidth) / 2;
+    if (view::Surround* surround = view::Surround::create(
+            "Game_Surround", mk::Rect(designLeft, 0, view::kDesignWidth, view::kDesignHeight), true))
+        machinePanel->addChild(surround, 0);
     machinePanel->addChild(halfSprite("Image_Bnr_Area.png", {0.5f, 1}, {288, 1024}), 4);
     swipeTrigger = halfSprite("Image_Swipe_Trigger.png", {0.5f, 1}, {288, 932});
     machinePanel->addChild(swipeTrigger, 2);

@@ -14,13 +14,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/savedata/SaveStore.h"
+#include "game/screen/Surround.h"
 #include "game/scenes/TitleScene.h"
 
 namespace {
-
-// The mean colour of the splash art's first and last rows.
-const mk::Color4B kSplashTopEdge(40, 28, 43, 255);
-const mk::Color4B kSplashBottomEdge(16, 13, 16, 255);
 
 constexpr float kSplashSeconds = 1.5f;
 
@@ -34,6 +31,7 @@ struct WarmPicture {
 };
 constexpr WarmPicture kWarmPictures[] = {
     {"Title_Image_Bg.png", 1},         {"Image_Logo.png", 0.5f},
+    {"Title_Image_Surround_L.png", 2}, {"Title_Image_Surround_R.png", 2},
     {"Btn_Menu_Start.png", 0.5f},      {"Btn_Menu_Mode.png", 0.5f},
     {"Btn_Menu_Data.png", 0.5f},       {"Btn_Dock_Twitter.png", 0.5f},
     {"Btn_Dock_Review.png", 0.5f},     {"Btn_Dock_Config.png", 0.5f},
@@ -41,6 +39,8 @@ constexpr WarmPicture kWarmPictures[] = {
     {"Btn_Dock_Help.png", 0.5f},       {"Bg_Password.png", 0.5f},
     {"Image_Bg_Lever.png", 0.5f},      {"Image_Bg_Degital.png", 1},
     {"Image_Bnr_Area.png", 0.5f},      {"Image_Lever.png", 0.5f},
+    {"Game_Surround_L.png", 2},        {"Game_Surround_R.png", 2},
+    {"Game_Surround_T.png", 2},        {"Game_Surround_B.png", 2},
     {"Image_Swipe_Trigger.png", 0.5f}, {"Lever_Area.png", 0.5f},
 };
 
@@ -91,18 +91,12 @@ bool SplashScene::init() {
     if (mk::Sprite* splash = mk::Sprite::create("Default-768x1024.png")) {
         splash->setPosition(visibleSize.width / 2, visibleSize.height / 2);
         addChild(splash, 0);
-        // On a screen taller than the art the bands above and below it take the colour of its
-        // edges, so the backdrop reaches the screen's edge instead of stopping at black.
+        // Around the art, the cabinet it is painted on: above and below it on a tall phone, to
+        // its sides in landscape.
         const mk::Size art = splash->getContentSize();
-        for (const bool top : {true, false}) {
-            mk::LayerColor* band = mk::LayerColor::create(top ? kSplashTopEdge : kSplashBottomEdge,
-                                                          art.width, art.height / 2);
-            band->setIgnoreAnchorPointForPosition(false);
-            band->setAnchorPoint(mk::Vec2(0.5f, top ? 0.0f : 1.0f));
-            band->setPosition(visibleSize.width / 2,
-                              visibleSize.height / 2 + (top ? 0.5f : -0.5f) * art.height);
-            addChild(band, 0);
-        }
+        if (view::Surround* surround = view::Surround::create(
+                "Default_Surround", mk::Rect(0, 0, art.width, art.height), true))
+            splash->addChild(surround, -1);
     }
 
     mk::Label* version = mk::Label::createWithTTF(versionText(), "Bodoni72-Book.ttf", 24);

@@ -29,6 +29,7 @@
 #include "game/screen/Navigation.h"
 #include "game/screen/Overlay.h"
 #include "game/screen/ScreenshotShare.h"
+#include "game/screen/Surround.h"
 #include "game/screen/ViewCommon.h"
 #include "game/views/ConfigView.h"
 #include "game/views/ListView.h"
@@ -101,6 +102,12 @@ bool TitleScene::init() {
         background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
         background->setOpacity(76);
         background->setFillsScreenHeight(true);
+        // Its light reaches the sides of a landscape screen, breathing and drifting with it.
+        background->setCascadeOpacityEnabled(true);
+        const mk::Size art = background->getContentSize();
+        if (view::Surround* surround = view::Surround::create(
+                "Title_Image_Surround", mk::Rect(0, 0, art.width, art.height), false))
+            background->addChild(surround, -1);
         addChild(background, kZBase);
         auto* drift = mk::Sequence::create(
             mk::EaseInOut::create(mk::MoveBy::create(4.0f, mk::Vec2(0, -24)), 1.5f),

@@ -38,7 +38,8 @@ inline mk::Size visibleSize() {
 }
 
 // The black sheet an owner lays under an overlay: 768 x 1024, anchored at its bottom centre
-// in the middle of the visible area, transparent until the owner fades it in.
+// in the middle of the visible area, transparent until the owner fades it in. It reaches every
+// edge of the screen, so that a landscape or tall screen darkens all of what is behind.
 inline mk::Sprite* makeDimSprite() {
     mk::Sprite* dim = mk::Sprite::create();
     dim->setTextureRect(mk::Rect(0, 0, kDesignWidth, kDesignHeight));
@@ -47,6 +48,7 @@ inline mk::Sprite* makeDimSprite() {
     dim->setAnchorPoint(mk::Vec2(0.5f, 0.0f));
     dim->setPosition(visibleSize().width / 2, 0);
     dim->setFillsScreenHeight(true);
+    dim->setFillsScreenWidth(true);
     return dim;
 }
 
@@ -95,8 +97,10 @@ inline mk::LayerColor* makeScreenLayer(const mk::Color4B& color,
     layer->setAnchorPoint(anchor);
     const mk::Size visible = visibleSize();
     layer->setPosition(visible.width * anchor.x, visible.height * anchor.y);
-    // Its height reaches the top and the bottom of a screen taller than the window too.
+    // It reaches the top and the bottom of a screen taller than the window too, and the sides
+    // of one wider than the design.
     layer->setFillsScreenHeight(true);
+    layer->setFillsScreenWidth(true);
     return layer;
 }
 

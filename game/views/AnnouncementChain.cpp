@@ -40,7 +40,7 @@ AnnouncementChain::~AnnouncementChain() {
 }
 
 bool AnnouncementChain::anyAnnouncing() {
-    // The browser build's library has no std::ranges::any_of yet.
+    // (The browser build's standard library has no std::ranges::any_of.)
     const auto& all = chains();
     return std::any_of(all.begin(), all.end(),
                        [](const AnnouncementChain* c) { return c->isAnnouncing(); });

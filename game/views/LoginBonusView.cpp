@@ -7,6 +7,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
+#include "game/screen/Banner.h"
 #include "game/text/Text.h"
 
 namespace {
@@ -73,10 +74,10 @@ bool LoginBonusView::init(const Gift& gift) {
     addLabel(panelLayer, text::tr(gift.latinHeadline), kLatinFont, 36, mk::Color4B(255, 255, 255, 255),
              mk::Vec2(288, 544), "Label2_LV");
 
-    banner = mk::Sprite::create();
-    banner->setTextureRect(mk::Rect(0, 0, 768, 156));
-    banner->setColor(mk::Color3B::white());
-    banner->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
+    mk::Sprite* plate = view::makeHeadlinePlate();
+    panelLayer->addChild(plate, 1, "Plate_LV");
+
+    banner = view::makeBannerBand();
     banner->setPosition(288, 512);
     banner->setScaleX(0);
     panelLayer->addChild(banner, 2, "BG_LV");
@@ -85,6 +86,7 @@ bool LoginBonusView::init(const Gift& gift) {
              "text_LV");
     addLabel(banner, text::tr("login.obtained"), kHeadlineFont, 23, mk::Color4B(0, 0, 0, 255),
              mk::Vec2(384, 58), "text_LV2");
+    view::addItemPicture(banner, gift.item);
 
     takeButton = mk::Button::create("Uketoru_Btn.png");
     if (takeButton) {
@@ -108,17 +110,19 @@ void LoginBonusView::runEntrance() {
     mk::Node* label2 = panelLayer->getChildByName("Label2_LV");
     mk::Node* text1 = banner->getChildByName("text_LV");
     mk::Node* text2 = banner->getChildByName("text_LV2");
+    mk::Node* picture = banner->getChildByName("ItemPicture");
+    mk::Node* plate = panelLayer->getChildByName("Plate_LV");
 
     after(curtain, 1.2f, mk::FadeTo::create(0.3f, 204));
     after(banner, 1.2f, mk::EaseSineIn::create(mk::ScaleTo::create(0.6f, 1.0f)));
 
-    for (mk::Node* label : {label1, label2}) after(label, 1.7f, mk::FadeTo::create(0.04f, 255));
+    for (mk::Node* label : {label1, label2, plate}) after(label, 1.7f, mk::FadeTo::create(0.04f, 255));
     after(label1, 1.7f,
           mk::EaseElasticOut::create(mk::MoveTo::create(0.6f, mk::Vec2(288, 632)), 0.5f));
     after(label2, 1.7f,
           mk::EaseElasticOut::create(mk::MoveTo::create(0.6f, mk::Vec2(288, 600)), 0.5f));
 
-    for (mk::Node* text : {text1, text2}) after(text, 2.3f, mk::FadeTo::create(0.2f, 255));
+    for (mk::Node* text : {text1, text2, picture}) after(text, 2.3f, mk::FadeTo::create(0.2f, 255));
     if (takeButton) {
         after(takeButton, 2.3f, mk::FadeTo::create(0.2f, 255));
         mk::Button* button = takeButton;
@@ -127,6 +131,7 @@ void LoginBonusView::runEntrance() {
     }
 
     // The banner and headlines settle back a little once the item text is in.
+    // (The headlines' plate stays opaque, so that nothing behind shows through it.)
     for (mk::Node* node : {static_cast<mk::Node*>(banner), label1, label2})
         after(node, 2.3f, mk::FadeTo::create(0.2f, 178));
 }
@@ -143,7 +148,7 @@ void LoginBonusView::Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType
     mk::Node* parts[] = {
         curtain,   panelLayer->getChildByName("Label1_LV"), panelLayer->getChildByName("Label2_LV"),
         banner,    banner->getChildByName("text_LV"),       banner->getChildByName("text_LV2"),
-        takeButton};
+        takeButton, banner->getChildByName("ItemPicture"),  panelLayer->getChildByName("Plate_LV")};
     for (mk::Node* part : parts)
         if (part)
             part->runAction(mk::FadeTo::create(0.3f, 0));

@@ -8,6 +8,7 @@
 #include "engine/scene/Label.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveStore.h"
+#include "game/screen/Banner.h"
 #include "game/text/Text.h"
 
 using namespace mk;
@@ -59,10 +60,9 @@ bool MissionView::init() {
     headline2->setPosition(288, 544);
     panelLayer_->addChild(headline2, 2, "Label2_MV");
 
-    banner_ = Sprite::create();
-    banner_->setTextureRect(Rect(0, 0, 768, 156));
-    banner_->setColor(Color3B::white());
-    banner_->setAnchorPoint(Vec2(0.5f, 0.5f));
+    panelLayer_->addChild(view::makeHeadlinePlate(), 1, "Plate_MV");
+
+    banner_ = view::makeBannerBand();
     banner_->setPosition(288, 512);
     banner_->setScaleX(0);
     panelLayer_->addChild(banner_, 2, "BG_MV");
@@ -106,6 +106,8 @@ void MissionView::createView(int form) {
     // Each headline fades in while it springs into place, then settles at 178 with the rest.
     const Vec2 headlineTargets[2] = {Vec2(288, 632), Vec2(288, 600)};
     Node* headlines[2] = {headline1, headline2};
+    if (Node* plate = panelLayer_->getChildByName("Plate_MV"))
+        plate->runAction(after(open, FadeTo::create(0.2f, 255)));  // opaque: nothing shows through
     for (int i = 0; i < 2; ++i) {
         headlines[i]->runAction(Sequence::create(DelayTime::create(open), FadeTo::create(0.2f, 255),
                                                  DelayTime::create(settle - open - 0.2f),
@@ -147,7 +149,8 @@ void MissionView::Event_Btn_Close(Ref*, Button::TouchEventType type) {
     for (Node* node :
          {static_cast<Node*>(banner_), panelLayer_->getChildByName("Label1_MV"),
           panelLayer_->getChildByName("Label2_MV"), banner_->getChildByName("LABEL_MISSION_MV"),
-          static_cast<Node*>(okButton_), static_cast<Node*>(screenLayer_)}) {
+          static_cast<Node*>(okButton_), static_cast<Node*>(screenLayer_),
+          panelLayer_->getChildByName("Plate_MV")}) {
         if (node)
             node->runAction(FadeTo::create(0.1f, 0));
     }

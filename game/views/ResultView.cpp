@@ -10,6 +10,7 @@
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 #include "game/screen/ScreenshotShare.h"
+#include "game/screen/Surround.h"
 #include "game/text/Text.h"
 
 namespace {
@@ -65,6 +66,10 @@ bool ResultView::init(const FreezeRecord& freeze) {
         background->setAnchorPoint({0.5f, 0.5f});
         background->setPosition(visibleSize.width / 2, visibleSize.height / 2);
         background->setFillsScreenHeight(true);
+        const Size art = background->getContentSize();
+        if (view::Surround* surround = view::Surround::create(
+                "Title_Image_Surround", Rect(0, 0, art.width, art.height), false))
+            background->addChild(surround, -1);
         addChild(background, 0);
     }
     container = LayerColor::create(Color4B(0, 0, 0, 0), view::kColumnWidth, view::kDesignHeight);
@@ -80,6 +85,7 @@ bool ResultView::init(const FreezeRecord& freeze) {
     whiteCover->setAnchorPoint({0.5f, 0.5f});
     whiteCover->setPosition(288, visibleSize.height / 2);
     whiteCover->setFillsScreenHeight(true);
+    whiteCover->setFillsScreenWidth(true);
     container->addChild(whiteCover, 999);
 
     const int odds = freeze.oddsId;

@@ -7,6 +7,7 @@
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 #include "game/savedata/UnlockRules.h"
+#include "game/screen/Banner.h"
 #include "game/text/Text.h"
 
 namespace {
@@ -98,10 +99,10 @@ void UnlockAnnouncement::createView(int form) {
     headline2->setPosition(288, 544);
     panelLayer->addChild(headline2, 2, "Label2_RV");
 
-    mk::Sprite* banner = mk::Sprite::create();
-    banner->setTextureRect(mk::Rect(0, 0, 768, 156));
-    banner->setColor(mk::Color3B::white());
-    banner->setAnchorPoint(mk::Vec2(0.5f, 0.5f));
+    mk::Sprite* plate = view::makeHeadlinePlate();
+    panelLayer->addChild(plate, 1, "Plate_RV");
+
+    mk::Sprite* banner = view::makeBannerBand();
     banner->setPosition(288, 512);
     banner->setScaleX(0);
     panelLayer->addChild(banner, 2, "BG_RV");
@@ -114,6 +115,7 @@ void UnlockAnnouncement::createView(int form) {
         makeLabel(text::tr("news.unlocked"), kFont, 23, mk::Color3B::black());
     sentence->setPosition(384, 58);
     banner->addChild(sentence, 2, "LABEL_Release2_RV");
+    mk::Sprite* picture = view::addItemPicture(banner, store->releaseList.front());
 
     closeButton = mk::Button::create("Close_Btn_Bonus.png");
     if (!closeButton)
@@ -135,6 +137,9 @@ void UnlockAnnouncement::createView(int form) {
     screenLayer->runAction(after(shift, FadeTo::create(0.4f, 204)));
     item->runAction(after(shift, FadeTo::create(0.2f, 255)));
     sentence->runAction(after(shift, FadeTo::create(0.2f, 255)));
+    if (picture)
+        picture->runAction(after(shift, FadeTo::create(0.2f, 255)));
+    plate->runAction(after(shift + 0.3f, FadeTo::create(0.02f, 255)));
     banner->runAction(after(shift, EaseSineIn::create(ScaleTo::create(0.2f, 1.0f))));
     headline1->runAction(
         after(shift + 0.3f,
@@ -150,6 +155,7 @@ void UnlockAnnouncement::createView(int form) {
         shift + 0.7f, Sequence::create(MoveTo::create(0.2f, {288, 433}), CallFunc::create([button] {
                                            button->setTouchEnabled(true);
                                        }))));
+    // (The headlines' plate stays opaque, so that nothing behind shows through it.)
     for (Node* node :
          {static_cast<Node*>(banner), static_cast<Node*>(headline1), static_cast<Node*>(headline2)})
         node->runAction(after(shift + 0.7f, FadeTo::create(0.2f, 204)));
@@ -173,7 +179,8 @@ void UnlockAnnouncement::Event_Btn_Close(mk::Ref*, mk::Button::TouchEventType ty
          {keepDark ? nullptr : static_cast<mk::Node*>(screenLayer),
           banner->getChildByName("LABEL_Release_RV"), banner->getChildByName("LABEL_Release2_RV"),
           banner, panelLayer->getChildByName("Label1_RV"), panelLayer->getChildByName("Label2_RV"),
-          static_cast<mk::Node*>(closeButton)}) {
+          static_cast<mk::Node*>(closeButton), banner->getChildByName("ItemPicture"),
+          panelLayer->getChildByName("Plate_RV")}) {
         if (!node)
             continue;
         node->stopAllActions();

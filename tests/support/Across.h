@@ -26,6 +26,9 @@ public:
     void expectKeptOnTheWindowAsItIs() const {
         const float width = mk::Director::getInstance()->getWinSize().width;
         for (const Placed& p : placed_) {
+            // What the new shape hides (a landscape wing on a phone) need not keep its place.
+            if (!shown(p.node))
+                continue;
             const mk::Rect box = p.node->getWorldBoundingBox();
             SCOPED_TRACE(testing::Message() << p.node->typeName() << " '" << p.node->getName()
                                             << "' tag " << p.node->getTag());
@@ -49,7 +52,8 @@ private:
         const mk::Rect box = node->getWorldBoundingBox();
         // Pages and panels parked beside the window are laid out by their owners when they
         // come in.
-        if (box.minX() < windowWidth - 0.5f && box.maxX() > 0.5f) {
+        // (A point, such as a holder of pieces around a picture, has no place to keep.)
+        if (box.minX() < windowWidth - 0.5f && box.maxX() > 0.5f && box.size.width > 0) {
             // (A picture as wide as the window is a column: it cannot stretch.)
             const bool spans = !dynamic_cast<const mk::Sprite*>(node) &&
                                std::fabs(box.minX()) < 0.5f &&
@@ -57,6 +61,13 @@ private:
             placed_.push_back({node, box.midX() - windowWidth / 2, spans});
         }
         for (const mk::Node* child : node->getChildren()) collect(child, windowWidth);
+    }
+
+    static bool shown(const mk::Node* node) {
+        for (; node; node = node->getParent())
+            if (!node->isVisible())
+                return false;
+        return true;
     }
 
     std::vector<Placed> placed_;

@@ -117,42 +117,153 @@ def bulbs(img, box, spacing, radius, colors=((255, 220, 120),)):
 # Splash and title
 
 
+# ----------------------------------------------------------------------------------------------
+# Surrounds: the art around a 768 x 1024 design where a screen is wider (landscape: wings left
+# and right) or taller (tall phones: caps above and below). Each scene's art is painted once on
+# a canvas that reaches that far, so that the pieces continue the picture in the middle; the
+# pieces are kept at half resolution (the game draws them at scale 2: soft light, grain, glow).
+SIDE = 640  # points a wing reaches past the design's side: 16:9 needs 526, 4:3 299
+CAP = 160   # points a cap reaches past the design's top or bottom: 9:20 needs 128
+
+
+def _surround_piece(canvas, name, cw, ch):
+    """The piece of a surround `canvas` (the design in its middle, cw x ch) that `name` ends
+    in: _L, _R (wings) or _T, _B (caps), halved."""
+    W, H = canvas.size
+    x0, y0 = (W - cw) // 2, (H - ch) // 2
+    stem = name[:-len(".png")]
+    box = {"_L": (0, y0, x0, y0 + ch), "_R": (x0 + cw, y0, W, y0 + ch),
+           "_T": (x0, 0, x0 + cw, y0), "_B": (x0, y0 + ch, x0 + cw, H)}[stem[-2:]]
+    piece = canvas.crop(box)
+    return piece.resize((piece.size[0] // 2, piece.size[1] // 2), Image.LANCZOS)
+
+
+_canvases = {}
+
+
+def _canvas(key, make):
+    if key not in _canvases:
+        _canvases[key] = make()
+    return _canvases[key]
+
+
+def splash_canvas():
+    W, H = 768 + 2 * SIDE, 1024 + 2 * CAP
+    img = cabinet_bg(W, H, 1)
+    cx, cy = W / 2, CAP + 1024 * 0.45
+    img.alpha_composite(rgrad(W, H, [(0, (120, 20, 40, 200)), (0.6, (40, 0, 20, 60)), (1, (0, 0, 0, 0))],
+                              cx=cx, cy=cy, radius=1024 * 0.6))
+    img.alpha_composite(rays(W, H, cx, cy, 36, [(255, 200, 80, 20), (255, 255, 255, 0)], H * 1.4))
+    logo = logo_art(640, 280)
+    img.alpha_composite(logo, (int(cx) - 320, int(cy) - 140))
+    label(img, (cx, CAP + 1024 * 0.66), "PACHISLOT FREEZE SIMULATOR", "techno", 26, GOLD_HI,
+          halo=((255, 160, 0), 6))
+    # The frame fits the 576-point column that every screen shows whole.
+    neon_rect(img, (SIDE + 96 + 22, CAP + 34, SIDE + 768 - 96 - 22, CAP + 1024 - 34), 36, NEON_PINK, 4, 10)
+    return img
+
+
 @painter("Default-768x1024.png")
 def p_splash(w, h):
-    img = cabinet_bg(w, h, 1)
-    img.alpha_composite(rgrad(w, h, [(0, (120, 20, 40, 200)), (0.6, (40, 0, 20, 60)), (1, (0, 0, 0, 0))],
-                              cy=h * 0.45, radius=h * 0.6))
-    img.alpha_composite(rays(w, h, w / 2, h * 0.45, 36, [(255, 200, 80, 20), (255, 255, 255, 0)], h))
-    logo = logo_art(640, 280)
-    img.alpha_composite(logo, ((w - 640) // 2, int(h * 0.45) - 140))
-    label(img, (w / 2, h * 0.66), "PACHISLOT FREEZE SIMULATOR", "techno", 26, GOLD_HI,
-          halo=((255, 160, 0), 6))
-    neon_rect(img, (60, 60, w - 60, h - 60), 36, NEON_PINK, 4, 10)
+    return _canvas("splash", splash_canvas).crop((SIDE, CAP, SIDE + w, CAP + h))
+
+
+@painter("Default_Surround_L.png", "Default_Surround_R.png", "Default_Surround_T.png",
+         "Default_Surround_B.png")
+def p_splash_surround(w, h, name=""):
+    return _surround_piece(_canvas("splash", splash_canvas), name, 768, 1024)
+
+
+def title_canvas():
+    # The title lays this over white at 30..100% and the result view prints black text on it,
+    # so it stays light: champagne gold with soft rays and bokeh. No band crosses it: drifting,
+    # a band would show as a seam near the top.
+    W, h = 768 + 2 * SIDE, 1072
+    img = vgrad(W, h, [(0, (255, 250, 236)), (0.5, (250, 236, 200)), (1, (238, 210, 150))])
+    img.alpha_composite(rays(W, h, W / 2, h * 0.56, 48, [(255, 255, 255, 90), (255, 220, 140, 40)],
+                             W * 0.75, width_frac=0.5))
+    img.alpha_composite(rgrad(W, h, [(0, (255, 255, 255, 200)), (0.5, (255, 255, 255, 40)),
+                                      (1, (255, 255, 255, 0))], cy=h * 0.56, radius=768 * 0.8))
+    rng = random.Random(7)
+    bok = new(W, h)
+    d = ImageDraw.Draw(bok)
+    for _ in range(70 * W // 768):
+        x, y, r = rng.uniform(0, W), rng.uniform(0, h), rng.uniform(6, 40)
+        c = rng.choice([(255, 200, 90), (255, 160, 120), (255, 235, 180)])
+        d.ellipse([x - r, y - r, x + r, y + r], fill=c + (rng.randint(30, 80),))
+    img.alpha_composite(bok.filter(ImageFilter.GaussianBlur(3)))
     return img
 
 
 @painter("Title_Image_Bg.png")
 def p_title_bg(w, h):
-    # The title lays this over white at 30..100% and the result view prints black text on it,
-    # so it stays light: champagne gold with soft rays and bokeh.
-    img = vgrad(w, h, [(0, (255, 250, 236)), (0.5, (250, 236, 200)), (1, (238, 210, 150))])
-    img.alpha_composite(rays(w, h, w / 2, h * 0.56, 48, [(255, 255, 255, 90), (255, 220, 140, 40)],
-                             h * 1.2, width_frac=0.5))
-    img.alpha_composite(rgrad(w, h, [(0, (255, 255, 255, 200)), (0.5, (255, 255, 255, 40)),
-                                      (1, (255, 255, 255, 0))], cy=h * 0.56, radius=w * 0.8))
-    rng = random.Random(7)
-    bok = new(w, h)
-    d = ImageDraw.Draw(bok)
-    for _ in range(70):
-        x, y, r = rng.uniform(0, w), rng.uniform(0, h), rng.uniform(6, 40)
-        c = rng.choice([(255, 200, 90), (255, 160, 120), (255, 235, 180)])
-        d.ellipse([x - r, y - r, x + r, y + r], fill=c + (rng.randint(30, 80),))
-    img.alpha_composite(bok.filter(ImageFilter.GaussianBlur(3)))
-    # Art-deco gold bands top and bottom.
-    for yy in (28, h - 28):
-        band = hgrad(w, 6, [(0, (200, 150, 40, 0)), (0.5, (200, 150, 40, 200)), (1, (200, 150, 40, 0))])
-        img.alpha_composite(band, (0, yy - 3))
+    return _canvas("title", title_canvas).crop((SIDE, 0, SIDE + w, h))
+
+
+@painter("Title_Image_Surround_L.png", "Title_Image_Surround_R.png")
+def p_title_surround(w, h, name=""):
+    return _surround_piece(_canvas("title", title_canvas), name, 768, 1072)
+
+
+def speaker(img, cx, cy, r):
+    """A round speaker grille in a gold ring: rows of dark holes on a darker disc."""
+    W, H = img.size
+    fill(img, ellipse_mask(W, H, (cx - r - 10, cy - r - 10, cx + r + 10, cy + r + 10)), vgrad(W, H, GOLD_STOPS))
+    fill(img, ellipse_mask(W, H, (cx - r, cy - r, cx + r, cy + r)),
+         rgrad(W, H, [(0, (40, 30, 48)), (1, (10, 8, 14))], cx=cx, cy=cy - r * 0.3, radius=r * 1.4))
+    holes = Image.new("L", (W, H), 0)
+    d = ImageDraw.Draw(holes)
+    step = 18
+    for row, yy in enumerate(range(int(cy - r), int(cy + r), step)):
+        for xx in range(int(cx - r), int(cx + r), step):
+            hx = xx + (step // 2 if row % 2 else 0)
+            if math.hypot(hx - cx, yy - cy) < r - 12:
+                d.ellipse([hx - 5, yy - 5, hx + 5, yy + 5], fill=255)
+    fill(img, holes, (0, 0, 0, 230))
+
+
+def game_canvas():
+    """The cabinet around the machine: its lacquer carried on past the pillars with the gold trim
+    between display and lever, speaker grilles on each side, a hood above and a base below."""
+    W, H = 768 + 2 * SIDE, 1024 + 2 * CAP
+    top = CAP                  # the design's top edge
+    seam = CAP + 1024 - 616    # where the lever's background starts
+    img = new(W, H)
+    img.alpha_composite(cabinet_bg(W, seam - top + 12, 3), (0, top))
+    img.alpha_composite(cabinet_bg(W, H - seam, 5), (0, seam))
+    img.alpha_composite(vgrad(W, 12, GOLD_STOPS), (0, seam))
+    # The hood: darker lacquer with a row of bulbs and a gold lip over the banner.
+    img.alpha_composite(cabinet_bg(W, top, 7), (0, 0))
+    # fluted like the cabinet's crown: lit ridges that catch the bulbs' light
+    flutes = new(W, top)
+    for x in range(0, W, 36):
+        flutes.alpha_composite(hgrad(36, top, [(0, (0, 0, 0, 0)), (0.5, (150, 120, 170, 90)), (1, (0, 0, 0, 0))]), (x, 0))
+    img.alpha_composite(flutes, (0, 0))
+    bulbs(img, (SIDE + 30, top - 52, SIDE + 768 - 30, top - 52), 44, 6)
+    img.alpha_composite(vgrad(W, 10, GOLD_STOPS), (0, top - 10))
+    # The base: a gold lip and a chrome kick plate under the tray.
+    base = CAP + 1024
+    img.alpha_composite(vgrad(W, H - base, [(0, (24, 18, 30)), (1, (4, 3, 6))]), (0, base))
+    img.alpha_composite(vgrad(W, 10, GOLD_STOPS), (0, base))
+    bevel_panel(img, (SIDE + 24, base + 30, SIDE + 768 - 24, base + 118), 24,
+                [(0, (60, 60, 72)), (1, (16, 16, 22))], CHROME_STOPS, rim=6, gloss=False, shadow=False)
+    # The wings: speakers in each side and a neon strip down the cabinet's edge.
+    for side in (-1, 1):
+        edge = SIDE if side < 0 else SIDE + 768
+        cx = edge + side * 170
+        speaker(img, cx, CAP + 1024 - 300, 120)
+        speaker(img, cx, CAP + 190, 80)
+        x = edge + side * 16
+        m = Image.new("L", (W, H), 0)
+        ImageDraw.Draw(m).line([(x, top + 24), (x, CAP + 1024 - 24)], fill=255, width=4)
+        glow(img, m, NEON_PINK, 10, 1.2)
+        fill(img, m, lerp_white(NEON_PINK, 0.5))
     return img
+
+
+@painter("Game_Surround_L.png", "Game_Surround_R.png", "Game_Surround_T.png", "Game_Surround_B.png")
+def p_game_surround(w, h, name=""):
+    return _surround_piece(_canvas("game", game_canvas), name, 768, 1024)
 
 
 @painter("Image_Logo.png")
@@ -1004,8 +1115,7 @@ def movrik_frame(w, h, i):
     ImageDraw.Draw(ring).ellipse([cx - rr, cy - rr, cx + rr, cy + rr], outline=255, width=int(6 + 20 * t))
     glow(img, ring, (255, 120, 180), 12, 1.2)
     fill(img, ring, (255, 255, 255, alpha))
-    if i in (2, 4):  # flash frames
-        img.alpha_composite(Image.new("RGBA", (w, h), (255, 255, 255, 150)))
+    # (Frames 2 and 4 flash: the game lays that white over the whole screen, not the frame.)
     label(img, (cx, cy), tr("pic.puchun"), "gothic", 40 + 80 * t, (60, 0, 20, max(0, alpha)), stroke=0) if i in (3, 4) else None
     return img
 
@@ -1023,20 +1133,25 @@ def stop_frame(w, h, i):
         d = ImageDraw.Draw(ln)
         for k in range(40):
             a = k * math.pi * 2 / 40 + 0.07 * i
-            r0, r1 = 260 + (k % 3) * 30, 700
+            # They end inside the frame, so that a landscape screen shows no cut edge.
+            r0 = 260 + (k % 3) * 30
+            r1 = min(700, (cx - 16) / max(1e-6, abs(math.cos(a))), (cy - 16) / max(1e-6, abs(math.sin(a))))
             d.line([(cx + math.cos(a) * r0, cy + math.sin(a) * r0), (cx + math.cos(a) * r1, cy + math.sin(a) * r1)],
                    fill=(255, 255, 255, 180 - 20 * (i - 3)), width=3 + (k % 2) * 3)
         img.alpha_composite(ln)
     word = new(w * 2, h)
     wx, wy = w, h // 2
-    plate_w, plate_h = 620, 220
+    # At rest, overshoot and shake included, the plate and its glow keep clear of the 576-point
+    # column's edges, which every screen shows whole.
+    plate_w, plate_h = 460, 180
     pm = _box_mask(w * 2, h, wx - plate_w / 2, wy - plate_h / 2, wx + plate_w / 2, wy + plate_h / 2, 30)
     glow(word, pm, (255, 40, 60), 24, 1.4)
     fill(word, pm, vgrad(w * 2, h, GOLD_STOPS))
     pm2 = _box_mask(w * 2, h, wx - plate_w / 2 + 14, wy - plate_h / 2 + 14, wx + plate_w / 2 - 14,
                     wy + plate_h / 2 - 14, 22)
     fill(word, pm2, vgrad(w * 2, h, RED_STOPS))
-    label(word, (wx, wy + 4), "STOP", "didot_bold", 190, WHITE, stroke=6, stroke_paint=(60, 0, 10),
+    label(word, (wx, wy + 4), "STOP", "didot_bold", 160, WHITE, max_w=plate_w - 70, max_h=plate_h - 40,
+          stroke=5, stroke_paint=(60, 0, 10),
           shadow=(6, 8, (0, 0, 0, 160)))
     ww, wh = int(w * 2 * s), int(h * s)
     ws = word.resize((ww, wh), Image.LANCZOS)
@@ -1044,8 +1159,7 @@ def stop_frame(w, h, i):
     out = new(w, h)
     out.paste(ws, (int(cx - ww / 2 + shake[i][0]), int(cy - wh / 2 + shake[i][1])), ws)
     img.alpha_composite(out)
-    if i == 3:
-        img.alpha_composite(Image.new("RGBA", (w, h), (255, 255, 255, 110)))
+    # (Frame 3's impact flash is the game's, over the whole screen.)
     return img
 
 
@@ -1078,4 +1192,95 @@ def p_program_icon(w, h):
                                  (1, (60, 0, 10))], cx=cx - kr * 0.35, cy=cy - kr * 0.4, radius=kr * 1.5))
     hl = ellipse_mask(w, h, (cx - kr * 0.55, cy - kr * 0.75, cx + kr * 0.1, cy - kr * 0.3))
     fill(img, hl, (255, 255, 255, 170))
+    return img
+
+
+# ----------------------------------------------------------------------------------------------
+# The banners of the login bonus, the unlock news and the missions: an ivory band between gold
+# rims (its texts are black), a dark gold-rimmed plate that carries the white headlines above it
+# clear of whatever the screen shows there, and the pictures of the items they grant.
+
+
+@painter("Banner_Band.png")
+def p_banner_band(w, h):
+    img = vgrad(w, h, [(0, (255, 252, 240)), (0.45, (250, 242, 222)), (1, (232, 218, 186))])
+    # a soft sheen across the middle and a faint damask of diagonal lines
+    img.alpha_composite(rgrad(w, h, [(0, (255, 255, 255, 150)), (1, (255, 255, 255, 0))], cy=h * 0.42,
+                              radius=w * 0.5))
+    lines = new(w, h)
+    d = ImageDraw.Draw(lines)
+    for x in range(-h, w, 14):
+        d.line([(x, h), (x + h, 0)], fill=(200, 160, 80, 14), width=2)
+    img.alpha_composite(lines)
+    rim = 10
+    img.alpha_composite(vgrad(w, rim, GOLD_STOPS), (0, 0))
+    img.alpha_composite(vgrad(w, rim, list(reversed([(1 - p, c) for p, c in GOLD_STOPS]))), (0, h - rim))
+    # depth: the rims cast a shade on the ivory, and a fine inner line runs beside each rim
+    img.alpha_composite(vgrad(w, 16, [(0, (90, 60, 10, 70)), (1, (90, 60, 10, 0))]), (0, rim))
+    img.alpha_composite(vgrad(w, 16, [(0, (90, 60, 10, 0)), (1, (90, 60, 10, 60))]), (0, h - rim - 16))
+    for y in (rim + 6, h - rim - 7):
+        img.alpha_composite(hgrad(w, 1, [(0, (200, 150, 40, 0)), (0.15, (200, 150, 40, 160)),
+                                         (0.85, (200, 150, 40, 160)), (1, (200, 150, 40, 0))]), (0, y))
+    return img
+
+
+@painter("Banner_Headline.png")
+def p_banner_headline(w, h):
+    img = new(w, h)
+    box = (10, 8, w - 10, h - 4)
+    m = Image.new("L", (w, h), 0)
+    m.paste(rrect_mask(box[2] - box[0], box[3] - box[1], 34), (box[0], box[1] + 4))
+    glow(img, m, (0, 0, 0), 4, 1.0)
+    inner = bevel_panel(img, box, 34, [(0, (46, 30, 58)), (1, (14, 9, 18))], GOLD_STOPS, rim=6, gloss=False,
+                        shadow=False)
+    sparkle(img, inner[0] + 18, inner[1] + 14, 10)
+    sparkle(img, inner[2] - 18, inner[3] - 14, 8)
+    return img
+
+
+def _item_disc(w, h, body):
+    img = new(w, h)
+    m = ellipse_mask(w, h, (6, 6, w - 6, h - 6))
+    glow(img, m, (0, 0, 0), 4)
+    fill(img, m, vgrad(w, h, GOLD_STOPS))
+    fill(img, ellipse_mask(w, h, (14, 14, w - 14, h - 14)), vgrad(w, h, body))
+    return img
+
+
+@painter("Item_Turbo.png")
+def p_item_turbo(w, h):
+    # the turbo meter's green read-out: a lightning bolt in a dark glass disc
+    img = _item_disc(w, h, [(0, (20, 40, 30)), (1, (4, 10, 8))])
+    pts = [(w * 0.56, h * 0.16), (w * 0.30, h * 0.55), (w * 0.48, h * 0.55), (w * 0.40, h * 0.86),
+           (w * 0.72, h * 0.42), (w * 0.53, h * 0.42), (w * 0.64, h * 0.16)]
+    bolt = poly_mask(w, h, pts)
+    glow(img, bolt, NEON_GREEN, 8, 1.4)
+    fill(img, bolt, (200, 255, 210))
+    return img
+
+
+@painter("Item_Mode.png")
+def p_item_mode(w, h):
+    # a mode: a reel window showing a red seven
+    img = _item_disc(w, h, [(0, (60, 10, 20)), (1, (20, 2, 8))])
+    win = _box_mask(w, h, w * 0.26, h * 0.24, w * 0.74, h * 0.76, 10)
+    fill(img, win, vgrad(w, h, [(0, (200, 200, 210)), (0.5, (255, 255, 255)), (1, (190, 190, 200))]))
+    label(img, (w / 2, h * 0.51), "7", "didot_bold", h * 0.48, [(0, RED_HI), (1, RED_LO)], stroke=2,
+          stroke_paint=(60, 0, 10))
+    return img
+
+
+@painter("Item_Lever.png")
+def p_item_lever(w, h):
+    # a lever setting: the red knob on its chrome shaft
+    img = _item_disc(w, h, [(0, (40, 28, 50)), (1, (12, 8, 16))])
+    cx = w / 2
+    shaft = _box_mask(w, h, cx - 7, h * 0.40, cx + 7, h * 0.80, 6)
+    fill(img, shaft, hgrad(w, h, [(0.4, (120, 124, 136)), (0.5, (250, 250, 255)), (0.6, (110, 114, 126))]))
+    r = w * 0.17
+    cy = h * 0.36
+    ball = ellipse_mask(w, h, (cx - r, cy - r, cx + r, cy + r))
+    glow(img, ball, (255, 30, 60), 6, 1.2)
+    fill(img, ball, rgrad(w, h, [(0, (255, 170, 180)), (0.4, (230, 20, 50)), (1, (80, 0, 14))],
+                         cx=cx - r * 0.35, cy=cy - r * 0.4, radius=r * 1.5))
     return img

@@ -62,7 +62,8 @@ TEST(ScreenFit, WithoutASafeWidthTheHeightStaysFixed) {
 
 // A resize lays the running scene out again: every column, in the scene's own layer and in an
 // overlay over it, stays centred on the new width, and a cover that fills the screen's height
-// still fills it when the screen grows taller than the window.
+// still fills it when the screen grows taller than the window. A flash that fills the screen's
+// width reaches both edges from inside a column too, and what it holds stays in its middle.
 TEST(ScreenFit, AResizeKeepsEveryColumnCentredAndCoversFillingTheScreen) {
     Harness h({576, 1024});
     Director* d = Director::getInstance();
@@ -80,6 +81,16 @@ TEST(ScreenFit, AResizeKeepsEveryColumnCentredAndCoversFillingTheScreen) {
     cover->setPosition(d->getWinSize().width / 2, 0);
     cover->setFillsScreenHeight(true);
     overlay->addChild(cover);
+    LayerColor* flash = LayerColor::create(Color4B(255, 255, 255, 255), 768, 1024);
+    flash->setIgnoreAnchorPointForPosition(false);
+    flash->setAnchorPoint(Vec2(0.5f, 0.5f));
+    flash->setPosition(288, 512);
+    flash->setFillsScreenHeight(true);
+    flash->setFillsScreenWidth(true);
+    Node* mark = Node::create();
+    mark->setPosition(384, 512);
+    flash->addChild(mark);
+    own->addChild(flash);
     d->runWithScene(scene);
     h.step();
 
@@ -97,5 +108,10 @@ TEST(ScreenFit, AResizeKeepsEveryColumnCentredAndCoversFillingTheScreen) {
         EXPECT_NEAR(box.midX(), middle, 1e-2);
         EXPECT_NEAR(box.minY(), d->getScreenRect().minY(), 1e-2);
         EXPECT_NEAR(box.maxY(), d->getScreenRect().maxY(), 1e-2);
+        const Rect lit = flash->getWorldBoundingBox();
+        EXPECT_NEAR(lit.minX(), 0, 1e-2);
+        EXPECT_NEAR(lit.maxX(), d->getScreenRect().maxX(), 1e-2);
+        EXPECT_NEAR(lit.minY(), d->getScreenRect().minY(), 1e-2);
+        EXPECT_NEAR(mark->convertToWorldSpace(Vec2()).x, middle, 1e-2);
     }
 }

@@ -84,6 +84,55 @@ inline Mask inkOf(mk::Harness& harness, mk::Renderer& renderer, mk::Node* node,
     return m;
 }
 
+// How well a text stands out from what is behind it in the frame drawn now: the solid inside
+// of its glyphs (the fifth of its ink that hiding it changes most, not the anti-aliased rims)
+// against the middle of the rest of its box, a few pixels clear of the ink. 0 when the text
+// leaves no ink.
+inline double textContrast(mk::Harness& harness, mk::Renderer& renderer, mk::Node* text) {
+    const mk::Image shown = frame(harness, renderer);
+    text->setVisible(false);
+    const mk::Image hidden = frame(harness, renderer);
+    text->setVisible(true);
+    const auto change = [&](int x, int y) {
+        const auto* a = shown.pixel(x, y);
+        const auto* b = hidden.pixel(x, y);
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    };
+    Box box;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            if (change(x, y) > 60)
+                box.add(x, y);
+    if (box.empty())
+        return 0;
+    std::vector<std::pair<int, double>> ink;  // (change, luminance)
+    std::vector<double> surround;
+    for (int y = std::max(0, box.y0 - 4); y <= std::min(shown.height - 1, box.y1 + 4); ++y)
+        for (int x = std::max(0, box.x0 - 4); x <= std::min(shown.width - 1, box.x1 + 4); ++x) {
+            if (change(x, y) > 60) {
+                ink.emplace_back(change(x, y), luminance(shown.pixel(x, y)));
+                continue;
+            }
+            bool nearInk = false;
+            for (int dy = -2; dy <= 2 && !nearInk; ++dy)
+                for (int dx = -2; dx <= 2 && !nearInk; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    nearInk = xx >= 0 && yy >= 0 && xx < shown.width && yy < shown.height &&
+                              change(xx, yy) > 60;
+                }
+            if (!nearInk)
+                surround.push_back(luminance(shown.pixel(x, y)));
+        }
+    if (ink.empty() || surround.empty())
+        return 0;
+    std::sort(ink.begin(), ink.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    std::vector<double> solid;
+    for (size_t i = 0; i < std::max<size_t>(1, ink.size() / 5); ++i) solid.push_back(ink[i].second);
+    std::sort(solid.begin(), solid.end());
+    std::sort(surround.begin(), surround.end());
+    return contrast(solid[solid.size() / 2], surround[surround.size() / 2]);
+}
+
 // Keeps a frame as a PNG when MK_SHOTS_DIR is set, to look at what a test measured.
 inline void keep(const mk::Image& image, const std::string& name) {
     if (const char* dir = std::getenv("MK_SHOTS_DIR")) {
