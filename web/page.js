@@ -17,6 +17,7 @@
     backgrounds: 0,
     ended: false,
     trace: [],         // the program's platform calls, as JSON lines, when ?trace is in the URL
+    said: [],          // what the game's voice said, for the browser test (the last 100)
   };
   window.mkPage = page;
   const params = new URLSearchParams(location.search);
@@ -61,6 +62,8 @@
     const text = t(el.dataset.text);
     if (text !== null) el.textContent = text;
   }
+
+  const voiceQueue = [];
 
   function show(id) {
     for (const panel of ["loading", "busy", "ended", "failed"]) $(panel).hidden = panel !== id;
@@ -196,6 +199,10 @@
           show(null);
           canvas.focus();
         }
+        if (voiceQueue.length) {
+          $("voice").textContent = voiceQueue.join(" ");
+          voiceQueue.length = 0;
+        }
         page.frames.push([spentMs, now - (page.lastFrame || now)]);
         if (page.frames.length > 600) page.frames.shift();
         page.lastFrame = now;
@@ -216,6 +223,12 @@
       mkTrace: params.has("trace") ? (line) => page.trace.push(line) : null,
       mkBeforeStart: window.mkBeforeStart || null,
       mkLanguage: speakLanguage,
+      // What one frame says is read out together: a screen and its first overlay arrive at once.
+      mkSay(text) {
+        page.said.push(text);
+        if (page.said.length > 100) page.said.shift();
+        voiceQueue.push(text);
+      },
       mkEnded() {
         page.ended = true;
         show("ended");

@@ -17,6 +17,8 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 namespace {
 
@@ -53,6 +55,8 @@ bool FreezeView::init(const FreezeRecord& record) {
     if (!mk::Layer::init())
         return false;
     freeze = record;
+    voice::say(text::tr("voice.freeze",
+                        {"1/" + std::to_string(catalog::oddsIdDenominator(freeze.oddsId))}));
     fewerFlashes =
         SaveStore::getInstance()->getBool(savekey::kSettingsRecord, savekey::kReduceFlashes);
     screenSize = mk::Director::getInstance()->getWinSize();

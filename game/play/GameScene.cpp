@@ -34,6 +34,7 @@
 #include "game/views/PauseView.h"
 #include "game/views/ResultView.h"
 #include "game/views/UnlockAnnouncement.h"
+#include "game/screen/Voice.h"
 
 using namespace savekey;
 
@@ -228,6 +229,7 @@ void GameScene::buildScreen() {
 
 void GameScene::onEnter() {
     mk::Layer::onEnter();
+    voice::say(text::tr("voice.play", {currentPlayLabel()}));
     // Space held is a finger on the lever, so the game plays from the keyboard.
     if (leverArea)
         mk::Director::getInstance()->bindKeyToTouch(mk::KeyCode::Space, leverArea);

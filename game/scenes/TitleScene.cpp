@@ -38,6 +38,8 @@
 #include "game/views/ReviewPrompt.h"
 #include "game/views/SecretCodePad.h"
 #include "game/views/UnlockAnnouncement.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 namespace {
 
@@ -136,6 +138,7 @@ bool TitleScene::init() {
     modeLabel->setPosition(288, 362);
     menuPanel->addChild(modeLabel, 2, "LABEL_MODE_TS");
     refreshModeLabel();
+    voice::say(text::tr("voice.title", {modeLabel->getString()}));
 
     auto addButton = [this](const char* picture, mk::Vec2 position, int tag,
                             void (TitleScene::*handler)(mk::Ref*, mk::Button::TouchEventType)) {

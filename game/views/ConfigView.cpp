@@ -9,6 +9,7 @@
 #include "game/text/Text.h"
 #include "game/views/BgmTipPanel.h"
 #include "game/views/SeTipPanel.h"
+#include "game/screen/Voice.h"
 
 using namespace mk;
 
@@ -103,6 +104,7 @@ bool ConfigView::init() {
         return false;
     store_ = SaveStore::getInstance();
     windowSize_ = Director::getInstance()->getWinSize();
+    voice::say(text::tr("voice.settings"));
 
     container_ = view::makeColumn();
     container_->setPosition(windowSize_.width / 2, 0);

@@ -19,6 +19,8 @@
 #include "game/views/PauseView.h"
 #include "game/views/PromoAppsStrip.h"
 #include "game/views/StatisticsPanel.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -71,6 +73,7 @@ bool GameMenu::init() {
     if (!Layer::init())
         return false;
     store_ = SaveStore::getInstance();
+    voice::say(text::tr("voice.menu"));
     visibleSize_ = Director::getInstance()->getVisibleSize();
     windowSize_ = Director::getInstance()->getWinSize();
 

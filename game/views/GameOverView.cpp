@@ -5,6 +5,7 @@
 #include "game/savedata/SaveStore.h"
 #include "game/savedata/UnlockRules.h"
 #include "game/text/Text.h"
+#include "game/screen/Voice.h"
 
 using namespace mk;
 
@@ -15,6 +16,7 @@ GameOverView* GameOverView::create() {
 bool GameOverView::init() {
     if (!Layer::init())
         return false;
+    voice::say(text::tr("voice.gameover"));
     store_ = SaveStore::getInstance();
 
     background_ = view::makeScreenLayer(Color4B(100, 0, 0, 204));

@@ -9,6 +9,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/screen/Banner.h"
 #include "game/text/Text.h"
+#include "game/screen/Voice.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ bool LoginBonusView::init() {
 bool LoginBonusView::init(const Gift& gift) {
     if (!mk::Layer::init())
         return false;
+    voice::say(text::tr("voice.login", {text::tr(gift.headline), text::tr(gift.item)}));
 
     screenSize = mk::Director::getInstance()->getWinSize();
 

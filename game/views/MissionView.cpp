@@ -10,6 +10,7 @@
 #include "game/savedata/SaveStore.h"
 #include "game/screen/Banner.h"
 #include "game/text/Text.h"
+#include "game/screen/Voice.h"
 
 using namespace mk;
 
@@ -69,6 +70,7 @@ bool MissionView::init() {
 
     int step = store_->getInt(savekey::kStepUpRecord, savekey::kCurrentMode);
     Label* mission = Label::createWithTTF(missionText(step), kMinchoFont, 28);
+    voice::say(text::tr("voice.mission", {missionText(step)}));
     mission->setColor(Color3B::black());
     mission->setOpacity(0);
     mission->setPosition(384, 82);

@@ -7,6 +7,7 @@
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 #include "game/text/Text.h"
+#include "game/screen/Voice.h"
 
 using namespace mk;
 
@@ -67,6 +68,7 @@ ModePanel::ButtonState ModePanel::stateOf(const SaveStore* store, int mode) {
 bool ModePanel::init() {
     if (!Layer::init())
         return false;
+    voice::say(text::tr("voice.modes"));
     store_ = SaveStore::getInstance();
     windowSize_ = Director::getInstance()->getWinSize();
 

@@ -12,6 +12,7 @@
 #include "game/screen/ScreenshotShare.h"
 #include "game/screen/Surround.h"
 #include "game/text/Text.h"
+#include "game/screen/Voice.h"
 
 namespace {
 
@@ -89,6 +90,9 @@ bool ResultView::init(const FreezeRecord& freeze) {
     container->addChild(whiteCover, 999);
 
     const int odds = freeze.oddsId;
+    // Said when the result shows, not now: it is built before the freeze is presented.
+    spoken = text::tr(freeze.games == 1 ? "voice.result.one" : "voice.result",
+                      {oddsName(odds), std::to_string(freeze.games)});
     const long long drawnGames = static_cast<long long>(freeze.games);
     const std::string games =
         text::tr(drawnGames == 1 ? "result.game" : "result.games", {std::to_string(drawnGames)});
@@ -128,6 +132,7 @@ bool ResultView::init(const FreezeRecord& freeze) {
 
 void ResultView::start() {
     using namespace mk;
+    voice::say(spoken);
     if (whiteCover) {
         whiteCover->runAction(
             Sequence::create(EaseIn::create(FadeTo::create(1.0f, 0), 1.0f), RemoveSelf::create()));

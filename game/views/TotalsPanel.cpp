@@ -11,6 +11,7 @@
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 #include "game/text/Text.h"
+#include "game/screen/Voice.h"
 
 using namespace mk;
 
@@ -46,6 +47,7 @@ void TotalsPanel::recomputeTotals(SaveStore* store) {
 bool TotalsPanel::init() {
     if (!Layer::init())
         return false;
+    voice::say(text::tr("voice.stats"));
     using namespace savekey;
     store_ = SaveStore::getInstance();
     windowSize_ = Director::getInstance()->getWinSize();

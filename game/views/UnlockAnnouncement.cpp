@@ -9,6 +9,7 @@
 #include "game/savedata/UnlockRules.h"
 #include "game/screen/Banner.h"
 #include "game/text/Text.h"
+#include "game/screen/Voice.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ void UnlockAnnouncement::createView(int form) {
 
     mk::Label* item =
         makeLabel(itemText(store->releaseList.front()), kFont, 27, mk::Color3B::black());
+    voice::say(text::tr("voice.unlock", {itemText(store->releaseList.front())}));
     item->setPosition(384, 98);
     banner->addChild(item, 2, "LABEL_Release_RV");
     mk::Label* sentence =

@@ -4,7 +4,8 @@
 //   node tests/web/browser.mjs PAGE_DIR SHOTS_DIR
 //
 // A phone (390 x 844, touch) plays the journey: login bonus, start, lever until a freeze in
-// the 1/2 mode, the result, back to the title; the save survives a reload. A desktop window
+// the 1/2 mode, the result, back to the title, and the page's live region says each step; the
+// save survives a reload. A desktop window
 // (576 x 1024, mouse and keyboard) plays with Space, and a hidden page has saved at once. A
 // malformed save is set aside, a second tab waits, and EXIT ends on the end screen.
 // Screenshots of each step are left in SHOTS_DIR.
@@ -172,6 +173,22 @@ class Game {
     await this.page.waitForFunction((n) => mkPage.syncs >= n, { timeout: seconds * 1000 }, n);
   }
 
+  // The live region says `pattern` now (`step` names what was done for the message).
+  async heard(pattern, step) {
+    const { region, said } = await this.page.evaluate(() => ({
+      region: document.getElementById("voice").textContent, said: mkPage.said.slice(-8) }));
+    if (!pattern.test(region))
+      throw new Error(this.name + ": after " + step + " the page says \"" + region + "\" (lately: " +
+                      said.join(" | ") + ")");
+  }
+
+  // The voice said `pattern` at some time (a later step may have spoken over it since).
+  async said(pattern, step) {
+    const said = await this.page.evaluate(() => mkPage.said.slice());
+    if (!said.some((s) => pattern.test(s)))
+      throw new Error(this.name + ": " + step + " was never said (" + said.join(" | ") + ")");
+  }
+
   async check() {
     if (this.errors.length) throw new Error(this.name + ": page errors: " + this.errors.join("; "));
   }
@@ -230,12 +247,16 @@ async function phoneJourney(browser, url) {
 
   await sleep(5500);
   await game.shot("login");
+  // The page's voice says each step (in the browser's language, so either catalogue's words).
+  await game.heard(/(received|を入手しました)$/, "the login bonus");
+  await game.said(/^(Title screen|タイトル画面)。?.* 1\/2$/, "the title");
   await game.tap(288, 433);  // the login bonus
   await sleep(1600);
   await game.shot("title");
   await game.tap(288, 440);  // start
   await sleep(1500);
   await game.shot("game");
+  await game.heard(/^(Playing 1\/2\.|プレイ画面：1\/2。)/, "the start");
 
   // The menu slides down from the machine's tab, and goes back up.
   // A slow software-drawn frame can split the flick into a long tap: it is tried again.
@@ -245,6 +266,7 @@ async function phoneJourney(browser, url) {
   }
   if (!(await game.find("Btn_Swipe_Exit"))) throw new Error("phone: the swipe menu did not open");
   await game.shot("menu");
+  await game.heard(/^(Menu|メニュー)$/, "the menu");
   await game.swipe(288, 190, 288, 290);
   await sleep(900);
 
@@ -260,14 +282,17 @@ async function phoneJourney(browser, url) {
   }
   await sleep(2500);
   await game.shot("freeze");
+  await game.heard(/^(Freeze! Odds 1\/2\.|フリーズ！ 確率 1\/2。)/, "the freeze");
   await game.tap(288, 512);
   await sleep(5500);  // the result counts up, then its buttons come
   await game.shot("result");
+  await game.said(/^(Cleared 1\/2 in \d+ games?\.|クリア：1\/2、\d+ゲーム)/, "the result");
   await game.tapNode("BackButton");
   const events = await game.waitForTrace(
     (e) => e.kind === "audio.play" && /^title\./.test(e.file) && e.id > 0, 15, "title music after the result");
   await sleep(1500);
   await game.shot("back");
+  await game.heard(/^(Title screen|タイトル画面)/, "the way back");
   if (!events.some((e) => e.kind === "vibrate")) throw new Error("phone: no vibration at the freeze");
 
   // Hidden at once saves; the reload reads the freeze back.

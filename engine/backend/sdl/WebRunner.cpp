@@ -276,6 +276,15 @@ void setPageLanguage(const std::string& code) {
         code.c_str());
 }
 
+void sayOnPage(const std::string& text) {
+    EM_ASM(
+        {
+            if (Module["mkSay"])
+                Module["mkSay"](UTF8ToString($0));
+        },
+        text.c_str());
+}
+
 void runWeb(int argc, char** argv, std::function<std::unique_ptr<Application>()> makeApplication) {
     std::optional<std::uint64_t> seed;
     for (int i = 1; i + 1 < argc; ++i)
