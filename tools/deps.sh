@@ -3,7 +3,7 @@
 # Installs the Debian packages that building, running and testing need, and nothing when all
 # are present. Sourced by play.sh and test.sh.
 mk_packages=(
-  cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libpugixml-dev rapidjson-dev libpng-dev

@@ -32,9 +32,9 @@ int main(int argc, char** argv) {
         SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 576, 1024,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_Renderer* r =
-        window ? SDL_CreateRenderer(window, -1,
-                                    cpu ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED)
-               : nullptr;
+        window
+            ? SDL_CreateRenderer(window, -1, cpu ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED)
+            : nullptr;
     if (!r) {
         std::fprintf(stderr, "empty window: %s\n", SDL_GetError());
         return 1;

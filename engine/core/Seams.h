@@ -38,8 +38,9 @@ void useSystemSeams();
 std::vector<std::string> environmentLanguages();
 // Seeded sources: random numbers from a fast generator seeded with `seed`; the clocks start at
 // `startUnixSeconds` and advance only through `advanceSeededClock`. The system's preferences
-// are left out (no languages, no reduced motion), so a run never depends on the machine's locale. The calendar uses the
-// process's time zone unless `utcCalendar` is set, which tests use to stay independent of TZ.
+// are left out (no languages, no reduced motion), so a run never depends on the machine's locale.
+// The calendar uses the process's time zone unless `utcCalendar` is set, which tests use to stay
+// independent of TZ.
 void useSeededSeams(std::uint64_t seed, std::int64_t startUnixSeconds, bool utcCalendar = false);
 void advanceSeededClock(double seconds);
 

@@ -113,7 +113,8 @@ std::string FileUtils::searchFor(const std::string& name) const {
     for (const auto& sp : searchPaths_) {
         const bool relative = sp.empty() || sp.front() != '/';
         if (relative && !variantFolder_.empty()) {
-            std::string variant = joinPath(joinPath(joinPath(resourceRoot_, variantFolder_), sp), name);
+            std::string variant =
+                joinPath(joinPath(joinPath(resourceRoot_, variantFolder_), sp), name);
             if (isRegularFile(variant))
                 return absolutePath(variant);
         }

@@ -30,8 +30,8 @@ public:
     // relative search path P, "<folder>/P/<name>" is tried before "P/<name>". "" for none.
     void setVariantFolder(const std::string& folder);
     const std::string& variantFolder() const { return variantFolder_; }
-    // Changes whenever the root, the variant folder or the search paths do, so that callers may keep what they
-    // resolved until then (fonts are looked up once, not once per text).
+    // Changes whenever the root, the variant folder or the search paths do, so that callers may
+    // keep what they resolved until then (fonts are looked up once, not once per text).
     std::uint64_t lookupGeneration() const { return lookupGeneration_; }
 
     // Full path of an existing file, or "" when no search path holds it.

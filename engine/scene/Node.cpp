@@ -269,7 +269,8 @@ void Node::fitScreenWidth(const Rect& screen) {
     // The screen in the parent's space: a node inside a centred column reaches past it.
     const Rect target = parent_ ? parent_->getWorldToNodeTransform().applyToRect(screen) : screen;
     const float oldWidth = contentSize_.width;
-    setContentSize(Size(target.size.width / std::max(1e-6f, std::fabs(scaleX_)), contentSize_.height));
+    setContentSize(
+        Size(target.size.width / std::max(1e-6f, std::fabs(scaleX_)), contentSize_.height));
     const Rect box = getBoundingBox();
     setPosition(position_ + Vec2(target.minX() - box.minX(), 0));
     // What it holds was placed for its old width and stays about its middle.

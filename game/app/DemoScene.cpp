@@ -43,8 +43,8 @@ bool DemoScene::init() {
         addChild(logo);
     }
 
-    caption_ = Label::createWithTTF(text::tr("demo.caption"), "default.ttf", 32,
-                                    Size(), TextHAlignment::Center);
+    caption_ = Label::createWithTTF(text::tr("demo.caption"), "default.ttf", 32, Size(),
+                                    TextHAlignment::Center);
     caption_->setName("caption");
     caption_->setPosition(midX, visible.height * 0.45f);
     caption_->setTextColor({150, 20, 40, 255});

@@ -35,7 +35,9 @@ double luckierThanByShortest(double chance, std::int64_t freezes, std::int64_t s
     if (chance <= 0 || freezes <= 0 || shortest <= 0)
         return 0;
     // Every one of the other player's freezes took more than `shortest` games.
-    return chance >= 1 ? 0 : missAll(chance, static_cast<double>(shortest) * static_cast<double>(freezes));
+    return chance >= 1
+               ? 0
+               : missAll(chance, static_cast<double>(shortest) * static_cast<double>(freezes));
 }
 
 double luckierThanByLongest(double chance, std::int64_t freezes, std::int64_t longest) {
@@ -64,7 +66,8 @@ std::string percent(double share) {
 }
 
 std::string line(const std::string& which, std::int64_t games, double share) {
-    return text::tr(which + (games == 1 ? ".one" : ".many"), {std::to_string(games), percent(share)});
+    return text::tr(which + (games == 1 ? ".one" : ".many"),
+                    {std::to_string(games), percent(share)});
 }
 
 }  // namespace luck

@@ -27,6 +27,7 @@
 #include "game/screen/Overlay.h"
 #include "game/screen/Surround.h"
 #include "game/screen/ViewCommon.h"
+#include "game/screen/Voice.h"
 #include "game/text/Text.h"
 #include "game/views/GameMenu.h"
 #include "game/views/GameOverView.h"
@@ -34,7 +35,6 @@
 #include "game/views/PauseView.h"
 #include "game/views/ResultView.h"
 #include "game/views/UnlockAnnouncement.h"
-#include "game/screen/Voice.h"
 
 using namespace savekey;
 
@@ -129,7 +129,7 @@ bool GameScene::init() {
         missionView = MissionView::create();
         if (missionView) {
             addChild(missionView, z::kPresentation);
-            missionView->createView(0);
+            missionView->createView(MissionView::Entrance::Plain);
             missionView->setCallback([this](int code) {
                 if (code != MissionView::kResultClosed)
                     return;
@@ -158,7 +158,8 @@ void GameScene::buildScreen() {
     // base on a tall phone.
     const float designLeft = (view::kColumnWidth - view::kDesignWidth) / 2;
     if (view::Surround* surround = view::Surround::create(
-            "Game_Surround", mk::Rect(designLeft, 0, view::kDesignWidth, view::kDesignHeight), true))
+            "Game_Surround", mk::Rect(designLeft, 0, view::kDesignWidth, view::kDesignHeight),
+            true))
         machinePanel->addChild(surround, 0);
     machinePanel->addChild(halfSprite("Image_Bnr_Area.png", {0.5f, 1}, {288, 1024}), 4);
     swipeTrigger = halfSprite("Image_Swipe_Trigger.png", {0.5f, 1}, {288, 932});
@@ -174,8 +175,8 @@ void GameScene::buildScreen() {
     const mk::Color3B red{255, 0, 88};
     const mk::Vec2 right{1, 0.5f};
     const mk::Vec2 centre{0.5f, 0.5f};
-    turboLabel =
-        view::makeLabel(text::tr("play.turbo"), "Virgo-Regular.ttf", 28.4f, green, {214, 846}, turboOpacity);
+    turboLabel = view::makeLabel(text::tr("play.turbo"), "Virgo-Regular.ttf", 28.4f, green,
+                                 {214, 846}, turboOpacity);
     machinePanel->addChild(turboLabel, 2);
     blankMeterLabel = view::makeLabel(std::to_string(blankMeterValue), "DigitalCNT-Regular.ttf", 22,
                                       green, {411, 840}, 25, right);
@@ -492,7 +493,7 @@ void GameScene::continueAfterResult() {
     if (!missionView)
         return;
     addChild(missionView, z::kPresentation);
-    missionView->createView(1);
+    missionView->createView(MissionView::Entrance::Animated);
     missionView->setCallback([this](int code) {
         if (code != MissionView::kResultClosed)
             return;
@@ -554,11 +555,12 @@ void GameScene::onKeyReleased(mk::KeyCode key) {
 }
 
 void GameScene::openPauseView() {
-    pauseView = PauseView::openOver(this, 0, z::kLeaveDialog, z::kCover, [this] {
-        pauseView = nullptr;
-        // A run picked up on Cancel may hit within the delay; the freeze keeps the key closed.
-        view::backKeyAfter(this, 0.2f, [this] { return backKeyHeldElsewhere(); });
-    });
+    pauseView =
+        PauseView::openOver(this, PauseView::Kind::LeavePlay, z::kLeaveDialog, z::kCover, [this] {
+            pauseView = nullptr;
+            // A run picked up on Cancel may hit within the delay; the freeze keeps the key closed.
+            view::backKeyAfter(this, 0.2f, [this] { return backKeyHeldElsewhere(); });
+        });
 }
 
 // What keeps the back key closed and opens it again itself when it goes.
@@ -576,11 +578,7 @@ void GameScene::noReviewAfterPost() {
 void GameScene::announcePending() {
     // One announcement on screen at a time, also across the scene's own views: while the
     // result's or the game over's chain announces, the new items only join its queue.
-    chain.start(0);
-}
-
-void GameScene::showAnnouncement(int form) {
-    chain.show(form);
+    chain.start(AnnouncementChain::Entrance::Delayed);
 }
 
 // The chain closed the back key; it opens again unless something else that keeps it closed is

@@ -68,7 +68,6 @@ public:
 
     // Unlock announcements; announcePending and noReviewAfterPost come from the app's return
     // to the foreground.
-    void showAnnouncement(int form);
     void announcePending();
     void noReviewAfterPost();
 

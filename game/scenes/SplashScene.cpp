@@ -14,8 +14,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/savedata/SaveStore.h"
-#include "game/screen/Surround.h"
 #include "game/scenes/TitleScene.h"
+#include "game/screen/Surround.h"
 #include "game/screen/Voice.h"
 #include "game/text/Text.h"
 

@@ -31,6 +31,8 @@
 #include "game/screen/ScreenshotShare.h"
 #include "game/screen/Surround.h"
 #include "game/screen/ViewCommon.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 #include "game/views/ConfigView.h"
 #include "game/views/ListView.h"
 #include "game/views/LoginBonusView.h"
@@ -38,8 +40,6 @@
 #include "game/views/ReviewPrompt.h"
 #include "game/views/SecretCodePad.h"
 #include "game/views/UnlockAnnouncement.h"
-#include "game/screen/Voice.h"
-#include "game/text/Text.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ bool TitleScene::init() {
         store->setInt64(kSettingsRecord, savekey::kLastLogin, mk::seams().unixSeconds());
         grantLoginBonus();
     } else {
-        chain.start(0);
+        chain.start(AnnouncementChain::Entrance::Delayed);
     }
 
     if (SecretCodePad* pad = SecretCodePad::create()) {
@@ -261,7 +261,8 @@ void TitleScene::Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType typ
         return;
     }
     dimSprite = view::openOverDimmer(this, listView, kZView, kZDim, 102, 0.0f);
-    listView->createView(button->getTag() == kTagMode ? 0 : 1);
+    listView->createView(button->getTag() == kTagMode ? ListView::Content::ModeSelect
+                                                      : ListView::Content::Statistics);
     listView->setCallback([this](int code) {
         if (code != ListView::kResultClosed)
             return;
@@ -290,7 +291,7 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
         case kDockReview: {
             view::setBackKey(false);
             audio->playSe("Btn02_ON", false);
-            showReviewPrompt(0);
+            showReviewPrompt(ReviewPrompt::Kind::Plain);
             break;
         }
         case kDockWeb:
@@ -355,12 +356,12 @@ void TitleScene::showHelp() {
     });
 }
 
-void TitleScene::showReviewPrompt(int form) {
+void TitleScene::showReviewPrompt(ReviewPrompt::Kind kind) {
     reviewPrompt = ReviewPrompt::create();
     if (!reviewPrompt)
         return;
     dimSprite = view::openOverDimmer(this, reviewPrompt, kZView, kZDim, 229, 0.4f);
-    reviewPrompt->createText(form);
+    reviewPrompt->createText(kind);
     reviewPrompt->setCallback([this](int code) {
         if (code != ReviewPrompt::kResultClosed)
             return;
@@ -374,7 +375,7 @@ void TitleScene::showReviewPrompt(int form) {
 void TitleScene::onBackKey() {
     if (!view::backKeyEnabled())
         return;
-    pauseView = PauseView::openOver(this, 1, kZLeaveDialog, kZCover, [this] {
+    pauseView = PauseView::openOver(this, PauseView::Kind::QuitApp, kZLeaveDialog, kZCover, [this] {
         pauseView = nullptr;
         setBackKeyAfter(0.2f);
     });
@@ -404,7 +405,7 @@ void TitleScene::showBonus(bool secretCode) {
             return;
         loginBonusView = nullptr;
         view::later(this, 0.2f, [this] {
-            if (!chain.start(1))
+            if (!chain.start(AnnouncementChain::Entrance::Immediate))
                 setBackKeyAfter(0.3f);
         });
     });
@@ -412,17 +413,13 @@ void TitleScene::showBonus(bool secretCode) {
 
 // --- announcements -----------------------------------------------------------------------------
 
-void TitleScene::showAnnouncement(int form) {
-    chain.show(form);
-}
-
 void TitleScene::announcePending() {
     // Under the login bonus the new items only join the queue: the bonus's close shows them.
     if (loginBonusView) {
         UnlockAnnouncement::Check(0);
         return;
     }
-    chain.start(0);
+    chain.start(AnnouncementChain::Entrance::Delayed);
 }
 
 void TitleScene::noReviewAfterPost() {

@@ -6,6 +6,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
 #include "game/views/AnnouncementChain.h"
+#include "game/views/ReviewPrompt.h"
 
 namespace mk {
 class Label;
@@ -16,7 +17,6 @@ class Sprite;
 
 class SaveStore;
 class ListView;
-class ReviewPrompt;
 class HelpScene;
 class LoginBonusView;
 class ConfigView;
@@ -38,8 +38,6 @@ public:
     void Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType type);
     void Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type);
 
-    // One unlock announcement: form 0 delayed, 1 immediate.
-    void showAnnouncement(int form);
     // Opens the first pending announcement, if any (the app calls this on coming back).
     void announcePending();
     // A post was made from outside the title: no review prompt after this chain.
@@ -78,7 +76,7 @@ private:
     // over the settings or the help, which were opened before it).
     void setBackKeyAfter(float seconds);
     bool anyViewOpen() const;
-    void showReviewPrompt(int form);
+    void showReviewPrompt(ReviewPrompt::Kind kind);
     void showHelp();
 
     SaveStore* store = nullptr;

@@ -150,8 +150,7 @@ std::vector<std::string> keys() {
     std::vector<std::string> out;
     auto it = catalogues().byCode.find(kDefaultLanguage);
     if (it != catalogues().byCode.end())
-        for (const auto& [key, value] : it->second)
-            out.push_back(key);
+        for (const auto& [key, value] : it->second) out.push_back(key);
     return out;
 }
 

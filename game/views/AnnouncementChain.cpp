@@ -52,25 +52,25 @@ bool AnnouncementChain::anyRunning() {
                        [](const AnnouncementChain* c) { return c->isRunning(); });
 }
 
-bool AnnouncementChain::start(int form) {
+bool AnnouncementChain::start(Entrance entrance) {
     if (anyAnnouncing()) {
         UnlockAnnouncement::Check(0);
         return false;
     }
     if (!UnlockAnnouncement::Check(0))
         return false;
-    show(form);
+    show(entrance);
     return true;
 }
 
-void AnnouncementChain::show(int form) {
+void AnnouncementChain::show(Entrance entrance) {
     if (setup_.holdsBackKey)
         closeBackKey();
     announcement_ = UnlockAnnouncement::create();
     if (!announcement_)
         return;
     owner_->addChild(announcement_, setup_.announcementZ);
-    announcement_->createView(form != 0 ? 1 : 0);
+    announcement_->createView(entrance);
     UnlockAnnouncement* view = announcement_;
     announcement_->setCallback([this, view](int code) {
         if (code != UnlockAnnouncement::kResultClosed)
@@ -94,7 +94,7 @@ void AnnouncementChain::next() {
     const mk::RefPtr<UnlockAnnouncement> closing = std::exchange(closing_, nullptr);
     const bool more = UnlockAnnouncement::Check(1);
     if (more)
-        show(1);
+        show(Entrance::Immediate);
     if (closing) {
         if (more && announcement_)
             closing->handDarknessTo(announcement_);
@@ -121,7 +121,7 @@ void AnnouncementChain::showPrompt() {
     if (!prompt_)
         return;
     owner_->addChild(prompt_, setup_.promptZ);
-    prompt_->createText(1);
+    prompt_->createText(ReviewPrompt::Kind::Rewarded);
     prompt_->setCallback([this](int code) {
         if (code != ReviewPrompt::kResultClosed)
             return;

@@ -4,13 +4,13 @@
 #include <functional>
 
 #include "engine/base/Ref.h"
+#include "game/views/UnlockAnnouncement.h"
 
 namespace mk {
 class Node;
 class Sprite;
 }  // namespace mk
 
-class UnlockAnnouncement;
 class ReviewPrompt;
 
 // The chain of unlock announcements that the title, the game scene, the game-over view and the
@@ -36,14 +36,16 @@ public:
     AnnouncementChain(const AnnouncementChain&) = delete;
     AnnouncementChain& operator=(const AnnouncementChain&) = delete;
 
-    // Runs the unlock rules and opens the first announcement when something is pending (0 the
-    // delayed form, 1 the immediate one). With an announcement already up (or about to follow
-    // one that just closed), this chain's or another's, the new items only join the queue: the
-    // running chain shows them next, where a second view would show the same front entry twice
-    // and drop another item when both closed. True when a view opened.
-    bool start(int form);
+    using Entrance = UnlockAnnouncement::Entrance;
+
+    // Runs the unlock rules and opens the first announcement when something is pending. With an
+    // announcement already up (or about to follow one that just closed), this chain's or another's,
+    // the new items only join the queue: the running chain shows them next, where a second view
+    // would show the same front entry twice and drop another item when both closed. True when a
+    // view opened.
+    bool start(Entrance entrance);
     // Opens the announcement of the front entry.
-    void show(int form);
+    void show(Entrance entrance);
 
     // A post was made from outside: no review prompt at the end of this chain.
     void forbidReview() { reviewAllowed_ = false; }

@@ -6,10 +6,10 @@
 #include "game/platform/Vibration.h"
 #include "game/savedata/SaveStore.h"
 #include "game/screen/GameLanguage.h"
+#include "game/screen/Voice.h"
 #include "game/text/Text.h"
 #include "game/views/BgmTipPanel.h"
 #include "game/views/SeTipPanel.h"
-#include "game/screen/Voice.h"
 
 using namespace mk;
 
@@ -159,8 +159,8 @@ bool ConfigView::init() {
     accessPanel_ = makePanel(kAccessPanelPicture, kAccessPanelHidden, kAccessPanelName, container_);
     if (!accessPanel_)
         return false;
-    languageButton_ = makePanelButton(this, accessPanel_, "Btn_Config_Language.png",
-                                      Vec2(430, 80), &ConfigView::Event_Language, "Btn_Language");
+    languageButton_ = makePanelButton(this, accessPanel_, "Btn_Config_Language.png", Vec2(430, 80),
+                                      &ConfigView::Event_Language, "Btn_Language");
     if (languageButton_) {
         languageButton_->setTitleFontName(kLanguageFont);
         languageButton_->setTitleFontSize(40);
@@ -180,8 +180,8 @@ bool ConfigView::init() {
         EaseElasticOut::create(MoveTo::create(kEntranceSeconds, kSoundPanelShown), kElasticPeriod));
     playPanel_->runAction(
         EaseElasticOut::create(MoveTo::create(kEntranceSeconds, kPlayPanelShown), kElasticPeriod));
-    accessPanel_->runAction(
-        EaseElasticOut::create(MoveTo::create(kEntranceSeconds, kAccessPanelShown), kElasticPeriod));
+    accessPanel_->runAction(EaseElasticOut::create(
+        MoveTo::create(kEntranceSeconds, kAccessPanelShown), kElasticPeriod));
     scheduleOnce(
         [this](float) {
             for (Button* b : {seMinus_, sePlus_, bgmMinus_, bgmPlus_}) b->setTouchEnabled(true);

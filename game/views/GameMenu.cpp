@@ -13,14 +13,14 @@
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 #include "game/screen/Overlay.h"
-#include "game/views/ConfigView.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 #include "game/views/AnnouncementChain.h"
+#include "game/views/ConfigView.h"
 #include "game/views/GameMenuPanel.h"
 #include "game/views/PauseView.h"
 #include "game/views/PromoAppsStrip.h"
 #include "game/views/StatisticsPanel.h"
-#include "game/screen/Voice.h"
-#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -286,7 +286,7 @@ void GameMenu::Event_Pause(Ref* sender, Button::TouchEventType type) {
     if (!pressed(sender, type) || pauseView_)
         return;
     // The device back key must not open a second leave dialog over this one.
-    pauseView_ = PauseView::openOver(this, 0, 20, 9, [this] {
+    pauseView_ = PauseView::openOver(this, PauseView::Kind::LeavePlay, 20, 9, [this] {
         pauseView_ = nullptr;
         // An announcement that came in meanwhile keeps the key until its chain ends.
         view::backKeyAfter(this, 0.2f, [] { return AnnouncementChain::anyRunning(); });

@@ -4,8 +4,8 @@
 #include "engine/scene/Label.h"
 #include "game/savedata/SaveStore.h"
 #include "game/savedata/UnlockRules.h"
-#include "game/text/Text.h"
 #include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -25,7 +25,8 @@ bool GameOverView::init() {
 
     view::swallowAllTouches(this);
 
-    Label* label = Label::createWithTTF(text::tr("gameover.heading"), "FGGenrokuMinchoKagerou2-Regular.ttf", 92);
+    Label* label = Label::createWithTTF(text::tr("gameover.heading"),
+                                        "FGGenrokuMinchoKagerou2-Regular.ttf", 92);
     label->setColor(Color3B::white());
     label->setOpacity(0);
     label->setPosition(384, 574);
@@ -51,13 +52,9 @@ bool GameOverView::init() {
 void GameOverView::entranceEnd() {
     // The announcement of a STEP-UP mode opened here is queued by the chain's check.
     unlock::grantStepUpAfterChallenges(*store_);
-    chain_.start(1);
+    chain_.start(AnnouncementChain::Entrance::Immediate);
     if (auto* button = background_->getChildByName<Button>("BTN_TITLE_GOV"))
         button->setTouchEnabled(true);
-}
-
-void GameOverView::showAnnouncement(int form) {
-    chain_.show(form);
 }
 
 void GameOverView::Btn_Title_Callback(Ref*, Button::TouchEventType type) {

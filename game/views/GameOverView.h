@@ -18,7 +18,6 @@ public:
 
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
     void Btn_Title_Callback(mk::Ref* sender, mk::Button::TouchEventType type);
-    void showAnnouncement(int form);
     const AnnouncementChain& getChain() const { return chain_; }
 
 private:

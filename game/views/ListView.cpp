@@ -61,11 +61,11 @@ void ListView::host(Node* panel, const Vec2& position) {
     backdrop_->addChild(panel, 10);
 }
 
-void ListView::createView(int kind) {
-    if (filled_ || (kind != 0 && kind != 1))
+void ListView::createView(Content content) {
+    if (filled_)
         return;
 
-    if (kind == 0) {
+    if (content == Content::ModeSelect) {
         modePanel_ = ModePanel::create();
         if (!modePanel_)
             return;

@@ -14,9 +14,8 @@ class Sprite;
 class ModePanel;
 
 // The modal list of the title screen: a backdrop that drops in from above with a close button
-// rising below it. It hosts either the mode select panel (createView(0)) or the statistics
-// page (createView(1)). It reports 1 once, when it closes by the close button or by a chosen
-// mode, and removes itself after its exit.
+// rising below it. It hosts either the mode select panel or the statistics page. It reports 1 once,
+// when it closes by the close button or by a chosen mode, and removes itself after its exit.
 class ListView : public mk::Layer {
 public:
     static ListView* create();
@@ -24,9 +23,10 @@ public:
     std::string typeName() const override { return "ListView"; }
     static constexpr int kResultClosed = 1;
 
-    // 0: the mode select panel; 1: the totals, the history and the other-apps strip. Any other
-    // value (or a second call) adds nothing.
-    void createView(int kind);
+    // The mode select panel, or the statistics page: the totals, the history and the other
+    // apps' strip. A second call adds nothing.
+    enum class Content { ModeSelect, Statistics };
+    void createView(Content content);
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
 
     void Event_List_Close(mk::Ref* sender, mk::Button::TouchEventType type);

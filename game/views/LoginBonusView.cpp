@@ -8,8 +8,8 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "game/screen/Banner.h"
-#include "game/text/Text.h"
 #include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void after(mk::Node* node, float delay, mk::FiniteTimeAction* action) {
 }  // namespace
 
 const LoginBonusView::Gift LoginBonusView::kDailyBonus = {"login.today", "login.heading",
-                                                           "login.item"};
+                                                          "login.item"};
 const LoginBonusView::Gift LoginBonusView::kSecretCode = {"secret.headline", "secret.heading",
                                                           "secret.item"};
 
@@ -71,10 +71,10 @@ bool LoginBonusView::init(const Gift& gift) {
 
     view::swallowAllTouches(this);
 
-    addLabel(panelLayer, text::tr(gift.headline), kHeadlineFont, 18, mk::Color4B(255, 255, 255, 255),
-             mk::Vec2(288, 576), "Label1_LV");
-    addLabel(panelLayer, text::tr(gift.latinHeadline), kLatinFont, 36, mk::Color4B(255, 255, 255, 255),
-             mk::Vec2(288, 544), "Label2_LV");
+    addLabel(panelLayer, text::tr(gift.headline), kHeadlineFont, 18,
+             mk::Color4B(255, 255, 255, 255), mk::Vec2(288, 576), "Label1_LV");
+    addLabel(panelLayer, text::tr(gift.latinHeadline), kLatinFont, 36,
+             mk::Color4B(255, 255, 255, 255), mk::Vec2(288, 544), "Label2_LV");
 
     mk::Sprite* plate = view::makeHeadlinePlate();
     panelLayer->addChild(plate, 1, "Plate_LV");
@@ -84,11 +84,12 @@ bool LoginBonusView::init(const Gift& gift) {
     banner->setScaleX(0);
     panelLayer->addChild(banner, 2, "BG_LV");
 
-    addLabel(banner, text::tr(gift.item), kHeadlineFont, 27, mk::Color4B(0, 0, 0, 255), mk::Vec2(384, 98),
-             "text_LV");
+    addLabel(banner, text::tr(gift.item), kHeadlineFont, 27, mk::Color4B(0, 0, 0, 255),
+             mk::Vec2(384, 98), "text_LV");
     addLabel(banner, text::tr("login.obtained"), kHeadlineFont, 23, mk::Color4B(0, 0, 0, 255),
              mk::Vec2(384, 58), "text_LV2");
-    view::addItemPicture(banner, gift.item);
+    // The picture goes by the item's Japanese name, which is also its save key's.
+    view::addItemPicture(banner, text::trIn(text::kDefaultLanguage, gift.item));
 
     takeButton = mk::Button::create("Uketoru_Btn.png");
     if (takeButton) {
@@ -118,7 +119,8 @@ void LoginBonusView::runEntrance() {
     after(curtain, 1.2f, mk::FadeTo::create(0.3f, 204));
     after(banner, 1.2f, mk::EaseSineIn::create(mk::ScaleTo::create(0.6f, 1.0f)));
 
-    for (mk::Node* label : {label1, label2, plate}) after(label, 1.7f, mk::FadeTo::create(0.04f, 255));
+    for (mk::Node* label : {label1, label2, plate})
+        after(label, 1.7f, mk::FadeTo::create(0.04f, 255));
     after(label1, 1.7f,
           mk::EaseElasticOut::create(mk::MoveTo::create(0.6f, mk::Vec2(288, 632)), 0.5f));
     after(label2, 1.7f,
@@ -147,10 +149,15 @@ void LoginBonusView::Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType
     if (callback)
         callback(kResultTaken);
 
-    mk::Node* parts[] = {
-        curtain,   panelLayer->getChildByName("Label1_LV"), panelLayer->getChildByName("Label2_LV"),
-        banner,    banner->getChildByName("text_LV"),       banner->getChildByName("text_LV2"),
-        takeButton, banner->getChildByName("ItemPicture"),  panelLayer->getChildByName("Plate_LV")};
+    mk::Node* parts[] = {curtain,
+                         panelLayer->getChildByName("Label1_LV"),
+                         panelLayer->getChildByName("Label2_LV"),
+                         banner,
+                         banner->getChildByName("text_LV"),
+                         banner->getChildByName("text_LV2"),
+                         takeButton,
+                         banner->getChildByName("ItemPicture"),
+                         panelLayer->getChildByName("Plate_LV")};
     for (mk::Node* part : parts)
         if (part)
             part->runAction(mk::FadeTo::create(0.3f, 0));

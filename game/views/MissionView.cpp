@@ -9,8 +9,8 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveStore.h"
 #include "game/screen/Banner.h"
-#include "game/text/Text.h"
 #include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -88,15 +88,13 @@ bool MissionView::init() {
     return true;
 }
 
-void MissionView::createView(int form) {
-    if (form != 0 && form != 1)
-        return;
+void MissionView::createView(Entrance entrance) {
     // The animated form comes over the owner's black sheet, so it starts sooner and leaves
     // the screen layer transparent.
-    const float open = form == 0 ? 0.8f : 0.5f;
-    const float settle = form == 0 ? 1.0f : 0.7f;
+    const float open = entrance == Entrance::Plain ? 0.8f : 0.5f;
+    const float settle = entrance == Entrance::Plain ? 1.0f : 0.7f;
 
-    if (form == 0)
+    if (entrance == Entrance::Plain)
         screenLayer_->runAction(after(open, FadeTo::create(0.3f, 204)));
 
     Node* mission = banner_->getChildByName("LABEL_MISSION_MV");
@@ -123,7 +121,7 @@ void MissionView::createView(int form) {
     banner_->runAction(Sequence::create(DelayTime::create(settle), FadeTo::create(0.3f, 178),
                                         CallFunc::create([ok] { ok->setTouchEnabled(true); })));
 
-    if (form == 1) {
+    if (entrance == Entrance::Animated) {
         Sprite* burst = Sprite::create();
         burst->setContentSize(Size(768, 1024));
         Size visible = Director::getInstance()->getVisibleSize();
@@ -148,11 +146,10 @@ void MissionView::Event_Btn_Close(Ref*, Button::TouchEventType type) {
     okButton_->setTouchEnabled(false);
     if (callback_)
         callback_(kResultClosed);
-    for (Node* node :
-         {static_cast<Node*>(banner_), panelLayer_->getChildByName("Label1_MV"),
-          panelLayer_->getChildByName("Label2_MV"), banner_->getChildByName("LABEL_MISSION_MV"),
-          static_cast<Node*>(okButton_), static_cast<Node*>(screenLayer_),
-          panelLayer_->getChildByName("Plate_MV")}) {
+    for (Node* node : {static_cast<Node*>(banner_), panelLayer_->getChildByName("Label1_MV"),
+                       panelLayer_->getChildByName("Label2_MV"),
+                       banner_->getChildByName("LABEL_MISSION_MV"), static_cast<Node*>(okButton_),
+                       static_cast<Node*>(screenLayer_), panelLayer_->getChildByName("Plate_MV")}) {
         if (node)
             node->runAction(FadeTo::create(0.1f, 0));
     }

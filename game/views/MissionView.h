@@ -15,8 +15,9 @@ public:
     std::string typeName() const override { return "MissionView"; }
     static constexpr int kResultClosed = 6;
 
-    // 0 plain form, 1 animated form; other values start nothing.
-    void createView(int form);
+    // Plain over the game screen, or animated over the owner's black sheet (the next step).
+    enum class Entrance { Plain, Animated };
+    void createView(Entrance entrance);
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
 
     void Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType type);

@@ -6,8 +6,8 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
-#include "game/text/Text.h"
 #include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -76,7 +76,8 @@ bool ModePanel::init() {
     heading->setPosition(288, 726);
     addChild(heading, 2);
 
-    Label* hint = Label::createWithTTF(text::tr("modes.hint"), "FGGenrokuMinchoKagerou2-Regular.ttf", 24);
+    Label* hint =
+        Label::createWithTTF(text::tr("modes.hint"), "FGGenrokuMinchoKagerou2-Regular.ttf", 24);
     hint->setPosition(288, 592);
     addChild(hint, 2);
 

@@ -27,7 +27,7 @@ bool PauseView::init() {
     return true;
 }
 
-PauseView* PauseView::openOver(mk::Node* owner, int variant, int z, int dimZ,
+PauseView* PauseView::openOver(mk::Node* owner, Kind kind, int z, int dimZ,
                                std::function<void()> onCancel) {
     view::setBackKey(false);
     AudioManager::getInstance()->playSe("Btn02_ON", false);
@@ -35,7 +35,7 @@ PauseView* PauseView::openOver(mk::Node* owner, int variant, int z, int dimZ,
     if (!dialog)
         return nullptr;
     dialog->dim_ = view::openOverDimmer(owner, dialog, z, dimZ, 178, 0.3f);
-    dialog->createView(variant);
+    dialog->createView(kind);
     dialog->setCallback([dialog, onCancel = std::move(onCancel)](int code) {
         if (code != kResultCancel)
             return;
@@ -47,12 +47,10 @@ PauseView* PauseView::openOver(mk::Node* owner, int variant, int z, int dimZ,
     return dialog;
 }
 
-void PauseView::createView(int variant) {
-    // Only the two variants build buttons; any other value leaves an inert dialog rather than
-    // handlers that reach for buttons that were never made.
-    if ((variant != 0 && variant != 1) || leaveButton_)
+void PauseView::createView(Kind kind) {
+    if (leaveButton_)
         return;
-    const bool toTitle = variant == 0;
+    const bool toTitle = kind == Kind::LeavePlay;
 
     leaveButton_ = view::makeHalfButton(toTitle ? "Pause_ToTitle_Btn.png" : "Pause_Exit_Btn.png");
     cancelButton_ = view::makeHalfButton("Pause_Cansel_Btn.png");

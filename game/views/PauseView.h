@@ -6,16 +6,16 @@
 #include "engine/scene/Layer.h"
 #include "game/screen/ViewCommon.h"
 
-// The two-button leave dialog. Variant 0 leaves play for the title, variant 1 quits the app;
-// cancel reports 2 in both. Leaving reports nothing: it fades to black and moves on.
+// The two-button leave dialog: it leaves play for the title, or quits the app; cancel reports
+// 2 in both. Leaving reports nothing: it fades to black and moves on.
 class PauseView : public mk::Layer {
 public:
     static PauseView* create();
     bool init() override;
     std::string typeName() const override { return "PauseView"; }
 
-    // 0 back to title, 1 exit the app; any other value builds nothing and the view stays inert.
-    void createView(int variant);
+    enum class Kind { LeavePlay, QuitApp };
+    void createView(Kind kind);
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
 
     void Event_Cancel(mk::Ref* sender, mk::Button::TouchEventType type);
@@ -24,10 +24,10 @@ public:
     void EndView(float dt);
     void ExitView(float dt);
 
-    // Opens the dialog of `variant` on `owner` at `z`, as every owner does: the back key
+    // Opens the dialog of `kind` on `owner` at `z`, as every owner does: the back key
     // closed, the sound, a dimmer at `dimZ` under it. On cancel the dimmer fades out and goes,
     // then `onCancel` runs (the owner gives the back key back and forgets the dialog).
-    static PauseView* openOver(mk::Node* owner, int variant, int z, int dimZ,
+    static PauseView* openOver(mk::Node* owner, Kind kind, int z, int dimZ,
                                std::function<void()> onCancel);
     mk::Sprite* dimmer() const { return dim_; }
 

@@ -11,8 +11,8 @@
 #include "game/savedata/SaveStore.h"
 #include "game/screen/ScreenshotShare.h"
 #include "game/screen/Surround.h"
-#include "game/text/Text.h"
 #include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 namespace {
 
@@ -96,8 +96,9 @@ bool ResultView::init(const FreezeRecord& freeze) {
     const long long drawnGames = static_cast<long long>(freeze.games);
     const std::string games =
         text::tr(drawnGames == 1 ? "result.game" : "result.games", {std::to_string(drawnGames)});
-    container->addChild(
-        view::makeLabel(text::tr("result.clear"), "Hoefler Text.ttf", 74, mk::Color3B::black(), {288, 640}), 1);
+    container->addChild(view::makeLabel(text::tr("result.clear"), "Hoefler Text.ttf", 74,
+                                        mk::Color3B::black(), {288, 640}),
+                        1);
     container->addChild(view::makeLabel(text::tr("result.congratulations"), "Hoefler Text.ttf", 43,
                                         mk::Color3B::black(), {288, 472}),
                         1);
@@ -152,7 +153,7 @@ void ResultView::Btn_Twitter_Create(float) {
 }
 
 void ResultView::Btn_Create(float) {
-    chain.start(1);
+    chain.start(AnnouncementChain::Entrance::Immediate);
     backButton = growingButton("Result_Btn_toTitle.png", {288, 300});
     backButton->setName("BackButton");
     backButton->addTouchEventListener([this](mk::Ref* sender, mk::Button::TouchEventType type) {
@@ -218,8 +219,4 @@ void ResultView::Btn_Twitter_Callback(mk::Ref*, mk::Button::TouchEventType type)
         case T::Moved:
             break;
     }
-}
-
-void ResultView::showAnnouncement(int form) {
-    chain.show(form);
 }

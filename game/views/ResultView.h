@@ -34,7 +34,6 @@ public:
     void Btn_Create(float dt);
     void Btn_Title_Callback(mk::Ref* sender, mk::Button::TouchEventType type);
     void Btn_Twitter_Callback(mk::Ref* sender, mk::Button::TouchEventType type);
-    void showAnnouncement(int form);
 
     // Index = odds id; the first and last entries are never shown, a freeze stores 1 to 17.
     static const char* oddsName(int index);

@@ -58,17 +58,15 @@ bool ReviewPrompt::init() {
     return true;
 }
 
-void ReviewPrompt::createText(int form) {
-    if (form != 0 && form != 1)
-        return;
-    Sprite* words =
-        Sprite::create(form == 0 ? "Review_Words_Normal.png" : "Review_Words_Special.png");
+void ReviewPrompt::createText(Kind kind) {
+    Sprite* words = Sprite::create(kind == Kind::Plain ? "Review_Words_Normal.png"
+                                                       : "Review_Words_Special.png");
     if (words) {
         words->setScale(0.5f);
         words->setPosition(296, 275);
         dialog_->addChild(words, 2, "Review_Words");
     }
-    if (form == 0)
+    if (kind == Kind::Plain)
         yesButton_->addTouchEventListener(
             [this](Ref* sender, Button::TouchEventType t) { Btn_Review_Yes(sender, t); });
     else

@@ -12,8 +12,8 @@ public:
     bool init() override;
     std::string typeName() const override { return "ReviewPrompt"; }
 
-    // 0 plain form, 1 rewarded form; any other value adds nothing and leaves yes without effect.
-    void createText(int form);
+    enum class Kind { Plain, Rewarded };
+    void createText(Kind kind);
     void setCallback(const ViewCallback& callback) { callback_ = callback; }
 
     void Btn_Review_No(mk::Ref* sender, mk::Button::TouchEventType type);

@@ -116,11 +116,11 @@ void StatisticsPanel::buildFreeMode() {
     // mission's odds rather than by the mode's name.
     std::string caption = text::tr("stats.freeHistory");
     if (store_->getString(r, kCurrentMode) == kFreeModeStepUp)
-        caption = text::tr("stats.freeChallenge", {std::to_string(catalog::kSteps[stepOf(store_)].odds)});
+        caption =
+            text::tr("stats.freeChallenge", {std::to_string(catalog::kSteps[stepOf(store_)].odds)});
     addFrame(Vec2(288, 344), caption);
 
-    addRow(counted("stats.freezeCount", count(store_, r, kFreezeCount)), 23, kLeft,
-           Vec2(61, 306));
+    addRow(counted("stats.freezeCount", count(store_, r, kFreezeCount)), 23, kLeft, Vec2(61, 306));
     addRow(counted("stats.totalGames", count(store_, r, kTotalGames)), 23, kLeft, Vec2(61, 275));
     addRow(counted("stats.shortest", count(store_, r, kShortest)), 23, kLeft, Vec2(61, 244));
     addRow(counted("stats.longest", count(store_, r, kLongest)), 23, kLeft, Vec2(61, 213));
@@ -145,8 +145,7 @@ void StatisticsPanel::buildProbabilityMode() {
     const int denominator = catalog::isModeId(r) ? catalog::kModes[r].oddsDenominator : 0;
     addFrame(Vec2(288, 344), counted("stats.modeHistory", denominator));
 
-    addRow(counted("stats.freezeCount", count(store_, r, kFreezeCount)), 23, kLeft,
-           Vec2(61, 306));
+    addRow(counted("stats.freezeCount", count(store_, r, kFreezeCount)), 23, kLeft, Vec2(61, 306));
     addRow(counted("stats.totalGames", count(store_, r, kTotalGames)), 23, kLeft, Vec2(61, 275));
     addRow(counted("stats.shortest", count(store_, r, kShortest)), 23, kLeft, Vec2(337, 306));
     addRow(counted("stats.longest", count(store_, r, kLongest)), 23, kLeft, Vec2(337, 275));
@@ -159,8 +158,7 @@ void StatisticsPanel::buildProbabilityMode() {
 void StatisticsPanel::buildStepUpMode() {
     using namespace savekey;
     const int r = kStepUpRecord;
-    addFrame(Vec2(288, 344),
-             counted("stats.stepUpNow", catalog::kSteps[stepOf(store_)].odds));
+    addFrame(Vec2(288, 344), counted("stats.stepUpNow", catalog::kSteps[stepOf(store_)].odds));
 
     addRow(counted("stats.challenges", count(store_, r, kChallengeCount)), 23, kLeft,
            Vec2(61, 306));
@@ -190,7 +188,8 @@ std::array<std::string, 2> StatisticsPanel::luckLines(int mode, std::int64_t fre
                 text::tr(games == 1 ? "luck.half.one" : "luck.half.many", {std::to_string(games)})};
     }
     return {
-        luck::line("luck.shortest", shortest, luck::luckierThanByShortest(chance, freezes, shortest)),
+        luck::line("luck.shortest", shortest,
+                   luck::luckierThanByShortest(chance, freezes, shortest)),
         luck::line("luck.longest", longest, luck::luckierThanByLongest(chance, freezes, longest))};
 }
 
@@ -265,7 +264,8 @@ void StatisticsPanel::addLuckChart() {
     std::vector<Mark> marks;
     if (freezes > 0 && shortest > 0) {
         marks.push_back({static_cast<double>(shortest), text::tr("stats.markShortest")});
-        marks.push_back({static_cast<double>(games) / static_cast<double>(freezes), text::tr("stats.markAverage")});
+        marks.push_back({static_cast<double>(games) / static_cast<double>(freezes),
+                         text::tr("stats.markAverage")});
         marks.push_back({static_cast<double>(longest), text::tr("stats.markLongest")});
     }
     std::sort(marks.begin(), marks.end(),
@@ -283,7 +283,8 @@ void StatisticsPanel::addLuckChart() {
         chart->addChild(caption);
         row.push_back(caption);
     }
-    Label* end = Label::createWithTTF(counted("stats.axisEnd", static_cast<long long>(reach)), kFont, 13);
+    Label* end =
+        Label::createWithTTF(counted("stats.axisEnd", static_cast<long long>(reach)), kFont, 13);
     end->setAnchorPoint(kRight);
     end->setPosition(right, labelRow);
     chart->addChild(end);

@@ -10,8 +10,8 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
-#include "game/text/Text.h"
 #include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -69,7 +69,8 @@ bool TotalsPanel::init() {
         {446, text::tr("stats.allFreezes"),
          text::tr("stats.times", {std::to_string(store_->getInt64(kSettingsRecord, kAllFreezes))})},
         {400, text::tr("stats.playsStarted"),
-         text::tr("stats.times", {std::to_string(store_->getInt64(kSettingsRecord, kPlaysStarted))})},
+         text::tr("stats.times",
+                  {std::to_string(store_->getInt64(kSettingsRecord, kPlaysStarted))})},
     };
     for (const Row& row : rows) {
         Label* caption = Label::createWithTTF(row.caption, kFont, 28);

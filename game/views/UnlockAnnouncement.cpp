@@ -8,8 +8,8 @@
 #include "game/savedata/SaveStore.h"
 #include "game/savedata/UnlockRules.h"
 #include "game/screen/Banner.h"
-#include "game/text/Text.h"
 #include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ bool UnlockAnnouncement::Check(int request) {
     return !store.releaseList.empty();
 }
 
-void UnlockAnnouncement::createView(int form) {
+void UnlockAnnouncement::createView(Entrance entrance) {
     if (built)
         return;
     built = true;
@@ -84,7 +84,7 @@ void UnlockAnnouncement::createView(int form) {
         closeEmpty();
         return;
     }
-    const float shift = form == 0 ? 1.2f : 0.0f;
+    const float shift = entrance == Entrance::Delayed ? 1.2f : 0.0f;
 
     screenLayer = view::makeScreenLayer(mk::Color4B(0, 0, 0, 0));
     addChild(screenLayer, 1);
@@ -96,7 +96,8 @@ void UnlockAnnouncement::createView(int form) {
     mk::Label* headline1 = makeLabel(text::tr("news.headline"), kFont, 18, mk::Color3B::white());
     headline1->setPosition(288, 576);
     panelLayer->addChild(headline1, 2, "Label1_RV");
-    mk::Label* headline2 = makeLabel(text::tr("news.heading"), "Hoefler Text.ttf", 36, mk::Color3B::white());
+    mk::Label* headline2 =
+        makeLabel(text::tr("news.heading"), "Hoefler Text.ttf", 36, mk::Color3B::white());
     headline2->setPosition(288, 544);
     panelLayer->addChild(headline2, 2, "Label2_RV");
 
@@ -113,8 +114,7 @@ void UnlockAnnouncement::createView(int form) {
     voice::say(text::tr("voice.unlock", {itemText(store->releaseList.front())}));
     item->setPosition(384, 98);
     banner->addChild(item, 2, "LABEL_Release_RV");
-    mk::Label* sentence =
-        makeLabel(text::tr("news.unlocked"), kFont, 23, mk::Color3B::black());
+    mk::Label* sentence = makeLabel(text::tr("news.unlocked"), kFont, 23, mk::Color3B::black());
     sentence->setPosition(384, 58);
     banner->addChild(sentence, 2, "LABEL_Release2_RV");
     mk::Sprite* picture = view::addItemPicture(banner, store->releaseList.front());

@@ -30,9 +30,11 @@ public:
     // report. True while releaseList holds entries.
     static bool Check(int request);
 
-    // Builds the banner and starts the entrance: 0 the delayed form, any other value the
-    // immediate one.
-    void createView(int form);
+    // How the banner comes in: after a pause (over a screen that has just changed) or at once
+    // (following another announcement, or over a view that is already up).
+    enum class Entrance { Delayed, Immediate };
+    // Builds the banner and starts the entrance.
+    void createView(Entrance entrance);
     void setCallback(const ViewCallback& callback) { this->callback = callback; }
     void Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType type);
 

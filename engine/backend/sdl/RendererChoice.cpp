@@ -25,9 +25,9 @@ bool glDrawsInSoftware(const std::string& glRenderer) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     // Mesa's rasterisers (and zink or the d3d12 layer on top of them), the browsers' and
     // the other systems' fallbacks.
-    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "lavapipe",
-                             "swiftshader", "gdi generic", "basic render driver",
-                             "apple software renderer"})
+    for (const char* name :
+         {"llvmpipe", "softpipe", "swrast", "software rasterizer", "lavapipe", "swiftshader",
+          "gdi generic", "basic render driver", "apple software renderer"})
         if (s.find(name) != std::string::npos)
             return true;
     return false;

@@ -312,7 +312,7 @@ bool measureToSize(TTF_Font* font, const std::string& text, int alignment, int& 
             h = image.height;
             return true;
         }
-        if (c == '\n') {  // a carriage return is a glyph like any other
+        if (c == '\n') {              // a carriage return is a glyph like any other
             if (i + 1 < text.size())  // a final line feed starts no line
                 lines.push_back({i + 1, i + 1});
         } else {

@@ -128,7 +128,8 @@ std::vector<std::string> browserLanguages() {
     EM_ASM(
         {
             const tags = navigator.languages && navigator.languages.length
-                             ? navigator.languages : [navigator.language || ""];
+                             ? navigator.languages
+                             : [navigator.language || ""];
             stringToUTF8(tags.join(","), $0, $1);
         },
         list, sizeof list);
@@ -175,7 +176,9 @@ bool WebRunner::start() {
     seams().prefersReducedMotion = [] {
         return EM_ASM_INT({
                    return window.matchMedia &&
-                          window.matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+                                  window.matchMedia("(prefers-reduced-motion: reduce)").matches
+                              ? 1
+                              : 0;
                }) != 0;
     };
 

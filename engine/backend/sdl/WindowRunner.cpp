@@ -170,8 +170,8 @@ public:
 private:
     void make(SDL_Window* window) {
         noDevice_ = choice_ == RendererChoice::automatic && noGpuDevice();
-        made_ = SdlRenderer::createForWindow(
-            window, choice_ != RendererChoice::cpu && !noDevice_, false);
+        made_ = SdlRenderer::createForWindow(window, choice_ != RendererChoice::cpu && !noDevice_,
+                                             false);
         if (made_ && !made_->isSoftware())
             glName_ = made_->glRendererName();
         // A GL that rasterises on the CPU draws the same frames at several times the cost of

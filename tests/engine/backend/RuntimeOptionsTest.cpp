@@ -38,10 +38,14 @@ TEST(RuntimeOptions, RefusesBadValues) {
         std::vector<const char*> args;
         const char* message;
     } cases[] = {
-        {{"--bogus"}, "unknown option '--bogus'"}, {{"--script"}, "--script needs a value"},
-        {{"--seed="}, "--seed needs a value"},     {{"--seed", "-1"}, "--seed expects"},
-        {{"--seed", "12abc"}, "--seed expects"},   {{"--size", "576"}, "--size expects"},
-        {{"--size", "0x1024"}, "--size expects"},  {{"--size", "576x1024x3"}, "--size expects"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--script"}, "--script needs a value"},
+        {{"--seed="}, "--seed needs a value"},
+        {{"--seed", "-1"}, "--seed expects"},
+        {{"--seed", "12abc"}, "--seed expects"},
+        {{"--size", "576"}, "--size expects"},
+        {{"--size", "0x1024"}, "--size expects"},
+        {{"--size", "576x1024x3"}, "--size expects"},
         {{"--renderer", "vulkan"}, "--renderer expects gl, cpu or auto, not 'vulkan'"},
         {{"--renderer"}, "--renderer needs a value"},
     };
@@ -101,6 +105,5 @@ TEST(RendererChoice, KnowsTheDriversThatDrawInSoftware) {
         {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
         {"", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(mk::sdl::glDrawsInSoftware(c.name), c.software) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(mk::sdl::glDrawsInSoftware(c.name), c.software) << c.name;
 }

@@ -251,7 +251,7 @@ TEST_F(AppControllerTest, EveryChangeReachesTheFileWithoutASavePoint) {
         SCOPED_TRACE(c.what);
         if (c.record == 20)
             store->setInt(20, c.key, 1);  // obtained first; announced (2) is the change here
-        harness->advance(31);  // whatever was pending is written
+        harness->advance(31);             // whatever was pending is written
         if (c.within == 1) {
             store->setInt64(c.record, c.key, c.value);
             harness->advance(0.2);
@@ -267,11 +267,11 @@ TEST_F(AppControllerTest, EveryChangeReachesTheFileWithoutASavePoint) {
     }
     // The same value again is no change: nothing is written for it.
     harness->advance(31);
-    const int writes = static_cast<int>(
-        std::count_if(events.begin(), events.end(), [](auto& e) { return e.kind == "save.write"; }));
+    const int writes = static_cast<int>(std::count_if(
+        events.begin(), events.end(), [](auto& e) { return e.kind == "save.write"; }));
     store->setInt(19, savekey::kBgmVolume, 9);
     harness->advance(2);
-    EXPECT_EQ(std::count_if(events.begin(), events.end(),
-                            [](auto& e) { return e.kind == "save.write"; }),
-              writes);
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(), [](auto& e) { return e.kind == "save.write"; }),
+        writes);
 }

@@ -50,7 +50,7 @@ struct Cell {
 };
 
 struct Measure {
-    int mostChangesInASecond = 0;   // in any one cell
+    int mostChangesInASecond = 0;         // in any one cell
     int cellsFlashingAtFullContrast = 0;  // at once: within one second, a swing there and back
 };
 
@@ -64,8 +64,10 @@ protected:
             for (int cx = 0; cx < kGrid; ++cx) {
                 double sum = 0;
                 int n = 0;
-                for (int y = cy * frame.height / kGrid; y < (cy + 1) * frame.height / kGrid; y += 4) {
-                    for (int x = cx * frame.width / kGrid; x < (cx + 1) * frame.width / kGrid; x += 4) {
+                for (int y = cy * frame.height / kGrid; y < (cy + 1) * frame.height / kGrid;
+                     y += 4) {
+                    for (int x = cx * frame.width / kGrid; x < (cx + 1) * frame.width / kGrid;
+                         x += 4) {
                         const std::uint8_t* p = frame.pixel(x, y);
                         sum += 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
                         ++n;
@@ -127,7 +129,8 @@ protected:
         std::sort(fullFlashes.begin(), fullFlashes.end());
         for (std::size_t i = 0; i < fullFlashes.size(); ++i) {
             std::set<int> together;
-            for (std::size_t j = i; j < fullFlashes.size() && fullFlashes[j].first - fullFlashes[i].first < 1.0; ++j)
+            for (std::size_t j = i;
+                 j < fullFlashes.size() && fullFlashes[j].first - fullFlashes[i].first < 1.0; ++j)
                 together.insert(fullFlashes[j].second);
             m.cellsFlashingAtFullContrast =
                 std::max(m.cellsFlashingAtFullContrast, static_cast<int>(together.size()));

@@ -23,13 +23,15 @@ namespace {
 int flatRun(const mk::Image& image, bool columns, bool fromEnd) {
     const int lines = columns ? image.width : image.height;
     const int along = columns ? image.height : image.width;
-    const auto* corner = columns ? image.pixel(fromEnd ? lines - 1 : 0, 0)
-                                 : image.pixel(0, fromEnd ? lines - 1 : 0);
+    const auto* corner =
+        columns ? image.pixel(fromEnd ? lines - 1 : 0, 0) : image.pixel(0, fromEnd ? lines - 1 : 0);
     for (int i = 0; i < lines; ++i) {
         const int line = fromEnd ? lines - 1 - i : i;
         for (int j = 0; j < along; ++j) {
             const auto* p = columns ? image.pixel(line, j) : image.pixel(j, line);
-            if (std::abs(p[0] - corner[0]) + std::abs(p[1] - corner[1]) + std::abs(p[2] - corner[2]) > 12)
+            if (std::abs(p[0] - corner[0]) + std::abs(p[1] - corner[1]) +
+                    std::abs(p[2] - corner[2]) >
+                12)
                 return i;
         }
     }
@@ -53,20 +55,27 @@ TEST_F(ScreenEdgesDrawTest, EveryScreenReachesEveryEdgeInLandscapeAndOnATallPhon
     const Screen screens[] = {
         {"splash", [&] { run(SplashScene::createScene(), 0.6); }},
         {"title", [&] { run(TitleScene::createScene(), 2.5); }},
-        {"help", [&] {
+        {"help",
+         [&] {
              run(TitleScene::createScene(), 2.5);
              ASSERT_TRUE(harness->tapNode(6));
              harness->advance(1.5);
          }},
-        {"play", [&] { startGame(0); harness->advance(1.0); }},
-        {"result", [&] {
+        {"play",
+         [&] {
+             startGame(0);
+             harness->advance(1.0);
+         }},
+        {"result",
+         [&] {
              GameScene* game = startGame(1);
              ResultView* view = ResultView::create({.oddsId = 1, .games = 6, .mode = 1});
              game->addChild(view, 40);
              view->start();
              harness->advance(1.1);
          }},
-        {"game-over", [&] {
+        {"game-over",
+         [&] {
              GameScene* game = startGame(0);
              game->addChild(GameOverView::create(), 40);
              harness->advance(1.2);

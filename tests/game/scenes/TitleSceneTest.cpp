@@ -699,7 +699,7 @@ TEST_F(TitleTest, TheSecretCodeShowsWhatItGranted) {
         // left left up down left up up left down up
         for (char d : std::string("LLUDLUULDU")) {
             const mk::Vec2 from(288, 734);
-            const mk::Vec2 by = d == 'L' ? mk::Vec2(-100, 0)
+            const mk::Vec2 by = d == 'L'   ? mk::Vec2(-100, 0)
                                 : d == 'U' ? mk::Vec2(0, 100)
                                            : mk::Vec2(0, -100);
             harness->swipe(from, from + by, 0.2);

@@ -28,10 +28,10 @@ protected:
         ModesTest::TearDown();
     }
 
-    ListView* open(int kind) {
+    ListView* open(ListView::Content content) {
         ListView* list = ListView::create();
         owner->addChild(list, 10);
-        list->createView(kind);
+        list->createView(content);
         harness->advance(0.6);
         return list;
     }
@@ -55,7 +55,7 @@ protected:
 TEST_F(LayoutDrawTest, ModeTitlesFitTheirButtonsAndTheTextStaysOnTheBackdrop) {
     for (int m = 0; m < catalog::kModeCount; m += 2) store->setInt(m, savekey::kUnlocked, 1);
     store->setInt(2, savekey::kFreezeCount, 1);
-    open(0);
+    open(ListView::Content::ModeSelect);
     shoot("modes-select.png");
     const mk::Rect backdrop = harness->find("Dodai")->getWorldBoundingBox();
     for (int m = 0; m < catalog::kModeCount; ++m) {
@@ -87,7 +87,7 @@ TEST_F(LayoutDrawTest, StatisticsTextStaysInsideItsFramesInEachLayout) {
                           Case{18, "modes-data-stepup.png"}}) {
         SCOPED_TRACE(c.shot);
         store->setInt(19, savekey::kGameMode, c.mode);
-        ListView* list = open(1);
+        ListView* list = open(ListView::Content::Statistics);
         shoot(c.shot);
         mk::Node* backdrop = harness->find("Dodai");
         const mk::Rect area = backdrop->getWorldBoundingBox();

@@ -20,11 +20,11 @@ bool overlap(const mk::Rect& a, const mk::Rect& b) {
 
 class ListViewTest : public ModesTest {
 protected:
-    ListView* open(int kind) {
+    ListView* open(ListView::Content content) {
         list = ListView::create();
         EXPECT_NE(list, nullptr);
         owner->addChild(list, 10);
-        list->createView(kind);
+        list->createView(content);
         list->setCallback([this](int code) { codes.push_back(code); });
         harness->advance(0.5);  // the entrance
         return list;
@@ -89,7 +89,7 @@ TEST_F(ListViewTest, ButtonStateFollowsUnlockFreezesAndCompletedLadders) {
 
 TEST_F(ListViewTest, TheNineteenButtonsSitOnTheBackdropWithoutOverlapping) {
     for (int m = 0; m < catalog::kModeCount; ++m) store->setInt(m, savekey::kUnlocked, 1);
-    open(0);
+    open(ListView::Content::ModeSelect);
     const mk::Rect backdrop = harness->find("Dodai")->getWorldBoundingBox();
     std::vector<mk::Rect> boxes;
     for (int m = 0; m < catalog::kModeCount; ++m) {
@@ -131,7 +131,7 @@ TEST_F(ListViewTest, TheLuckChartStaysInTheRoomBelowTheHistory) {
         store->setInt(c.mode, savekey::kFreezeCount, c.freezes);
         store->setInt(c.mode, savekey::kShortest, c.shortest);
         store->setInt(c.mode, savekey::kLongest, c.longest);
-        open(1);
+        open(ListView::Content::Statistics);
         mk::Node* chart = harness->find("LuckChart");
         ASSERT_NE(chart, nullptr);
         mk::Node* history = chart->getParent();
@@ -167,7 +167,7 @@ TEST_F(ListViewTest, TheLuckChartStaysInTheRoomBelowTheHistory) {
 // STEP-UP's history fills its page, and the in-game menu's history has other panels below it.
 TEST_F(ListViewTest, NoLuckChartForStepUpNorOutsideTheStatisticsPage) {
     store->setInt(19, savekey::kGameMode, catalog::kStepUpMode);
-    open(1);
+    open(ListView::Content::Statistics);
     EXPECT_EQ(harness->find("LuckChart"), nullptr);
     store->setInt(19, savekey::kGameMode, 9);
     StatisticsPanel* inMenu = StatisticsPanel::create();
@@ -177,7 +177,7 @@ TEST_F(ListViewTest, NoLuckChartForStepUpNorOutsideTheStatisticsPage) {
 
 TEST_F(ListViewTest, ChoosingAnOpenModeStoresItReportsOnceAndCloses) {
     store->setInt(12, savekey::kUnlocked, 1);
-    open(0);
+    open(ListView::Content::ModeSelect);
     harness->tap(centreOfMode(12));
     EXPECT_EQ(gameMode(), 12);
     EXPECT_EQ(codes, std::vector<int>{1});
@@ -194,7 +194,7 @@ TEST_F(ListViewTest, ChoosingAnOpenModeStoresItReportsOnceAndCloses) {
 
 TEST_F(ListViewTest, ALockedModeCannotBeChosen) {
     store->setInt(19, savekey::kGameMode, 0);
-    open(0);
+    open(ListView::Content::ModeSelect);
     harness->tap(centreOfMode(16));
     harness->advance(0.4);
     EXPECT_EQ(gameMode(), 0);
@@ -205,7 +205,7 @@ TEST_F(ListViewTest, ALockedModeCannotBeChosen) {
 
 TEST_F(ListViewTest, OnlyTheFirstHeldButtonCountsAndATitleTurnsGreenWhileHeld) {
     for (int m : {1, 2}) store->setInt(m, savekey::kUnlocked, 1);
-    open(0);
+    open(ListView::Content::ModeSelect);
     harness->touchDown(centreOfMode(1), 0);
     harness->touchDown(centreOfMode(2), 1);
     harness->step();
@@ -220,7 +220,7 @@ TEST_F(ListViewTest, OnlyTheFirstHeldButtonCountsAndATitleTurnsGreenWhileHeld) {
 }
 
 TEST_F(ListViewTest, SlidingOffAButtonReleasesTheHoldWithoutChoosing) {
-    open(0);
+    open(ListView::Content::ModeSelect);
     harness->touchDown(centreOfMode(0));
     harness->touchMove(Vec2(20, 20));
     harness->touchUp(Vec2(20, 20));
@@ -234,7 +234,7 @@ TEST_F(ListViewTest, SlidingOffAButtonReleasesTheHoldWithoutChoosing) {
 
 TEST_F(ListViewTest, TheCloseButtonReportsOnceAndSwitchesTheModeButtonsOff) {
     store->setInt(19, savekey::kGameMode, 4);
-    open(0);
+    open(ListView::Content::ModeSelect);
     harness->touchDown(closeCentre());
     EXPECT_EQ(harness->find("BTN_CLOSE")->getColor(), (mk::Color3B{128, 128, 128}));
     harness->touchUp(closeCentre());
@@ -260,7 +260,7 @@ TEST_F(ListViewTest, AFingerLeftOnTheOtherControlCannotReportASecondTime) {
         SCOPED_TRACE(c.what);
         codes.clear();
         store->setInt(19, savekey::kGameMode, 7);
-        open(0);
+        open(ListView::Content::ModeSelect);
         const Vec2 mode = centreOfMode(0), close = closeCentre();
         harness->touchDown(mode, 0);
         harness->touchDown(close, 1);
@@ -280,7 +280,7 @@ TEST_F(ListViewTest, AFingerLeftOnTheOtherControlCannotReportASecondTime) {
 }
 
 TEST_F(ListViewTest, TheListSwallowsEveryTouchWhileItIsOpen) {
-    open(1);
+    open(ListView::Content::Statistics);
     harness->tap(Vec2(10, 10));
     harness->tap(Vec2(288, 600));
     EXPECT_EQ(touchesBelow, 0);
@@ -289,25 +289,25 @@ TEST_F(ListViewTest, TheListSwallowsEveryTouchWhileItIsOpen) {
 
 // --- what the container hosts -------------------------------------------------------------
 
-TEST_F(ListViewTest, KindsFillTheBackdropAndAnUnknownKindLeavesOnlyTheCloseButton) {
+TEST_F(ListViewTest, EachContentFillsTheBackdropOnce) {
+    using Content = ListView::Content;
     struct Case {
-        int kind;
+        Content content;
         std::vector<std::string> hosted;  // type names of the backdrop's children
         bool modeFlag;
     };
     const Case cases[] = {
-        {0, {"ModePanel"}, true},
-        {1, {"TotalsPanel", "StatisticsPanel", "PromoAppsStrip"}, false},
-        {2, {}, false},
-        {-1, {}, false},
+        {Content::ModeSelect, {"ModePanel"}, true},
+        {Content::Statistics, {"TotalsPanel", "StatisticsPanel", "PromoAppsStrip"}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.modeFlag);
         ListView* view = ListView::create();
         owner->addChild(view, 10);
-        view->createView(c.kind);
-        if (c.kind == 0 || c.kind == 1)
-            view->createView(1 - c.kind);  // a filled list takes no second panel
+        view->createView(c.content);
+        // A filled list takes no second panel.
+        view->createView(c.content == Content::ModeSelect ? Content::Statistics
+                                                          : Content::ModeSelect);
         mk::Node* backdrop = harness->find("Dodai");
         ASSERT_NE(backdrop, nullptr);
         std::vector<std::string> hosted;
@@ -330,7 +330,7 @@ TEST_F(ListViewTest, KindsFillTheBackdropAndAnUnknownKindLeavesOnlyTheCloseButto
 TEST_F(ListViewTest, EntranceAndExitMoveTheBackdropAndTheCloseButton) {
     list = ListView::create();
     owner->addChild(list, 10);
-    list->createView(1);
+    list->createView(ListView::Content::Statistics);
     list->setCallback([this](int code) { codes.push_back(code); });
     mk::Node* backdrop = harness->find("Dodai");
     mk::Node* close = harness->find("BTN_CLOSE");
@@ -359,7 +359,7 @@ TEST_F(ListViewTest, EntranceAndExitMoveTheBackdropAndTheCloseButton) {
 TEST_F(ListViewTest, ClosingDuringTheEntranceLeavesCleanly) {
     list = ListView::create();
     owner->addChild(list, 10);
-    list->createView(0);
+    list->createView(ListView::Content::ModeSelect);
     list->setCallback([this](int code) { codes.push_back(code); });
     harness->advance(0.2);
     mk::Node* backdrop = harness->find("Dodai");

@@ -10,10 +10,10 @@ namespace {
 
 class MissionViewTest : public ViewTest {
 protected:
-    MissionView* open(int form) {
+    MissionView* open(MissionView::Entrance entrance) {
         view = MissionView::create();
         owner->addChild(view, 30);
-        view->createView(form);
+        view->createView(entrance);
         view->setCallback([this](int code) { codes.push_back(code); });
         return view;
     }
@@ -25,7 +25,7 @@ TEST_F(MissionViewTest, TextRepeatsTheStepsNumberInBothPlaces) {
     EXPECT_EQ(MissionView::missionText(0), "1/512を512Ｇ以内に引くのです");
     EXPECT_EQ(MissionView::missionText(8), "1/2を2Ｇ以内に引くのです");
     store->setInt(18, "現在のモード", 3);
-    open(0);
+    open(MissionView::Entrance::Plain);
     auto* label = dynamic_cast<mk::Label*>(harness->find("LABEL_MISSION_MV"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getString(), "1/64を64Ｇ以内に引くのです");
@@ -35,14 +35,15 @@ TEST_F(MissionViewTest, TextRepeatsTheStepsNumberInBothPlaces) {
 // touch on it reports nothing and reaches nothing below; after it the touch-down reports once.
 TEST_F(MissionViewTest, OkActsOnTouchDownOnlyOnceItIsActive) {
     struct Case {
-        int form;
+        MissionView::Entrance entrance;
         double activeAt;
     };
-    for (Case c : {Case{0, 1.3}, Case{1, 1.0}}) {
-        SCOPED_TRACE(c.form);
+    for (Case c :
+         {Case{MissionView::Entrance::Plain, 1.3}, Case{MissionView::Entrance::Animated, 1.0}}) {
+        SCOPED_TRACE(c.entrance == MissionView::Entrance::Plain ? "plain" : "animated");
         codes.clear();
         touchesBelow = 0;
-        open(c.form);
+        open(c.entrance);
         Vec2 ok = mk::Harness::centreOf(harness->find("BTN_CLOSE_MV"));
 
         harness->advance(c.activeAt - 0.1);
@@ -64,7 +65,7 @@ TEST_F(MissionViewTest, OkActsOnTouchDownOnlyOnceItIsActive) {
 
 // Closing, the banner shrinks about its own centre, the middle of the screen.
 TEST_F(MissionViewTest, BannerClosesTowardsItsCentre) {
-    open(1);
+    open(MissionView::Entrance::Animated);
     harness->advance(1.1);
     mk::Node* banner = harness->find("BG_MV");
     const mk::Rect open = banner->getWorldBoundingBox();
@@ -78,13 +79,13 @@ TEST_F(MissionViewTest, BannerClosesTowardsItsCentre) {
 }
 
 TEST_F(MissionViewTest, OnlyThePlainFormDarkensTheScreen) {
-    open(1);
+    open(MissionView::Entrance::Animated);
     harness->advance(1.5);
     // The animated form relies on its owner's black sheet; its own screen layer stays clear.
     auto* screenLayer = view->getChildren().front();
     EXPECT_EQ(screenLayer->getOpacity(), 0);
     view->removeFromParent();
-    open(0);
+    open(MissionView::Entrance::Plain);
     harness->advance(1.5);
     EXPECT_EQ(view->getChildren().front()->getOpacity(), 204);
 }

@@ -10,10 +10,10 @@ namespace {
 
 class PauseViewTest : public ViewTest {
 protected:
-    PauseView* open(int variant) {
+    PauseView* open(PauseView::Kind kind) {
         view = PauseView::create();
         owner->addChild(view, 9999);
-        view->createView(variant);
+        view->createView(kind);
         view->setCallback([this](int code) { codes.push_back(code); });
         harness->advance(0.7);  // the entrance
         return view;
@@ -32,7 +32,7 @@ TEST_F(PauseViewTest, BackToTitleLeavesWithoutWritingTheSaveFile) {
     const std::string before = saveFileBytes();
     store->setInt(19, "総遊戯開始回数", 42);  // an unsaved change in memory
     mk::Scene* playScene = harness->scene();
-    open(0);
+    open(PauseView::Kind::LeavePlay);
     EXPECT_EQ(imageOf("Btn_Pause_Title"), "Pause_ToTitle_Btn.png");
     harness->tapNode("Btn_Pause_Title");
     harness->advance(1.3);
@@ -43,7 +43,7 @@ TEST_F(PauseViewTest, BackToTitleLeavesWithoutWritingTheSaveFile) {
 }
 
 TEST_F(PauseViewTest, ExitWritesAtOnceAndEndsTheAppAfterTheFade) {
-    open(1);
+    open(PauseView::Kind::QuitApp);
     EXPECT_EQ(imageOf("Btn_Pause_Title"), "Pause_Exit_Btn.png");
     const int savesBefore = countEvents("save.write");
     harness->tapNode("Btn_Pause_Title");
@@ -55,7 +55,7 @@ TEST_F(PauseViewTest, ExitWritesAtOnceAndEndsTheAppAfterTheFade) {
 }
 
 TEST_F(PauseViewTest, CancelReportsTwoAndTheViewGoesAfterItsFade) {
-    open(0);
+    open(PauseView::Kind::LeavePlay);
     harness->tapNode("Btn_Pause_Cancel");
     EXPECT_EQ(codes, std::vector<int>{2});
     EXPECT_NE(harness->find("Btn_Pause_Cancel"), nullptr);
@@ -67,17 +67,19 @@ TEST_F(PauseViewTest, CancelReportsTwoAndTheViewGoesAfterItsFade) {
 // view; the second must do nothing, whichever came first.
 TEST_F(PauseViewTest, WithAFingerOnEachButtonOnlyTheFirstReleaseActs) {
     struct Case {
-        int variant;
+        PauseView::Kind kind;
         bool cancelFirst;
     };
-    for (const Case c : {Case{0, true}, Case{0, false}, Case{1, true}, Case{1, false}}) {
-        SCOPED_TRACE(testing::Message()
-                     << "variant " << c.variant << ", cancel first " << c.cancelFirst);
+    using K = PauseView::Kind;
+    for (const Case c : {Case{K::LeavePlay, true}, Case{K::LeavePlay, false},
+                         Case{K::QuitApp, true}, Case{K::QuitApp, false}}) {
+        SCOPED_TRACE(testing::Message() << (c.kind == K::LeavePlay ? "leave play" : "quit")
+                                        << ", cancel first " << c.cancelFirst);
         harness.reset();
         harness = std::make_unique<mk::Harness>();
         runOwnerScene();
         codes.clear();
-        open(c.variant);
+        open(c.kind);
         mk::Scene* playScene = harness->scene();
         const int savesBefore = countEvents("save.write"), endsBefore = countEvents("app.end");
         Vec2 leave = centre("Btn_Pause_Title"), cancel = centre("Btn_Pause_Cancel");
@@ -94,7 +96,7 @@ TEST_F(PauseViewTest, WithAFingerOnEachButtonOnlyTheFirstReleaseActs) {
             EXPECT_EQ(countEvents("app.end"), endsBefore);
         } else {
             EXPECT_TRUE(codes.empty());
-            if (c.variant == 0)
+            if (c.kind == K::LeavePlay)
                 EXPECT_NE(harness->scene(), playScene);
             else
                 EXPECT_EQ(countEvents("app.end"), endsBefore + 1);
@@ -103,21 +105,12 @@ TEST_F(PauseViewTest, WithAFingerOnEachButtonOnlyTheFirstReleaseActs) {
 }
 
 TEST_F(PauseViewTest, EveryTouchDuringTheFadeIsSwallowed) {
-    open(0);
+    open(PauseView::Kind::LeavePlay);
     harness->tapNode("Btn_Pause_Title");
     harness->advance(0.3);
     harness->tap(Vec2(288, 100));
     harness->tap(centre("Btn_Pause_Cancel"));
     EXPECT_EQ(touchesBelow, 0);
-    EXPECT_TRUE(codes.empty());
-}
-
-TEST_F(PauseViewTest, AnUnknownVariantBuildsNothingAndStaysHarmless) {
-    open(5);
-    EXPECT_EQ(harness->find("Btn_Pause_Title"), nullptr);
-    EXPECT_EQ(harness->find("Btn_Pause_Cancel"), nullptr);
-    harness->tap(Vec2(288, 512));
-    harness->advance(0.5);
     EXPECT_TRUE(codes.empty());
 }
 

@@ -11,10 +11,10 @@ namespace {
 
 class ReviewPromptTest : public ViewTest {
 protected:
-    void open(int form) {
+    void open(ReviewPrompt::Kind kind) {
         view = ReviewPrompt::create();
         owner->addChild(view, 10);
-        view->createText(form);
+        view->createText(kind);
         view->setCallback([this](int code) { codes.push_back(code); });
         harness->advance(0.6);  // the dialog springs open
     }
@@ -27,7 +27,7 @@ protected:
 // The buttons and the message sit side by side inside the dialog: a tap on yes is never a tap
 // on no, and no text runs off the dialog.
 TEST_F(ReviewPromptTest, ButtonsAndMessageFitTheDialog) {
-    open(1);
+    open(ReviewPrompt::Kind::Rewarded);
     const mk::Rect yes = harness->find("Btn_Review_Yes")->getWorldBoundingBox();
     const mk::Rect no = harness->find("Btn_Review_No")->getWorldBoundingBox();
     const mk::Rect words = harness->find("Review_Words")->getWorldBoundingBox();
@@ -46,9 +46,10 @@ TEST_F(ReviewPromptTest, ButtonsAndMessageFitTheDialog) {
 TEST_F(ReviewPromptTest, DrawnMessageStarsAndButtonsDoNotOverlap) {
     auto renderer = mk::sdl::SdlRenderer::createSoftware(576, 1024);
     harness->setRenderer(renderer.get());
-    for (int form : {0, 1}) {
+    for (const auto kind : {ReviewPrompt::Kind::Plain, ReviewPrompt::Kind::Rewarded}) {
+        const int form = kind == ReviewPrompt::Kind::Plain ? 0 : 1;  // the pictures' names
         SCOPED_TRACE(form);
-        open(form);
+        open(kind);
         mk::Node* words = harness->find("Review_Words");
         mk::Node* yes = harness->find("Btn_Review_Yes");
         mk::Node* no = harness->find("Btn_Review_No");
@@ -86,7 +87,7 @@ TEST_F(ReviewPromptTest, RewardedYesGrantsOnlyAnItemNotYetOwned) {
         codes.clear();
         events.clear();
         store->setInt(20, "「オートレバー10」", before);
-        open(1);
+        open(ReviewPrompt::Kind::Rewarded);
         harness->tapNode("Btn_Review_Yes");
         EXPECT_EQ(item(), before == 0 ? 1 : before);
         EXPECT_EQ(countEvents("openLink"), 1);
@@ -97,15 +98,15 @@ TEST_F(ReviewPromptTest, RewardedYesGrantsOnlyAnItemNotYetOwned) {
 }
 
 TEST_F(ReviewPromptTest, NoNeverGrantsNorOpensTheStoreAndPlainYesOnlyOpensIt) {
-    for (int form : {0, 1}) {
-        SCOPED_TRACE(form);
+    for (const auto kind : {ReviewPrompt::Kind::Plain, ReviewPrompt::Kind::Rewarded}) {
+        SCOPED_TRACE(kind == ReviewPrompt::Kind::Plain ? "plain" : "rewarded");
         events.clear();
-        open(form);
+        open(kind);
         harness->tapNode("Btn_Review_No");
         EXPECT_EQ(countEvents("openLink"), 0);
         harness->advance(0.4);
     }
-    open(0);
+    open(ReviewPrompt::Kind::Plain);
     harness->tapNode("Btn_Review_Yes");
     EXPECT_EQ(countEvents("openLink"), 1);
     EXPECT_EQ(item(), 0);
@@ -113,7 +114,7 @@ TEST_F(ReviewPromptTest, NoNeverGrantsNorOpensTheStoreAndPlainYesOnlyOpensIt) {
 }
 
 TEST_F(ReviewPromptTest, AfterOneReleaseTheOtherButtonIsDead) {
-    open(1);
+    open(ReviewPrompt::Kind::Rewarded);
     Vec2 yes = mk::Harness::centreOf(harness->find("Btn_Review_Yes"));
     Vec2 no = mk::Harness::centreOf(harness->find("Btn_Review_No"));
     harness->touchDown(yes, 0);

@@ -19,10 +19,10 @@ protected:
         PlayTest::SetUp();
         runOwnerScene();
     }
-    UnlockAnnouncement* open(int form) {
+    UnlockAnnouncement* open(UnlockAnnouncement::Entrance entrance) {
         UnlockAnnouncement* view = UnlockAnnouncement::create();
         owner->addChild(view, 30);
-        view->createView(form);
+        view->createView(entrance);
         view->setCallback([this](int code) { codes.push_back(code); });
         return view;
     }
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(UnlockAnnouncementTest, TheDelayedFormIsSilentAndBlocksTouchesUntilItsButtonWakes) {
     store->releaseList = {"「オートレバー∞」"};
-    open(0);
+    open(UnlockAnnouncement::Entrance::Delayed);
     auto* name = dynamic_cast<mk::Label*>(harness->find("LABEL_Release_RV"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->getString(), "「オートレバー∞」");
@@ -60,7 +60,7 @@ TEST_F(UnlockAnnouncementTest, TheDelayedFormIsSilentAndBlocksTouchesUntilItsBut
 
 TEST_F(UnlockAnnouncementTest, AnEmptyListShowsNothingBlocksNothingAndEndsTheChain) {
     store->releaseList.clear();
-    open(1);
+    open(UnlockAnnouncement::Entrance::Immediate);
     harness->step();
     EXPECT_EQ(codes, std::vector<int>{7});
     EXPECT_EQ(owner->getChildrenCount(), 0);
@@ -92,9 +92,9 @@ TEST_F(UnlockAnnouncementTest, TheChainShowsOneViewAtATimeThenThePromptAndReport
                 n += dynamic_cast<UnlockAnnouncement*>(child) != nullptr;
             return n;
         };
-        ASSERT_TRUE(chain.start(1));
+        ASSERT_TRUE(chain.start(AnnouncementChain::Entrance::Immediate));
         store->setInt(20, "「オートレバー∞」", 1);  // granted while the first view is up
-        EXPECT_FALSE(chain.start(0));
+        EXPECT_FALSE(chain.start(AnnouncementChain::Entrance::Delayed));
         EXPECT_EQ(views(), 1);
         EXPECT_EQ(store->releaseList.size(), 3u) << "the new item joins the end of the queue";
         std::vector<std::string> shown;
@@ -131,7 +131,7 @@ TEST_F(UnlockAnnouncementTest, TheScreenStaysDarkBetweenChainedAnnouncements) {
     store->setInt(20, "「オートレバー5」", 1);
     store->setInt(20, "「オートターボ∞」", 1);
     AnnouncementChain chain(owner, {});
-    ASSERT_TRUE(chain.start(1));
+    ASSERT_TRUE(chain.start(AnnouncementChain::Entrance::Immediate));
     harness->advance(1.0);
     auto corner = [&] { return ink::luminance(ink::frame(*harness, *renderer).pixel(8, 1015)); };
     const double dark = corner();
