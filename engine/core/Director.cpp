@@ -233,6 +233,8 @@ void Director::mainLoop(float dt) {
         if (auto* t = dynamic_cast<TransitionScene*>(running_.get()))
             t->advance(dt);
         applyPendingScene();
+        if (focus_)
+            focus_->update();
         drawScene();
     } else {
         applyPendingScene();
@@ -254,6 +256,8 @@ void Director::drawScene() {
     if (running_)
         running_->visit(*renderer_, AffineTransform::translation(-screen.minX(), -screen.minY()),
                         Tint{});
+    if (focus_)
+        focus_->draw(*renderer_, AffineTransform::translation(-screen.minX(), -screen.minY()));
     renderer_->endFrame();
 }
 
@@ -288,7 +292,14 @@ void Director::unbindKeysOf(const Node* node) {
     }
 }
 
+void Director::platformTouched() {
+    if (focus_)
+        focus_->touched();
+}
+
 void Director::keyPressed(KeyCode key) {
+    if (focus_ && focus_->keyPressed(key))
+        return;
     auto it = keyBindings_.find(key);
     if (it == keyBindings_.end()) {
         dispatcher_->keyPressed(key);
@@ -303,6 +314,8 @@ void Director::keyPressed(KeyCode key) {
 }
 
 void Director::keyReleased(KeyCode key) {
+    if (focus_ && focus_->keyReleased(key))
+        return;
     auto it = keyBindings_.find(key);
     if (it == keyBindings_.end()) {
         dispatcher_->keyReleased(key);
@@ -317,6 +330,8 @@ void Director::keyReleased(KeyCode key) {
 }
 
 void Director::reset() {
+    if (focus_)
+        focus_->reset();
     dispatcher_->cancelAllTouches();
     keyBindings_.clear();
     next_ = nullptr;

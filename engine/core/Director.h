@@ -10,6 +10,7 @@
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "engine/core/InputFocus.h"
 #include "engine/core/KeyCode.h"
 
 namespace mk {
@@ -108,9 +109,16 @@ public:
     void bindKeyToTouch(KeyCode key, Node* node);
     void unbindKeyToTouch(KeyCode key);
     void unbindKeysOf(const Node* node);
-    // Keyboard input from the platform: a bound key becomes a touch, others go to listeners.
+    // Keyboard input from the platform: the input focus (when one is installed) may take it;
+    // otherwise a bound key becomes a touch and the others go to listeners.
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
+    bool isKeyBoundToTouch(KeyCode key) const { return keyBindings_.count(key) != 0; }
+    // A touch from the platform (not one a key holds): the focus hides.
+    void platformTouched();
+    // The keyboard and pad focus over the buttons; not owned, lives as long as the program.
+    void setInputFocus(InputFocus* focus) { focus_ = focus; }
+    InputFocus* getInputFocus() const { return focus_; }
 
     // Ends every scene, timer, action and listener and frees what the pool holds; back to a
     // fresh director (the harness does this between tests).
@@ -155,6 +163,7 @@ private:
         int touchId = 0;
     };
     std::map<KeyCode, KeyBinding> keyBindings_;
+    InputFocus* focus_ = nullptr;
 };
 
 }  // namespace mk

@@ -88,6 +88,15 @@ void EventDispatcher::removeAllEventListeners() {
     touches_.clear();
 }
 
+Node* EventDispatcher::frontmostBlocker() const {
+    for (EventListener* l : orderedListeners(EventListener::Type::TouchOneByOne)) {
+        auto* t = static_cast<EventListenerTouchOneByOne*>(l);
+        if (t->blocksAll_ && t->swallow_ && t->node_ && isActive(t))
+            return t->node_;
+    }
+    return nullptr;
+}
+
 bool EventDispatcher::isActive(const EventListener* l) const {
     if (!l->registered_ || !l->enabled_ || l->paused_)
         return false;

@@ -47,6 +47,8 @@ public:
     // The scene whose nodes' listeners are asked (the director's running scene).
     void setRoot(Node* root) { root_ = root; }
     int listenerCount() const { return static_cast<int>(listeners_.size()); }
+    // The node of the frontmost active listener that blocks everything below it, or none.
+    Node* frontmostBlocker() const;
     bool isTouchDown(int id) const { return touches_.count(id) != 0; }
 
 private:

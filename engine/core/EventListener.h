@@ -84,6 +84,10 @@ public:
 
     void setSwallowTouches(bool swallow) { swallow_ = swallow; }
     bool isSwallowTouches() const { return swallow_; }
+    // Claims and swallows every touch, wherever it lands (an overlay's touch blocker): what is
+    // drawn below its node is out of reach, for the keyboard focus as for fingers.
+    void setBlocksEverythingBelow(bool blocks) { blocksAll_ = blocks; }
+    bool blocksEverythingBelow() const { return blocksAll_; }
 
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;
@@ -96,6 +100,7 @@ public:
 private:
     friend class EventDispatcher;
     bool swallow_ = false;
+    bool blocksAll_ = false;
     std::vector<int> claimed_;
 };
 

@@ -38,6 +38,7 @@ InputEvent keyEvent(InputEvent::Kind kind, KeyCode key) {
 }  // namespace
 
 void touchBegan(int finger, Vec2 location) {
+    Director::getInstance()->platformTouched();
     Director::getInstance()->getEventDispatcher()->touchBegan(finger, location);
     report(touch(InputEvent::Kind::TouchDown, finger, location));
 }

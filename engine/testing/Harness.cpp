@@ -26,6 +26,8 @@ Harness::Harness(HarnessOptions options) {
                                  : setup.frameSize.height);
     d->setAnimationInterval(kFrameSeconds);
     d->setRenderer(nullptr);
+    // No keyboard focus until the app (or a test) installs one, whatever an earlier run left.
+    d->setInputFocus(nullptr);
     useSeededSeams(options.seed, options.startUnixSeconds, options.utcCalendar);
 }
 
@@ -121,6 +123,12 @@ void Harness::keyPress(KeyCode key) {
 }
 void Harness::keyRelease(KeyCode key) {
     input::keyReleased(key);
+}
+
+void Harness::padTap(PadButton button, int pad) {
+    padPress(button, pad);
+    step();
+    padRelease(button, pad);
 }
 
 void Harness::keyBack() {

@@ -7,6 +7,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Value.h"
+#include "engine/core/GamePad.h"
 #include "engine/core/KeyCode.h"
 
 namespace mk {
@@ -73,6 +74,11 @@ public:
     void keyRelease(KeyCode key);
     // The back key, pressed and released.
     void keyBack();
+    // A virtual game pad's input, through the same mapping as a real pad's (padKeys, PadInput).
+    void padPress(PadButton button, int pad = 0) { pads_.set(pad, button, true); }
+    void padRelease(PadButton button, int pad = 0) { pads_.set(pad, button, false); }
+    // Press, a frame, release.
+    void padTap(PadButton button, int pad = 0);
     void enterBackground();
     void enterForeground();
 
@@ -90,6 +96,7 @@ public:
     static ValueMap dumpNode(const Node* node);
 
 private:
+    PadInput pads_;
     Application* app_ = nullptr;
     Renderer* renderer_ = nullptr;
 };

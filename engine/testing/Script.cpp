@@ -2,6 +2,7 @@
 #include "engine/testing/Script.h"
 
 #include "engine/base/AppSetup.h"
+#include "engine/core/GamePad.h"
 #include "engine/core/KeyCode.h"
 
 #include <algorithm>
@@ -106,6 +107,7 @@ const std::map<std::string, Syntax>& syntaxTable() {
         {"key", {Kind::KeyBack, 0, false, true, "key back"}},
         {"press", {Kind::Press, 0, false, true, "press KEY"}},
         {"release", {Kind::Release, 0, false, true, "release KEY"}},
+        {"pad", {Kind::Pad, 0, false, true, "pad BUTTON"}},
         {"size", {Kind::Size, 2, false, false, "size WIDTH HEIGHT"}},
         {"background", {Kind::Background, 0, false, false, "background"}},
         {"foreground", {Kind::Foreground, 0, false, false, "foreground"}},
@@ -184,7 +186,7 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
         if (it == syntaxTable().end())
             return fail(
                 "a command (wait, tap, down, move, up, cancel, swipe, tapnode, key, press, "
-                "release, size, background, foreground, shot, dump, quit), not '" +
+                "release, pad, size, background, foreground, shot, dump, quit), not '" +
                 words[0] + "'");
         const Syntax& syntax = it->second;
         ScriptCommand cmd;
@@ -203,6 +205,12 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
                     return fail(
                         "a key (back, menu, space, enter, tab, backspace, up, down, left, "
                         "right, a to z, 0 to 9, f1 to f12) in " +
+                        std::string(syntax.expected));
+            } else if (syntax.kind == Kind::Pad) {
+                if (!padButtonFromName(word))
+                    return fail(
+                        "a pad button (a, b, x, y, back, start, up, down, left, right, trigger) "
+                        "in " +
                         std::string(syntax.expected));
             } else if (syntax.kind == Kind::TapNode && word.size() > 1 && word[0] == '#') {
                 float v = 0;

@@ -23,6 +23,7 @@ struct ScriptCommand {
         KeyBack,
         Press,    // press KEY: a key goes down
         Release,  // release KEY: and up again
+        Pad,      // pad BUTTON: a game pad's button, pressed and let go the next frame
         Size,     // size W H: the window's frame becomes W x H pixels
         Background,
         Foreground,

@@ -52,6 +52,8 @@ bool ScriptRunner::beforeFrame() {
         pendingUp_ = false;
         harness_.touchUp(upAt_, upFinger_);
     }
+    if (padUp_)
+        harness_.padRelease(*std::exchange(padUp_, std::nullopt));
     if (swipe_.active) {
         ++swipe_.done;
         float t = static_cast<float>(swipe_.done) / static_cast<float>(swipe_.frames);
@@ -128,6 +130,13 @@ bool ScriptRunner::runCommand(const ScriptCommand& cmd) {
         case Kind::Release:
             if (auto key = keyFromName(cmd.text))
                 cmd.kind == Kind::Press ? harness_.keyPress(*key) : harness_.keyRelease(*key);
+            return false;
+        case Kind::Pad:
+            if (auto button = padButtonFromName(cmd.text)) {
+                harness_.padPress(*button);
+                padUp_ = button;
+                return true;
+            }
             return false;
         case Kind::Size: {
             const int w = static_cast<int>(n[0]), h = static_cast<int>(n[1]);

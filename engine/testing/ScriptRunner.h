@@ -2,9 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/base/Geometry.h"
+#include "engine/core/GamePad.h"
 #include "engine/render/Image.h"
 #include "engine/testing/Script.h"
 
@@ -61,6 +63,7 @@ private:
     bool pendingUp_ = false;
     Vec2 upAt_;
     int upFinger_ = 0;
+    std::optional<PadButton> padUp_;
     struct Swipe {
         bool active = false;
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0;

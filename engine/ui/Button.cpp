@@ -217,6 +217,29 @@ bool Button::onTouchBegan(Touch* touch) {
     return true;
 }
 
+bool Button::pressByKey() {
+    if (keyPress_ || !touchEnabled_ || !enabled_ || !isVisibleOnScreen() || !isRunning())
+        return false;
+    beganAt_ = movedAt_ = convertToWorldSpace({contentSize_.width / 2, contentSize_.height / 2});
+    keyPress_ = true;
+    setHighlighted(true);
+    report(TouchEventType::Began);
+    return true;
+}
+
+void Button::releaseByKey(bool cancel) {
+    if (!keyPress_)
+        return;
+    keyPress_ = false;
+    endedAt_ = beganAt_;
+    setHighlighted(false);
+    // A button that left the scene (its view closed on the press) hears nothing more, as under
+    // a finger: its handler may belong to a view that is gone.
+    if (!isRunning())
+        return;
+    report(cancel ? TouchEventType::Canceled : TouchEventType::Ended);
+}
+
 void Button::onTouchMoved(Touch* touch) {
     movedAt_ = touch->getLocation();
     setHighlighted(hitTest(movedAt_));

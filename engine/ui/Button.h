@@ -92,6 +92,15 @@ public:
     Vec2 getTouchEndPosition() const { return endedAt_; }
     const std::string& getNormalImageName() const { return normalName_; }
 
+    // A key standing in for a finger at the button's centre (the keyboard and pad focus): the
+    // events of a touch that starts and ends inside it. The press is refused where a touch
+    // would be (touch off, disabled, hidden, not on the screen).
+    bool pressByKey();
+    // Ends a press by key: Ended, or Canceled when `cancel`; nothing reaches a button that has
+    // left the scene meanwhile.
+    void releaseByKey(bool cancel = false);
+    bool isPressedByKey() const { return keyPress_; }
+
 private:
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
@@ -123,6 +132,7 @@ private:
     bool sizeSetByUser_ = false;
     Rect capInsets_;
     Vec2 beganAt_, movedAt_, endedAt_;
+    bool keyPress_ = false;
 };
 
 }  // namespace mk

@@ -4,6 +4,7 @@
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/KeyFocus.h"
 #include "game/app/GameSetup.h"
 #include "game/app/SearchPaths.h"
 #include "game/audio/AudioManager.h"
@@ -41,6 +42,8 @@ bool AppController::applicationDidFinishLaunching() {
     director->setSafeWidth(gameAppSetup().safeWidth);
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
+    // Every menu by the keyboard and pads, not only the lever.
+    mk::KeyFocus::install();
 
     // The first access loads "Data_Mode.plist" or writes a fresh one, before any scene runs.
     SaveStore* store = SaveStore::getInstance();

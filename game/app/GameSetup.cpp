@@ -26,10 +26,16 @@ mk::AppSetup gameAppSetup() {
 }
 
 mk::sdl::PadKeys gamePadKeys() {
+    // The d-pad moves the focus over a menu's buttons (A presses), Start opens the in-game menu.
     return {.mainButton = mk::KeyCode::Space,
             .secondButton = mk::KeyCode::Back,
             .backButton = mk::KeyCode::Back,
-            .rightTrigger = mk::KeyCode::Space};
+            .rightTrigger = mk::KeyCode::Space,
+            .startButton = mk::KeyCode::Menu,
+            .dpadUp = mk::KeyCode::Up,
+            .dpadDown = mk::KeyCode::Down,
+            .dpadLeft = mk::KeyCode::Left,
+            .dpadRight = mk::KeyCode::Right};
 }
 
 const char* const kGameOptionsUsage =
@@ -39,8 +45,12 @@ const char* const kGameOptionsUsage =
 
 const char* const kGameControlsUsage =
     "Keys in a window: Escape or Backspace = back, Space held = lever, F9 = start or stop a\n"
-    "recording (saved in the data folder; it starts the game afresh).\n"
-    "Game pad: A (the main button) or the right trigger held = lever, B or Back = back.\n";
+    "recording (saved in the data folder; it starts the game afresh). Every menu: the arrows\n"
+    "move a focus over the buttons, Enter or Space presses, left and right turn the help\n"
+    "pages; M or the menu key opens and closes the in-game menu (the down arrow opens it\n"
+    "from the bare machine).\n"
+    "Game pad: A (the main button) or the right trigger held = lever, B or Back = back; the\n"
+    "d-pad moves the focus, A presses, Start opens and closes the in-game menu.\n";
 
 std::vector<std::string> gameSessionFiles() {
     return {std::filesystem::path(SaveStore::filePath()).filename().string()};

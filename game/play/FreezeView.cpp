@@ -170,9 +170,17 @@ void FreezeView::showTelop() {
     // The tap is taken only from here on: a tap before the telop does nothing.
     auto* tap = mk::EventListenerTouchOneByOne::create();
     tap->setSwallowTouches(true);
+    tap->setBlocksEverythingBelow(true);
     tap->onTouchBegan = [](mk::Touch*, mk::Event*) { return true; };
     tap->onTouchEnded = [this](mk::Touch*, mk::Event*) { onTap(); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(tap, baseLayer);
+    // Enter is the tap from a keyboard (Space, held for the lever, reaches the tap as a touch).
+    auto* keys = mk::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](mk::KeyCode key, mk::Event*) {
+        if (key == mk::KeyCode::Enter)
+            onTap();
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, baseLayer);
 }
 
 void FreezeView::Telop(float) {
@@ -199,7 +207,7 @@ void FreezeView::fadeToWhite(float) {
 }
 
 void FreezeView::finish(float) {
-    if (callback)
-        callback(kResultDone);
+    if (onDone)
+        onDone();
     removeFromParent();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -15,7 +17,7 @@ class Sprite;
 }  // namespace mk
 
 // The freeze presentation: a white flash, two frame animations, a blinking telop naming the
-// odds, and on the player's tap the result music and a fade to white. Reports 3 at the end and
+// odds, and on the player's tap the result music and a fade to white. Reports onDone at the end and
 // removes itself; the records are final before it opens.
 class FreezeView : public mk::Layer {
 public:
@@ -24,7 +26,7 @@ public:
     bool init(const FreezeRecord& freeze);
     std::string typeName() const override { return "FreezeView"; }
 
-    void setCallback(const ViewCallback& callback) { this->callback = callback; }
+    void setOnDone(std::function<void()> fn) { onDone = std::move(fn); }
 
     void Animation();
     void Telop(float dt);
@@ -37,14 +39,12 @@ public:
     mk::Sprite* getTelop() const { return telop; }
     bool isTapAllowed() const { return tapAllowed; }
 
-    static constexpr int kResultDone = 3;
-
 private:
     void calmAnimation(mk::Sprite* stage);
     void showTelop();
     void onTap();
 
-    ViewCallback callback;
+    std::function<void()> onDone;
     FreezeRecord freeze;
     mk::Size screenSize;
     mk::LayerColor* baseLayer = nullptr;

@@ -130,9 +130,7 @@ bool GameScene::init() {
         if (missionView) {
             addChild(missionView, z::kPresentation);
             missionView->createView(MissionView::Entrance::Plain);
-            missionView->setCallback([this](int code) {
-                if (code != MissionView::kResultClosed)
-                    return;
+            missionView->setOnClosed([this] {
                 scheduleOnce([](float) { view::setBackKey(true); }, 0.1f, "BackKeyAfterMission");
                 missionView = nullptr;
             });
@@ -358,9 +356,7 @@ void GameScene::openGameMenu() {
         return;
     }
     addChild(gameMenu, z::kMenu);
-    gameMenu->setCallback([this](int code) {
-        if (code != GameMenu::kResultClosed)
-            return;
+    gameMenu->setOnClosed([this] {
         hideDim(0.4f);
         mk::Sprite* trigger = swipeTrigger;
         trigger->runAction(
@@ -453,9 +449,7 @@ void GameScene::openFreezeView(const FreezeRecord& freeze) {
     resultView = ResultView::create(freeze);
     if (freezeView) {
         addChild(freezeView, z::kPresentation);
-        freezeView->setCallback([this](int code) {
-            if (code != FreezeView::kResultDone)
-                return;
+        freezeView->setOnDone([this] {
             if (resultView)
                 resultView->start();
             freezeView = nullptr;
@@ -463,9 +457,7 @@ void GameScene::openFreezeView(const FreezeRecord& freeze) {
     }
     if (resultView) {
         addChild(resultView, z::kResult);
-        resultView->setCallback([this](int code) {
-            if (code != ResultView::kResultBack)
-                return;
+        resultView->setOnBack([this] {
             resultView = nullptr;
             continueAfterResult();
         });
@@ -494,9 +486,7 @@ void GameScene::continueAfterResult() {
         return;
     addChild(missionView, z::kPresentation);
     missionView->createView(MissionView::Entrance::Animated);
-    missionView->setCallback([this](int code) {
-        if (code != MissionView::kResultClosed)
-            return;
+    missionView->setOnClosed([this] {
         hideDim(0.5f);
         scheduleOnce([](float) { view::setBackKey(true); }, 0.5f, "BackKeyAfterMission");
         missionView = nullptr;
@@ -522,9 +512,7 @@ void GameScene::GameOver(float) {
     if (!gameOverView)
         return;
     addChild(gameOverView, z::kResult);
-    gameOverView->setCallback([this](int code) {
-        if (code != GameOverView::kResultBack)
-            return;
+    gameOverView->setOnBack([this] {
         gameOverView = nullptr;
         // The play shrinks into the middle of the screen as it goes dark.
         setAnchorPoint({0.5f, 0.5f});
@@ -549,7 +537,22 @@ void GameScene::EndView(float) {
 // --- device keys ----------------------------------------------------------------------------
 
 void GameScene::onKeyReleased(mk::KeyCode key) {
-    if (key != mk::KeyCode::Back || !view::backKeyEnabled())
+    using mk::KeyCode;
+    // The menu key (a pad's Start, or M) stands for the swipes on the menu's tab: down opens
+    // it, up closes it. The down arrow opens it too, since on the bare machine no button takes
+    // the arrows; inside the menu they move over its buttons.
+    if (key == KeyCode::Menu || key == KeyCode::M || key == KeyCode::Down) {
+        if (gameMenu) {
+            if (key != KeyCode::Down && !gameMenu->configView() && !gameMenu->pauseView() &&
+                !pauseView)
+                gameMenu->Swipe_Close(0);
+        } else if (swipeEnabled && !leverHeld && !pauseView && !missionView && !gameOverView &&
+                   !freezeRunning && !AnnouncementChain::anyRunning()) {
+            openGameMenu();
+        }
+        return;
+    }
+    if (key != KeyCode::Back || !view::backKeyEnabled())
         return;
     openPauseView();
 }

@@ -88,6 +88,10 @@ void evaluate(SaveStore& s) {
     }
 }
 
+bool hasPending(const SaveStore& s) {
+    return !s.releaseList.empty();
+}
+
 void grant(SaveStore& s, const char* item) {
     if (s.itemState(item) == ItemState::Missing)
         s.setItemState(item, ItemState::Earned);

@@ -7,12 +7,15 @@ class SaveStore;
 // and written to the store's records in memory (the callers save at their own points).
 namespace unlock {
 
-// Every rule once, in table order, then every item at 1 (obtained, not yet queued) in item
-// order moves to 2 and joins the end of the store's releaseList.
+// Every rule once, in table order, then every earned item (not yet queued) in item order is
+// marked announced and joins the end of the store's releaseList.
 void evaluate(SaveStore& store);
 
+// True while items wait for their announcement (the store's releaseList holds entries).
+bool hasPending(const SaveStore& store);
+
 // An item earned outside the rules (a share, the rewarded review, repeated STEP-UP
-// challenges): set to 1 only while it is 0; the next evaluate() queues its announcement.
+// challenges): earned only while it is missing; the next evaluate() queues its announcement.
 void grant(SaveStore& store, const char* item);
 
 // A failed STEP-UP challenge after three or more started opens the STEP-UP mode for good.

@@ -32,11 +32,20 @@ bool HelpScene::init() {
 
     touchListener_ = EventListenerTouchOneByOne::create();
     touchListener_->setSwallowTouches(true);
+    touchListener_->setBlocksEverythingBelow(true);
     touchListener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
+    // From the keyboard or a pad: left and right turn the pages (the focus does that), the back
+    // key closes, and so do Enter and Space, the tap, where no link on the page takes them.
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode key, Event*) {
+        if (key == KeyCode::Back || key == KeyCode::Enter || key == KeyCode::Space)
+            close();
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
     pageCount_ = kPageCount;
 
@@ -51,6 +60,7 @@ bool HelpScene::init() {
 
 void HelpScene::createPages() {
     pageView_ = PageView::create();
+    pageView_->setName("HelpPages");
     pageView_->setTouchEnabled(true);
     // The layer's own listener must see the touches on the pages too: it tells a tap from a
     // swipe.
@@ -156,8 +166,8 @@ void HelpScene::close() {
     if (closing_)
         return;
     closing_ = true;
-    if (callback_)
-        callback_(kResultClosed);
+    if (onClosed_)
+        onClosed_();
     if (linkArea1_)
         linkArea1_->setTouchEnabled(false);
     if (linkArea2_)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
 #include "game/screen/ViewCommon.h"
@@ -13,11 +15,10 @@ class Touch;
 }  // namespace mk
 
 // The help overlay: five help pictures in a horizontal page view over a darkened screen. A
-// swipe turns the page; a touch that stays put closes the help and reports 4. The last page
+// swipe turns the page; a touch that stays put closes the help and reports onClosed. The last page
 // carries two areas that open the maker's social pages.
 class HelpScene : public mk::Layer {
 public:
-    static constexpr int kResultClosed = 4;
     static constexpr int kPageCount = 5;
     static constexpr int kLinkTag1 = '#';  // 35
     static constexpr int kLinkTag2 = '$';  // 36
@@ -26,7 +27,7 @@ public:
     bool init() override;
     std::string typeName() const override { return "HelpScene"; }
 
-    void setCallback(const ViewCallback& callback) { callback_ = callback; }
+    void setOnClosed(std::function<void()> fn) { onClosed_ = std::move(fn); }
 
     bool onTouchBegan(mk::Touch* touch, mk::Event* event);
     void onTouchMoved(mk::Touch* touch, mk::Event* event);
@@ -41,7 +42,7 @@ private:
     void createPages();
     void close();
 
-    ViewCallback callback_;
+    std::function<void()> onClosed_;
     mk::EventListenerTouchOneByOne* touchListener_ = nullptr;
     float tapSlop_ = 16.0f;
     mk::Vec2 startLocation_;

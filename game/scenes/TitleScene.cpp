@@ -25,6 +25,7 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
+#include "game/savedata/UnlockRules.h"
 #include "game/scenes/HelpScene.h"
 #include "game/screen/Navigation.h"
 #include "game/screen/Overlay.h"
@@ -263,9 +264,7 @@ void TitleScene::Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType typ
     dimSprite = view::openOverDimmer(this, listView, kZView, kZDim, 102, 0.0f);
     listView->createView(button->getTag() == kTagMode ? ListView::Content::ModeSelect
                                                       : ListView::Content::Statistics);
-    listView->setCallback([this](int code) {
-        if (code != ListView::kResultClosed)
-            return;
+    listView->setOnClosed([this] {
         refreshModeLabel();
         closeDim(dimSprite, 0.3f);
         listView = nullptr;
@@ -316,9 +315,7 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
             dimSprite = view::openOverDimmer(this, configView, kZView, kZDim, 204, 0.24f);
             configView->create_Se_Tip();
             configView->create_Bgm_Tip();
-            configView->setCallback([this](int code) {
-                if (code != ConfigView::kResultClosed)
-                    return;
+            configView->setOnClosed([this] {
                 const bool relabel = configView->languageChanged();
                 closeDim(dimSprite, 0.3f);
                 configView = nullptr;
@@ -347,9 +344,7 @@ void TitleScene::showHelp() {
     if (!helpView)
         return;
     addChild(helpView, kZView);
-    helpView->setCallback([this](int code) {
-        if (code != HelpScene::kResultClosed)
-            return;
+    helpView->setOnClosed([this] {
         AudioManager::getInstance()->playSe("Btn01_OFF", false);
         setBackKeyAfter(0.3f);
         helpView = nullptr;
@@ -362,9 +357,7 @@ void TitleScene::showReviewPrompt(ReviewPrompt::Kind kind) {
         return;
     dimSprite = view::openOverDimmer(this, reviewPrompt, kZView, kZDim, 229, 0.4f);
     reviewPrompt->createText(kind);
-    reviewPrompt->setCallback([this](int code) {
-        if (code != ReviewPrompt::kResultClosed)
-            return;
+    reviewPrompt->setOnClosed([this] {
         closeDim(dimSprite, 0.3f);
         reviewPrompt = nullptr;
     });
@@ -400,9 +393,7 @@ void TitleScene::showBonus(bool secretCode) {
     if (!loginBonusView)
         return;
     addChild(loginBonusView, kZView);
-    loginBonusView->setCallback([this](int code) {
-        if (code != LoginBonusView::kResultTaken)
-            return;
+    loginBonusView->setOnTaken([this] {
         loginBonusView = nullptr;
         view::later(this, 0.2f, [this] {
             if (!chain.start(AnnouncementChain::Entrance::Immediate))
@@ -416,7 +407,7 @@ void TitleScene::showBonus(bool secretCode) {
 void TitleScene::announcePending() {
     // Under the login bonus the new items only join the queue: the bonus's close shows them.
     if (loginBonusView) {
-        UnlockAnnouncement::Check(0);
+        unlock::evaluate(*store);
         return;
     }
     chain.start(AnnouncementChain::Entrance::Delayed);

@@ -25,7 +25,7 @@ class PauseView;
 // The home screen: logo, mode caption, start, mode and data buttons and the dock of six small
 // buttons. It grants the daily login bonus, runs the chain of unlock announcements (with the
 // review prompt after it) and answers the back key with the exit dialog. Every menu view opens
-// on top of it and reports its end through a ViewCallback.
+// on top of it and reports its end through a named callback (setOnClosed, ...).
 class TitleScene : public mk::Layer {
 public:
     static mk::Scene* createScene();

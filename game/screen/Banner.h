@@ -16,6 +16,10 @@ namespace view {
 // higher, over the top of the result's CLEAR.
 inline constexpr float kHeadlinePlateY = 622.0f;
 
+// The face of a banner's Japanese texts: the gothic's even strokes keep their ink on a small
+// phone, where the mincho's hairlines thin out to grey.
+inline constexpr const char* kBannerTextFont = "default.ttf";
+
 // The band: 768 x 156 points, anchored at its centre; a white band if its picture is missing.
 mk::Sprite* makeBannerBand();
 

@@ -22,9 +22,6 @@
 #include "engine/ui/Button.h"
 #include "game/platform/EventListenerGesture.h"
 
-// An overlay reports its end to its owner with a result code; codes are unique per sender.
-using ViewCallback = std::function<void(int)>;
-
 namespace view {
 
 inline constexpr float kDesignWidth = 768.0f;
@@ -82,6 +79,7 @@ inline mk::LayerColor* makeColumn() {
 inline mk::EventListenerTouchOneByOne* swallowAllTouches(mk::Node* owner) {
     auto* listener = mk::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
+    listener->setBlocksEverythingBelow(true);
     listener->onTouchBegan = [](mk::Touch*, mk::Event*) { return true; };
     owner->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, owner);
     return listener;

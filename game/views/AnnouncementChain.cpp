@@ -7,6 +7,7 @@
 
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
+#include "game/savedata/UnlockRules.h"
 #include "game/screen/Overlay.h"
 #include "game/screen/ViewCommon.h"
 #include "game/views/ReviewPrompt.h"
@@ -54,10 +55,12 @@ bool AnnouncementChain::anyRunning() {
 
 bool AnnouncementChain::start(Entrance entrance) {
     if (anyAnnouncing()) {
-        UnlockAnnouncement::Check(0);
+        unlock::evaluate(*SaveStore::getInstance());
         return false;
     }
-    if (!UnlockAnnouncement::Check(0))
+    SaveStore& store = *SaveStore::getInstance();
+    unlock::evaluate(store);
+    if (!unlock::hasPending(store))
         return false;
     show(entrance);
     return true;
@@ -72,9 +75,7 @@ void AnnouncementChain::show(Entrance entrance) {
     owner_->addChild(announcement_, setup_.announcementZ);
     announcement_->createView(entrance);
     UnlockAnnouncement* view = announcement_;
-    announcement_->setCallback([this, view](int code) {
-        if (code != UnlockAnnouncement::kResultClosed)
-            return;
+    announcement_->setOnClosed([this, view] {
         // Another item waits behind this one (the front entry is still this view's): the
         // screen stays dark through the gap and into the next announcement.
         if (SaveStore::getInstance()->releaseList.size() > 1) {
@@ -92,7 +93,7 @@ void AnnouncementChain::next() {
     SaveStore* store = SaveStore::getInstance();
     store->dropAnnounced();
     const mk::RefPtr<UnlockAnnouncement> closing = std::exchange(closing_, nullptr);
-    const bool more = UnlockAnnouncement::Check(1);
+    const bool more = unlock::hasPending(*SaveStore::getInstance());
     if (more)
         show(Entrance::Immediate);
     if (closing) {
@@ -122,9 +123,7 @@ void AnnouncementChain::showPrompt() {
         return;
     owner_->addChild(prompt_, setup_.promptZ);
     prompt_->createText(ReviewPrompt::Kind::Rewarded);
-    prompt_->setCallback([this](int code) {
-        if (code != ReviewPrompt::kResultClosed)
-            return;
+    prompt_->setOnClosed([this] {
         view::fadeOutAndRemove(promptDim_, 0.3f);
         promptDim_ = nullptr;
         prompt_ = nullptr;

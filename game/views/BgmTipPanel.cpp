@@ -7,7 +7,7 @@ BgmTipPanel* BgmTipPanel::create() {
     return mk::createNode<BgmTipPanel>();
 }
 
-BgmTipPanel::BgmTipPanel() : VolumeTipPanel(savekey::kBgmVolume, 752.0f, kResultDeleted) {}
+BgmTipPanel::BgmTipPanel() : VolumeTipPanel(savekey::kBgmVolume, 752.0f) {}
 
 BgmTipPanel::~BgmTipPanel() = default;
 

@@ -3,7 +3,7 @@
 
 #include "game/views/VolumeTipPanel.h"
 
-// The pips of the music volume; reports kResultDeleted when deleted.
+// The pips of the music volume.
 class BgmTipPanel : public VolumeTipPanel {
 public:
     static BgmTipPanel* create();
@@ -11,7 +11,6 @@ public:
     ~BgmTipPanel() override;
     bool init() override;
     std::string typeName() const override { return "BgmTipPanel"; }
-    static constexpr int kResultDeleted = 3;
 
     void Bgm_Tip_Action(int form) { tipAction(form); }
     void Bgm_Tip_Close() { tipClose(); }

@@ -222,10 +222,7 @@ void ConfigView::create_Se_Tip() {
         return;
     addChild(seTip_, kTipZ);
     seTip_->Se_Tip_Action(0);
-    seTip_->setCallback([this](int code) {
-        if (code == SeTipPanel::kResultDeleted)
-            seTip_ = nullptr;
-    });
+    seTip_->setOnDeleted([this] { seTip_ = nullptr; });
 }
 
 void ConfigView::create_Bgm_Tip() {
@@ -236,10 +233,7 @@ void ConfigView::create_Bgm_Tip() {
         return;
     addChild(bgmTip_, kTipZ);
     bgmTip_->Bgm_Tip_Action(0);
-    bgmTip_->setCallback([this](int code) {
-        if (code == BgmTipPanel::kResultDeleted)
-            bgmTip_ = nullptr;
-    });
+    bgmTip_->setOnDeleted([this] { bgmTip_ = nullptr; });
 }
 
 void ConfigView::replaceSeTip() {
@@ -250,10 +244,7 @@ void ConfigView::replaceSeTip() {
         return;
     addChild(seTip_, kTipZ);
     seTip_->Se_Tip_Action(1);
-    seTip_->setCallback([this](int code) {
-        if (code == SeTipPanel::kResultDeleted)
-            seTip_ = nullptr;
-    });
+    seTip_->setOnDeleted([this] { seTip_ = nullptr; });
 }
 
 void ConfigView::replaceBgmTip() {
@@ -264,10 +255,7 @@ void ConfigView::replaceBgmTip() {
         return;
     addChild(bgmTip_, kTipZ);
     bgmTip_->Bgm_Tip_Action(1);
-    bgmTip_->setCallback([this](int code) {
-        if (code == BgmTipPanel::kResultDeleted)
-            bgmTip_ = nullptr;
-    });
+    bgmTip_->setOnDeleted([this] { bgmTip_ = nullptr; });
 }
 
 // --- handlers ---------------------------------------------------------------------------------
@@ -394,8 +382,8 @@ void ConfigView::Event_Btn_Close(Ref* sender, Button::TouchEventType type) {
         if (Button* b = leverButton(i))
             b->setTouchEnabled(false);
 
-    if (callback_)
-        callback_(kResultClosed);
+    if (onClosed_)
+        onClosed_();
 
     if (Sprite* sound = soundPanel()) {
         sound->stopAllActions();

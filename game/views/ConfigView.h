@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 #include <array>
 #include <string>
 
@@ -13,10 +15,10 @@ class BgmTipPanel;
 
 // The settings overlay: three panels that spring up from the bottom with the language and the
 // fewer-flashes switch, the sound-effect and music volumes, the six lever settings and the
-// vibration switch. Every change goes straight
-// into the settings record; closing reports 6.
+// vibration switch. Every change goes straight into the settings record; closing reports
+// onClosed.
 //
-// Owner sequence: create(), addChild, create_Se_Tip(), create_Bgm_Tip(), setCallback(...).
+// Owner sequence: create(), addChild, create_Se_Tip(), create_Bgm_Tip(), setOnClosed(...).
 // create() yields none when one of its pictures is missing: a settings sheet without its close
 // button would swallow every touch for good.
 class ConfigView : public mk::Layer {
@@ -26,9 +28,8 @@ public:
     ~ConfigView() override;
     bool init() override;
     std::string typeName() const override { return "ConfigView"; }
-    static constexpr int kResultClosed = 6;
 
-    void setCallback(const ViewCallback& callback) { callback_ = callback; }
+    void setOnClosed(std::function<void()> fn) { onClosed_ = std::move(fn); }
 
     void create_Se_Tip();
     void create_Bgm_Tip();
@@ -60,7 +61,7 @@ private:
     mk::Button* leverButton(int setting) const;
     mk::Sprite* soundPanel() const;
 
-    ViewCallback callback_;
+    std::function<void()> onClosed_;
     mk::Size windowSize_;
     mk::LayerColor* container_ = nullptr;
     mk::Sprite* playPanel_ = nullptr;

@@ -214,8 +214,8 @@ void GameMenu::Swipe_Close(float) {
     configButton_->setTouchEnabled(false);
     turboSwitch_->setTouchEnabled(false);
     exitButton_->setTouchEnabled(false);
-    if (callback_)
-        callback_(kResultClosed);
+    if (onClosed_)
+        onClosed_();
     panelRoot_->stopAllActions();
     panelRoot_->runAction(Sequence::create(
         EaseElasticOut::create(
@@ -257,9 +257,7 @@ void GameMenu::Event_Config(Ref* sender, Button::TouchEventType type) {
     addChild(configView_, 10);
     configView_->create_Se_Tip();
     configView_->create_Bgm_Tip();
-    configView_->setCallback([this](int code) {
-        if (code != ConfigView::kResultClosed)
-            return;
+    configView_->setOnClosed([this] {
         view::fadeOutAndRemove(configDim_, 0.3f);
         configDim_ = nullptr;
         configView_ = nullptr;

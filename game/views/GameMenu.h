@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 #include <string>
 
 #include "engine/scene/Layer.h"
@@ -14,9 +16,9 @@ class EventListenerGesture;
 
 // The in-game menu: a dark sheet that drops from the top edge with the current mode, its
 // history, the other apps and three buttons (settings, auto-turbo, leave play). An upward
-// swipe on the tab below the sheet closes it; the owner hears 1 as the close begins.
+// swipe on the tab below the sheet closes it; the owner hears onClosed as the close begins.
 //
-// Owner sequence: create(), addChild at z 10, setCallback(...). The sheet slides in on the
+// Owner sequence: create(), addChild at z 10, setOnClosed(...). The sheet slides in on the
 // next frame.
 class GameMenu : public mk::Layer {
 public:
@@ -25,9 +27,8 @@ public:
     ~GameMenu() override;
     bool init() override;
     std::string typeName() const override { return "GameMenu"; }
-    static constexpr int kResultClosed = 1;
 
-    void setCallback(const ViewCallback& callback) { callback_ = callback; }
+    void setOnClosed(std::function<void()> fn) { onClosed_ = std::move(fn); }
 
     void Swipe_Trigger_Open(float dt);
     void Swipe_Close(float dt);
@@ -47,7 +48,7 @@ private:
                               const std::string& name,
                               void (GameMenu::*handler)(mk::Ref*, mk::Button::TouchEventType));
 
-    ViewCallback callback_;
+    std::function<void()> onClosed_;
     SaveStore* store_ = nullptr;
     mk::Size visibleSize_;
     mk::Size windowSize_;

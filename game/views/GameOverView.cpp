@@ -63,7 +63,7 @@ void GameOverView::Btn_Title_Callback(Ref*, Button::TouchEventType type) {
         return;
     if (auto* button = background_->getChildByName<Button>("BTN_TITLE_GOV"))
         button->setTouchEnabled(false);
-    if (callback_)
-        callback_(kResultBack);
+    if (onBack_)
+        onBack_();
     removeFromParent();
 }

@@ -38,6 +38,13 @@ bool ListView::init() {
     backdrop_->setOpacity(0);
     backdrop_->setCascadeOpacityEnabled(true);
     container_->addChild(backdrop_, 1, "Dodai");
+    // The plate's foot reaches below the CLOSE button: nothing of the screen behind shows
+    // between them.
+    if (Sprite* foot = Sprite::create("Image_Modal_Bg_Foot.png")) {
+        foot->setAnchorPoint(Vec2(0.5f, 1.0f));
+        foot->setPosition(backdrop_->getContentSize().width / 2, 0);
+        backdrop_->addChild(foot, -1, "Dodai_Foot");
+    }
 
     closeButton_ = view::makeHalfButton("Btn_Close.png");
     if (!closeButton_)
@@ -72,12 +79,12 @@ void ListView::createView(Content content) {
         filled_ = true;
         modeFlag_ = true;
         host(modePanel_, Vec2(0, 0));
-        modePanel_->setCallback([this](int code) {
-            if (code != ModePanel::kResultChosen || closing_)
+        modePanel_->setOnChosen([this](int) {
+            if (closing_)
                 return;
             closing_ = true;
-            if (callback_)
-                callback_(kResultClosed);
+            if (onClosed_)
+                onClosed_();
             close();
         });
         return;
@@ -102,8 +109,8 @@ void ListView::Event_List_Close(Ref* sender, Button::TouchEventType type) {
         return;
     closing_ = true;
     AudioManager::getInstance()->playSe("Mode_CLOSE", false);
-    if (callback_)
-        callback_(kResultClosed);
+    if (onClosed_)
+        onClosed_();
     if (modeFlag_ && modePanel_)
         modePanel_->btn_false();
     close();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 #include <string>
 
 #include "engine/base/Geometry.h"
@@ -14,20 +16,20 @@ class Sprite;
 class ModePanel;
 
 // The modal list of the title screen: a backdrop that drops in from above with a close button
-// rising below it. It hosts either the mode select panel or the statistics page. It reports 1 once,
-// when it closes by the close button or by a chosen mode, and removes itself after its exit.
+// rising below it. It hosts either the mode select panel or the statistics page. It reports
+// onClosed once, when it closes by the close button or by a chosen mode, and removes itself after
+// its exit.
 class ListView : public mk::Layer {
 public:
     static ListView* create();
     bool init() override;
     std::string typeName() const override { return "ListView"; }
-    static constexpr int kResultClosed = 1;
 
     // The mode select panel, or the statistics page: the totals, the history and the other
     // apps' strip. A second call adds nothing.
     enum class Content { ModeSelect, Statistics };
     void createView(Content content);
-    void setCallback(const ViewCallback& callback) { callback_ = callback; }
+    void setOnClosed(std::function<void()> fn) { onClosed_ = std::move(fn); }
 
     void Event_List_Close(mk::Ref* sender, mk::Button::TouchEventType type);
 
@@ -39,7 +41,7 @@ private:
     void close();
 
     mk::Size screenSize_;
-    ViewCallback callback_;
+    std::function<void()> onClosed_;
     mk::LayerColor* container_ = nullptr;
     mk::Sprite* backdrop_ = nullptr;
     mk::Button* closeButton_ = nullptr;

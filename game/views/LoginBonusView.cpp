@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kHeadlineFont = "FGGenrokuMinchoKagerou2-Regular.ttf";
+constexpr const char* kHeadlineFont = view::kBannerTextFont;
 constexpr const char* kLatinFont = "Hoefler Text.ttf";
 
 mk::Label* addLabel(mk::Node* parent, const std::string& text, const char* font, float size,
@@ -146,8 +146,8 @@ void LoginBonusView::Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType
     if (auto* button = dynamic_cast<mk::Button*>(sender))
         button->setTouchEnabled(false);
 
-    if (callback)
-        callback(kResultTaken);
+    if (onTaken)
+        onTaken();
 
     mk::Node* parts[] = {curtain,
                          panelLayer->getChildByName("Label1_LV"),

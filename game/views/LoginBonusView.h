@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 #include "engine/scene/Layer.h"
 #include "engine/ui/Button.h"
 #include "game/screen/ViewCommon.h"
@@ -30,18 +32,17 @@ public:
     bool init(const Gift& gift);
     std::string typeName() const override { return "LoginBonusView"; }
 
-    void setCallback(const ViewCallback& callback) { this->callback = callback; }
+    void setOnTaken(std::function<void()> fn) { onTaken = std::move(fn); }
     // Acts on touch began only.
     void Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType type);
 
-    static constexpr int kResultTaken = 5;
     // When the take button starts to take touches, counted from the building of the view.
     static constexpr float kButtonReadyDelay = 2.3f;
 
 private:
     void runEntrance();
 
-    ViewCallback callback;
+    std::function<void()> onTaken;
     mk::Size screenSize;
     mk::LayerColor* panelLayer = nullptr;
     mk::LayerColor* curtain = nullptr;

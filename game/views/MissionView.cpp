@@ -15,7 +15,7 @@
 using namespace mk;
 
 namespace {
-constexpr const char* kMinchoFont = "FGGenrokuMinchoKagerou2-Regular.ttf";
+constexpr const char* kMinchoFont = view::kBannerTextFont;
 
 // A delay followed by one action; the entrance is a table of these.
 Action* after(float delay, FiniteTimeAction* action) {
@@ -144,8 +144,8 @@ void MissionView::Event_Btn_Close(Ref*, Button::TouchEventType type) {
     if (type != Button::TouchEventType::Began)
         return;
     okButton_->setTouchEnabled(false);
-    if (callback_)
-        callback_(kResultClosed);
+    if (onClosed_)
+        onClosed_();
     for (Node* node : {static_cast<Node*>(banner_), panelLayer_->getChildByName("Label1_MV"),
                        panelLayer_->getChildByName("Label2_MV"),
                        banner_->getChildByName("LABEL_MISSION_MV"), static_cast<Node*>(okButton_),

@@ -140,10 +140,10 @@ void ModePanel::Event_Btn_List(Ref* sender, Button::TouchEventType type) {
         return;
     AudioManager::getInstance()->playSe("Mode_CLOSE", false);
     btn_false();
-    store_->setInt(savekey::kSettingsRecord, savekey::kGameMode,
-                   button->getTag() - kFirstButtonTag);
-    if (callback_)
-        callback_(kResultChosen);
+    const int chosen = button->getTag() - kFirstButtonTag;
+    store_->setInt(savekey::kSettingsRecord, savekey::kGameMode, chosen);
+    if (onChosen_)
+        onChosen_(chosen);
 }
 
 void ModePanel::btn_false() {

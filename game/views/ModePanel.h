@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 #include <string>
 
 #include "engine/base/Geometry.h"
@@ -11,7 +13,7 @@ class SaveStore;
 
 // The mode select panel: a heading, a hint and one button per mode (tags 10 to 28 for mode ids
 // 0 to 18), drawn locked, open or cleared from the records as they are when the panel is built.
-// Releasing an open mode stores it as "ゲームモード" of record 19 and reports 1.
+// Releasing an open mode stores it as "ゲームモード" of record 19 and reports it to onChosen.
 class ModePanel : public mk::Layer {
 public:
     static constexpr int kFirstButtonTag = 10;
@@ -22,9 +24,9 @@ public:
     bool init() override;
     std::string typeName() const override { return "ModePanel"; }
     // An open mode was chosen and stored.
-    static constexpr int kResultChosen = 1;
 
-    void setCallback(const ViewCallback& callback) { callback_ = callback; }
+    // The mode the player chose, once stored as the mode in play.
+    void setOnChosen(std::function<void(int mode)> fn) { onChosen_ = std::move(fn); }
 
     void Event_Btn_List(mk::Ref* sender, mk::Button::TouchEventType type);
     // Switches every mode button's touch off; once called, no mode can be chosen any more.
@@ -38,6 +40,6 @@ private:
 
     SaveStore* store_ = nullptr;
     mk::Size windowSize_;
-    ViewCallback callback_;
+    std::function<void(int mode)> onChosen_;
     bool closed_ = false;
 };

@@ -36,9 +36,7 @@ PauseView* PauseView::openOver(mk::Node* owner, Kind kind, int z, int dimZ,
         return nullptr;
     dialog->dim_ = view::openOverDimmer(owner, dialog, z, dimZ, 178, 0.3f);
     dialog->createView(kind);
-    dialog->setCallback([dialog, onCancel = std::move(onCancel)](int code) {
-        if (code != kResultCancel)
-            return;
+    dialog->setOnCancel([dialog, onCancel = std::move(onCancel)] {
         view::fadeOutAndRemove(dialog->dim_, 0.2f);
         dialog->dim_ = nullptr;
         if (onCancel)
@@ -101,8 +99,8 @@ void PauseView::Event_Cancel(Ref* sender, Button::TouchEventType type) {
     if (type != Button::TouchEventType::Ended || !startAction())
         return;
     AudioManager::getInstance()->playSe("Btn02_OFF", false);
-    if (callback_)
-        callback_(kResultCancel);
+    if (onCancel_)
+        onCancel_();
     if (Node* n = container_->getChildByName("Btn_Pause_Title"))
         n->runAction(FadeTo::create(0.2f, 0));
     if (Node* n = container_->getChildByName("Btn_Pause_Cancel"))

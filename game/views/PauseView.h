@@ -7,7 +7,7 @@
 #include "game/screen/ViewCommon.h"
 
 // The two-button leave dialog: it leaves play for the title, or quits the app; cancel reports
-// 2 in both. Leaving reports nothing: it fades to black and moves on.
+// onCancel in both. Leaving reports nothing: it fades to black and moves on.
 class PauseView : public mk::Layer {
 public:
     static PauseView* create();
@@ -16,7 +16,7 @@ public:
 
     enum class Kind { LeavePlay, QuitApp };
     void createView(Kind kind);
-    void setCallback(const ViewCallback& callback) { callback_ = callback; }
+    void setOnCancel(std::function<void()> fn) { onCancel_ = std::move(fn); }
 
     void Event_Cancel(mk::Ref* sender, mk::Button::TouchEventType type);
     void Event_Title(mk::Ref* sender, mk::Button::TouchEventType type);
@@ -31,15 +31,13 @@ public:
                                std::function<void()> onCancel);
     mk::Sprite* dimmer() const { return dim_; }
 
-    static constexpr int kResultCancel = 2;
-
 private:
     // True once for the first release that acts; a finger already on the other button still
     // reports its release after the buttons are switched off, and must not act as well.
     bool startAction();
     void addFadeCover();
 
-    ViewCallback callback_;
+    std::function<void()> onCancel_;
     mk::Size windowSize_;
     mk::LayerColor* container_ = nullptr;
     mk::Button* leaveButton_ = nullptr;

@@ -178,8 +178,8 @@ void ResultView::Btn_Title_Callback(mk::Ref* sender, mk::Button::TouchEventType 
         leaving = true;
         button->setColor(view::kPressedTint);
         AudioManager::getInstance()->pauseBgm(0);
-        if (callback)
-            callback(kResultBack);
+        if (onBack)
+            onBack();
         removeFromParent();
     } else if (type == T::Ended || type == T::Canceled) {
         button->setColor(view::kReleasedTint);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 #include <string>
 
 #include "engine/scene/Layer.h"
@@ -18,7 +20,7 @@ class UnlockAnnouncement;
 class ReviewPrompt;
 
 // The result screen after a freeze: the odds drawn and the games it took, sharing with a
-// screenshot, and the way back (code 4). Built under a white cover that start() fades
+// screenshot, and the way back (onBack). Built under a white cover that start() fades
 // away once the presentation above it has ended.
 class ResultView : public mk::Layer {
 public:
@@ -28,7 +30,7 @@ public:
     bool init(const FreezeRecord& freeze);
     std::string typeName() const override { return "ResultView"; }
 
-    void setCallback(const ViewCallback& callback) { this->callback = callback; }
+    void setOnBack(std::function<void()> fn) { onBack = std::move(fn); }
     void start();
     void Btn_Twitter_Create(float dt);
     void Btn_Create(float dt);
@@ -44,10 +46,8 @@ public:
     const AnnouncementChain& getChain() const { return chain; }
     ReviewPrompt* getReviewPrompt() const { return chain.prompt(); }
 
-    static constexpr int kResultBack = 4;
-
 private:
-    ViewCallback callback;
+    std::function<void()> onBack;
     mk::Size visibleSize;
     mk::Size windowSize;
     mk::LayerColor* container = nullptr;

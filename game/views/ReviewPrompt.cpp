@@ -107,8 +107,8 @@ void ReviewPrompt::close(bool openStore, bool grant) {
     if (grant) {
         unlock::grant(*SaveStore::getInstance(), savekey::kItemLever10);
     }
-    if (callback_)
-        callback_(kResultClosed);
+    if (onClosed_)
+        onClosed_();
     dialog_->runAction(EaseBackIn::create(ScaleTo::create(0.3f, 0)));
     dialog_->runAction(FadeTo::create(0.3f, 0));
     runAction(Sequence::create(DelayTime::create(0.3f), RemoveSelf::create()));

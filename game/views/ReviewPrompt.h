@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 #include "engine/scene/Layer.h"
 #include "game/screen/ViewCommon.h"
 
 // Asks the player to review the game in the store. The plain form only opens the store page;
-// the rewarded form's yes also grants "「オートレバー10」". Either button reports 3 once.
+// the rewarded form's yes also grants "「オートレバー10」". Either button reports onClosed once.
 class ReviewPrompt : public mk::Layer {
 public:
     static ReviewPrompt* create();
@@ -14,19 +16,17 @@ public:
 
     enum class Kind { Plain, Rewarded };
     void createText(Kind kind);
-    void setCallback(const ViewCallback& callback) { callback_ = callback; }
+    void setOnClosed(std::function<void()> fn) { onClosed_ = std::move(fn); }
 
     void Btn_Review_No(mk::Ref* sender, mk::Button::TouchEventType type);
     void Btn_Review_Yes(mk::Ref* sender, mk::Button::TouchEventType type);
     void Btn_Review_Yes_Kaihou(mk::Ref* sender, mk::Button::TouchEventType type);
 
-    static constexpr int kResultClosed = 3;
-
 private:
     // Common tail of every release: both buttons off, the grant, the callback, the exit.
     void close(bool openStore, bool grant);
 
-    ViewCallback callback_;
+    std::function<void()> onClosed_;
     mk::Size windowSize_;
     mk::LayerColor* panelLayer_ = nullptr;
     mk::Sprite* dialog_ = nullptr;

@@ -7,7 +7,7 @@ SeTipPanel* SeTipPanel::create() {
     return mk::createNode<SeTipPanel>();
 }
 
-SeTipPanel::SeTipPanel() : VolumeTipPanel(savekey::kSeVolume, 148.0f, kResultDeleted) {}
+SeTipPanel::SeTipPanel() : VolumeTipPanel(savekey::kSeVolume, 148.0f) {}
 
 SeTipPanel::~SeTipPanel() = default;
 

@@ -3,7 +3,7 @@
 
 #include "game/views/VolumeTipPanel.h"
 
-// The pips of the sound-effect volume; reports kResultDeleted when deleted.
+// The pips of the sound-effect volume.
 class SeTipPanel : public VolumeTipPanel {
 public:
     static SeTipPanel* create();
@@ -11,7 +11,6 @@ public:
     ~SeTipPanel() override;
     bool init() override;
     std::string typeName() const override { return "SeTipPanel"; }
-    static constexpr int kResultDeleted = 2;
 
     void Se_Tip_Action(int form) { tipAction(form); }
     void Se_Tip_Close() { tipClose(); }

@@ -6,14 +6,13 @@
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
-#include "game/savedata/UnlockRules.h"
 #include "game/screen/Banner.h"
 #include "game/screen/Voice.h"
 #include "game/text/Text.h"
 
 namespace {
 
-const char* const kFont = "FGGenrokuMinchoKagerou2-Regular.ttf";
+const char* const kFont = view::kBannerTextFont;
 
 }  // namespace
 
@@ -65,13 +64,6 @@ bool UnlockAnnouncement::init() {
     addChild(panelLayer, 2);
     touchBlocker = view::swallowAllTouches(this);
     return true;
-}
-
-bool UnlockAnnouncement::Check(int request) {
-    SaveStore& store = *SaveStore::getInstance();
-    if (request == 0)
-        unlock::evaluate(store);
-    return !store.releaseList.empty();
 }
 
 void UnlockAnnouncement::createView(Entrance entrance) {
@@ -174,8 +166,8 @@ void UnlockAnnouncement::Event_Btn_Close(mk::Ref*, mk::Button::TouchEventType ty
         return;
     closed = true;
     closeButton->setTouchEnabled(false);
-    if (callback)
-        callback(kResultClosed);
+    if (onClosed)
+        onClosed();
     mk::Node* banner = panelLayer->getChildByName("BG_RV");
     for (mk::Node* node :
          {keepDark ? nullptr : static_cast<mk::Node*>(screenLayer),
@@ -214,8 +206,8 @@ void UnlockAnnouncement::closeEmpty() {
     // On the next frame: the owner sets its callback only after createView returns.
     scheduleOnce(
         [this](float) {
-            if (callback)
-                callback(kResultClosed);
+            if (onClosed)
+                onClosed();
             removeFromParent();
         },
         0, "closeEmpty");

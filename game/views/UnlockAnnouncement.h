@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 #include <string>
 
 #include "engine/scene/Layer.h"
@@ -14,8 +16,8 @@ class Sprite;
 
 class SaveStore;
 
-// Announces one newly obtained unlock item, the front entry of the store's releaseList. Check is
-// where the game asks for the unlock rules (savedata/UnlockRules) to run.
+// Announces one newly obtained unlock item, the front entry of the store's releaseList (the
+// unlock rules in savedata/UnlockRules queue them).
 class UnlockAnnouncement : public mk::Layer {
 public:
     static UnlockAnnouncement* create();
@@ -26,16 +28,12 @@ public:
     bool init() override;
     std::string typeName() const override { return "UnlockAnnouncement"; }
 
-    // 0: evaluate every unlock rule and queue newly obtained items; any other value: only
-    // report. True while releaseList holds entries.
-    static bool Check(int request);
-
     // How the banner comes in: after a pause (over a screen that has just changed) or at once
     // (following another announcement, or over a view that is already up).
     enum class Entrance { Delayed, Immediate };
     // Builds the banner and starts the entrance.
     void createView(Entrance entrance);
-    void setCallback(const ViewCallback& callback) { this->callback = callback; }
+    void setOnClosed(std::function<void()> fn) { onClosed = std::move(fn); }
     void Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType type);
 
     // Handing the darkened screen from one announcement of a chain to the next, so that the
@@ -46,12 +44,10 @@ public:
     // The chain goes no further: the kept darkening fades out within `seconds`.
     void releaseDarkness(float seconds);
 
-    static constexpr int kResultClosed = 7;
-
 private:
     void closeEmpty();
 
-    ViewCallback callback;
+    std::function<void()> onClosed;
     SaveStore* store = nullptr;
     mk::LayerColor* panelLayer = nullptr;
     mk::LayerColor* screenLayer = nullptr;

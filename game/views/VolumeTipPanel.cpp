@@ -65,7 +65,7 @@ void VolumeTipPanel::tipClose() {
 }
 
 void VolumeTipPanel::tipDelete() {
-    if (callback_)
-        callback_(deleteCode_);
+    if (onDeleted_)
+        onDeleted_();
     removeFromParent();
 }

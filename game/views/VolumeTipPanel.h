@@ -15,7 +15,7 @@ class VolumeTipPanel : public mk::Layer {
 public:
     bool init() override;
 
-    void setCallback(const ViewCallback& callback) { callback_ = callback; }
+    void setOnDeleted(std::function<void()> fn) { onDeleted_ = std::move(fn); }
 
     // Form 0 springs up from below with the settings panels; form 1 appears in place.
     void tipAction(int form);
@@ -30,16 +30,14 @@ public:
     static constexpr float kHiddenY = -30.0f;
 
 protected:
-    VolumeTipPanel(const char* key, float firstPipX, int deleteCode)
-        : key_(key), firstPipX_(firstPipX), deleteCode_(deleteCode) {}
+    VolumeTipPanel(const char* key, float firstPipX) : key_(key), firstPipX_(firstPipX) {}
     ~VolumeTipPanel() override;
 
 private:
     const std::string key_;
     const float firstPipX_;
-    const int deleteCode_;
 
-    ViewCallback callback_;
+    std::function<void()> onDeleted_;
     mk::Layer* tipLayer_ = nullptr;
     SaveStore* store_ = nullptr;
 };

@@ -3,7 +3,9 @@
 
 Each page is 768 x 1024 points drawn at scale 1 and centred on the window, so everything that
 must be read stays inside the middle 560 points (x 104..664), which a 576-point-wide screen
-shows whole. The page number is drawn by the game at y 160 (y_pil 864): that band stays clear.
+shows whole. The page number is drawn by the game at y 160 (y_pil 864): the card reaches below
+it, so that it reads on the card rather than on the screen behind, and keeps 8 points clear of
+the column's sides.
 On page 5 the game puts the two link areas at (384, 756) and (450, 508) of the picture."""
 
 from PIL import Image, ImageDraw
@@ -41,7 +43,7 @@ def draw_page(idx):
     p = PAGES[idx]
     img = new(PAGE_W, PAGE_H)
     # Dark card in the readable column; the help curtain darkens what lies outside it.
-    inner = bevel_panel(img, (X0 - 16, 40, X1 + 16, 820), 34,
+    inner = bevel_panel(img, (X0 - 8, 40, X1 + 8, 908), 34,
                         [(0, (34, 22, 44, 250)), (0.5, (18, 12, 24, 250)), (1, (10, 6, 14, 250))],
                         GOLD_STOPS, rim=7, gloss=False)
     label(img, (PAGE_W / 2, 100), tr("help.%d.title" % (idx + 1)), "didot_bold", 52, [(0, GOLD_HI), (1, GOLD)],

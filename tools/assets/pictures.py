@@ -668,7 +668,8 @@ def toggle(w, h, caption, on, color):
 @painter("icon_ads_Bg.png")
 def p_ads_bg(w, h):
     img = new(w, h)
-    bevel_panel(img, (0, 0, w, h), h // 2, [(0, (70, 10, 24)), (1, (30, 2, 10))], GOLD_STOPS, rim=4,
+    # clear of the list plate's rim, which it lies across
+    bevel_panel(img, (12, 0, w - 12, h), h // 2, [(0, (70, 10, 24)), (1, (30, 2, 10))], GOLD_STOPS, rim=4,
                 shadow=False)
     label(img, (w / 2, h * 0.52), tr("pic.otherApps"), "gothic", h * 0.5, GOLD_HI,
           max_w=w * 0.9)
@@ -708,11 +709,14 @@ def p_line_border(w, h):
     return img
 
 
-@painter("Image_Modal_Bg.png")
-def p_modal_bg(w, h):
+def modal_canvas():
+    # The list's plate reaches below its CLOSE button (the foot), so that nothing of the title
+    # shows between them, and keeps 10 points clear of the column's sides, so that a phone
+    # shows a margin around it (8 and more, its soft edge included).
+    w, h = 576, 920 + 104
     img = new(w, h)
-    inner = bevel_panel(img, (0, 0, w, h), 36, [(0, (30, 20, 40, 245)), (0.5, (16, 10, 22, 245)),
-                                                (1, (8, 4, 12, 245))], GOLD_STOPS, rim=8, shadow=False,
+    inner = bevel_panel(img, (10, 0, w - 10, h), 36, [(0, (30, 20, 40, 245)), (0.5, (16, 10, 22, 245)),
+                                                   (1, (8, 4, 12, 245))], GOLD_STOPS, rim=8, shadow=False,
                         gloss=False)
     neon_rect(img, (inner[0] + 10, inner[1] + 10, inner[2] - 10, inner[3] - 10), 26, NEON_PINK, 2, 6)
     img.alpha_composite(with_opacity(noise(w, h, 11, 8), 1.0))
@@ -720,6 +724,17 @@ def p_modal_bg(w, h):
     for x in (60, w - 60):
         sparkle(img, x, 120, 14, (255, 230, 160))
     return img
+
+
+@painter("Image_Modal_Bg.png")
+def p_modal_bg(w, h):
+    return _canvas("modal", modal_canvas).crop((0, 0, w, h))
+
+
+@painter("Image_Modal_Bg_Foot.png")
+def p_modal_foot(w, h):
+    img = _canvas("modal", modal_canvas)
+    return img.crop((0, img.size[1] - h, w, img.size[1]))
 
 
 def border_button(w, h, body, rim):
@@ -871,8 +886,9 @@ def p_ok(w, h):
 def p_cfg_sound(w, h):
     # Buttons at panel (74|474|678|1078, 60); pips at y 61, x 148.. and 752.. (28 apart).
     img = new(w, h)
-    bevel_panel(img, (0, 0, w, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS, rim=6,
-                shadow=False, gloss=False)
+    # 8 points clear of the column's sides: a margin on phones
+    bevel_panel(img, (16, 0, w - 16, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
+                rim=6, shadow=False, gloss=False)
     for x0, cap in ((0, tr("pic.volumeSe")), (604, tr("pic.volumeBgm"))):
         label(img, (x0 + 274, 34), cap, "gothic", 28, GOLD_HI)
         # pip wells
@@ -887,8 +903,8 @@ def p_cfg_sound(w, h):
 def p_cfg_play(w, h):
     # Lever buttons at (146 + 172 i, 296), vibration at (1006, 120), close at (576, 120).
     img = new(w, h)
-    bevel_panel(img, (0, 0, w, h), 34, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS, rim=6,
-                shadow=False, gloss=False)
+    bevel_panel(img, (16, 0, w - 16, h), 34, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
+                rim=6, shadow=False, gloss=False)
     label(img, (w / 2, 52), tr("pic.leverSetting"), "gothic", 30, GOLD_HI)
     label(img, (840, h - 134), tr("pic.vibration"), "techno_medium", 26, (220, 220, 230))
     if tr("pic.vibration.sub"):
@@ -954,8 +970,9 @@ def p_cfg_access(w, h):
     # The language button at (430, 80), the fewer-flashes switch at (1010, 80); each caption
     # left of its control.
     img = new(w, h)
-    bevel_panel(img, (0, 0, w, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS, rim=6,
-                shadow=False, gloss=False)
+    # 8 points clear of the column's sides, as the other two panels
+    bevel_panel(img, (16, 0, w - 16, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
+                rim=6, shadow=False, gloss=False)
     for x, key in ((150, "pic.language"), (762, "pic.fewerFlashes")):
         lines = tr(key).split("\n")
         for i, line in enumerate(lines):

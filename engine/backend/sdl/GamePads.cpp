@@ -22,20 +22,7 @@ bool padsUsable() {
     return false;
 }
 
-PadKeys& keys() {
-    static PadKeys k;
-    return k;
-}
-
 }  // namespace
-
-void setPadKeys(const PadKeys& k) {
-    keys() = k;
-}
-
-const PadKeys& padKeys() {
-    return keys();
-}
 
 void openGamePad(int deviceIndex) {
     if (!padsUsable() || !SDL_IsGameController(deviceIndex))

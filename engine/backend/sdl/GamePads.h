@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/core/GamePad.h"
 #include "engine/core/KeyCode.h"
 
 namespace mk::sdl {
@@ -17,16 +18,11 @@ void openGamePad(int deviceIndex);
 void closeGamePad(std::int32_t instanceId);
 void closeAllGamePads();
 
-// What a pad's controls are to the app: each one the key it stands for, or nothing. The app
-// says so before the window opens; until it does, a pad does nothing.
-struct PadKeys {
-    std::optional<KeyCode> mainButton;    // A, the bottom face button
-    std::optional<KeyCode> secondButton;  // B, the right face button
-    std::optional<KeyCode> backButton;
-    std::optional<KeyCode> rightTrigger;  // held past half its travel
-};
-void setPadKeys(const PadKeys& keys);
-const PadKeys& padKeys();
+// What a pad's controls are to the app is kept in the engine core (mk::PadKeys), where a test's
+// virtual pad reads it too.
+using mk::PadKeys;
+using mk::padKeys;
+using mk::setPadKeys;
 
 // Rumbles every open pad at full strength for `milliseconds` and returns how many took it.
 int rumbleControllers(int milliseconds);

@@ -183,6 +183,8 @@ std::string runtimeUsage(const RuntimeSetup& setup) {
         "  tapnode NAME | #TAG         tap the centre of the first such node\n"
         "  key back                    the back key\n"
         "  press KEY, release KEY      a key down or up (back, space, a, 7, f1, ...)\n"
+        "  pad BUTTON                  a game pad's button, pressed for a frame (a, b, start,\n"
+        "                              up, down, left, right, trigger, ...)\n"
         "  size W H                    the window's frame becomes W x H pixels\n"
         "  background, foreground      the app's lifecycle\n"
         "  shot FILE                   PNG of the current frame\n"

@@ -55,15 +55,38 @@ void call(const std::function<void()>& fn) {
         fn();
 }
 
-// What a pad's buttons are is the app's to say (padKeys).
-std::optional<KeyCode> keyFor(SDL_GameControllerButton button) {
+std::optional<PadButton> padButtonOf(SDL_GameControllerButton button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A:
-            return padKeys().mainButton;
+            return PadButton::A;
         case SDL_CONTROLLER_BUTTON_B:
-            return padKeys().secondButton;
+            return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadButton::Y;
         case SDL_CONTROLLER_BUTTON_BACK:
-            return padKeys().backButton;
+            return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return PadButton::Guide;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return PadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::DPadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::DPadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::DPadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::DPadRight;
         default:
             return std::nullopt;
     }
@@ -72,8 +95,6 @@ std::optional<KeyCode> keyFor(SDL_GameControllerButton button) {
 // The right trigger counts as held past half its travel and as let go below a quarter, so a
 // finger resting near the middle does not flicker its key.
 constexpr Sint16 kTriggerHeld = 16384, kTriggerLetGo = 8192;
-// Inputs of a pad are its buttons; the right trigger is one past the last button.
-constexpr int kRightTrigger = SDL_CONTROLLER_BUTTON_MAX;
 
 }  // namespace
 
@@ -82,34 +103,9 @@ SdlInput::~SdlInput() {
 }
 
 void SdlInput::padRemoved(std::int32_t pad) {
-    // What the pad held is let go: a control held as it is unplugged must not
-    // stay held.
-    for (auto it = held_.begin(); it != held_.end();) {
-        if (it->pad == pad) {
-            HeldInput input = *it++;
-            padInput(input.pad, input.input, input.key, false);
-        } else {
-            ++it;
-        }
-    }
+    // What the pad held is let go: a control held as it is unplugged must not stay held.
+    pads_.padGone(pad);
     closeGamePad(pad);
-}
-
-void SdlInput::padInput(std::int32_t pad, int input, KeyCode key, bool down) {
-    auto holds = [this, key] {
-        return std::any_of(held_.begin(), held_.end(),
-                           [key](const HeldInput& h) { return h.key == key; });
-    };
-    const bool wasHeld = holds();
-    if (down)
-        held_.insert({pad, input, key});
-    else
-        held_.erase({pad, input, key});
-    const bool isHeld = holds();
-    if (isHeld && !wasHeld)
-        input::keyPressed(key);
-    else if (wasHeld && !isHeld)
-        input::keyReleased(key);
 }
 
 void SdlInput::pollEvents() {
@@ -234,17 +230,17 @@ void SdlInput::handle(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             const auto button = static_cast<SDL_GameControllerButton>(e.cbutton.button);
-            if (auto key = keyFor(button))
-                padInput(e.cbutton.which, button, *key, e.type == SDL_CONTROLLERBUTTONDOWN);
+            if (auto pad = padButtonOf(button))
+                pads_.set(e.cbutton.which, *pad, e.type == SDL_CONTROLLERBUTTONDOWN);
             break;
         }
         case SDL_CONTROLLERAXISMOTION:
-            if (e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT || !padKeys().rightTrigger)
+            if (e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
                 break;
             if (e.caxis.value >= kTriggerHeld)
-                padInput(e.caxis.which, kRightTrigger, *padKeys().rightTrigger, true);
+                pads_.set(e.caxis.which, PadButton::RightTrigger, true);
             else if (e.caxis.value < kTriggerLetGo)
-                padInput(e.caxis.which, kRightTrigger, *padKeys().rightTrigger, false);
+                pads_.set(e.caxis.which, PadButton::RightTrigger, false);
             break;
         default:
             break;

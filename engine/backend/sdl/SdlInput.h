@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/base/Geometry.h"
+#include "engine/core/GamePad.h"
 #include "engine/core/KeyCode.h"
 
 struct SDL_Window;
@@ -20,9 +21,8 @@ namespace mk::sdl {
 // keys and game pad buttons as key codes, and what the window tells about itself (closed,
 // resized, to the background and back) as calls to its owner.
 //
-// A game pad is opened when it is plugged in (or found at start) and closed when it goes. Its
-// main button (A, the south one) and its right trigger are the Space key, held while either
-// is held; its B and Back buttons are the back key.
+// A game pad is opened when it is plugged in (or found at start) and closed when it goes; its
+// inputs become the keys the app gave them (padKeys) through PadInput.
 class SdlInput {
 public:
     struct WindowHandlers {
@@ -54,9 +54,6 @@ private:
 
     // A pad (by SDL's joystick instance id) was unplugged.
     void padRemoved(std::int32_t pad);
-    // One input of one pad that acts as `key` went down or up; the key is pressed when the
-    // first such input goes down and released when the last one comes up.
-    void padInput(std::int32_t pad, int input, KeyCode key, bool down);
 
     SDL_Window* window_;
     WindowHandlers handlers_;
@@ -64,13 +61,7 @@ private:
     bool hadFocus_ = false;
     std::map<std::int64_t, int> fingers_;
     int nextFinger_ = 1;  // 0 is the mouse
-    struct HeldInput {
-        std::int32_t pad;
-        int input;
-        KeyCode key;
-        auto operator<=>(const HeldInput&) const = default;
-    };
-    std::set<HeldInput> held_;
+    PadInput pads_;
 };
 
 }  // namespace mk::sdl

@@ -106,6 +106,7 @@ TEST(ScriptParse, ReadsARecordingsHeaderKeysAndLastLine) {
         "wait 2166.6666666666665\n"
         "press space\n"
         "release f9\n"
+        "pad start\n"
         "size 720 1280\n"
         "quit\n"
         "expect 12 3 0123abcd\n";
@@ -121,16 +122,18 @@ TEST(ScriptParse, ReadsARecordingsHeaderKeysAndLastLine) {
     EXPECT_EQ(script->files[0].bytes, save);
     EXPECT_FALSE(script->files[1].bytes);
     const auto& c = script->commands;
-    ASSERT_EQ(c.size(), 5u);
+    ASSERT_EQ(c.size(), 6u);
     // A recording's wait keeps every digit: 97500 frames, not one more or less.
     EXPECT_DOUBLE_EQ(c[0].seconds * 45, 97500);
     EXPECT_EQ(c[1].kind, Kind::Press);
     EXPECT_EQ(c[1].text, "space");
     EXPECT_EQ(c[2].kind, Kind::Release);
-    EXPECT_EQ(c[3].kind, Kind::Size);
+    EXPECT_EQ(c[3].kind, Kind::Pad);
+    EXPECT_EQ(c[3].text, "start");
+    EXPECT_EQ(c[4].kind, Kind::Size);
     ASSERT_TRUE(script->expect);
     EXPECT_EQ(*script->expect, (SessionSummary{{12, 3}, "0123abcd"}));
-    EXPECT_EQ(script->expectLine, 10);
+    EXPECT_EQ(script->expectLine, 11);
     EXPECT_EQ(summaryLine(*script->expect), "expect 12 3 0123abcd");
 }
 
@@ -142,6 +145,8 @@ TEST(ScriptParse, RefusesBrokenRecordingLines) {
         {"press", "s.txt:1: expected press KEY"},
         {"press home", "s.txt:1: expected a key"},
         {"release SPACE", "s.txt:1: expected a key"},
+        {"pad", "s.txt:1: expected pad BUTTON"},
+        {"pad select", "s.txt:1: expected a pad button"},
         {"size 10", "s.txt:1: expected size WIDTH HEIGHT"},
         {"size 0 10", "s.txt:1: expected a whole number of pixels"},
         {"size 10.5 10", "s.txt:1: expected a whole number of pixels"},

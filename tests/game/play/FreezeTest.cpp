@@ -98,8 +98,8 @@ TEST_F(FreezeTest, ThePresentationKeepsItsTimeline) {
     view->removeFromParent();
     harness->step();
     view = FreezeView::create({.oddsId = 1, .games = 1, .mode = 1});
-    int codes = 0;
-    view->setCallback([&codes](int code) { codes += code == 3; });
+    int done = 0;
+    view->setOnDone([&done] { ++done; });
     game->addChild(view, 30);
     const double opened = harness->time();
     mk::Node* stage = nullptr;
@@ -160,11 +160,11 @@ TEST_F(FreezeTest, ThePresentationKeepsItsTimeline) {
     EXPECT_EQ(plays("result0"), musicBefore + 1);
     EXPECT_EQ(plays("result02"), 1) << "odds id 1 plays the 1/2 music";
     while (harness->time() - tapped < 1.0 - frame - 1e-9) harness->step();
-    EXPECT_EQ(codes, 0);
+    EXPECT_EQ(done, 0);
     harness->advance(2 * frame);
-    EXPECT_EQ(codes, 1);
+    EXPECT_EQ(done, 1);
     harness->advance(0.5);
-    EXPECT_EQ(codes, 1);
+    EXPECT_EQ(done, 1);
 }
 
 TEST_F(FreezeTest, TelopsByOddsId) {

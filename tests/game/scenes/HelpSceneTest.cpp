@@ -21,7 +21,7 @@ protected:
     HelpScene* open() {
         help = HelpScene::create();
         owner->addChild(help, 10);
-        help->setCallback([this](int code) { codes.push_back(code); });
+        help->setOnClosed([this] { ++reports; });
         harness->advance(0.5);  // the fade-in
         return help;
     }
@@ -50,7 +50,7 @@ protected:
     }
 
     HelpScene* help = nullptr;
-    std::vector<int> codes;
+    int reports = 0;  // times the view reported
 };
 
 TEST_F(HelpSceneTest, MovementBeforeReleaseDecidesBetweenClosingAndPaging) {
@@ -72,11 +72,11 @@ TEST_F(HelpSceneTest, MovementBeforeReleaseDecidesBetweenClosingAndPaging) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        codes.clear();
+        reports = 0;
         open();
         trace(centre, c.moves);
         harness->advance(0.4);
-        EXPECT_EQ(codes, c.closes ? std::vector<int>{4} : std::vector<int>{});
+        EXPECT_EQ(reports, c.closes ? 1 : 0);
         if (!c.closes) {
             EXPECT_EQ(pages()->getCurrentPageIndex(), c.page);
             help->removeFromParent();
@@ -132,7 +132,7 @@ TEST_F(HelpSceneTest, LinkAreasOpenTheirPagesWithoutClosing) {
 
     EXPECT_EQ(linksOpened(), (std::vector<std::string>{Links::kMakerSocial1, Links::kMakerSocial2,
                                                        Links::kMakerSocial1}));
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
     EXPECT_EQ(touchesBelow, 0);
 }
 
@@ -147,7 +147,7 @@ TEST_F(HelpSceneTest, ALinkTouchedTwiceWithinASecondOpensOnce) {
     harness->advance(0.6);
     EXPECT_EQ(linksOpened(), std::vector<std::string>{Links::kMakerSocial2});
     // The blocked area still takes the touch, so the second tap does not close the help.
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
     EXPECT_TRUE(helpIsOpen());
     harness->tap(at);  // free again
     EXPECT_EQ(linksOpened(),
@@ -162,12 +162,12 @@ TEST_F(HelpSceneTest, ClosingReportsOnceAndSwitchesTheLinksOff) {
     ASSERT_NE(first, nullptr);
     first->retain();  // kept to look at after the help is gone
     harness->tap(Vec2(288, 300));
-    EXPECT_EQ(codes, std::vector<int>{4});
+    EXPECT_EQ(reports, 1);
     EXPECT_FALSE(first->isTouchEnabled());
     harness->tap(Vec2(288, 300));  // during the fade
     harness->tap(mk::Harness::centreOf(first));
     harness->advance(0.4);
-    EXPECT_EQ(codes, std::vector<int>{4});
+    EXPECT_EQ(reports, 1);
     EXPECT_TRUE(linksOpened().empty());
     EXPECT_FALSE(helpIsOpen());
     first->release();
@@ -185,7 +185,7 @@ TEST_F(HelpSceneTest, ASecondFingerNeitherClosesNorReachesTheTitle) {
     harness->step();
     harness->touchUp(start + Vec2(-40, 0), 0);
     harness->advance(0.4);
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
     EXPECT_EQ(pages()->getCurrentPageIndex(), 1);
     EXPECT_EQ(touchesBelow, 0);
 }
@@ -198,7 +198,7 @@ TEST_F(HelpSceneTest, ACancelledSwipeLeavesTheNextTouchATap) {
     harness->touchCancel();
     harness->step();
     harness->tap(Vec2(288, 512));
-    EXPECT_EQ(codes, std::vector<int>{4});
+    EXPECT_EQ(reports, 1);
 }
 
 // Draws the first and the last page as the player sees them; with MK_SHOTS_DIR set the frames

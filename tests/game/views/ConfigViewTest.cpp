@@ -157,7 +157,7 @@ TEST_F(SettingsTest, DuringTheEntranceOnlyCloseWorksAndItReportsAtOnce) {
     EXPECT_TRUE(button("Btn_Close_Config")->isTouchEnabled());
 
     tap(button("Btn_Close_Config"));
-    EXPECT_EQ(codes, std::vector<int>{6});
+    EXPECT_EQ(reports, 1);
     EXPECT_EQ(plays("Btn01_OFF"), 1);
     harness->advance(0.35);
     EXPECT_EQ(harness->find("PANEL_CONFIG1"), nullptr);
@@ -174,14 +174,14 @@ TEST_F(SettingsTest, ACloseLateInTheEntranceKeepsEverythingOff) {
                              "Btn_Vive", "Btn_Close_Config"})
         EXPECT_FALSE(button(name)->isTouchEnabled()) << name;
     for (int i = 0; i < 6; ++i) EXPECT_FALSE(lever(i)->isTouchEnabled()) << i;
-    EXPECT_EQ(codes, std::vector<int>{6});
+    EXPECT_EQ(reports, 1);
 }
 
 TEST_F(SettingsTest, ClosingSlidesEverythingDownAndFades) {
     ASSERT_NE(open(), nullptr);
     tap(button("Btn_Se_Plus"));  // a replaced tip closes with the rest
     tap(button("Btn_Close_Config"));
-    EXPECT_EQ(codes, std::vector<int>{6});
+    EXPECT_EQ(reports, 1);
     tap(button("Btn_Se_Plus"));
     EXPECT_EQ(setting(savekey::kSeVolume), 6);
     harness->advance(0.25);
@@ -193,7 +193,7 @@ TEST_F(SettingsTest, ClosingSlidesEverythingDownAndFades) {
     EXPECT_LT(view->bgmTip()->tipLayer()->getOpacity(), 60);
     harness->advance(0.1);
     EXPECT_EQ(owner->getChildrenCount(), 0);
-    EXPECT_EQ(codes, std::vector<int>{6});
+    EXPECT_EQ(reports, 1);
     EXPECT_EQ(touchesBelow, 0);
 }
 
@@ -212,7 +212,7 @@ TEST_F(SettingsTest, TouchesAroundThePanelsNeverReachTheOwner) {
     harness->tap(Vec2(288, 900));
     harness->tap(Vec2(10, 10));
     EXPECT_EQ(touchesBelow, 0);
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
 }
 
 TEST_F(SettingsTest, AGreyTintWhileHeldAndWhiteWhenCancelled) {
@@ -234,26 +234,23 @@ TEST_F(SettingsTest, AMissingPictureYieldsNoViewRatherThanASheetWithoutClose) {
     EXPECT_EQ(ConfigView::create(), nullptr);
 }
 
-TEST_F(SettingsTest, TipPanelsShowTheirLevelAndReportTheirOwnCodes) {
+TEST_F(SettingsTest, TipPanelsShowTheirLevelAndReportTheirDeletion) {
     struct Case {
         bool music;
         int level, shown;
         float firstX;
-        int code;
     };
     // A level beyond the ten the panel has room for (a damaged record) draws ten pips.
-    const Case cases[] = {{false, 0, 0, 148, 2},
-                          {false, 10, 10, 148, 2},
-                          {true, 7, 7, 752, 3},
-                          {true, 15, 10, 752, 3}};
+    const Case cases[] = {
+        {false, 0, 0, 148}, {false, 10, 10, 148}, {true, 7, 7, 752}, {true, 15, 10, 752}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.music) + " level " + std::to_string(c.level));
         setSetting(c.music ? savekey::kBgmVolume : savekey::kSeVolume, c.level);
         VolumeTipPanel* tip = c.music ? static_cast<VolumeTipPanel*>(BgmTipPanel::create())
                                       : static_cast<VolumeTipPanel*>(SeTipPanel::create());
         ASSERT_NE(tip, nullptr);
-        std::vector<int> reported;
-        tip->setCallback([&](int code) { reported.push_back(code); });
+        int deleted = 0;
+        tip->setOnDeleted([&] { ++deleted; });
         owner->addChild(tip);
         tip->tipAction(0);
         EXPECT_NEAR(tip->tipLayer()->getPosition().y, -30, 0.5);
@@ -266,7 +263,7 @@ TEST_F(SettingsTest, TipPanelsShowTheirLevelAndReportTheirOwnCodes) {
                             c.firstX + 28.0f * static_cast<float>(c.shown - 1));
         }
         tip->tipDelete();
-        EXPECT_EQ(reported, std::vector<int>{c.code});
+        EXPECT_EQ(deleted, 1);
         EXPECT_EQ(tip->getParent(), nullptr);
     }
 }

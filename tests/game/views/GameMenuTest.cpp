@@ -33,7 +33,7 @@ protected:
     GameMenu* open() {
         view = GameMenu::create();
         owner->addChild(view, 10);
-        view->setCallback([this](int code) { codes.push_back(code); });
+        view->setOnClosed([this] { ++reports; });
         harness->advance(0.5);  // the slide in
         return view;
     }
@@ -50,7 +50,7 @@ protected:
     mk::Color3B tintOf(const std::string& name) { return harness->find(name)->getColor(); }
 
     GameMenu* view = nullptr;
-    std::vector<int> codes;
+    int reports = 0;  // times the view reported
 };
 
 // The sheet starts above the screen with the tab where the game scene's own tab stands, then
@@ -58,7 +58,7 @@ protected:
 TEST_F(GameMenuTest, SheetDropsFromTheTopEdgeAndGoesBackUpOnAnUpwardSwipe) {
     view = GameMenu::create();
     owner->addChild(view, 10);
-    view->setCallback([this](int code) { codes.push_back(code); });
+    view->setOnClosed([this] { ++reports; });
     EXPECT_FLOAT_EQ(tabBox().maxY(), 932);
     harness->advance(0.5);
     EXPECT_NEAR(tabBox().maxY(), 211, 0.5);
@@ -66,9 +66,9 @@ TEST_F(GameMenuTest, SheetDropsFromTheTopEdgeAndGoesBackUpOnAnUpwardSwipe) {
     takeSounds();
 
     swipeTab(-80);  // downwards: ignored
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
     swipeTab(80);
-    EXPECT_EQ(codes, std::vector<int>{1});
+    EXPECT_EQ(reports, 1);
     EXPECT_EQ(takeSounds(), std::vector<std::string>{"Swipe_CLOSE"});
     auto* turbo = dynamic_cast<mk::Button*>(harness->find("Btn_Swipe_Turbo"));
     EXPECT_FALSE(turbo->isTouchEnabled());
@@ -80,7 +80,7 @@ TEST_F(GameMenuTest, SheetDropsFromTheTopEdgeAndGoesBackUpOnAnUpwardSwipe) {
     const Vec2 openTab(288, 193);
     harness->swipe(openTab, openTab + Vec2(0, 60), 0.07);
     harness->step();
-    EXPECT_EQ(codes, std::vector<int>{1});
+    EXPECT_EQ(reports, 1);
     harness->advance(0.3);
     EXPECT_EQ(harness->find("Swipe_Tab"), nullptr);
     EXPECT_EQ(findType<GameMenu>(owner), nullptr);
@@ -96,7 +96,7 @@ TEST_F(GameMenuTest, ButtonReleasedAfterTheCloseBeganDoesNothing) {
     Vec2 from = centre("Swipe_Tab");
     harness->swipe(from, from + Vec2(0, 80), 0.15, 0);
     harness->step();
-    ASSERT_EQ(codes, std::vector<int>{1});
+    ASSERT_EQ(reports, 1);
     // The finger follows the button up with the sheet and lets go on it.
     const Vec2 onButton = centre("Btn_Swipe_Exit");
     harness->touchMove(onButton, 1);
@@ -219,7 +219,7 @@ TEST_F(GameMenuTest, SettingsViewOpensOverTheMenuAndBlocksItUntilItReportsSix) {
     harness->tap(centre("Btn_Swipe_Turbo"));
     harness->tap(centre("Btn_Swipe_Exit"));
     harness->step();
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
     EXPECT_EQ(store->getInt(kSettingsRecord, kAutoTurbo), turboBefore);
     EXPECT_EQ(view->pauseView(), nullptr);
 
@@ -246,7 +246,7 @@ TEST_F(GameMenuTest, LeaveOpensThePauseDialogAndTheBackKeyReturnsOnlyAfterCancel
     EXPECT_EQ(harness->find("Swipe_Pause_Dim")->getOpacity(), 178);
 
     swipeTab(80);  // the dialog covers the tab
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
 
     harness->tapNode("Btn_Pause_Cancel");
     EXPECT_EQ(view->pauseView(), nullptr);
@@ -257,7 +257,7 @@ TEST_F(GameMenuTest, LeaveOpensThePauseDialogAndTheBackKeyReturnsOnlyAfterCancel
     EXPECT_EQ(harness->find("Swipe_Pause_Dim"), nullptr);
     harness->advance(0.1);
     swipeTab(80);  // the menu works again
-    EXPECT_EQ(codes, std::vector<int>{1});
+    EXPECT_EQ(reports, 1);
 }
 
 TEST_F(GameMenuTest, LeavingFromThePauseDialogReplacesTheScene) {
@@ -268,7 +268,7 @@ TEST_F(GameMenuTest, LeavingFromThePauseDialogReplacesTheScene) {
     harness->tapNode("Btn_Pause_Title");
     harness->advance(1.3);
     EXPECT_NE(harness->scene(), playScene);
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
 }
 
 // Pictures of the menu for a look at the layout; each one is checked to show what it claims.

@@ -13,10 +13,10 @@ protected:
     void open() {
         view = GameOverView::create();
         owner->addChild(view, 20);
-        view->setCallback([this](int code) { codes.push_back(code); });
+        view->setOnBack([this] { ++reports; });
     }
     GameOverView* view = nullptr;
-    std::vector<int> codes;
+    int reports = 0;  // times the view reported
 };
 
 TEST_F(GameOverViewTest, TheBackButtonWakesAfterTheEntranceAndActsOnTouchDown) {
@@ -25,11 +25,11 @@ TEST_F(GameOverViewTest, TheBackButtonWakesAfterTheEntranceAndActsOnTouchDown) {
     Vec2 button = mk::Harness::centreOf(harness->find("BTN_TITLE_GOV"));
     harness->advance(0.9);
     harness->tap(button);
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
     EXPECT_EQ(touchesBelow, 0);
     harness->advance(0.3);
     harness->touchDown(button);
-    EXPECT_EQ(codes, std::vector<int>{5});
+    EXPECT_EQ(reports, 1);
     harness->touchUp(button);
     harness->step();
     EXPECT_EQ(harness->find("LAYER_BG_GOV"), nullptr);

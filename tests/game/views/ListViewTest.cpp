@@ -25,7 +25,7 @@ protected:
         EXPECT_NE(list, nullptr);
         owner->addChild(list, 10);
         list->createView(content);
-        list->setCallback([this](int code) { codes.push_back(code); });
+        list->setOnClosed([this] { ++reports; });
         harness->advance(0.5);  // the entrance
         return list;
     }
@@ -44,7 +44,7 @@ protected:
     bool listIsGone() const { return owner->getChildrenCount() == 0; }
 
     ListView* list = nullptr;
-    std::vector<int> codes;
+    int reports = 0;  // times the view reported
 };
 
 // --- how the mode buttons are drawn -----------------------------------------------------
@@ -180,7 +180,7 @@ TEST_F(ListViewTest, ChoosingAnOpenModeStoresItReportsOnceAndCloses) {
     open(ListView::Content::ModeSelect);
     harness->tap(centreOfMode(12));
     EXPECT_EQ(gameMode(), 12);
-    EXPECT_EQ(codes, std::vector<int>{1});
+    EXPECT_EQ(reports, 1);
     EXPECT_EQ(soundsPlayed("Mode_CLOSE.wav"), 1);
     EXPECT_FALSE(anyModeButtonTouchable());
     EXPECT_FALSE(dynamic_cast<mk::Button*>(harness->find("BTN_CLOSE"))->isTouchEnabled());
@@ -188,7 +188,7 @@ TEST_F(ListViewTest, ChoosingAnOpenModeStoresItReportsOnceAndCloses) {
     harness->tap(closeCentre());
     harness->advance(0.35);
     EXPECT_TRUE(listIsGone());
-    EXPECT_EQ(codes, std::vector<int>{1});
+    EXPECT_EQ(reports, 1);
     EXPECT_EQ(gameMode(), 12);
 }
 
@@ -198,7 +198,7 @@ TEST_F(ListViewTest, ALockedModeCannotBeChosen) {
     harness->tap(centreOfMode(16));
     harness->advance(0.4);
     EXPECT_EQ(gameMode(), 0);
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
     EXPECT_FALSE(listIsGone());
     EXPECT_EQ(touchesBelow, 0);
 }
@@ -213,10 +213,24 @@ TEST_F(ListViewTest, OnlyTheFirstHeldButtonCountsAndATitleTurnsGreenWhileHeld) {
     EXPECT_EQ(modeButton(2)->getTitleColor(), (mk::Color3B{255, 255, 255}));
     harness->touchUp(centreOfMode(2), 1);
     harness->step();
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
     harness->touchUp(centreOfMode(1), 0);
     EXPECT_EQ(gameMode(), 1);
-    EXPECT_EQ(codes, std::vector<int>{1});
+    EXPECT_EQ(reports, 1);
+}
+
+// The panel tells its owner which mode was chosen, as it stores it.
+TEST_F(ListViewTest, TheModePanelReportsTheModeItStored) {
+    store->setInt(5, savekey::kUnlocked, 1);
+    ModePanel* panel = ModePanel::create();
+    ASSERT_NE(panel, nullptr);
+    std::vector<int> chosen;
+    panel->setOnChosen([&chosen](int mode) { chosen.push_back(mode); });
+    owner->addChild(panel, 10);
+    harness->advance(0.5);
+    harness->tap(centreOfMode(5));
+    EXPECT_EQ(chosen, std::vector<int>{5});
+    EXPECT_EQ(gameMode(), 5);
 }
 
 TEST_F(ListViewTest, SlidingOffAButtonReleasesTheHoldWithoutChoosing) {
@@ -224,10 +238,10 @@ TEST_F(ListViewTest, SlidingOffAButtonReleasesTheHoldWithoutChoosing) {
     harness->touchDown(centreOfMode(0));
     harness->touchMove(Vec2(20, 20));
     harness->touchUp(Vec2(20, 20));
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
     EXPECT_EQ(modeButton(0)->getTitleColor(), (mk::Color3B{255, 255, 255}));
     harness->tap(centreOfMode(0));  // the hold was freed, so a new press chooses
-    EXPECT_EQ(codes, std::vector<int>{1});
+    EXPECT_EQ(reports, 1);
 }
 
 // --- closing --------------------------------------------------------------------------------
@@ -238,13 +252,13 @@ TEST_F(ListViewTest, TheCloseButtonReportsOnceAndSwitchesTheModeButtonsOff) {
     harness->touchDown(closeCentre());
     EXPECT_EQ(harness->find("BTN_CLOSE")->getColor(), (mk::Color3B{128, 128, 128}));
     harness->touchUp(closeCentre());
-    EXPECT_EQ(codes, std::vector<int>{1});
+    EXPECT_EQ(reports, 1);
     EXPECT_EQ(soundsPlayed("Mode_CLOSE.wav"), 1);
     EXPECT_FALSE(anyModeButtonTouchable());
     harness->tap(centreOfMode(0));
     harness->advance(0.35);
     EXPECT_TRUE(listIsGone());
-    EXPECT_EQ(codes, std::vector<int>{1});
+    EXPECT_EQ(reports, 1);
     EXPECT_EQ(gameMode(), 4);
 }
 
@@ -258,7 +272,7 @@ TEST_F(ListViewTest, AFingerLeftOnTheOtherControlCannotReportASecondTime) {
     for (const Case& c :
          {Case{"mode released first", true, 0}, Case{"close released first", false, 7}}) {
         SCOPED_TRACE(c.what);
-        codes.clear();
+        reports = 0;
         store->setInt(19, savekey::kGameMode, 7);
         open(ListView::Content::ModeSelect);
         const Vec2 mode = centreOfMode(0), close = closeCentre();
@@ -273,7 +287,7 @@ TEST_F(ListViewTest, AFingerLeftOnTheOtherControlCannotReportASecondTime) {
             harness->touchUp(mode, 0);
         }
         harness->advance(0.35);
-        EXPECT_EQ(codes, std::vector<int>{1});
+        EXPECT_EQ(reports, 1);
         EXPECT_EQ(gameMode(), c.expectedMode);
         EXPECT_TRUE(listIsGone());
     }
@@ -284,7 +298,7 @@ TEST_F(ListViewTest, TheListSwallowsEveryTouchWhileItIsOpen) {
     harness->tap(Vec2(10, 10));
     harness->tap(Vec2(288, 600));
     EXPECT_EQ(touchesBelow, 0);
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
 }
 
 // --- what the container hosts -------------------------------------------------------------
@@ -312,6 +326,8 @@ TEST_F(ListViewTest, EachContentFillsTheBackdropOnce) {
         ASSERT_NE(backdrop, nullptr);
         std::vector<std::string> hosted;
         for (mk::Node* child : backdrop->getChildren()) {
+            if (child->getName() == "Dodai_Foot")
+                continue;  // the plate's own lower end
             hosted.push_back(child->typeName());
             EXPECT_TRUE(child->isCascadeOpacityEnabled()) << child->typeName();
             EXPECT_EQ(child->getLocalZOrder(), 10);
@@ -331,7 +347,7 @@ TEST_F(ListViewTest, EntranceAndExitMoveTheBackdropAndTheCloseButton) {
     list = ListView::create();
     owner->addChild(list, 10);
     list->createView(ListView::Content::Statistics);
-    list->setCallback([this](int code) { codes.push_back(code); });
+    list->setOnClosed([this] { ++reports; });
     mk::Node* backdrop = harness->find("Dodai");
     mk::Node* close = harness->find("BTN_CLOSE");
     EXPECT_EQ(backdrop->getPosition(), Vec2(288, 2000));
@@ -353,14 +369,14 @@ TEST_F(ListViewTest, EntranceAndExitMoveTheBackdropAndTheCloseButton) {
     EXPECT_LT(close->getPositionY(), 160);
     harness->advance(0.2);
     EXPECT_TRUE(listIsGone());
-    EXPECT_EQ(codes, std::vector<int>{1});
+    EXPECT_EQ(reports, 1);
 }
 
 TEST_F(ListViewTest, ClosingDuringTheEntranceLeavesCleanly) {
     list = ListView::create();
     owner->addChild(list, 10);
     list->createView(ListView::Content::ModeSelect);
-    list->setCallback([this](int code) { codes.push_back(code); });
+    list->setOnClosed([this] { ++reports; });
     harness->advance(0.2);
     mk::Node* backdrop = harness->find("Dodai");
     list->Event_List_Close(harness->find("BTN_CLOSE"), mk::Button::TouchEventType::Ended);
@@ -368,7 +384,7 @@ TEST_F(ListViewTest, ClosingDuringTheEntranceLeavesCleanly) {
     EXPECT_GT(backdrop->getPositionY(), 1500) << "the entrance ease must not pull it back";
     harness->advance(0.1);
     EXPECT_TRUE(listIsGone());
-    EXPECT_EQ(codes, std::vector<int>{1});
+    EXPECT_EQ(reports, 1);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ protected:
         TitleTest::SetUp();
         mk::Scene* scene = makeOwnerScene();
         view = LoginBonusView::create();
-        view->setCallback([this](int code) { codes.push_back(code); });
+        view->setOnTaken([this] { ++reports; });
         owner->addChild(view, 10);
         mk::Director::getInstance()->runWithScene(scene);
         harness->step();
@@ -25,7 +25,7 @@ protected:
     int opacityOf(const std::string& name) const { return harness->find(name)->getOpacity(); }
 
     LoginBonusView* view = nullptr;
-    std::vector<int> codes;
+    int reports = 0;  // times the view reported
 };
 
 TEST_F(LoginBonusViewTest, EntranceRevealsThePartsOnTime) {
@@ -51,15 +51,15 @@ TEST_F(LoginBonusViewTest, TakeButtonWaitsForTheEntranceThenReportsOnceOnTouchDo
     harness->advance(2.2);
     harness->tap(take);
     harness->step();
-    EXPECT_TRUE(codes.empty()) << "still disabled before 2.3 s";
+    EXPECT_EQ(reports, 0) << "still disabled before 2.3 s";
 
     harness->advance(0.2);
     harness->touchDown(take);
-    EXPECT_EQ(codes, std::vector<int>{5}) << "reports on touch down, before the release";
+    EXPECT_EQ(reports, 1) << "reports on touch down, before the release";
     harness->touchUp(take);
     harness->tap(take);
     harness->step();
-    EXPECT_EQ(codes, std::vector<int>{5});
+    EXPECT_EQ(reports, 1);
 
     harness->advance(0.35);
     EXPECT_EQ(findType("LoginBonusView"), nullptr) << "removed itself 0.3 s after the take";
@@ -71,5 +71,5 @@ TEST_F(LoginBonusViewTest, SwallowsEveryTouchWhileItIsUp) {
     harness->tap(mk::Vec2(20, 1000));
     harness->step();
     EXPECT_EQ(touchesBelow, 0);
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
 }

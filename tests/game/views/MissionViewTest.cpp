@@ -14,11 +14,11 @@ protected:
         view = MissionView::create();
         owner->addChild(view, 30);
         view->createView(entrance);
-        view->setCallback([this](int code) { codes.push_back(code); });
+        view->setOnClosed([this] { ++reports; });
         return view;
     }
     MissionView* view = nullptr;
-    std::vector<int> codes;
+    int reports = 0;  // times the view reported
 };
 
 TEST_F(MissionViewTest, TextRepeatsTheStepsNumberInBothPlaces) {
@@ -41,22 +41,22 @@ TEST_F(MissionViewTest, OkActsOnTouchDownOnlyOnceItIsActive) {
     for (Case c :
          {Case{MissionView::Entrance::Plain, 1.3}, Case{MissionView::Entrance::Animated, 1.0}}) {
         SCOPED_TRACE(c.entrance == MissionView::Entrance::Plain ? "plain" : "animated");
-        codes.clear();
+        reports = 0;
         touchesBelow = 0;
         open(c.entrance);
         Vec2 ok = mk::Harness::centreOf(harness->find("BTN_CLOSE_MV"));
 
         harness->advance(c.activeAt - 0.1);
         harness->tap(ok);
-        EXPECT_TRUE(codes.empty());
+        EXPECT_EQ(reports, 0);
         EXPECT_EQ(touchesBelow, 0);
 
         harness->advance(0.2);
         harness->touchDown(ok);
-        EXPECT_EQ(codes, std::vector<int>{6});  // at the moment the finger goes down
+        EXPECT_EQ(reports, 1);  // at the moment the finger goes down
         harness->touchUp(ok);
         harness->tap(ok);
-        EXPECT_EQ(codes, std::vector<int>{6});
+        EXPECT_EQ(reports, 1);
         harness->advance(0.2);
         EXPECT_EQ(harness->find("BTN_CLOSE_MV"), nullptr);
         EXPECT_EQ(touchesBelow, 0);

@@ -14,7 +14,7 @@ protected:
         view = PauseView::create();
         owner->addChild(view, 9999);
         view->createView(kind);
-        view->setCallback([this](int code) { codes.push_back(code); });
+        view->setOnCancel([this] { ++reports; });
         harness->advance(0.7);  // the entrance
         return view;
     }
@@ -24,7 +24,7 @@ protected:
     }
 
     PauseView* view = nullptr;
-    std::vector<int> codes;
+    int reports = 0;  // times the view reported
 };
 
 TEST_F(PauseViewTest, BackToTitleLeavesWithoutWritingTheSaveFile) {
@@ -39,7 +39,7 @@ TEST_F(PauseViewTest, BackToTitleLeavesWithoutWritingTheSaveFile) {
     EXPECT_NE(harness->scene(), playScene);
     EXPECT_EQ(saveFileBytes(), before);
     EXPECT_EQ(store->getInt(19, "総遊戯開始回数"), 42);
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
 }
 
 TEST_F(PauseViewTest, ExitWritesAtOnceAndEndsTheAppAfterTheFade) {
@@ -57,7 +57,7 @@ TEST_F(PauseViewTest, ExitWritesAtOnceAndEndsTheAppAfterTheFade) {
 TEST_F(PauseViewTest, CancelReportsTwoAndTheViewGoesAfterItsFade) {
     open(PauseView::Kind::LeavePlay);
     harness->tapNode("Btn_Pause_Cancel");
-    EXPECT_EQ(codes, std::vector<int>{2});
+    EXPECT_EQ(reports, 1);
     EXPECT_NE(harness->find("Btn_Pause_Cancel"), nullptr);
     harness->advance(0.25);
     EXPECT_EQ(harness->find("Btn_Pause_Cancel"), nullptr);
@@ -78,7 +78,7 @@ TEST_F(PauseViewTest, WithAFingerOnEachButtonOnlyTheFirstReleaseActs) {
         harness.reset();
         harness = std::make_unique<mk::Harness>();
         runOwnerScene();
-        codes.clear();
+        reports = 0;
         open(c.kind);
         mk::Scene* playScene = harness->scene();
         const int savesBefore = countEvents("save.write"), endsBefore = countEvents("app.end");
@@ -90,12 +90,12 @@ TEST_F(PauseViewTest, WithAFingerOnEachButtonOnlyTheFirstReleaseActs) {
         harness->touchUp(c.cancelFirst ? leave : cancel, c.cancelFirst ? 0 : 1);
         harness->advance(1.5);
         if (c.cancelFirst) {
-            EXPECT_EQ(codes, std::vector<int>{2});
+            EXPECT_EQ(reports, 1);
             EXPECT_EQ(harness->scene(), playScene);
             EXPECT_EQ(countEvents("save.write"), savesBefore);
             EXPECT_EQ(countEvents("app.end"), endsBefore);
         } else {
-            EXPECT_TRUE(codes.empty());
+            EXPECT_EQ(reports, 0);
             if (c.kind == K::LeavePlay)
                 EXPECT_NE(harness->scene(), playScene);
             else
@@ -111,7 +111,7 @@ TEST_F(PauseViewTest, EveryTouchDuringTheFadeIsSwallowed) {
     harness->tap(Vec2(288, 100));
     harness->tap(centre("Btn_Pause_Cancel"));
     EXPECT_EQ(touchesBelow, 0);
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
 }
 
 }  // namespace

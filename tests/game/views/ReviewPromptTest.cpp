@@ -15,13 +15,13 @@ protected:
         view = ReviewPrompt::create();
         owner->addChild(view, 10);
         view->createText(kind);
-        view->setCallback([this](int code) { codes.push_back(code); });
+        view->setOnClosed([this] { ++reports; });
         harness->advance(0.6);  // the dialog springs open
     }
     int item() { return store->getInt(20, "「オートレバー10」"); }
 
     ReviewPrompt* view = nullptr;
-    std::vector<int> codes;
+    int reports = 0;  // times the view reported
 };
 
 // The buttons and the message sit side by side inside the dialog: a tap on yes is never a tap
@@ -84,14 +84,14 @@ TEST_F(ReviewPromptTest, DrawnMessageStarsAndButtonsDoNotOverlap) {
 TEST_F(ReviewPromptTest, RewardedYesGrantsOnlyAnItemNotYetOwned) {
     for (int before : {0, 1, 2}) {
         SCOPED_TRACE(before);
-        codes.clear();
+        reports = 0;
         events.clear();
         store->setInt(20, "「オートレバー10」", before);
         open(ReviewPrompt::Kind::Rewarded);
         harness->tapNode("Btn_Review_Yes");
         EXPECT_EQ(item(), before == 0 ? 1 : before);
         EXPECT_EQ(countEvents("openLink"), 1);
-        EXPECT_EQ(codes, std::vector<int>{3});
+        EXPECT_EQ(reports, 1);
         harness->advance(0.4);
         EXPECT_EQ(harness->find("Btn_Review_Yes"), nullptr);
     }
@@ -110,7 +110,7 @@ TEST_F(ReviewPromptTest, NoNeverGrantsNorOpensTheStoreAndPlainYesOnlyOpensIt) {
     harness->tapNode("Btn_Review_Yes");
     EXPECT_EQ(countEvents("openLink"), 1);
     EXPECT_EQ(item(), 0);
-    EXPECT_EQ(codes, (std::vector<int>{3, 3, 3}));
+    EXPECT_EQ(reports, 3);
 }
 
 TEST_F(ReviewPromptTest, AfterOneReleaseTheOtherButtonIsDead) {
@@ -123,7 +123,7 @@ TEST_F(ReviewPromptTest, AfterOneReleaseTheOtherButtonIsDead) {
     harness->touchUp(no, 1);
     harness->touchUp(yes, 0);
     harness->advance(0.4);
-    EXPECT_EQ(codes, std::vector<int>{3});
+    EXPECT_EQ(reports, 1);
     EXPECT_EQ(item(), 0);
     EXPECT_EQ(touchesBelow, 0);
 }

@@ -32,7 +32,7 @@ protected:
         owner->addChild(view, 10);
         view->create_Se_Tip();
         view->create_Bgm_Tip();
-        view->setCallback([this](int code) { codes.push_back(code); });
+        view->setOnClosed([this] { ++reports; });
         if (entrance)
             harness->advance(0.7);
         return view;
@@ -65,5 +65,5 @@ protected:
     }
 
     ConfigView* view = nullptr;
-    std::vector<int> codes;
+    int reports = 0;  // times the view reported
 };

@@ -23,10 +23,10 @@ protected:
         UnlockAnnouncement* view = UnlockAnnouncement::create();
         owner->addChild(view, 30);
         view->createView(entrance);
-        view->setCallback([this](int code) { codes.push_back(code); });
+        view->setOnClosed([this] { ++reports; });
         return view;
     }
-    std::vector<int> codes;
+    int reports = 0;  // times the view reported
 };
 
 TEST_F(UnlockAnnouncementTest, TheDelayedFormIsSilentAndBlocksTouchesUntilItsButtonWakes) {
@@ -46,13 +46,13 @@ TEST_F(UnlockAnnouncementTest, TheDelayedFormIsSilentAndBlocksTouchesUntilItsBut
     EXPECT_EQ(plays("Attention"), 1);
     harness->advance(0.7);  // 2.0 s: not yet awake
     harness->tap(button);
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(reports, 0);
     harness->advance(0.2);
     harness->touchDown(button);
-    EXPECT_EQ(codes, std::vector<int>{7}) << "reports on touch-down";
+    EXPECT_EQ(reports, 1) << "reports on touch-down";
     harness->touchUp(button);
     harness->tap(button);
-    EXPECT_EQ(codes.size(), 1u);
+    EXPECT_EQ(reports, 1);
     harness->advance(0.4);
     EXPECT_EQ(harness->find("BTN_CLOSE_RV"), nullptr);
     EXPECT_EQ(touchesBelow, 0);
@@ -62,7 +62,7 @@ TEST_F(UnlockAnnouncementTest, AnEmptyListShowsNothingBlocksNothingAndEndsTheCha
     store->releaseList.clear();
     open(UnlockAnnouncement::Entrance::Immediate);
     harness->step();
-    EXPECT_EQ(codes, std::vector<int>{7});
+    EXPECT_EQ(reports, 1);
     EXPECT_EQ(owner->getChildrenCount(), 0);
     harness->tap(mk::Vec2(288, 512));
     EXPECT_EQ(touchesBelow, 1);

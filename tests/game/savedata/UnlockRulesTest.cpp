@@ -10,17 +10,17 @@
 #include "engine/io/FileUtils.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
-#include "game/views/UnlockAnnouncement.h"
+#include "game/savedata/UnlockRules.h"
 
 namespace {
 
 using Items = std::vector<std::string>;
 
-class CheckTest : public ::testing::Test {
+class UnlockRulesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("mk-check-" + std::to_string(::getpid()) + "-" +
+              ("mk-unlock-rules-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -33,6 +33,11 @@ protected:
         std::filesystem::remove_all(dir);
     }
     int item(const char* key) const { return s->getInt(20, key); }
+    // Runs the rules; true while items wait for their announcement.
+    bool evaluate() {
+        unlock::evaluate(*s);
+        return unlock::hasPending(*s);
+    }
 
     std::filesystem::path dir;
     SaveStore* s = nullptr;
@@ -42,7 +47,7 @@ void unlockAll(SaveStore* s) {
     for (int m = 1; m <= 18; ++m) s->setInt(m, "解放", 1);
 }
 
-TEST_F(CheckTest, EachRuleGrantsItsItemAndOpensItsModes) {
+TEST_F(UnlockRulesTest, EachRuleGrantsItsItemAndOpensItsModes) {
     struct Case {
         const char* rule;
         std::function<void(SaveStore*)> arrange;
@@ -80,7 +85,7 @@ TEST_F(CheckTest, EachRuleGrantsItsItemAndOpensItsModes) {
         std::filesystem::remove(SaveStore::filePath());
         s = SaveStore::getInstance();
         c.arrange(s);
-        EXPECT_TRUE(UnlockAnnouncement::Check(0));
+        EXPECT_TRUE(evaluate());
         EXPECT_EQ(s->releaseList, Items{c.item});
         EXPECT_EQ(item(c.item), 2);
         for (int m : c.opened) EXPECT_EQ(s->getInt(m, "解放"), 1) << m;
@@ -89,7 +94,7 @@ TEST_F(CheckTest, EachRuleGrantsItsItemAndOpensItsModes) {
 
 // The other side of every rule: with any one of its conditions short, including the item
 // already held, the rule grants nothing and opens nothing.
-TEST_F(CheckTest, ARuleWithOneConditionShortGrantsNothing) {
+TEST_F(UnlockRulesTest, ARuleWithOneConditionShortGrantsNothing) {
     using Step = std::function<void(SaveStore*)>;
     auto freeze = [](std::vector<int> modes) {
         return [modes](SaveStore* s) {
@@ -206,7 +211,7 @@ TEST_F(CheckTest, ARuleWithOneConditionShortGrantsNothing) {
             const int before = item(r.item);
             std::vector<int> locks;
             for (int m : r.opened) locks.push_back(s->getInt(m, "解放"));
-            UnlockAnnouncement::Check(0);
+            evaluate();
             EXPECT_EQ(item(r.item), before);
             EXPECT_EQ(std::count(s->releaseList.begin(), s->releaseList.end(), r.item), 0);
             for (std::size_t i = 0; i < r.opened.size(); ++i)
@@ -215,9 +220,9 @@ TEST_F(CheckTest, ARuleWithOneConditionShortGrantsNothing) {
     }
 }
 
-TEST_F(CheckTest, ClearingStepUpQueuesItsItemsInTheFixedOrder) {
+TEST_F(UnlockRulesTest, ClearingStepUpQueuesItsItemsInTheFixedOrder) {
     s->setInt(18, "1/2クリア回数", 1);
-    EXPECT_TRUE(UnlockAnnouncement::Check(0));
+    EXPECT_TRUE(evaluate());
     // D and E fire together; the queue follows the item order, not the rule order.
     EXPECT_EQ(s->releaseList, (Items{"「STEP-UPモード」", "「1/2~512モード」"}));
     EXPECT_EQ(s->getInt(18, "解放"), 1);
@@ -225,50 +230,50 @@ TEST_F(CheckTest, ClearingStepUpQueuesItsItemsInTheFixedOrder) {
     EXPECT_EQ(s->getInt(10, "解放"), 0);
 }
 
-TEST_F(CheckTest, ItemsGrantedElsewhereAreQueuedInOrderWithTheRest) {
+TEST_F(UnlockRulesTest, ItemsGrantedElsewhereAreQueuedInOrderWithTheRest) {
     s->setInt(20, "「オートレバー10」", 1);  // the review's yes
     s->setInt(0, "1/8192", 1);
     s->setInt(20, "「オートレバー5」", 1);  // a share
-    EXPECT_TRUE(UnlockAnnouncement::Check(0));
+    EXPECT_TRUE(evaluate());
     EXPECT_EQ(s->releaseList,
               (Items{"「オートレバー5」", "「オートレバー10」", "「1/8192モード」"}));
 }
 
-TEST_F(CheckTest, OpeningTheLastModeGrantsTheLever100OnlyOnTheNextCall) {
+TEST_F(UnlockRulesTest, OpeningTheLastModeGrantsTheLever100OnlyOnTheNextCall) {
     unlockAll(s);
     s->setInt(17, "解放", 0);
     s->setInt(0, "1/98304", 1);  // K opens mode 17 after A has looked
-    EXPECT_TRUE(UnlockAnnouncement::Check(0));
+    EXPECT_TRUE(evaluate());
     EXPECT_EQ(s->getInt(17, "解放"), 1);
     EXPECT_EQ(item("「オートレバー100」"), 0);
     s->releaseList.clear();
-    EXPECT_TRUE(UnlockAnnouncement::Check(0));
+    EXPECT_TRUE(evaluate());
     EXPECT_EQ(s->releaseList, Items{"「オートレバー100」"});
 }
 
-TEST_F(CheckTest, AnUnlockValueOtherThanOneCountsAsLocked) {
+TEST_F(UnlockRulesTest, AnUnlockValueOtherThanOneCountsAsLocked) {
     unlockAll(s);
     s->setInt(5, "解放", 2);
-    EXPECT_FALSE(UnlockAnnouncement::Check(0));
+    EXPECT_FALSE(evaluate());
     EXPECT_EQ(item("「オートレバー100」"), 0);
 }
 
-TEST_F(CheckTest, OnlyReportingChangesNothingAndASecondCallQueuesNothingNew) {
+TEST_F(UnlockRulesTest, AskingWhatIsPendingChangesNothingAndASecondRunQueuesNothingNew) {
     s->setInt(20, "「オートレバー5」", 1);
     s->setInt(0, "1/8192", 1);
     const mk::ValueMap items = s->record(20);
     const mk::ValueMap mode13 = s->record(13);
-    EXPECT_FALSE(UnlockAnnouncement::Check(1));
+    EXPECT_FALSE(unlock::hasPending(*s));
     EXPECT_TRUE(s->releaseList.empty());
     EXPECT_EQ(s->record(20), items);
     EXPECT_EQ(s->record(13), mode13);
 
-    EXPECT_TRUE(UnlockAnnouncement::Check(0));
+    EXPECT_TRUE(evaluate());
     const Items first = s->releaseList;
     EXPECT_EQ(first.size(), 2u);
-    EXPECT_TRUE(UnlockAnnouncement::Check(0));  // true only because entries are still pending
+    EXPECT_TRUE(evaluate());  // true only because entries are still pending
     EXPECT_EQ(s->releaseList, first);
-    EXPECT_TRUE(UnlockAnnouncement::Check(1));
+    EXPECT_TRUE(unlock::hasPending(*s));
 }
 
 }  // namespace

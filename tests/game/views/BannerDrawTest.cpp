@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// The banners of the login bonus, the unlock news and the missions, drawn by the software
+// renderer over the title (its logo behind their headlines) on phones: once settled, every
+// text of a banner stands out from what is behind it by 4.5:1 at least. Below 390 pixels wide
+// the 18-point headlines are 11 pixels high or less, where their strokes no longer cover
+// whole pixels: there they are held at 3.3:1 (they were 2.4:1). Set MK_SHOTS_DIR to keep the
+// frames.
+#include <functional>
+#include <string>
+
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/scene/Label.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/scenes/TitleScene.h"
+#include "game/views/LoginBonusView.h"
+#include "game/views/MissionView.h"
+#include "game/views/UnlockAnnouncement.h"
+#include "tests/game/views/Ink.h"
+#include "tests/game/views/ViewFixture.h"
+
+namespace {
+
+class BannerDrawTest : public ViewTest {};
+
+TEST_F(BannerDrawTest, EveryTextOfABannerStandsOutOnPhones) {
+    store->setInt64(savekey::kSettingsRecord, savekey::kLastLogin, 1700000000);
+    struct Banner {
+        const char* name;
+        std::function<mk::Node*(mk::Node* title)> open;
+        double settle;
+    };
+    const Banner banners[] = {
+        {"login",
+         [](mk::Node* title) {
+             mk::Node* v = LoginBonusView::create();
+             title->addChild(v, 100);
+             return v;
+         },
+         2.8},
+        {"news",
+         [this](mk::Node* title) {
+             store->releaseList.push_back(savekey::kItemMode8192);
+             auto* v = UnlockAnnouncement::create();
+             title->addChild(v, 100);
+             v->createView(UnlockAnnouncement::Entrance::Immediate);
+             return static_cast<mk::Node*>(v);
+         },
+         1.2},
+        {"mission",
+         [](mk::Node* title) {
+             auto* v = MissionView::create();
+             title->addChild(v, 100);
+             v->createView(MissionView::Entrance::Plain);
+             return static_cast<mk::Node*>(v);
+         },
+         1.5},
+    };
+    mk::Director* d = mk::Director::getInstance();
+    for (const mk::Vec2 frame : {mk::Vec2(390, 844), mk::Vec2(360, 800), mk::Vec2(270, 480)}) {
+        const int w = static_cast<int>(frame.x), h = static_cast<int>(frame.y);
+        d->setFrameSize(frame.x, frame.y);
+        auto renderer = mk::sdl::SdlRenderer::createSoftware(w, h);
+        ASSERT_NE(renderer, nullptr);
+        harness->setRenderer(renderer.get());
+        for (const Banner& b : banners) {
+            SCOPED_TRACE(testing::Message() << b.name << " at " << w << "x" << h);
+            d->runWithScene(TitleScene::createScene());
+            harness->advance(2.5);
+            mk::Node* view = b.open(contentOf<TitleScene>());
+            harness->advance(b.settle);
+            ink::keep(ink::frame(*harness, *renderer), std::string("banner-") + b.name + "-" +
+                                                           std::to_string(w) + "x" +
+                                                           std::to_string(h) + ".png");
+            const std::vector<mk::Label*> texts = labelsBelow(view);
+            ASSERT_GE(texts.size(), 3u);
+            for (mk::Label* text : texts) {
+                const double c = ink::textContrast(*harness, *renderer, text);
+                const bool thinStrokes = w < 390 && text->getFontSize() < 20;
+                EXPECT_GE(c, thinStrokes ? 3.3 : 4.5) << text->getString();
+            }
+        }
+        harness->setRenderer(nullptr);
+    }
+}
+
+}  // namespace
