@@ -14,7 +14,7 @@ for arg in "$@"; do
   esac
 done
 . tools/deps.sh
-mk_install_missing
+mk_install_missing "${mk_play_packages[@]}" "${mk_test_packages[@]}"
 jobs=$(nproc)
 
 build() {
@@ -23,8 +23,8 @@ build() {
   cmake --build "$dir" -j "$jobs"
 }
 
-build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMK_WERROR=ON
-build build/asan -DCMAKE_BUILD_TYPE=Debug -DMK_SANITIZE=ON -DMK_WERROR=ON -DMK_BENCH=OFF
+build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMK_WERROR=ON -DMK_TESTS=ON -DMK_BENCH=ON
+build build/asan -DCMAKE_BUILD_TYPE=Debug -DMK_SANITIZE=ON -DMK_WERROR=ON -DMK_TESTS=ON -DMK_BENCH=OFF
 CC=clang-14 CXX=clang++-14 build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMK_FUZZ=ON -DMK_WERROR=ON
 
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy

@@ -12,7 +12,7 @@ case "$mode" in
   serve | build) ;;
   *) echo "usage: $0 [build]" >&2; exit 2 ;;
 esac
-mk_install_missing
+mk_install_missing "${mk_play_packages[@]}" "${mk_test_packages[@]}"
 mk_web_install_missing
 mk_web_build >&2
 page=$PWD/$mk_web_out/page

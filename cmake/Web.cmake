@@ -9,8 +9,6 @@ endif()
 
 # A malformed save is set aside by catching the parser's exception, as on the desktop.
 add_compile_options(-fexceptions)
-# RapidJSON's iterators compare in a way clang flags under C++20; the headers are not ours.
-add_compile_options(-Wno-ambiguous-reversed-operator)
 include_directories(SYSTEM "${MK_WEB_PREFIX}/include")
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 

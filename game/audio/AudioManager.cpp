@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/audio/AudioManager.h"
 
-#include <rapidjson/document.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -49,10 +49,10 @@ AudioManager::~AudioManager() {
 
 bool AudioManager::readAudioListFile(const std::string& path) {
     std::string text = mk::FileUtils::getInstance().getStringFromFile(path);
-    rapidjson::Document doc;
-    // Iterative: a list nested a few hundred thousand deep must not exhaust the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    // No exceptions: a broken list is a false return. The parser keeps its own stack, so a
+    // list nested a few hundred thousand deep does not exhaust the program's.
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded() || !doc.is_object())
         return false;
 
     bgmFiles.clear();
@@ -60,29 +60,25 @@ bool AudioManager::readAudioListFile(const std::string& path) {
     seFiles.clear();
     // Only the shapes the list allows are taken; anything else (an array without a leading
     // string, a number where a path belongs) is skipped rather than trusted.
-    auto bgm = doc.FindMember("BGM");
-    if (bgm != doc.MemberEnd() && bgm->value.IsObject()) {
-        for (const auto& m : bgm->value.GetObject()) {
-            std::string key(m.name.GetString(), m.name.GetStringLength());
-            const auto& v = m.value;
-            if (v.IsString()) {
-                bgmFiles[key] = std::string(v.GetString(), v.GetStringLength());
-            } else if (v.IsArray() && !v.Empty() && v[0].IsString()) {
-                bgmFiles[key] = std::string(v[0].GetString(), v[0].GetStringLength());
-                if (v.Size() > 1 && v[1].IsNumber())
-                    bgmLoops[key].first = static_cast<float>(v[1].GetDouble());
-                if (v.Size() > 2 && v[2].IsNumber())
-                    bgmLoops[key].second = static_cast<float>(v[2].GetDouble());
+    auto bgm = doc.find("BGM");
+    if (bgm != doc.end() && bgm->is_object()) {
+        for (const auto& [key, v] : bgm->items()) {
+            if (v.is_string()) {
+                bgmFiles[key] = v.get_ref<const std::string&>();
+            } else if (v.is_array() && !v.empty() && v[0].is_string()) {
+                bgmFiles[key] = v[0].get_ref<const std::string&>();
+                if (v.size() > 1 && v[1].is_number())
+                    bgmLoops[key].first = v[1].get<float>();
+                if (v.size() > 2 && v[2].is_number())
+                    bgmLoops[key].second = v[2].get<float>();
             }
         }
     }
-    auto se = doc.FindMember("SE");
-    if (se != doc.MemberEnd() && se->value.IsObject()) {
-        for (const auto& m : se->value.GetObject()) {
-            if (!m.value.IsString())
-                continue;
-            seFiles[std::string(m.name.GetString(), m.name.GetStringLength())] =
-                std::string(m.value.GetString(), m.value.GetStringLength());
+    auto se = doc.find("SE");
+    if (se != doc.end() && se->is_object()) {
+        for (const auto& [key, v] : se->items()) {
+            if (v.is_string())
+                seFiles[key] = v.get_ref<const std::string&>();
         }
     }
     audioListFile = path;

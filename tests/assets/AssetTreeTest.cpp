@@ -4,7 +4,7 @@
 // as a blank sprite on screen.
 
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -178,13 +178,12 @@ TEST(AssetTree, LockedLeverSettingsDifferFromEachOther) {
 }
 
 TEST(AssetTree, AudioListMapsEveryLogicalNameToAFile) {
-    rapidjson::Document doc;
-    const std::string text = readFile(kAssets / "data" / "audio.json");
-    doc.Parse(text.c_str());
-    ASSERT_FALSE(doc.HasParseError());
-    ASSERT_TRUE(doc.IsObject());
-    ASSERT_TRUE(doc.HasMember("BGM") && doc["BGM"].IsObject());
-    ASSERT_TRUE(doc.HasMember("SE") && doc["SE"].IsObject());
+    const auto doc =
+        nlohmann::json::parse(readFile(kAssets / "data" / "audio.json"), nullptr, false);
+    ASSERT_FALSE(doc.is_discarded());
+    ASSERT_TRUE(doc.is_object());
+    ASSERT_TRUE(doc.contains("BGM") && doc["BGM"].is_object());
+    ASSERT_TRUE(doc.contains("SE") && doc["SE"].is_object());
 
     const std::vector<std::string> bgm = {"title",     "mission01", "mission02",
                                           "mission03", "result01",  "result02"};
@@ -193,18 +192,17 @@ TEST(AssetTree, AudioListMapsEveryLogicalNameToAFile) {
         "SE_Puchu_002",  "SE_Puchu_003",  "SE_Puchu_004",  "Swipe_OPEN",   "Swipe_CLOSE",
         "Btn01_ON",      "Btn01_OFF",     "Btn02_ON",      "Btn02_OFF",    "Mode_OPEN",
         "Mode_CLOSE",    "Attention",     "Turbo_ON",      "Turbo_OFF"};
-    for (const auto& n : bgm) EXPECT_TRUE(doc["BGM"].HasMember(n.c_str())) << "BGM " << n;
-    for (const auto& n : se) EXPECT_TRUE(doc["SE"].HasMember(n.c_str())) << "SE " << n;
+    for (const auto& n : bgm) EXPECT_TRUE(doc["BGM"].contains(n)) << "BGM " << n;
+    for (const auto& n : se) EXPECT_TRUE(doc["SE"].contains(n)) << "SE " << n;
 
-    auto check = [](const rapidjson::Value& table, const char* kind) {
-        for (auto m = table.MemberBegin(); m != table.MemberEnd(); ++m) {
-            const rapidjson::Value& v = m->value;
-            const bool arrayForm = v.IsArray() && !v.Empty() && v[0].IsString();
-            ASSERT_TRUE(v.IsString() || arrayForm) << kind << " " << m->name.GetString();
-            const std::string file = arrayForm ? v[0].GetString() : v.GetString();
+    auto check = [](const nlohmann::json& table, const char* kind) {
+        for (const auto& [name, v] : table.items()) {
+            const bool arrayForm = v.is_array() && !v.empty() && v[0].is_string();
+            ASSERT_TRUE(v.is_string() || arrayForm) << kind << " " << name;
+            const std::string file = arrayForm ? v[0].get<std::string>() : v.get<std::string>();
             // Names carry their extension, so the lookup never has to guess one.
             EXPECT_NE(file.find('.'), std::string::npos) << file;
-            EXPECT_TRUE(resolves(file)) << kind << " " << m->name.GetString() << " -> " << file;
+            EXPECT_TRUE(resolves(file)) << kind << " " << name << " -> " << file;
         }
     };
     check(doc["BGM"], "BGM");
@@ -214,16 +212,15 @@ TEST(AssetTree, AudioListMapsEveryLogicalNameToAFile) {
 // A looping track's array entry gives the loop's start and end in seconds; the end must be the
 // file's length, or the restart would cut the bar short or leave a gap.
 TEST(AssetTree, LoopEntriesMatchTheirTrackLength) {
-    rapidjson::Document doc;
-    const std::string text = readFile(kAssets / "data" / "audio.json");
-    doc.Parse(text.c_str());
-    ASSERT_TRUE(doc.IsObject() && doc.HasMember("BGM"));
-    for (auto m = doc["BGM"].MemberBegin(); m != doc["BGM"].MemberEnd(); ++m) {
-        const rapidjson::Value& v = m->value;
-        if (!v.IsArray() || v.Size() < 3)
+    const auto doc =
+        nlohmann::json::parse(readFile(kAssets / "data" / "audio.json"), nullptr, false);
+    ASSERT_TRUE(doc.is_object() && doc.contains("BGM"));
+    for (const auto& [name, v] : doc["BGM"].items()) {
+        if (!v.is_array() || v.size() < 3)
             continue;
-        const std::string wav = readFile(kAssets / "bgm" / v[0].GetString());
-        ASSERT_GE(wav.size(), 44u) << v[0].GetString();
+        const std::string track = v[0].get<std::string>();
+        const std::string wav = readFile(kAssets / "bgm" / track);
+        ASSERT_GE(wav.size(), 44u) << track;
         auto le32 = [&](size_t o) {
             return uint32_t(uint8_t(wav[o])) | uint32_t(uint8_t(wav[o + 1])) << 8 |
                    uint32_t(uint8_t(wav[o + 2])) << 16 | uint32_t(uint8_t(wav[o + 3])) << 24;
@@ -233,7 +230,7 @@ TEST(AssetTree, LoopEntriesMatchTheirTrackLength) {
         const uint32_t dataBytes = le32(40);
         ASSERT_GT(rate * bytesPerFrame, 0u);
         const double seconds = double(dataBytes) / bytesPerFrame / rate;
-        EXPECT_NEAR(v[2].GetDouble(), seconds, 1.0 / rate) << m->name.GetString();
+        EXPECT_NEAR(v[2].get<double>(), seconds, 1.0 / rate) << name;
     }
 }
 

@@ -28,14 +28,21 @@ grep -q '"Title_Image_Bg.png"' title.json || fail "the title's background is not
 [ ! -e Data_Mode.plist ] || fail "a save in the working folder"
 
 share=$tmp/prefix/share
-for f in applications/movrik-kota.desktop metainfo/movrik-kota.metainfo.xml \
-         man/man6/movrik-kota.6.gz doc/movrik-kota/copyright doc/movrik-kota/changelog.Debian.gz \
+for f in applications/org.example.MovrikKota.desktop metainfo/org.example.MovrikKota.metainfo.xml \
+         man/man6/movrik-kota.6.gz doc/movrik-kota/copyright doc/movrik-kota/changelog.gz \
          movrik-kota/assets/fonts/default-LICENSE.txt; do
   [ -s "$share/$f" ] || fail "$f is not installed"
 done
 for size in 16 22 24 32 48 64 128 256 512; do
   [ -s "$share/icons/hicolor/${size}x${size}/apps/movrik-kota.png" ] || fail "no ${size}px icon"
 done
-gzip -dc "$share/man/man6/movrik-kota.6.gz" | grep -q 'headless' || fail "the manual page lacks the options"
+gzip -dc "$share/man/man6/movrik-kota.6.gz" >man.txt
+grep -q 'headless' man.txt || fail "the manual page lacks the options"
+# Its FILES section names the folder this install put the assets in, whatever the configured prefix.
+grep -qF "$(echo "$share/movrik-kota/assets" | sed 's/-/\\-/g')" man.txt ||
+  fail "the manual page names another asset folder: $(grep -A1 -F 'assets' man.txt | head -3)"
+"$(dirname "$0")/check_copyright.py" --copyright "$share/doc/movrik-kota/copyright" \
+  --fonts "$(dirname "$0")/../../assets/fonts.tsv" --tree "usr=$tmp/prefix" ||
+  fail "the copyright file does not cover what was installed"
 [ ! -e "$share/movrik-kota/assets/CMakeFiles" ] || fail "build system files in the asset tree"
 echo "installed game runs from $tmp/prefix"

@@ -34,6 +34,9 @@ def condense(source, factor, family):
     font["head"].xMax = int(round(font["head"].xMax * factor))
     font["hhea"].advanceWidthMax = max(a for a, _ in hmtx.metrics.values())
     font["OS/2"].xAvgCharWidth = int(round(font["OS/2"].xAvgCharWidth * factor))
+    # Installable: the OFL lets anyone embed the font, so the copy does not keep the
+    # original's "editable embedding only" flag.
+    font["OS/2"].fsType = 0
     names = font["name"]
     for rec in names.names:
         if rec.nameID in (1, 16):

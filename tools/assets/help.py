@@ -134,22 +134,57 @@ def diagram_turbo(img):
     label(img, (cx, 410), "LEVER SETTING", "techno", 22, GOLD_HI)
 
 
+# What the game is made of and under which licence, in the game's two faces: GFS Didot for the
+# headings and IPA P Gothic for the text, as in the game's own labels. debian/copyright and the
+# page's NOTICE.txt hold the licences' texts.
+# Each line names what it credits and its licence, with the Debian packages (sources for the
+# libraries the page builds) it stands for: a test checks that every font the game ships or
+# paints with, and every library the program or the page links, has its line.
+# Each credit line is a catalogue key with the Debian packages it credits.
+CREDIT_BLOCKS = [
+    (566, "FONTS", [
+        ("help.credit.fonts1",
+         ["fonts-gfs-didot", "fonts-ebgaramond", "fonts-jura", "fonts-dseg"]),
+        ("help.credit.fonts2", ["fonts-ipafont-mincho", "fonts-ipafont-gothic"]),
+        ("help.credit.fonts3", ["fonts-dejavu-core"]),
+    ]),
+    (676, "LIBRARIES", [
+        ("help.credit.libs1",
+         ["libsdl2", "libsdl2-image", "libsdl2-mixer", "libsdl2-ttf", "zlib"]),
+        ("help.credit.libs2", ["freetype", "libpng1.6"]),
+        ("help.credit.libs3",
+         ["pugixml", "nlohmann-json3", "emscripten"]),
+    ]),
+]
+
+
+def credit_blocks():
+    """CREDIT_BLOCKS with each line's words in the current language."""
+    return [(y, title, [(tr(key), packages) for key, packages in lines]) for y, title, lines in CREDIT_BLOCKS]
+
+
 def diagram_credits(img):
     cx = PAGE_W / 2
+    text = (220, 214, 230)
+    head = [(0, GOLD_HI), (1, GOLD)]
+    width = X1 - X0 - 40
     # The game lays two link buttons on this page: the follow button (320 x 60, centred at
     # y_pil 268) and the developer's account (220 x 48, centred at (450, y_pil 516)). Each gets
     # its caption right above or beside it, and nothing is drawn where they lie.
-    label(img, (cx, 218), tr("help.followUs"), "gothic", 22, (220, 214, 230))
-    label(img, (cx, 336), tr("help.credits.roles"), "techno", 24, GOLD_HI)
-    label(img, (cx, 372), tr("help.credits.team"), "garamond", 28, WHITE)
-    label(img, (cx, 446), tr("help.devAccount"), "gothic", 24, NEON_CYAN)
-    label(img, (296, 516), tr("help.dev"), "gothic", 28, GOLD_HI)
-    label(img, (cx, 592), "FONTS", "techno", 22, GOLD_HI)
-    for i, t in enumerate(("GFS Didot · EB Garamond · IPA fonts", "Jura · DSEG (SIL OFL)",
-                           "licences are in the fonts folder")):
-        label(img, (cx, 624 + 28 * i), t, "garamond", 23, (220, 214, 230), max_w=X1 - X0 - 40)
-    label(img, (cx, 728), "MOVRIK KOTA", "didot_bold", 40, [(0, GOLD_HI), (1, GOLD)], halo=((255, 150, 0), 6))
-    label(img, (cx, 778), tr("help.credits.thanks"), "didot_bold", 30, [(0, GOLD_HI), (1, GOLD)])
+    label(img, (cx, 218), tr("help.followUs"), "pgothic", 22, text)
+    label(img, (cx, 330), tr("help.credits.roles"), "didot_bold", 24, head)
+    label(img, (cx, 362), tr("help.credits.team"), "pgothic", 24, WHITE)
+    label(img, (cx, 394), tr("help.credits.program"), "pgothic", 20, text, max_w=width)
+    label(img, (cx, 420), tr("help.credits.pictures"), "pgothic", 20, text,
+          max_w=width)
+    label(img, (cx, 462), tr("help.credits.thanks"), "didot_bold", 28, head, halo=((255, 150, 0), 4))
+    label(img, (252, 516), tr("help.dev"), "pgothic", 24, NEON_CYAN)
+    for y, title, lines in credit_blocks():
+        label(img, (cx, y), title, "didot_bold", 22, head)
+        for i, (line, _) in enumerate(lines):
+            label(img, (cx, y + 28 + 24 * i), line, "pgothic", 19, text, max_w=width)
+    label(img, (cx, 790), tr("help.credits.licences"), "pgothic", 17, (170, 164, 180),
+          max_w=width)
 
 
 def _box(x0, y0, x1, y1, r):

@@ -11,6 +11,7 @@ from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 # Fonts used to paint labels into pictures (the same Debian packages that ship the game's fonts).
 FONT_FILES = {
     "gothic": "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    "pgothic": "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
     "mincho": "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf",
     "didot": "/usr/share/fonts/opentype/didot/GFSDidot.otf",
     "didot_bold": "/usr/share/fonts/opentype/didot/GFSDidotBold.otf",

@@ -1,46 +1,27 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""Writes the package's documents into OUT: the copyright file (the game's own part, then the
-licence of every font the asset build copied in, from the <name>-LICENSE.txt files beside the
-fonts) and the Debian changelog, compressed as Debian wants it (gzip -9, no name or time).
+"""Writes the changelog into OUT as changelog.gz, compressed as Debian wants it (gzip -9, no
+name or time), for an install without the package.
 
-    debian_docs.py --copyright dist/copyright --changelog dist/changelog \\
-        --fonts BUILD/assets/fonts --out BUILD/desktop"""
+    debian_docs.py --changelog debian/changelog --out DIR"""
 
 import argparse
-import glob
 import gzip
 import os
 
 
-def write(path, data):
-    tmp = path + ".tmp"
-    with open(tmp, "wb") as f:
-        f.write(data)
-    os.replace(tmp, path)
-
-
-def gzipped(data):
-    return gzip.compress(data, compresslevel=9, mtime=0)
-
-
 def main():
     ap = argparse.ArgumentParser()
-    for opt in ("--copyright", "--changelog", "--fonts", "--out"):
+    for opt in ("--changelog", "--out"):
         ap.add_argument(opt, required=True)
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
-
-    with open(a.copyright, encoding="utf-8") as f:
-        parts = [f.read().rstrip("\n")]
-    for path in sorted(glob.glob(os.path.join(a.fonts, "*-LICENSE.txt"))):
-        font = os.path.basename(path)[: -len("-LICENSE.txt")]
-        with open(path, encoding="utf-8") as f:
-            parts.append("-" * 76 + "\nThe font %s:\n\n%s" % (font, f.read().rstrip("\n")))
-    write(os.path.join(a.out, "copyright"), ("\n\n".join(parts) + "\n").encode("utf-8"))
-
     with open(a.changelog, "rb") as f:
-        write(os.path.join(a.out, "changelog.Debian.gz"), gzipped(f.read()))
+        data = gzip.compress(f.read(), compresslevel=9, mtime=0)
+    path = os.path.join(a.out, "changelog.gz")
+    with open(path + ".tmp", "wb") as f:
+        f.write(data)
+    os.replace(path + ".tmp", path)
 
 
 if __name__ == "__main__":

@@ -14,9 +14,32 @@ t0=$(date +%s)
 mk_web_install_missing
 mk_web_build
 t_build=$(date +%s)
+failed=0
+
+echo "== web: the page's licences"
+# Every file of the page under the copyright file, its fonts renamed, and its notices naming
+# the library versions it was built from (the same in files.json).
+if /usr/bin/python3 tests/install/check_copyright.py --copyright debian/copyright \
+     --fonts assets/fonts.tsv --tree "web-page=$PWD/$mk_web_out/page" \
+     --packed-fonts "$PWD/$mk_web_out/page-cache/stage/fonts" &&
+   /usr/bin/python3 - "$PWD/$mk_web_out/page" "$PWD/$mk_web_dir/libs/versions.txt" <<'PY'
+import json, sys
+page, versions = sys.argv[1], sys.argv[2]
+built = dict(l.split() for l in open(versions) if l.strip())
+listed = json.load(open(page + "/files.json"))["libraries"]
+notice = open(page + "/NOTICE.txt", encoding="utf-8").read()
+missing = [k for k, v in built.items() if listed.get(k) != v or v not in notice]
+if missing or "libpng1.6" not in built:
+    sys.exit("the page does not name the versions it was built from: %s" % (missing or built))
+PY
+then
+  echo "ok      every page file under the copyright file, fonts renamed, library versions named"
+else
+  failed=1
+  echo "FAILED  the page's licences"
+fi
 
 echo "== web: test programs under node"
-failed=0
 out=$PWD/$mk_web_out
 for program in "$out"/tests/test_*.js; do
   log=$out/tests/$(basename "$program" .js).log

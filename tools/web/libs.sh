@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the libraries the browser build links (zlib, libpng, SDL2, SDL2_image, FreeType, SDL2_ttf,
-# SDL2_mixer, pugixml, and the RapidJSON headers) from Debian's source packages into a prefix under build/,
+# SDL2_mixer, pugixml, and the headers of JSON for Modern C++) from Debian's source packages into a prefix under build/,
 # once. The emscripten that Debian ships has a frozen, empty port cache, so nothing may come
 # from its ports: every library here is a static archive the game links by path.
 #
@@ -9,12 +9,22 @@
 set -euo pipefail
 prefix=$(realpath -m "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-# The versions are those of Debian bookworm; a different archive gives a different stamp.
-sources=(zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u5 libsdl2=2.26.5+dfsg-1 libsdl2-image=2.6.3+dfsg-1 freetype=2.12.1+dfsg-5+deb12u4
-         libsdl2-ttf=2.20.1+dfsg-2 libsdl2-mixer=2.6.2+dfsg-2 pugixml=1.13-0.2
-         rapidjson=1.1.0+dfsg2-7.1)
+# The archive's current version of each source: a security release in the archive changes the
+# stamp and rebuilds the libraries (once the machine's package lists know of it: apt-get update).
+sources=(zlib libpng1.6 libsdl2 libsdl2-image freetype libsdl2-ttf libsdl2-mixer pugixml nlohmann-json3)
 stamp="$prefix/.built"
-want="${sources[*]} $(sha1sum "$0" | cut -c1-12)"
+# apt-get source needs a deb-src line for the archive the binary packages come from.
+"$here/debsrc.sh"
+if ! uris=$(apt-get source --print-uris -qq "${sources[@]}" 2>&1); then
+  if [ -f "$stamp" ]; then
+    echo "web libraries: the archive does not answer, so the libraries built before stay: $(tr '\n' ' ' <"$prefix/versions.txt" 2>/dev/null)" >&2
+    exit 0
+  fi
+  echo "web libraries: cannot find the sources in the archive: $uris" >&2
+  exit 1
+fi
+dscs=$(echo "$uris" | awk '{print $2}' | grep '\.dsc$' | sort | tr '\n' ' ')
+want="$dscs$(sha1sum "$0" | cut -c1-12)"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
   exit 0
 fi
@@ -24,13 +34,13 @@ work="$prefix.work"
 rm -rf "$prefix" "$work"
 mkdir -p "$prefix" "$work/src"
 
-# apt-get source needs a deb-src line for the archive the binary packages come from.
-"$here/debsrc.sh"
 (cd "$work/src" && apt-get source -qq --download-only "${sources[@]}" >/dev/null 2>&1 ||
    apt-get source -qq --download-only "${sources[@]}")
+# What was built, for the page's notices and files.json.
 for dsc in "$work/src"/*.dsc; do
   (cd "$work/src" && dpkg-source --no-check -q -x "$(basename "$dsc")" >/dev/null)
-done
+  printf '%s %s\n' "$(sed -n 's/^Source: //p' "$dsc")" "$(sed -n 's/^Version: //p' "$dsc")"
+done | sort >"$work/versions.txt"
 src() { ls -d "$work/src/$1"-*/ | head -1; }
 
 # Everything finds its dependencies in the prefix only.
@@ -81,8 +91,9 @@ build SDL2_mixer "$(src libsdl2-mixer)" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEP
   -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB \
   -DSDL2MIXER_WAVE=ON
 build pugixml "$(src pugixml)" -DPUGIXML_BUILD_TESTS=OFF
-echo "== web libraries: RapidJSON headers"
-cp -r "$(src rapidjson)/include/rapidjson" "$prefix/include/"
+echo "== web libraries: JSON for Modern C++ headers"
+cp -r "$(src nlohmann-json3)/include/nlohmann" "$prefix/include/"
 
+cp "$work/versions.txt" "$prefix/versions.txt"
 rm -rf "$work"
 echo "$want" >"$stamp"

@@ -10,9 +10,12 @@ name the game asks for:
     only when the file gets smaller), otherwise kept as they are;
   - music is OGG Vorbis; the audio list (data/audio.json) is the one place that names
     the files, so it is rewritten to the .ogg names; short sound effects stay WAV;
-  - the fonts keep only the characters the game can show (its sources and data, and ASCII).
+  - the fonts keep only the characters the game can show (its sources and data, and ASCII),
+    and being changed they are renamed (the IPA Font License and the OFL reserve the
+    originals' names), with where the original comes from in their description.
 The tree is packed by emscripten's file packager into one data file. files.json lists what
-the page downloads, with sizes for its progress bar."""
+the page downloads, with sizes for its progress bar, and the versions of the libraries built
+into it; NOTICE.txt credits those libraries and fonts and holds every licence's text."""
 
 import argparse
 import logging
@@ -93,7 +96,19 @@ def used_characters(src_root, assets):
     return "".join(sorted(c for c in chars if c >= " "))
 
 
-def subset_font(chars):
+def read_fonts_tsv(src_root):
+    """{file name: (original path, Debian package)} of assets/fonts.tsv."""
+    with open(os.path.join(src_root, "assets", "fonts.tsv"), encoding="utf-8") as f:
+        rows = [l.rstrip("\n").split("\t") for l in f if l.strip() and not l.startswith("#")]
+    return {r[0]: (r[1], r[2]) for r in rows}
+
+
+def subset_name(name):
+    """The subset's family: the game's file name for it, which names none of the originals."""
+    return "Movrik Page " + re.sub(r"[-_ ]+", " ", os.path.splitext(name)[0]).strip()
+
+
+def subset_font(chars, name, origin):
     def make(src, dst):
         from fontTools import subset
         options = subset.Options()
@@ -106,8 +121,76 @@ def subset_font(chars):
         subsetter = subset.Subsetter(options)
         subsetter.populate(text=chars)
         subsetter.subset(font)
+        family = subset_name(name)
+        original = font["name"].getDebugName(4) or os.path.basename(origin[0])
+        described = False
+        for rec in font["name"].names:
+            if rec.nameID in (1, 16):
+                rec.string = family
+            elif rec.nameID in (3, 4):
+                rec.string = family + " Regular"
+            elif rec.nameID == 6:
+                rec.string = family.replace(" ", "") + "-Regular"
+            elif rec.nameID in (17, 18, 21, 22):
+                rec.string = "Regular"
+            elif rec.nameID == 10:
+                described = True
+        text = ("A subset of %s (%s in Debian's %s), keeping only the characters Movrik KOTA "
+                "shows; the original is in that package." % (original, origin[0], origin[1]))
+        for rec in list(font["name"].names):
+            if rec.nameID == 10:
+                rec.string = text
+        if not described:
+            font["name"].setName(text, 10, 3, 1, 0x409)
         subset.save_font(font, dst, options)
     return make
+
+
+NOTICE_HEAD = """Movrik KOTA in a browser: what the page is made of
+
+The game's code is under the MIT licence and its pictures, sounds and music under CC BY 4.0
+(Movrik KOTA developers). The program (movrik-kota-web.wasm and .js) links these libraries,
+built from the source packages of the Debian archive named here:
+
+%s
+
+The page's fonts are subsets of these fonts, renamed as their licences ask of a changed font:
+
+%s
+
+Below, in Debian's machine-readable format, is the copyright and licence of every file of the
+page (paths under web-page/) and of the game's packages, with each licence's full text.
+
+"""
+LIBRARIES = {"libsdl2": "SDL2 (zlib licence)", "libsdl2-image": "SDL2_image, with stb_image (zlib licence; stb_image MIT)",
+             "libsdl2-mixer": "SDL2_mixer, with stb_vorbis (zlib licence; stb_vorbis MIT)",
+             "libsdl2-ttf": "SDL2_ttf (zlib licence)", "freetype": "FreeType (FreeType License)",
+             "libpng1.6": "libpng (libpng licence)", "zlib": "zlib (zlib licence)",
+             "pugixml": "pugixml (MIT)", "nlohmann-json3": "JSON for Modern C++, by Niels Lohmann (MIT)"}
+
+
+def library_versions(libs):
+    """{Debian source: version} that tools/web/libs.sh recorded."""
+    path = os.path.join(libs, "versions.txt") if libs else ""
+    if not path or not os.path.exists(path):
+        return {}
+    with open(path, encoding="utf-8") as f:
+        return dict(l.split() for l in f if l.strip())
+
+
+def notice(src_root, versions, fonts):
+    libs = ["  %s: %s %s" % (LIBRARIES.get(k, k), k, v) for k, v in sorted(versions.items())]
+    libs.append("  Emscripten's runtime and the C and C++ libraries it links (MIT; LLVM's libc++,"
+                " Apache-2.0 with LLVM exception): %s" % emscripten_version())
+    faces = ["  %-22s %s: %s, from Debian's %s" % (name, subset_name(name), os.path.basename(orig), pkg)
+             for name, (orig, pkg) in sorted(fonts.items())]
+    with open(os.path.join(src_root, "debian", "copyright"), encoding="utf-8") as f:
+        return NOTICE_HEAD % ("\n".join(libs), "\n".join(faces)) + f.read()
+
+
+def emscripten_version():
+    r = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "emscripten"], capture_output=True, text=True)
+    return "emscripten " + (r.stdout.strip() or "?")
 
 
 def icon(assets, size, dst):
@@ -134,6 +217,7 @@ def main():
     ap.add_argument("--src", required=True)
     ap.add_argument("--cache", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--libs", help="the prefix tools/web/libs.sh built (its versions.txt)")
     a = ap.parse_args()
     # The subsetter names every table it drops; none of them matter to FreeType.
     logging.getLogger("fontTools").setLevel(logging.ERROR)
@@ -141,6 +225,7 @@ def main():
     stage = os.path.join(a.cache, "stage")
     shutil.rmtree(stage, ignore_errors=True)
     chars = used_characters(a.src, a.assets)
+    fonts = read_fonts_tsv(a.src)
     jobs = []
     with ThreadPoolExecutor(max_workers=min(6, os.cpu_count() or 1)) as pool:
         for folder in FOLDERS:
@@ -157,7 +242,9 @@ def main():
                     elif rel.startswith("bgm/") and name.endswith(".wav"):
                         jobs.append((pool.submit(cached, a.cache, "ogg", src, ogg), dst[:-4] + ".ogg"))
                     elif name.endswith((".ttf", ".otf")):
-                        jobs.append((pool.submit(cached, a.cache, "font", src, subset_font(chars), chars), dst))
+                        origin = fonts.get(name, (name, "?"))
+                        jobs.append((pool.submit(cached, a.cache, "font", src, subset_font(chars, name, origin),
+                                                 "renamed " + name + chars), dst))
                     elif rel == os.path.join("data", "audio.json"):
                         with open(src, encoding="utf-8") as f:
                             doc = json.load(f)
@@ -186,13 +273,18 @@ def main():
     write_page_texts(os.path.join(a.src, "assets", "text"), os.path.join(a.out, "page-texts.js"))
     for size in (192, 512):
         icon(a.assets, size, os.path.join(a.out, "icon-%d.png" % size))
+    versions = library_versions(a.libs)
+    with open(os.path.join(a.out, "NOTICE.txt"), "w", encoding="utf-8") as f:
+        f.write(notice(a.src, versions, fonts))
     size = lambda n: os.path.getsize(os.path.join(a.out, n))
     listing = {"program": base + ".js",
                "wasm": {"name": base + ".wasm", "size": size(base + ".wasm")},
-               "data": {"name": data, "size": size(data), "loader": data + ".js"}}
+               "data": {"name": data, "size": size(data), "loader": data + ".js"},
+               "notice": "NOTICE.txt",
+               "libraries": versions}
     with open(os.path.join(a.out, "files.json"), "w") as f:
         json.dump(listing, f, indent=1)
-    total = sum(size(n) for n in os.listdir(a.out) if n != "files.json")
+    total = sum(size(n) for n in os.listdir(a.out) if n not in ("files.json", "NOTICE.txt"))
     print("web page: %s, %.2f MB to download (program %.2f MB, assets %.2f MB)"
           % (a.out, total / 1048576, size(base + ".wasm") / 1048576, size(data) / 1048576))
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The built program in script mode, end to end: exit codes, messages, shots, dumps, traces.
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -50,10 +50,10 @@ protected:
         return r;
     }
 
-    const rapidjson::Value* findNode(const rapidjson::Value& node, const char* name) {
-        if (node.HasMember("name") && std::string(node["name"].GetString()) == name)
+    const nlohmann::json* findNode(const nlohmann::json& node, const char* name) {
+        if (node.contains("name") && node["name"] == name)
             return &node;
-        for (const auto& child : node["children"].GetArray())
+        for (const auto& child : node["children"])
             if (auto* found = findNode(child, name))
                 return found;
         return nullptr;
@@ -102,18 +102,17 @@ TEST_F(ScriptModeTest, TapsTheDemoButtonAndRecordsShotDumpAndTrace) {
     EXPECT_GT(brighter, samples / 2);
     EXPECT_EQ(darker, 0);
 
-    rapidjson::Document tree;
-    tree.Parse(readFile(dir_ / "tree.json").c_str());
-    ASSERT_FALSE(tree.HasParseError());
-    EXPECT_STREQ(tree["type"].GetString(), "DemoScene");
+    const auto tree = nlohmann::json::parse(readFile(dir_ / "tree.json"), nullptr, false);
+    ASSERT_FALSE(tree.is_discarded());
+    EXPECT_EQ(tree["type"], "DemoScene");
     auto* caption = findNode(tree, "caption");
     auto* flash = findNode(tree, "flash");
     auto* button = findNode(tree, "demoButton");
     ASSERT_TRUE(caption && flash && button);
-    EXPECT_STREQ((*caption)["text"].GetString(), "フリーズ！ ×1");
-    EXPECT_STREQ((*button)["type"].GetString(), "Button");
-    EXPECT_TRUE((*button)["touch"].GetBool());
-    int flashOpacity = (*flash)["opacity"].GetInt();
+    EXPECT_EQ((*caption)["text"], "フリーズ！ ×1");
+    EXPECT_EQ((*button)["type"], "Button");
+    EXPECT_TRUE((*button)["touch"].get<bool>());
+    int flashOpacity = (*flash)["opacity"].get<int>();
     EXPECT_GT(flashOpacity, 0);
     EXPECT_LT(flashOpacity, 200);
 
@@ -131,12 +130,11 @@ TEST_F(ScriptModeTest, FrameSizeFollowsSizeOption) {
     ASSERT_TRUE(mk::decodeImageFile(readFile(dir_ / "s.png"), "s.png", shot));
     EXPECT_EQ(shot.width, 360);
     EXPECT_EQ(shot.height, 640);
-    rapidjson::Document tree;
-    tree.Parse(readFile(dir_ / "d.json").c_str());
-    ASSERT_TRUE(tree.IsObject());
+    const auto tree = nlohmann::json::parse(readFile(dir_ / "d.json"), nullptr, false);
+    ASSERT_TRUE(tree.is_object());
     // 360 x 640 pixels show 576 x 1024 points under the fixed-height policy.
-    EXPECT_NEAR(tree["bbox"][2].GetDouble(), 576, 0.01);
-    EXPECT_NEAR(tree["bbox"][3].GetDouble(), 1024, 0.01);
+    EXPECT_NEAR(tree["bbox"][2].get<double>(), 576, 0.01);
+    EXPECT_NEAR(tree["bbox"][3].get<double>(), 1024, 0.01);
 
     // A "size" line resizes the frame as a window would be; the shots after it show it whole.
     r = run("size 683 384\nshot wide.png\n", "--headless --demo --size 360x640");
@@ -214,11 +212,10 @@ TEST_F(ScriptModeTest, QuitSavesInTheBackgroundBeforeTheEnd) {
     std::istringstream lines(readFile(dir_ / "trace.jsonl"));
     std::vector<std::string> kinds;
     for (std::string line; std::getline(lines, line);) {
-        rapidjson::Document e;
-        e.Parse(line.c_str());
-        ASSERT_TRUE(e.IsObject()) << line;
-        ASSERT_TRUE(e["t"].IsNumber()) << line;
-        kinds.push_back(e["kind"].GetString());
+        const auto e = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(e.is_object()) << line;
+        ASSERT_TRUE(e["t"].is_number()) << line;
+        kinds.push_back(e["kind"].get<std::string>());
     }
     auto end = std::find(kinds.begin(), kinds.end(), "app.end");
     ASSERT_NE(end, kinds.end());
@@ -237,16 +234,15 @@ TEST_F(ScriptModeTest, ASwipeOnTheMachinesTriggerOpensTheMenu) {
             "swipe 288 900 288 700 0.2\nwait 1\ndump menu.json\nquit\n",
             "--headless --seed 3");
     ASSERT_EQ(r.status, 0) << r.err;
-    rapidjson::Document dump;
-    dump.Parse(readFile(dir_ / "menu.json").c_str());
-    ASSERT_TRUE(dump.IsObject());
-    std::vector<const rapidjson::Value*> stack{&dump};
+    const auto dump = nlohmann::json::parse(readFile(dir_ / "menu.json"), nullptr, false);
+    ASSERT_TRUE(dump.is_object());
+    std::vector<const nlohmann::json*> stack{&dump};
     bool menu = false;
     while (!stack.empty() && !menu) {
-        const rapidjson::Value* n = stack.back();
+        const nlohmann::json* n = stack.back();
         stack.pop_back();
-        menu = std::string((*n)["type"].GetString()) == "GameMenu";
-        for (const auto& child : (*n)["children"].GetArray()) stack.push_back(&child);
+        menu = (*n)["type"] == "GameMenu";
+        for (const auto& child : (*n)["children"]) stack.push_back(&child);
     }
     EXPECT_TRUE(menu);
 }
