@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/text/Text.h"
 
-#include <rapidjson/document.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -24,18 +24,17 @@ Catalogues load() {
     Catalogues c;
     for (std::size_t i = 0; i < kEmbeddedCatalogueCount; ++i) {
         const EmbeddedCatalogue& e = kEmbeddedCatalogues[i];
-        rapidjson::Document doc;
-        doc.Parse(e.json);
+        const nlohmann::json doc = nlohmann::json::parse(e.json, nullptr, false);
         auto& entries = c.byCode[e.code];
         // A catalogue is our own build input; one that does not parse is caught by the
         // catalogue test, and the program falls back to the default's texts meanwhile.
-        if (doc.HasParseError() || !doc.IsObject()) {
+        if (doc.is_discarded() || !doc.is_object()) {
             std::fprintf(stderr, "movrik-kota: the %s text catalogue does not parse\n", e.code);
             continue;
         }
-        for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it)
-            if (it->value.IsString())
-                entries[it->name.GetString()] = it->value.GetString();
+        for (const auto& [key, value] : doc.items())
+            if (value.is_string())
+                entries[key] = value.get<std::string>();
     }
     for (const auto& [code, entries] : c.byCode)
         if (code != kDefaultLanguage)
