@@ -243,6 +243,51 @@ void BM_FrameFill(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
+// A frame of lever play (the lever pulled for 0.1 s every 0.4 s, as a player does): the game
+// advances a frame between two draws, and only what changed is drawn again; with `full` every frame
+// is drawn whole, as before damage tracking. Against the frame fill above.
+void BM_LeverPlayFrame(benchmark::State& state) {
+    const bool partial = state.range(0) == 0;
+    kWidth = kSizes[state.range(1)].width;
+    kHeight = kSizes[state.range(1)].height;
+    Game game;
+    for (int i = 0; i <= 3; ++i) kScreens[i].reach(*game.harness);
+    state.SetLabel(
+        std::string(partial ? "lever play, changes drawn " : "lever play, drawn whole ") +
+        std::to_string(kWidth) + "x" + std::to_string(kHeight));
+    sdl::SoftwareRenderer cpu(kWidth, kHeight);
+    cpu.setPartialRedraw(partial);
+    Director* director = Director::getInstance();
+    director->setRenderer(&cpu);
+    director->drawScene();
+    std::size_t damaged = 0, frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        director->setRenderer(nullptr);
+        if (frames % 18 == 0)
+            game.harness->touchDown({288, 104});
+        else if (frames % 18 == 4)
+            game.harness->touchUp({288, 104});
+        game.harness->step();
+        director->setRenderer(&cpu);
+        state.ResumeTiming();
+        director->drawScene();
+        for (const auto& b : cpu.damage())
+            damaged += static_cast<std::size_t>(b.x1 - b.x0) * (b.y1 - b.y0);
+        ++frames;
+        benchmark::ClobberMemory();
+    }
+    state.counters["damaged_share"] =
+        frames ? static_cast<double>(damaged) / frames / (static_cast<double>(kWidth) * kHeight)
+               : 0;
+    director->setRenderer(nullptr);
+}
+// A fixed number of frames: long enough for many games, short of a freeze in the Free mode.
+BENCHMARK(BM_LeverPlayFrame)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(900)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_FrameFill)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Screen)

@@ -131,6 +131,10 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         kept_.insert(path);
         if (textures_.count(path))
             continue;
+        if (!decodingAhead_) {
+            addImage(file);
+            continue;
+        }
         auto& job = pending_[path];
         if (!job) {
             job = std::make_shared<Decoding>();

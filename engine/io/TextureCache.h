@@ -26,6 +26,9 @@ public:
     // are decoded now): each becomes a texture of the cache, made on this thread, when it is
     // first asked for or when `finishPreloads` runs, so that a splash can show while they load.
     void preload(const std::vector<std::string>& files);
+    // Off (a headless run), a preload only sizes its pictures from their headers and keeps
+    // them; each decodes when a frame first draws it, so pictures no shot shows cost nothing.
+    void setDecodingAhead(bool ahead) { decodingAhead_ = ahead; }
     // Turns every finished preload into a texture; with `wait`, waits for the rest first.
     void finishPreloads(bool wait);
     std::size_t preloadsPending() const { return pending_.size(); }
@@ -52,6 +55,7 @@ private:
     std::set<std::string> kept_;
     // Preloads under way, by full path, with the names they were asked for.
     std::map<std::string, std::shared_ptr<Decoding>> pending_;
+    bool decodingAhead_ = true;
 };
 
 // Decodes a picture file through the media backend; a failure (and any warning) is told on

@@ -9,6 +9,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/KeyPress.h"
 #include "engine/ui/PageView.h"
 
 namespace mk {
@@ -52,9 +53,15 @@ bool onScreen(const Rect& box) {
            box.minX() < screen.maxX() && box.maxY() > screen.minY() && box.minY() < screen.maxY();
 }
 
-bool pressable(const Button* b) {
-    return b->isTouchEnabled() && b->isEnabled() && b->isRunning() && b->isVisibleOnScreen() &&
-           b->getDisplayedOpacity() > 0 && onScreen(b->getWorldBoundingBox());
+bool shows(const Node* n) {
+    return n->isRunning() && n->isVisibleOnScreen() && n->getDisplayedOpacity() > 0 &&
+           onScreen(n->getWorldBoundingBox());
+}
+
+bool pressable(const Node* n) {
+    if (auto* b = dynamic_cast<const Button*>(n))
+        return b->isTouchEnabled() && b->isEnabled() && shows(b);
+    return KeyPress::of(n) && shows(n);
 }
 
 }  // namespace
@@ -68,17 +75,17 @@ void KeyFocus::install() {
     Director::getInstance()->setInputFocus(&instance());
 }
 
-std::vector<Button*> KeyFocus::candidates() const {
-    std::vector<Button*> buttons;
+std::vector<Node*> KeyFocus::candidates() const {
+    std::vector<Node*> buttons;
     for (Node* n : inReach())
-        if (auto* b = dynamic_cast<Button*>(n); b && pressable(b))
-            buttons.push_back(b);
+        if (pressable(n))
+            buttons.push_back(n);
     // Reading order: top to bottom in rows (centres within half a button's height of the row's
     // first share its row), each row left to right.
-    std::stable_sort(buttons.begin(), buttons.end(), [](const Button* a, const Button* b) {
+    std::stable_sort(buttons.begin(), buttons.end(), [](const Node* a, const Node* b) {
         return a->getWorldBoundingBox().midY() > b->getWorldBoundingBox().midY();
     });
-    std::vector<Button*> ordered;
+    std::vector<Node*> ordered;
     for (std::size_t i = 0; i < buttons.size();) {
         const Rect first = buttons[i]->getWorldBoundingBox();
         std::size_t j = i + 1;
@@ -90,7 +97,7 @@ std::vector<Button*> KeyFocus::candidates() const {
         }
         std::stable_sort(
             buttons.begin() + static_cast<std::ptrdiff_t>(i),
-            buttons.begin() + static_cast<std::ptrdiff_t>(j), [](const Button* a, const Button* b) {
+            buttons.begin() + static_cast<std::ptrdiff_t>(j), [](const Node* a, const Node* b) {
                 return a->getWorldBoundingBox().midX() < b->getWorldBoundingBox().midX();
             });
         ordered.insert(ordered.end(), buttons.begin() + static_cast<std::ptrdiff_t>(i),
@@ -110,7 +117,7 @@ PageView* KeyFocus::pageView() const {
 }
 
 bool KeyFocus::move(int step) {
-    const std::vector<Button*> buttons = candidates();
+    const std::vector<Node*> buttons = candidates();
     if (buttons.empty())
         return false;
     auto at = std::find(buttons.begin(), buttons.end(), focused_.get());
@@ -127,15 +134,16 @@ bool KeyFocus::move(int step) {
 }
 
 bool KeyFocus::showOrPress(KeyCode key) {
-    const std::vector<Button*> buttons = candidates();
+    const std::vector<Node*> buttons = candidates();
     const bool inReachNow =
         focused_ && std::find(buttons.begin(), buttons.end(), focused_.get()) != buttons.end();
     if (shown_ && inReachNow) {
         if (pressed_)
             return true;  // one press at a time
-        RefPtr<Button> button = focused_;
-        if (button->pressByKey()) {
-            pressed_ = button;
+        RefPtr<Node> target = focused_;
+        auto* button = dynamic_cast<Button*>(target.get());
+        if (!button || button->pressByKey()) {
+            pressed_ = target;
             pressKey_ = key;
         }
         return true;
@@ -177,10 +185,13 @@ bool KeyFocus::keyPressed(KeyCode key) {
 
 bool KeyFocus::keyReleased(KeyCode key) {
     if (pressed_ && key == pressKey_) {
-        RefPtr<Button> button = std::exchange(pressed_, nullptr);
+        RefPtr<Node> target = std::exchange(pressed_, nullptr);
         pressKey_ = KeyCode::None;
         // One hidden meanwhile hears a cancel, as a finger that slid off.
-        button->releaseByKey(!button->isVisibleOnScreen());
+        if (auto* button = dynamic_cast<Button*>(target.get()))
+            button->releaseByKey(!button->isVisibleOnScreen());
+        else if (KeyPress* press = KeyPress::of(target.get()); press && pressable(target.get()))
+            press->run();
     }
     return taken_.erase(key) != 0;
 }
@@ -192,7 +203,7 @@ void KeyFocus::touched() {
 void KeyFocus::update() {
     if (!shown_ || !focused_)
         return;
-    const std::vector<Button*> buttons = candidates();
+    const std::vector<Node*> buttons = candidates();
     if (std::find(buttons.begin(), buttons.end(), focused_.get()) == buttons.end()) {
         // Its screen went or was covered: the focus goes to the first button of what is on top
         // now, and shows nothing while nothing is in reach.
@@ -232,8 +243,8 @@ void KeyFocus::draw(Renderer& renderer, const AffineTransform& toFrame) {
 void KeyFocus::reset() {
     shown_ = false;
     focused_ = nullptr;
-    if (pressed_)
-        pressed_->releaseByKey(true);
+    if (auto* button = dynamic_cast<Button*>(pressed_.get()))
+        button->releaseByKey(true);
     pressed_ = nullptr;
     pressKey_ = KeyCode::None;
     taken_.clear();

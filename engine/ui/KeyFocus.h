@@ -14,14 +14,14 @@ class Node;
 class PageView;
 
 // Every screen by the keyboard or a pad. The arrow keys (a pad's d-pad) move a visible focus
-// over the buttons of the screen on top, in reading order (rows from the top, each from the
-// left), skipping hidden buttons and those that take no touch; Enter or Space (a pad's main
-// button) presses the focused button as a finger would. Left and right turn a page view on
-// that screen instead. The screen on top is what lies in front of the frontmost touch blocker
-// (an overlay that swallows every touch). The focus shows only once a key has moved or asked
-// for it, and a touch from a finger or the mouse hides it again; keys it does not take, and
-// every key while no button is in reach, go on to the bindings and listeners as before (Space
-// held on the machine is still the lever).
+// over the buttons of the screen on top (and the nodes that carry a KeyPress), in reading order
+// (rows from the top, each from the left), skipping hidden buttons and those that take no
+// touch; Enter or Space (a pad's main button) presses the focused button as a finger would. Left
+// and right turn a page view on that screen instead. The screen on top is what lies in front of the
+// frontmost touch blocker (an overlay that swallows every touch). The focus shows only once a key
+// has moved or asked for it, and a touch from a finger or the mouse hides it again; keys it does
+// not take, and every key while no button is in reach, go on to the bindings and listeners as
+// before (Space held on the machine is still the lever).
 class KeyFocus : public InputFocus {
 public:
     static KeyFocus& instance();
@@ -36,9 +36,10 @@ public:
     void reset() override;
 
     bool isShown() const { return shown_; }
-    Button* focused() const { return focused_.get(); }
-    // The buttons in reach, in reading order.
-    std::vector<Button*> candidates() const;
+    // A button, or a node that carries a KeyPress.
+    Node* focused() const { return focused_.get(); }
+    // What the focus can stop at, in reading order.
+    std::vector<Node*> candidates() const;
     // The page view in reach, if any.
     PageView* pageView() const;
 
@@ -48,8 +49,8 @@ private:
     bool showOrPress(KeyCode key);
 
     bool shown_ = false;
-    RefPtr<Button> focused_;
-    RefPtr<Button> pressed_;  // held down by pressKey_
+    RefPtr<Node> focused_;
+    RefPtr<Node> pressed_;  // held down by pressKey_
     KeyCode pressKey_ = KeyCode::None;
     std::set<KeyCode> taken_;  // pressed keys whose release belongs to the focus too
     RefPtr<Node> ring_;

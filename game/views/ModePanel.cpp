@@ -2,6 +2,7 @@
 #include "game/views/ModePanel.h"
 
 #include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
@@ -44,6 +45,9 @@ const char* pictureOf(ModePanel::ButtonState state) {
 }
 
 const Color3B kHeldTitle{0, 255, 0};
+const Color3B kLockedName{168, 166, 180};
+// Points at a locked plate's right end that its lock mark takes.
+constexpr float kLockRoom = 24.0f;
 
 }  // namespace
 
@@ -102,6 +106,19 @@ void ModePanel::addModeButton(int mode) {
     if (state == ButtonState::Locked) {
         button->setTouchEnabled(false);
         button->setOpacity(51);
+        // The plate stays dimmed; its name is drawn beside it, undimmed in a muted silver, left
+        // of a lock mark at the plate's right end, so that a locked mode still reads.
+        button->getTitleLabel()->setVisible(false);
+        const float right = place.x + place.width / 2;
+        Label* name = Label::createWithTTF(std::string(catalog::kModes[mode].panelTitle), "", 28);
+        name->setColor(kLockedName);
+        name->setPosition(place.x - kLockRoom / 2, place.y);
+        addChild(name, 3, "LockedName");
+        if (Sprite* lock = Sprite::create("Icon_Lock.png")) {
+            lock->setScale(0.5f);
+            lock->setPosition(right - kLockRoom / 2 - 2, place.y);
+            addChild(lock, 3, "LockMark");
+        }
     }
     button->addTouchEventListener(
         [this](Ref* sender, Button::TouchEventType type) { Event_Btn_List(sender, type); });

@@ -40,6 +40,11 @@ bool PromoAppsStrip::init() {
         icon->setScale(0.5f);
         icon->setPosition(56.0f + 142.0f * static_cast<float>(i), 56);
         container_->addChild(icon, 100, kFirstIconTag + i);
+        // From the keyboard or a pad the focus stops at each icon, and its press opens the link.
+        keyPresses_.push_back(mk::KeyPress::attach(icon, [i] {
+            if (Application* app = Application::getInstance())
+                app->openURL(Links::kPromoApps[i]);
+        }));
     }
 
     auto* listener = EventListenerTouchOneByOne::create();

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <vector>
+
 #include "engine/core/EventListener.h"
 #include "engine/scene/Layer.h"
+#include "engine/ui/KeyPress.h"
 
 // The strip of the maker's other apps: four icons over a backdrop, each opening its store page
 // (Links::kPromoApps) when released on it. The panel's origin is the strip's centre, so the
@@ -25,4 +28,5 @@ private:
     void letGo();  // the held icon lights up again and the press lock frees
 
     mk::Layer* container_ = nullptr;
+    std::vector<mk::RefPtr<mk::KeyPress>> keyPresses_;  // the icons', for the keyboard focus
 };

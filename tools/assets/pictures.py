@@ -1301,3 +1301,22 @@ def p_item_lever(w, h):
     fill(img, ball, rgrad(w, h, [(0, (255, 170, 180)), (0.4, (230, 20, 50)), (1, (80, 0, 14))],
                          cx=cx - r * 0.35, cy=cy - r * 0.4, radius=r * 1.5))
     return img
+
+
+@painter("Icon_Lock.png")
+def p_icon_lock(w, h):
+    # The mark of a locked mode: a gold padlock with a dark keyhole, shadowed to read on any plate.
+    img = new(w, h)
+    cx = w / 2
+    m = Image.new("L", (w, h), 0)
+    d = ImageDraw.Draw(m)
+    body = (cx - w * 0.36, h * 0.42, cx + w * 0.36, h * 0.92)
+    d.rounded_rectangle(body, radius=w * 0.1, fill=255)
+    d.arc([cx - w * 0.24, h * 0.08, cx + w * 0.24, h * 0.62], 180, 360, fill=255, width=max(3, int(w * 0.11)))
+    d.line([(cx - w * 0.24 + w * 0.05, h * 0.35), (cx - w * 0.24 + w * 0.05, h * 0.46)], fill=255, width=max(3, int(w * 0.11)))
+    d.line([(cx + w * 0.24 - w * 0.05, h * 0.35), (cx + w * 0.24 - w * 0.05, h * 0.46)], fill=255, width=max(3, int(w * 0.11)))
+    glow(img, m, (0, 0, 0), 3, 1.4)
+    fill(img, m, vgrad(w, h, GOLD_STOPS))
+    hole = ellipse_mask(w, h, (cx - w * 0.07, h * 0.58, cx + w * 0.07, h * 0.70))
+    fill(img, hole, (40, 20, 0))
+    return img

@@ -10,6 +10,7 @@
 #include "engine/base/AppSetup.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
+#include "engine/io/TextureCache.h"
 
 namespace mk::sdl {
 
@@ -57,6 +58,8 @@ bool HeadlessRunner::start() {
     }
     frames_ = std::make_unique<OffscreenOnlyRenderer>(*renderer_);
     Director::getInstance()->setRenderer(frames_.get());
+    // Nothing waits for a picture here but a shot, which may as well decode what it shows.
+    TextureCache::getInstance().setDecodingAhead(false);
     app_ = makeApplication_ ? makeApplication_() : nullptr;
     if (!app_ || !harness_->launch(*app_)) {
         std::fprintf(stderr, "%s: the application did not start\n", appSetup().program.c_str());
@@ -111,6 +114,7 @@ int HeadlessRunner::finish() {
     frames_.reset();
     harness_.reset();
     renderer_.reset();
+    TextureCache::getInstance().setDecodingAhead(true);
     return status;
 }
 

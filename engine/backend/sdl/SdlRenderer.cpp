@@ -515,12 +515,49 @@ void SdlRenderer::presentWindowFrame() {
     shownValid_ = true;
 }
 
+bool SdlRenderer::presentToSurface(int w, int h) {
+    if (!window_ || frameTexture_)
+        return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->w != w || surface->h != h || SDL_MUSTLOCK(surface))
+        return false;
+    const bool whole = presentAgain_ || surface != shownSurface_;
+    presentAgain_ = false;
+    shownSurface_ = surface;
+    std::vector<SDL_Rect> rects;
+    if (whole) {
+        rects.push_back({0, 0, w, h});
+    } else {
+        for (const auto& b : cpu_->damage())
+            rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+        if (rects.empty())
+            return true;  // unchanged: the window shows it already
+    }
+    const std::uint32_t* frame = cpu_->framePixels().data();
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+    const int bytes = surface->format->BytesPerPixel;
+    for (const SDL_Rect& r : rects)
+        if (SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGBA32,
+                              frame + static_cast<size_t>(r.y) * w + r.x, w * 4,
+                              surface->format->format,
+                              pixels + static_cast<size_t>(r.y) * surface->pitch + r.x * bytes,
+                              surface->pitch) != 0)
+            return false;
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    return true;
+}
+
 void SdlRenderer::presentSoftwareFrame() {
     int w = cpu_->width(), h = cpu_->height();
     // An idle frame (nothing moved or changed) is already on the screen: nothing to upload or
     // present, which keeps a still screen at a small share of a core.
     if (cpu_->lastFrameUnchanged() && frameTexture_ && frameTextureWidth_ == w &&
         frameTextureHeight_ == h && !presentAgain_)
+        return;
+    // Straight into the window's own pixels (shared memory on X11) where the window has them:
+    // only the boxes the frame drew again are converted and sent, rather than the whole frame
+    // through a texture and a copy.
+    if (presentToSurface(w, h))
         return;
     presentAgain_ = false;
     if (!frameTexture_ || frameTextureWidth_ != w || frameTextureHeight_ != h) {

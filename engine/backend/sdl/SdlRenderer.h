@@ -77,6 +77,8 @@ private:
     // says which was found).
     SDL_Texture* textureFor(const Texture* texture, int& level);
     void presentSoftwareFrame();
+    // False when the window has no surface of the frame's size to write into.
+    bool presentToSurface(int width, int height);
     void presentWindowFrame();
     void drawNow(const Texture* texture, const Rect& srcPixels, const Rect& dest,
                  const AffineTransform& toWorld, Color4B color);
@@ -108,6 +110,7 @@ private:
     SDL_Texture* frameTexture_ = nullptr;    // cpu_'s frame on its way to the window
     int frameTextureWidth_ = 0, frameTextureHeight_ = 0;
     bool presentAgain_ = false;
+    SDL_Surface* shownSurface_ = nullptr;  // the window surface last presented into
     // A window's frame with a GPU: its quads, drawn at the frame's end unless they equal the
     // frame the window shows. The texture is only dereferenced within its own frame.
     struct WindowQuad : QuadRecord {

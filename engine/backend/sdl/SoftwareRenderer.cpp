@@ -92,9 +92,31 @@ inline std::uint32_t mean4(std::uint32_t p00, std::uint32_t p01, std::uint32_t p
 // to half, a quarter ... of the size for turned quads that shrink.
 }  // namespace
 
+// A picture's samples as one quad drew them, row by row: a quad drawn again in the same place at
+// the same size (most of a screen, frame after frame) blends these instead of filtering the
+// picture again, with exactly the same pixels. Kept from the second time a place is seen.
+struct DrawnCopy {
+    // Where: the quad's corner and edges in pixels, its source and the canvas size.
+    double x0 = 0, y0 = 0, e1x = 0, e1y = 0, e2x = 0, e2y = 0;
+    Rect src;
+    int canvasWidth = 0, canvasHeight = 0;
+    std::uint64_t lastUse = 0;
+    bool filled = false;
+    int rowFirst = 0;
+    // Per row from rowFirst: the first pixel, how many, and where its samples start (-1: none).
+    std::vector<int> xs, count, at;
+    std::vector<std::uint32_t> samples;
+    bool same(const DrawnCopy& o) const {
+        return x0 == o.x0 && y0 == o.y0 && e1x == o.e1x && e1y == o.e1y && e2x == o.e2x &&
+               e2y == o.e2y && src == o.src && canvasWidth == o.canvasWidth &&
+               canvasHeight == o.canvasHeight;
+    }
+};
+
 struct Premultiplied : Level {
     std::vector<Level> halved;
     bool opaque = false;  // every texel of full alpha
+    std::vector<DrawnCopy> drawn;
 
     const Level& level(int n) {
         while (static_cast<int>(halved.size()) < n) {
@@ -776,8 +798,81 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
     drawNow(target(), picture.get(), srcPixels, dest, toWorld, color);
 }
 
+namespace {
+
+std::uint64_t drawnCopyClock = 0;  // frames drawn, by every CPU renderer
+
+// The picture's copy for this quad's place, or null when the quad moves; a place seen for the
+// first time is only noted. Copies not drawn for a second go, and a picture keeps a few.
+DrawnCopy* drawnCopyFor(Premultiplied& picture, const Quad& q, const Rect& src, int canvasWidth,
+                        int canvasHeight) {
+    constexpr std::uint64_t kUnusedFrames = 45;
+    constexpr std::size_t kMostCopies = 6;
+    DrawnCopy key;
+    key.x0 = q.x0, key.y0 = q.y0, key.e1x = q.e1x, key.e1y = q.e1y, key.e2x = q.e2x,
+    key.e2y = q.e2y;
+    key.src = src;
+    key.canvasWidth = canvasWidth, key.canvasHeight = canvasHeight;
+    auto& copies = picture.drawn;
+    for (DrawnCopy& c : copies)
+        if (c.same(key)) {
+            const bool again = c.filled || c.lastUse != drawnCopyClock;
+            c.lastUse = drawnCopyClock;
+            return again ? &c : nullptr;
+        }
+    copies.erase(std::remove_if(
+                     copies.begin(), copies.end(),
+                     [](const DrawnCopy& c) { return c.lastUse + kUnusedFrames < drawnCopyClock; }),
+                 copies.end());
+    if (copies.size() >= kMostCopies)
+        copies.erase(std::min_element(
+            copies.begin(), copies.end(),
+            [](const DrawnCopy& a, const DrawnCopy& b) { return a.lastUse < b.lastUse; }));
+    key.lastUse = drawnCopyClock;
+    copies.push_back(std::move(key));
+    return nullptr;
+}
+
+void fillDrawnCopy(DrawnCopy& copy, const Quad& q, AreaTaps& area,
+                   std::vector<std::uint32_t>& line) {
+    const std::size_t rows = static_cast<std::size_t>(q.rowLast - q.rowFirst + 1);
+    copy.rowFirst = q.rowFirst;
+    copy.xs.assign(rows, 0);
+    copy.count.assign(rows, 0);
+    copy.at.assign(rows, -1);
+    copy.samples.clear();
+    for (int y = q.rowFirst; y <= q.rowLast; ++y) {
+        int xs = 0, xe = 0;
+        if (!rowSpan(q, y, xs, xe))
+            continue;
+        const double py = y + 0.5, px = xs + 0.5;
+        const double u = (-q.x0 * q.e2y - (py - q.y0) * q.e2x) * q.inv + q.dudx * px;
+        const double v = (q.e1x * (py - q.y0) + q.e1y * q.x0) * q.inv + q.dvdx * px;
+        const double tx = q.srcX + u * q.sw - 0.5, ty = q.srcY + v * q.sh - 0.5;
+        const int n = xe - xs + 1;
+        const std::uint32_t* samples = nullptr;
+        if (q.sampler == Sampler::Area) {
+            if (q.halfGrid)
+                samples = halfSpan(q, tx, ty, n, line);
+            if (!samples)
+                samples = areaSpan(q, area, y, xs, n, line);
+        } else {
+            samples = bilinearSpan(q, tx, ty, n, line);
+        }
+        const std::size_t r = static_cast<std::size_t>(y - q.rowFirst);
+        copy.xs[r] = xs;
+        copy.count[r] = n;
+        copy.at[r] = static_cast<int>(copy.samples.size());
+        copy.samples.insert(copy.samples.end(), samples, samples + n);
+    }
+    copy.filled = true;
+}
+
+}  // namespace
+
 void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& srcPixels,
-                               const Rect& dest, const AffineTransform& toWorld, Color4B color) {
+                               const Rect& dest, const AffineTransform& toWorld, Color4B color,
+                               const PixelBox* clip) {
     // No picture is this big (texel coordinates become ints while sampling); nor is it a
     // number.
     constexpr float kFar = 1 << 24;
@@ -787,20 +882,64 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
     Quad q;
     if (!setupQuad(q, c.scale, c.height, c.width, c.height, dest, toWorld))
         return;
+    int rowFirst = q.rowFirst, rowLast = q.rowLast;
+    if (clip) {
+        rowFirst = std::max(rowFirst, clip->y0);
+        rowLast = std::min(rowLast, clip->y1 - 1);
+        if (rowFirst > rowLast || q.colFirst >= clip->x1 || q.colLast < clip->x0)
+            return;
+    }
     ++quads_;
     q.tex = picture;
     setupSampler(q, srcPixels, color);
     static thread_local AreaTaps area;
     static thread_local std::vector<std::uint32_t> line;
+    DrawnCopy* copy = nullptr;
+    if (drawnCopies_ && picture && q.sampler != Sampler::Exact && q.sampler != Sampler::Fill)
+        copy = drawnCopyFor(*picture, q, srcPixels, c.width, c.height);
+    if (copy && copy->filled) {
+        for (int y = rowFirst; y <= rowLast; ++y) {
+            const std::size_t r = static_cast<std::size_t>(y - copy->rowFirst);
+            if (copy->at[r] < 0)
+                continue;
+            const int xs = copy->xs[r], xe = xs + copy->count[r] - 1;
+            const int from = clip ? std::max(xs, clip->x0) : xs;
+            const int to = clip ? std::min(xe, clip->x1 - 1) : xe;
+            if (from > to)
+                continue;
+            blendSpan(&c.pixels[static_cast<size_t>(y) * c.width + from],
+                      &copy->samples[static_cast<size_t>(copy->at[r] + (from - xs))], to - from + 1,
+                      q.tint);
+        }
+        return;
+    }
     if (q.sampler == Sampler::Area)
         setupArea(q, area);
+    if (copy) {
+        // Seen here before: every row of the quad is sampled once into the copy.
+        fillDrawnCopy(*copy, q, area, line);
+        if (copy->filled) {
+            drawNow(c, picture, srcPixels, dest, toWorld, color, clip);
+            --quads_;
+            return;
+        }
+    }
 
-    for (int y = q.rowFirst; y <= q.rowLast; ++y) {
+    for (int y = rowFirst; y <= rowLast; ++y) {
         int xs = 0, xe = 0;
         if (!rowSpan(q, y, xs, xe))
             continue;
-        std::uint32_t* d = &c.pixels[static_cast<size_t>(y) * c.width + xs];
-        const int n = xe - xs + 1;
+        // Within a clip the row's samples are still those of its whole span (samplers step
+        // along it), so a part drawn again has exactly the pixels of the whole.
+        int from = xs, to = xe;
+        if (clip) {
+            from = std::max(xs, clip->x0);
+            to = std::min(xe, clip->x1 - 1);
+            if (from > to)
+                continue;
+        }
+        std::uint32_t* d = &c.pixels[static_cast<size_t>(y) * c.width + from];
+        const int n = to - from + 1;
         if (q.sampler == Sampler::Fill) {
             fillSpan(d, n, q.fill, q.keep);
             continue;
@@ -810,24 +949,29 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
         const double u = (-q.x0 * q.e2y - (py - q.y0) * q.e2x) * q.inv + q.dudx * px;
         const double v = (q.e1x * (py - q.y0) + q.e1y * q.x0) * q.inv + q.dvdx * px;
         const double tx = q.srcX + u * q.sw - 0.5, ty = q.srcY + v * q.sh - 0.5;
+        const int whole = xe - xs + 1;
         const std::uint32_t* samples = nullptr;
         switch (q.sampler) {
             case Sampler::Exact:
-                samples = exactSpan(q, tx, ty, n, line);
+                samples = exactSpan(q, tx, ty, whole, line);
                 break;
             case Sampler::Area:
                 if (q.halfGrid)
-                    samples = halfSpan(q, tx, ty, n, line);
-                if (!samples)
-                    samples = areaSpan(q, area, y, xs, n, line);
+                    samples = halfSpan(q, tx, ty, whole, line);
+                // The area filter's taps belong to columns, so it samples the clip alone.
+                if (!samples) {
+                    samples = areaSpan(q, area, y, from, n, line);
+                    blendSpan(d, samples, n, q.tint);
+                    continue;
+                }
                 break;
             case Sampler::Bilinear:
-                samples = bilinearSpan(q, tx, ty, n, line);
+                samples = bilinearSpan(q, tx, ty, whole, line);
                 break;
             case Sampler::Fill:
                 break;
         }
-        blendSpan(d, samples, n, q.tint);
+        blendSpan(d, samples + (from - xs), n, q.tint);
     }
 }
 
@@ -845,6 +989,79 @@ bool SoftwareRenderer::coversFrameOpaquely(const PendingQuad& p) {
     return left <= 0.5 && top <= 0.5 && right > frame_.width - 0.5 && bottom > frame_.height - 0.5;
 }
 
+bool SoftwareRenderer::boundsOf(const PendingQuad& p, PixelBox& box) const {
+    Quad q;
+    if (!setupQuad(q, frame_.scale, frame_.height, frame_.width, frame_.height, p.dest, p.toWorld))
+        return false;
+    box = {q.colFirst, q.rowFirst, q.colLast + 1, q.rowLast + 1};
+    return true;
+}
+
+namespace {
+
+long long area(const SoftwareRenderer::PixelBox& b) {
+    return static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
+}
+
+SoftwareRenderer::PixelBox unite(const SoftwareRenderer::PixelBox& a,
+                                 const SoftwareRenderer::PixelBox& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// A few boxes rather than one around everything: the counters at the top and the lever at the
+// bottom change together, and one box would take in the whole machine between them. Boxes
+// that overlap, or whose union wastes little, become one.
+void addDamage(std::vector<SoftwareRenderer::PixelBox>& boxes, SoftwareRenderer::PixelBox box) {
+    constexpr std::size_t kMostBoxes = 8;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const SoftwareRenderer::PixelBox u = unite(boxes[i], box);
+            if (area(u) * 2 <= (area(boxes[i]) + area(box)) * 3) {
+                box = u;
+                boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(i));
+                merged = true;
+                break;
+            }
+        }
+    }
+    boxes.push_back(box);
+    if (boxes.size() > kMostBoxes) {
+        SoftwareRenderer::PixelBox all = boxes[0];
+        for (const auto& b : boxes) all = unite(all, b);
+        boxes.assign(1, all);
+    }
+}
+
+}  // namespace
+
+bool SoftwareRenderer::findDamage() {
+    damage_.clear();
+    if (!drawnValid_ || pendingClear_ != drawnClear_ || drawnScale_ != frame_.scale)
+        return false;
+    // The quads that changed lie between the longest equal beginning and end of the two
+    // frames; a pixel none of them covers, before or after, has the same quads over it in the
+    // same order, and so the same colour.
+    std::size_t head = 0;
+    const std::size_t was = drawn_.size(), now = pending_.size();
+    while (head < was && head < now && pending_[head] == drawn_[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < was - head && tail < now - head &&
+           pending_[now - 1 - tail] == drawn_[was - 1 - tail])
+        ++tail;
+    auto add = [&](const PendingQuad& p) {
+        PixelBox box;
+        if (boundsOf(p, box))
+            addDamage(damage_, box);
+    };
+    for (std::size_t i = head; i < was - tail; ++i) add(drawn_[i]);
+    for (std::size_t i = head; i < now - tail; ++i) add(pending_[i]);
+    // Past about half the frame, drawing it whole costs no more than drawing the parts.
+    long long damaged = 0;
+    for (const PixelBox& b : damage_) damaged += area(b);
+    return damaged * 2 < static_cast<long long>(frame_.width) * frame_.height;
+}
+
 void SoftwareRenderer::flushFrame() {
     if (!framePending_)
         return;
@@ -852,22 +1069,34 @@ void SoftwareRenderer::flushFrame() {
     unchanged_ = drawnValid_ && pending_ == drawn_ && pendingClear_ == drawnClear_ &&
                  drawnScale_ == frame_.scale;
     if (unchanged_) {
+        damage_.clear();
         quads_ = static_cast<int>(pending_.size());
         return;  // the pixels of the last frame are this frame's
     }
+    const bool partly = partialRedraw_ && findDamage();
+    if (!partly)
+        damage_.assign(1, PixelBox{0, 0, frame_.width, frame_.height});
     // Only what lies above the topmost quad that hides the whole frame can be seen.
     std::size_t first = pending_.size();
     while (first > 0 && !coversFrameOpaquely(pending_[first - 1])) --first;
-    if (first > 0) {
+    if (first > 0)
         --first;  // that quad replaces every pixel: nothing below it, not even the clear
-        frame_.opaque = true;
-    } else {
-        clear(frame_, pendingClear_);
+    frame_.opaque = first > 0 || pendingClear_.a == 255;
+    const std::uint32_t cleared =
+        pack(mul255(pendingClear_.r, pendingClear_.a), mul255(pendingClear_.g, pendingClear_.a),
+             mul255(pendingClear_.b, pendingClear_.a), pendingClear_.a);
+    for (const PixelBox& box : damage_) {
+        if (first == 0)
+            for (int y = box.y0; y < box.y1; ++y)
+                std::fill_n(&frame_.pixels[static_cast<size_t>(y) * frame_.width + box.x0],
+                            box.x1 - box.x0, cleared);
+        for (std::size_t i = first; i < pending_.size(); ++i) {
+            const PendingQuad& p = pending_[i];
+            drawNow(frame_, p.picture.get(), p.src, p.dest, p.toWorld, p.color,
+                    partly ? &box : nullptr);
+        }
     }
-    for (std::size_t i = first; i < pending_.size(); ++i) {
-        const PendingQuad& p = pending_[i];
-        drawNow(frame_, p.picture.get(), p.src, p.dest, p.toWorld, p.color);
-    }
+    ++drawnCopyClock;
     std::swap(drawn_, pending_);
     pending_.clear();
     drawnClear_ = pendingClear_;

@@ -42,6 +42,19 @@ public:
     bool lastFrameUnchanged() const { return unchanged_; }
     // The next frame is drawn in full even if it equals the last (its pixels were lost).
     void forgetLastFrame() { drawnValid_ = false; }
+    // Pixel rectangles, [x0, x1) x [y0, y1), rows from the top.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // What the last frame drew: the boxes around the quads that changed since the frame before
+    // (all a window needs to present), the whole frame when it was drawn in full, nothing when
+    // it was unchanged. Off, every changed frame is drawn in full (for comparison).
+    const std::vector<PixelBox>& damage() const { return damage_; }
+    void setPartialRedraw(bool on) { partialRedraw_ = on; }
+    // A picture drawn again in the same place at the same size blends the samples it had there
+    // (kept with the picture) rather than filtering it again. Off, every quad filters (for
+    // comparison).
+    void setDrawnCopies(bool on) { drawnCopies_ = on; }
     // The frame as drawn, premultiplied RGBA (red in the low byte), rows top to bottom: what
     // a window shows of an opaque frame, without the conversion of readPixels.
     const std::vector<std::uint32_t>& framePixels() const { return frame_.pixels; }
@@ -60,9 +73,14 @@ private:
         std::shared_ptr<Premultiplied> picture;  // null for a colour fill
     };
     Canvas& target() { return offscreen_.empty() ? frame_ : offscreen_.back(); }
+    // Within `clip` (when given) only, with exactly the pixels of the whole quad.
     void drawNow(Canvas& canvas, Premultiplied* picture, const Rect& srcPixels, const Rect& dest,
-                 const AffineTransform& toWorld, Color4B color);
+                 const AffineTransform& toWorld, Color4B color, const PixelBox* clip = nullptr);
     void flushFrame();
+    // The boxes to draw again, in damage_; false when the frame is to be drawn in full.
+    bool findDamage();
+    bool boundsOf(const PendingQuad& p, PixelBox& box) const;
+
     bool coversFrameOpaquely(const PendingQuad& q);
     static void clear(Canvas& canvas, Color4B straight);
     static Image toImage(const Canvas& canvas);
@@ -74,6 +92,8 @@ private:
     Color4B pendingClear_, drawnClear_;
     float drawnScale_ = 0;
     bool framePending_ = false, drawnValid_ = false, unchanged_ = false;
+    bool partialRedraw_ = true, drawnCopies_ = true;
+    std::vector<PixelBox> damage_;
 };
 
 }  // namespace mk::sdl

@@ -198,3 +198,21 @@ TEST(PngDecoder, PreloadedPicturesMatchThoseLoadedOnTheSpot) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
+
+// Not decoding ahead (a headless run), a preload only sizes its pictures: nothing is pending,
+// the pixels come when first asked for, and a preloaded picture stays when unused ones go.
+TEST(PngDecoder, APreloadThatDoesNotDecodeAheadSizesAndKeepsItsPictures) {
+    PictureFolder folder("mk-preload-lazy", {{"Small.png", smallPng()}});
+    auto& cache = mk::TextureCache::getInstance();
+    cache.setDecodingAhead(false);
+    cache.preload({"Small.png", "Missing.png"});
+    cache.setDecodingAhead(true);
+    EXPECT_EQ(cache.preloadsPending(), 0u);
+    const mk::Texture* small = cache.getTextureForKey("Small.png").get();
+    ASSERT_NE(small, nullptr);
+    EXPECT_TRUE(small->pixelsReleased()) << "decoded although nothing drew it";
+    EXPECT_EQ(small->contentSize(), mk::Size(4, 3));
+    cache.removeUnusedTextures();
+    ASSERT_EQ(cache.getTextureForKey("Small.png").get(), small);
+    EXPECT_EQ(small->image().rgba, std::vector<std::uint8_t>(4 * 3 * 4, 200));
+}

@@ -12,6 +12,7 @@
 #include "engine/testing/Harness.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/KeyFocus.h"
+#include "engine/ui/KeyPress.h"
 #include "engine/ui/PageView.h"
 
 using namespace mk;
@@ -48,11 +49,11 @@ struct KeyFocusTest : ::testing::Test {
     }
     static std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (Button* b : KeyFocus::instance().candidates()) out.push_back(b->getName());
+        for (Node* n : KeyFocus::instance().candidates()) out.push_back(n->getName());
         return out;
     }
     static std::string focused() {
-        Button* b = KeyFocus::instance().focused();
+        Node* b = KeyFocus::instance().focused();
         return KeyFocus::instance().isShown() && b ? b->getName() : "";
     }
 };
@@ -104,7 +105,7 @@ TEST_F(KeyFocusTest, KeysShowMoveAndPressAndATouchHidesTheFocus) {
 
     h.keyPress(KeyCode::Enter);
     EXPECT_EQ(events, std::vector<std::string>{"two began"});
-    EXPECT_TRUE(KeyFocus::instance().focused()->isHighlighted());
+    EXPECT_TRUE(static_cast<Button*>(KeyFocus::instance().focused())->isHighlighted());
     h.keyRelease(KeyCode::Enter);
     EXPECT_EQ(events, (std::vector<std::string>{"two began", "two ended"}));
 
@@ -235,4 +236,29 @@ TEST_F(KeyFocusTest, AButtonThatLeftOnThePressHearsNothingMore) {
     h.step();
     h.keyRelease(KeyCode::Enter);
     EXPECT_EQ(events, std::vector<std::string>{"began"});
+}
+
+// A picture with its own touch handling joins the buttons when it carries a KeyPress: the focus
+// stops at it in reading order and its press runs when the key comes up.
+TEST_F(KeyFocusTest, ANodeWithAKeyPressIsReachedAndPressedLikeAButton) {
+    button(scene, "button", {100, 800});
+    Node* icon = Node::create();
+    icon->setContentSize({80, 80});
+    icon->setPosition(100, 500);
+    icon->setName("icon");
+    scene->addChild(icon);
+    int runs = 0;
+    RefPtr<KeyPress> press = KeyPress::attach(icon, [&] { ++runs; });
+    h.step();
+    EXPECT_EQ(names(), (std::vector<std::string>{"button", "icon"}));
+    key(KeyCode::Down);
+    key(KeyCode::Down);
+    ASSERT_EQ(focused(), "icon");
+    h.keyPress(KeyCode::Enter);
+    EXPECT_EQ(runs, 0);
+    h.keyRelease(KeyCode::Enter);
+    EXPECT_EQ(runs, 1);
+    icon->setVisible(false);
+    h.step();
+    EXPECT_EQ(names(), std::vector<std::string>{"button"});
 }

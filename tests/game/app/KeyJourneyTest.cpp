@@ -16,6 +16,7 @@
 #include "engine/testing/Harness.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/KeyFocus.h"
+#include "engine/ui/KeyPress.h"
 #include "engine/ui/PageView.h"
 #include "game/app/AppController.h"
 #include "game/audio/AudioManager.h"
@@ -111,10 +112,11 @@ protected:
     }
 
     static mk::KeyFocus& focus() { return mk::KeyFocus::instance(); }
-    static std::string nameOf(const mk::Button* b) {
-        if (!b)
+    static std::string nameOf(const mk::Node* n) {
+        auto* b = dynamic_cast<const mk::Button*>(n);
+        if (!n)
             return "(none)";
-        return b->getName().empty() ? b->getNormalImageName() : b->getName();
+        return n->getName().empty() && b ? b->getNormalImageName() : n->getName();
     }
     // Moves the focus on until it rests on the button of that name (or picture), as a player
     // steps through a screen.
@@ -201,6 +203,9 @@ TEST_P(KeyJourneyTest, TheWholeJourneyWithoutATouch) {
     c.menu(*harness);
     harness->advance(1.0);
     ASSERT_NE(game->getGameMenu(), nullptr);
+    int icons = 0;  // the other apps' icons are in reach too
+    for (mk::Node* n : focus().candidates()) icons += mk::KeyPress::of(n) != nullptr;
+    EXPECT_EQ(icons, 4);
     ASSERT_TRUE(focusOn("Btn_Swipe_Config"));
     c.press(*harness);
     harness->advance(1.5);

@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/views/ListView.h"
+#include "tests/game/views/Ink.h"
 #include "tests/game/views/ModesFixture.h"
 
 namespace {
@@ -51,6 +52,47 @@ protected:
 
     std::unique_ptr<mk::sdl::SdlRenderer> renderer;
 };
+
+// A locked mode keeps its dimmed plate, but its name reads (4.5:1 against the plate) and a lock
+// mark inside the plate's right end tells it is locked.
+TEST_F(LayoutDrawTest, LockedModesReadWithALockMark) {
+    store->setInt(1, savekey::kUnlocked, 1);
+    open(ListView::Content::ModeSelect);
+    int locked = 0;
+    for (mk::Node* child : harness->find("Dodai")->getChildren()) {
+        for (mk::Node* node : child->getChildren()) {
+            auto* button = dynamic_cast<mk::Button*>(node);
+            if (!button || button->isTouchEnabled())
+                continue;
+            ++locked;
+            SCOPED_TRACE(button->getTitleText());
+            EXPECT_EQ(button->getOpacity(), 51) << "the plate stays dimmed";
+            const mk::Rect plate = button->getWorldBoundingBox();
+            mk::Label* name = nullptr;
+            mk::Node* lock = nullptr;
+            for (mk::Node* n : child->getChildren()) {
+                if (!plate.containsPoint(n->getWorldBoundingBox().origin +
+                                         mk::Vec2(n->getWorldBoundingBox().size.width / 2,
+                                                  n->getWorldBoundingBox().size.height / 2)))
+                    continue;
+                if (n->getName() == "LockedName")
+                    name = dynamic_cast<mk::Label*>(n);
+                if (n->getName() == "LockMark")
+                    lock = n;
+            }
+            ASSERT_NE(name, nullptr);
+            ASSERT_NE(lock, nullptr);
+            EXPECT_EQ(name->getString(), button->getTitleText());
+            EXPECT_GE(ink::textContrast(*harness, *renderer, name), 4.5);
+            const mk::Rect mark = lock->getWorldBoundingBox();
+            EXPECT_GE(mark.minX(), plate.minX());
+            EXPECT_LE(mark.maxX(), plate.maxX());
+            EXPECT_LE(name->getWorldBoundingBox().maxX(), mark.minX() + 2) << "name and mark apart";
+        }
+    }
+    EXPECT_EQ(locked, catalog::kModeCount - 2);  // all but Free and 1/4
+    shoot("modes-locked.png");
+}
 
 TEST_F(LayoutDrawTest, ModeTitlesFitTheirButtonsAndTheTextStaysOnTheBackdrop) {
     for (int m = 0; m < catalog::kModeCount; m += 2) store->setInt(m, savekey::kUnlocked, 1);
