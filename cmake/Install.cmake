@@ -53,6 +53,8 @@ install(DIRECTORY "${MK_ASSETS_OUT}/"
         PATTERN CMakeFiles EXCLUDE
         PATTERN "*.cmake" EXCLUDE
         PATTERN "assets.stamp" EXCLUDE
+        # The browser page's own pictures.
+        PATTERN "web" EXCLUDE
         PATTERN "*.tmp*" EXCLUDE)
 install(FILES "${PROJECT_SOURCE_DIR}/dist/${MK_APP_ID}.desktop"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

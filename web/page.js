@@ -16,11 +16,20 @@
     storageOk: true,
     backgrounds: 0,
     ended: false,
+    shares: 0,         // posts handed to the system's share sheet
+    keptOn: false,     // the game asks for the screen to stay on
+    offlineReady: false,  // every file of this build is kept for a start without a network
+    updateReady: false,   // a newer build waits for the next start
     trace: [],         // the program's platform calls, as JSON lines, when ?trace is in the URL
+    errors: [],        // uncaught errors of the page
+    soundAsked: 0,     // gestures that asked the browser to start the sound
     said: [],          // what the game's voice said, for the browser test (the last 100)
   };
   window.mkPage = page;
   const params = new URLSearchParams(location.search);
+  // What went wrong in the page, for the browser tests of every engine.
+  window.addEventListener("error", (e) => page.errors.push(String(e.message || e)));
+  window.addEventListener("unhandledrejection", (e) => page.errors.push(String(e.reason && e.reason.message || e.reason)));
 
   // The page speaks the game's language: the one it last reported (kept in localStorage, since
   // the page shows its first words before the program has read its save), else the first of
@@ -137,7 +146,10 @@
   function unlockAudio() {
     const sdl = window.Module && Module.SDL2;
     const context = sdl && sdl.audioContext;
-    if (context && context.state !== "running") context.resume().catch(() => {});
+    if (context && context.state !== "running") {
+      page.soundAsked++;
+      context.resume().catch(() => {});
+    }
   }
   for (const type of ["pointerdown", "touchend", "keydown", "mousedown"])
     window.addEventListener(type, unlockAudio, { capture: true, passive: true });
@@ -165,8 +177,75 @@
     }
   }
   document.addEventListener("visibilitychange", lifecycle);
-  window.addEventListener("pagehide", () => {
+  // Leaving the page (a reload, closing the tab, another address) saves too, even where the
+  // browser sends no hidden state first; the write to IndexedDB starts within this call.
+  function leaving() {
     if (window.Module && Module._mk_web_background && !page.ended) Module._mk_web_background();
+  }
+  window.addEventListener("pagehide", leaving);
+  window.addEventListener("beforeunload", () => {
+    leaving();
+    // Nothing asks to stay, but should the page stay anyway, the game goes on.
+    setTimeout(() => { if (document.visibilityState === "visible") lifecycle(); }, 1000);
+  });
+  // Back from the browser's page cache: the page was hidden, not closed.
+  window.addEventListener("pageshow", (e) => { if (e.persisted) lifecycle(); });
+
+  // A phone shares through its own sheet: the screenshot as a PNG file with the message. 1 when
+  // the sheet takes it (its outcome is reported to the game later), 0 when this browser cannot
+  // share files and the game opens the composer instead.
+  function share(text, bytes) {
+    if (!navigator.share || !navigator.canShare) return 0;
+    let data;
+    try {
+      data = { files: [new File([bytes], "movrik-kota.png", { type: "image/png" })], text };
+      if (!navigator.canShare(data)) return 0;
+    } catch {
+      return 0;
+    }
+    page.shares++;
+    const done = (result) => { if (Module._mk_web_share_done) Module._mk_web_share_done(result); };
+    // Cancelled or refused: nothing was posted, which the game hears as any other failure.
+    navigator.share(data).then(() => done(0), () => done(1));
+    return 1;
+  }
+
+  // While the lever plays by itself the screen stays on. A hidden page loses the lock (the
+  // browser drops it); it is taken again when the page shows while the run goes on.
+  let awake = null;
+  function keepScreenOn(on) {
+    page.keptOn = on;
+    if (on) {
+      holdScreen();
+    } else if (awake) {
+      const lock = awake;
+      awake = null;
+      lock.release().catch(() => {});
+    }
+  }
+  async function holdScreen() {
+    if (!page.keptOn || awake || document.visibilityState !== "visible") return;
+    if (!navigator.wakeLock || !navigator.wakeLock.request) return;
+    try {
+      const lock = await navigator.wakeLock.request("screen");
+      if (!page.keptOn || awake) {
+        lock.release().catch(() => {});
+        return;
+      }
+      awake = lock;
+      lock.addEventListener && lock.addEventListener("release", () => { if (awake === lock) awake = null; });
+    } catch {
+      // Refused (no permission, low battery): the run goes on without it.
+    }
+  }
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "visible") {
+      holdScreen();
+    } else if (awake) {
+      const lock = awake;
+      awake = null;
+      lock.release().catch(() => {});
+    }
   });
 
   // Space, arrows and Escape belong to the game, not to scrolling or leaving fullscreen.
@@ -175,8 +254,61 @@
       e.preventDefault();
   }, { capture: true });
 
+  // Offline: a service worker keeps every file of this build (sw.js). A newer build is fetched
+  // beside it while this one plays and takes over at the next start, before the game runs, so
+  // the player never sees it change mid-play.
+  const workers = navigator.serviceWorker;
+
+  async function takeWaitingBuild() {
+    if (!workers || !workers.getRegistration) return false;
+    let registration;
+    try {
+      registration = await workers.getRegistration();
+    } catch {
+      return false;
+    }
+    if (!registration || !registration.waiting || !registration.active) return false;
+    // Once: a build that will not take over must not reload the page for ever.
+    const last = Number(sessionStorage.getItem("mk-take-over") || 0);
+    if (Date.now() - last < 60000) return false;
+    sessionStorage.setItem("mk-take-over", String(Date.now()));
+    const changed = new Promise((resolve) => workers.addEventListener("controllerchange", resolve, { once: true }));
+    registration.waiting.postMessage("take-over");
+    await Promise.race([changed, new Promise((resolve) => setTimeout(resolve, 3000))]);
+    location.reload();
+    return true;
+  }
+
+  function keepForOffline() {
+    if (!workers || !workers.register) return;
+    workers.register("sw.js").then((registration) => {
+      const watch = (worker) => {
+        if (!worker) return;
+        const check = () => {
+          if (worker.state !== "installed" && worker.state !== "activated") return;
+          // Only a page that runs a kept build waits for the next start; any other takes the
+          // new one at its next load anyway.
+          if (worker.state === "installed" && workers.controller && registration.active !== worker) {
+            page.updateReady = true;
+            note("A new version of the game is ready. It starts the next time you open the game.");
+            setTimeout(() => { if (page.storageOk) note(""); }, 10000);
+          }
+        };
+        check();
+        worker.addEventListener("statechange", check);
+      };
+      watch(registration.waiting);
+      watch(registration.installing);
+      registration.addEventListener("updatefound", () => watch(registration.installing));
+      return workers.ready;
+    }).then(() => {
+      page.offlineReady = true;
+    }).catch((e) => console.warn("the game cannot be kept for offline play: " + (e && e.message || e)));
+  }
+
   async function start() {
     show("loading");
+    if (await takeWaitingBuild()) return;
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
     const listing = await (await fetch("files.json", { cache: "no-cache" })).json();
     const [wasm, data] = await download([listing.wasm, listing.data]);
@@ -221,7 +353,11 @@
         note(t("page.noStorage", why));
       },
       mkTrace: params.has("trace") ? (line) => page.trace.push(line) : null,
+      mkShare: share,
+      mkKeepScreenOn: keepScreenOn,
       mkBeforeStart: window.mkBeforeStart || null,
+      // ?storage=none plays as a browser without IndexedDB does: nothing is kept.
+      mkNoStorage: params.get("storage") === "none",
       mkLanguage: speakLanguage,
       // What one frame says is read out together: a screen and its first overlay arrive at once.
       mkSay(text) {
@@ -237,6 +373,7 @@
     await loadScript(listing.data.loader);
     await loadScript(listing.program);
     armBack();
+    keepForOffline();
   }
 
   function run() {

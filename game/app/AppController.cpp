@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/app/AppController.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Scene.h"

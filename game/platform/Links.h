@@ -35,6 +35,9 @@
 #ifndef MK_LINK_PROMO_APP_3
 #define MK_LINK_PROMO_APP_3 MK_LINK_OTHER_APPS
 #endif
+#ifndef MK_LINK_REVIEW_PAGE
+#define MK_LINK_REVIEW_PAGE MK_LINK_STORE_PAGE
+#endif
 #ifndef MK_LINK_SHARE_COMPOSER
 #define MK_LINK_SHARE_COMPOSER "https://twitter.com/intent/tweet?text="
 #endif
@@ -43,6 +46,9 @@ namespace Links {
 
 // The app's own page in the store: the share message's download link and the review prompt.
 inline constexpr const char* kStorePage = MK_LINK_STORE_PAGE;
+// Where the review prompt's YES leads: the store page, except in a browser, where the game has
+// no store page and asks for a word on its own web page instead.
+inline constexpr const char* kReviewPage = MK_LINK_REVIEW_PAGE;
 // The title dock's web page button.
 inline constexpr const char* kWebPage = MK_LINK_WEB_PAGE;
 // The title dock's other-apps button: the maker's page in the store.

@@ -7,6 +7,7 @@
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListener.h"
@@ -237,6 +238,7 @@ void GameScene::onEnter() {
 void GameScene::onExit() {
     mk::Director::getInstance()->unbindKeysOf(leverArea);
     mk::Layer::onExit();
+    keepAwakeWhileLeverRuns();
 }
 
 std::string GameScene::currentPlayLabel() const {
@@ -269,10 +271,12 @@ void GameScene::Event_Lever(mk::Ref*, mk::Button::TouchEventType type) {
             scheduleOnce([this](float dt) { showTurboState(dt); }, 0, "showTurboState");
         } else if (store->getInt(S, kAutoTurbo) == 1) {
             schedule([this](float dt) { turboTick(dt); }, 0.01f, kTurboTimer);
+            keepAwakeWhileLeverRuns();
             return;
         }
         const float pace = store->leverSetting() == LeverSetting::Endless ? 0.03f : 0.01f;
         schedule([this](float dt) { leverTick(dt); }, pace, kLeverTimer);
+        keepAwakeWhileLeverRuns();
     } else if (type == T::Ended || type == T::Canceled) {
         leverHeld = false;
         stopLeverTimers();
@@ -283,6 +287,17 @@ void GameScene::Event_Lever(mk::Ref*, mk::Button::TouchEventType type) {
 void GameScene::stopLeverTimers() {
     unschedule(kLeverTimer);
     unschedule(kTurboTimer);
+    keepAwakeWhileLeverRuns();
+}
+
+// A run plays on with no finger moving, so the phone must not dim and sleep in the middle.
+void GameScene::keepAwakeWhileLeverRuns() {
+    const bool running = isRunning() && (isScheduled(kLeverTimer) || isScheduled(kTurboTimer));
+    // Only the scene that asked lets go: a scene leaving must not release the next one's run.
+    if (running == keepingScreenOn)
+        return;
+    keepingScreenOn = running;
+    mk::Application::keepScreenOn(running);
 }
 
 void GameScene::showDim(int z, std::uint8_t opacity, float seconds) {
@@ -307,6 +322,7 @@ void GameScene::leverTick(float) {
     if (perPress > 0 && leverPullCount >= perPress) {
         leverHeld = false;
         unschedule(kLeverTimer);
+        keepAwakeWhileLeverRuns();
     }
 }
 
@@ -322,6 +338,7 @@ void GameScene::turboTick(float) {
     if (left <= 0) {
         leverHeld = false;
         unschedule(kTurboTimer);
+        keepAwakeWhileLeverRuns();
         turboLabel->setOpacity(kDimmed);
         turboLeftLabel->setOpacity(kDimmed);
         store->setInt(S, kAutoTurbo, 0);

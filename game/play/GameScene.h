@@ -114,6 +114,7 @@ private:
     bool backKeyHeldElsewhere() const;
     std::string currentPlayLabel() const;
     void stopLeverTimers();
+    void keepAwakeWhileLeverRuns();
     void showGameCount(std::int64_t count);
     // The dimmer under the overlay being opened, laid fresh over any left from the last one.
     void showDim(int z, std::uint8_t opacity, float seconds);
@@ -130,6 +131,7 @@ private:
     int blankCounterValue = 188888;
     int leverPullCount = 0;
     bool leverHeld = false;
+    bool keepingScreenOn = false;
     mk::LayerColor* machinePanel = nullptr;
     mk::Label* turboLabel = nullptr;
     mk::Label* blankMeterLabel = nullptr;

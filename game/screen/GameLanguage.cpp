@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Application.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SpriteFrameCache.h"
 #include "engine/io/TextureCache.h"
@@ -37,6 +38,8 @@ void use(const std::string& code) {
         mk::SpriteFrameCache::getInstance().removeSpriteFrames();
         mk::TextureCache::getInstance().removeAllTextures();
     }
+    // Whatever shows text around the game (the page's lang) follows it.
+    mk::Application::setLanguage(now);
     if (listener())
         listener()(now);
 }

@@ -102,7 +102,7 @@ void ReviewPrompt::close(bool openStore, bool grant) {
     noButton_->setTouchEnabled(false);
     if (openStore) {
         if (auto* app = Application::getInstance())
-            app->openURL(Links::kStorePage);
+            app->openURL(Links::kReviewPage);
     }
     if (grant) {
         unlock::grant(*SaveStore::getInstance(), savekey::kItemLever10);

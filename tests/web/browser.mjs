@@ -228,6 +228,26 @@ function halfModeBeforeStart() {
   };
 }
 
+// Keeps the save file as the page found it at each start (window.mkSavedXml), for savedInt.
+function keepSaveAtStart() {
+  window.mkBeforeStart = (FS, dir) => {
+    try {
+      window.mkSavedXml = FS.readFile(dir + "/Data_Mode.plist", { encoding: "utf8" });
+    } catch {
+      window.mkSavedXml = "";
+    }
+  };
+}
+
+// An integer of a record of a save file's text; null when it is not there.
+function savedInt(xml, record, key) {
+  const at = (xml || "").indexOf("<key>data_" + record + "</key>");
+  if (at < 0) return null;
+  const body = xml.slice(at, xml.indexOf("</dict>", at));
+  const m = body.match(new RegExp("<key>" + key + "</key>\\s*<integer>(-?\\d+)</integer>"));
+  return m ? Number(m[1]) : null;
+}
+
 // --- the tests --------------------------------------------------------------------------------
 
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -411,6 +431,180 @@ async function storageRefused(browser, url) {
   await context.close();
 }
 
+// What the player earns is kept across reloads that come without any hidden page first, and
+// after leaving through the pause view's EXIT: the login bonus is not offered twice.
+async function reloadsKeepProgress(browser, url) {
+  const context = await browser.createBrowserContext();
+  const game = await Game.open(context, url, "reload", phone, keepSaveAtStart);
+  await sleep(5500);
+  if (!(await game.find("LoginBonusView"))) throw new Error("reload: no login bonus on the first day");
+  await game.tap(288, 433);  // the login bonus
+  await sleep(1200);
+  const saved = () => game.page.evaluate(() => window.mkSavedXml);
+  await game.reload();
+  const stock = savedInt(await saved(), 19, "オートレバーターボ残量");
+  const login = savedInt(await saved(), 19, "最終ログイン時間");
+  if (!(stock > 0) || !(login > 0))
+    throw new Error("reload: the bonus did not survive a reload (stock " + stock + ", login " + login + ")");
+  // The bonus is not offered again: the title's start button answers at once.
+  await sleep(5500);
+  await game.shot("title");
+  if (await game.find("LoginBonusView"))
+    throw new Error("reload: the login bonus is offered again after a reload");
+  // Out through EXIT and back: still there, and only once.
+  await game.page.keyboard.press("Escape");
+  await sleep(900);
+  await game.tapNode("Btn_Pause_Title");
+  await game.page.waitForFunction(() => mkPage.ended, { timeout: 10000 });
+  await game.reload();
+  if (savedInt(await saved(), 19, "オートレバーターボ残量") !== stock)
+    throw new Error("reload: after EXIT the stock is " + savedInt(await saved(), 19, "オートレバーターボ残量"));
+  await game.check();
+  await context.close();
+}
+
+// No IndexedDB at all (some private windows): the note, and the game plays on.
+async function noIndexedDb(browser, url) {
+  const context = await browser.createBrowserContext();
+  const game = await Game.open(context, url, "noidb", desktop, () => {
+    Object.defineProperty(window, "indexedDB", { value: undefined, configurable: true });
+  });
+  await game.page.waitForFunction(() => !document.getElementById("note").hidden, { timeout: 10000 });
+  const note = await game.page.$eval("#note", (n) => n.textContent);
+  if (!/cannot be stored/.test(note)) throw new Error("noidb: the page says " + note);
+  await sleep(5500);
+  await game.tap(288, 433, true);
+  await sleep(1600);
+  await game.tap(288, 440, true);
+  await sleep(1500);
+  await game.shot("game");
+  if (!(await game.find("GameScene"))) throw new Error("noidb: the start button led nowhere");
+  if (await game.page.evaluate(() => !document.getElementById("failed").hidden))
+    throw new Error("noidb: the game stopped: " + await game.page.$eval("#failure", (n) => n.textContent));
+  await game.check();
+  await context.close();
+}
+
+// The first visit keeps every file; without the server the game still starts. Chromium finds
+// the page installable.
+async function offlineStart(browser, pageDir) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "mk-offline-"));
+  fs.cpSync(pageDir, dir, { recursive: true });
+  const { server, url } = await serve(dir);
+  // Installable only outside a private context: the browser's own, on an origin of its own.
+  const context = browser.defaultBrowserContext();
+  let game;
+  try {
+    game = await Game.open(context, url, "offline", phone);
+    await game.page.waitForFunction(() => mkPage.offlineReady, { timeout: 60000 });
+    // From now on the page comes from the kept files.
+    await game.reload();
+    if (!(await game.page.evaluate(() => !!navigator.serviceWorker.controller)))
+      throw new Error("offline: the second start is not served from the kept files");
+    const client = await game.page.createCDPSession();
+    const { installabilityErrors } = await client.send("Page.getInstallabilityErrors");
+    if (installabilityErrors.length)
+      throw new Error("offline: not installable: " + JSON.stringify(installabilityErrors));
+    // No server at all.
+    server.kill();
+    await sleep(300);
+    await game.reload();
+    await sleep(5500);
+    await game.shot("title");
+    await game.check();
+  } finally {
+    if (game) await game.page.close();
+    server.kill();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// A phone's services: the share sheet with the screenshot (and the composer where files cannot
+// be shared), the screen kept on while the lever runs, the page in the game's language, and a
+// review asked for on the game's page.
+async function phoneServices(browser, url) {
+  const context = await browser.createBrowserContext();
+  const game = await Game.open(context, url, "services", phone, () => {
+    window.mkShared = [];
+    window.mkSheet = true;
+    navigator.canShare = (data) => window.mkSheet && !!data.files;
+    navigator.share = async (data) => {
+      const f = data.files[0];
+      const head = new Uint8Array(await f.arrayBuffer()).slice(0, 4);
+      window.mkShared.push({ name: f.name, type: f.type, png: head[1] === 0x50 && head[2] === 0x4e, text: data.text });
+    };
+    window.mkLocks = [];
+    Object.defineProperty(navigator, "wakeLock", { configurable: true, value: {
+      request: async () => {
+        window.mkLocks.push("request");
+        return { release: async () => { window.mkLocks.push("release"); }, addEventListener() {} };
+      },
+    } });
+  });
+  // The game's language (the browser's, at a first start) is the page's.
+  const [lang, spoken] = await game.page.evaluate(() => [document.documentElement.lang, mkPage.language]);
+  if (!["ja", "en"].includes(lang) || lang !== spoken)
+    throw new Error("services: the page's language is " + JSON.stringify(lang) + ", the game's " + spoken);
+  await sleep(5500);
+  await game.tap(288, 433);  // the login bonus
+  await sleep(1600);
+
+  await game.tap(60, 168);  // the dock's share button
+  await game.waitForTrace((e) => e.kind === "share.way", 10, "share");
+  await game.page.waitForFunction(() => window.mkShared.length > 0, { timeout: 5000 }).catch(() => {});
+  const shared = await game.page.evaluate(() => window.mkShared);
+  if (shared.length !== 1 || !shared[0].png || shared[0].type !== "image/png" || !/Movrik KOTA/.test(shared[0].text))
+    throw new Error("services: the sheet got " + JSON.stringify(shared));
+  await game.waitForTrace((e) => e.kind === "share.result" && e.result === 0, 10, "share result");
+  await sleep(1200);
+  await game.page.evaluate(() => { window.mkSheet = false; });
+  await game.tap(60, 168);
+  const ways = (await game.waitForTrace((e) => e.kind === "share.way" && e.way === "composer", 10, "composer"))
+    .filter((e) => e.kind === "share.way").map((e) => e.way);
+  if (ways.join() !== "sheet,composer") throw new Error("services: shared by " + ways.join());
+  if (!(await game.trace()).some((e) => e.kind === "openLink" && /intent/.test(e.url)))
+    throw new Error("services: the composer did not open");
+  // Back from the composer's tab to the game.
+  const backToGame = async () => {
+    await sleep(500);
+    for (const other of await context.pages()) if (other !== game.page) await other.close();
+    await game.page.bringToFront();
+  };
+  await backToGame();
+  // Back in front, the game announces what the post unlocked.
+  for (let i = 0; i < 30 && !(await game.find("UnlockAnnouncement")); i++) await sleep(100);
+  if (!(await game.find("UnlockAnnouncement"))) throw new Error("services: the shared post unlocked nothing");
+  await sleep(2500);  // its CLOSE answers once it has slid in
+  await game.tapNode("BTN_CLOSE_RV");
+  await sleep(1500);
+  if (await game.find("UnlockAnnouncement")) {
+    await game.shot("release-stays");
+    throw new Error("services: the announcement did not close: " +
+                    JSON.stringify((await game.trace()).slice(-8)));
+  }
+
+  // The review prompt leads to the game's page, not to a store.
+  await game.tap(151.2, 168);
+  await sleep(1000);  // the prompt springs open
+  await game.tapNode("Btn_Review_Yes");
+  const links = await game.waitForTrace((e) => e.kind === "openLink" && !/intent/.test(e.url), 10, "review link");
+  const review = links.filter((e) => e.kind === "openLink" && !/intent/.test(e.url)).pop();
+  if (/apps\./.test(review.url) || !/www\./.test(review.url))
+    throw new Error("services: the review opens " + review.url);
+  await backToGame();
+  await sleep(1500);
+
+  // A lever run of five games keeps the screen on and lets it go when it ends by itself.
+  await game.tap(288, 440);  // start
+  await sleep(1500);
+  await game.tap(288, 104, false, 200);
+  await game.page.waitForFunction(() => window.mkLocks.length >= 2, { timeout: 10000 });
+  const locks = await game.page.evaluate(() => window.mkLocks);
+  if (locks.join() !== "request,release") throw new Error("services: the wake lock went " + locks.join());
+  await game.check();
+  await context.close();
+}
+
 // A first start takes the browser's language and motion setting: a Japanese browser that asks
 // for less motion gets the Japanese page and game with fewer flashes saved; an English one the
 // English page, with the language saved and the flashes as they are.
@@ -454,6 +648,10 @@ const tests = [
   ["a malformed save is set aside and the game starts", malformedSave],
   ["without storage the page says so and the game plays on", storageRefused],
   ["a second tab waits; EXIT ends on the end screen and the second tab starts", secondTabAndExit],
+  ["reloads, also after EXIT, keep the login bonus and offer it once", reloadsKeepProgress],
+  ["without IndexedDB the page says so and the game plays on", noIndexedDb],
+  ["the page starts offline and is installable", offlineStart, "dir"],
+  ["the share sheet, the composer fallback, the wake lock, the language and the review link", phoneServices],
   ["a first start takes the browser's language and motion setting", browserPreferences],
 ];
 
@@ -464,10 +662,10 @@ let browser;
 try {
   browser = await launch(userDataDir);
   // MK_WEB_ONLY=word runs the tests whose description has it.
-  for (const [what, test] of tests.filter(([w]) => w.includes(process.env.MK_WEB_ONLY || ""))) {
+  for (const [what, test, wants] of tests.filter(([w]) => w.includes(process.env.MK_WEB_ONLY || ""))) {
     const t0 = Date.now();
     try {
-      await test(browser, url);
+      await test(browser, wants === "dir" ? pageDir : url);
       console.log("ok      " + what + " (" + ((Date.now() - t0) / 1000).toFixed(1) + " s)");
     } catch (e) {
       failed++;

@@ -31,6 +31,12 @@ SEARCH_PATHS = [
 ]
 
 
+# Pictures the browser page shows instead of the desktop's (painters named "web:NAME"); they
+# are written under WEB_FOLDER with the same folder and name, and the page's packer takes them.
+WEB = "web:"
+WEB_FOLDER = "web"
+
+
 def read_manifest(path):
     rows = []
     with open(path, encoding="utf-8") as f:
@@ -95,6 +101,7 @@ def job_picture(args):
     name, w, h, path, out = args
     from pictures import PAINTERS
     fn = PAINTERS[name]
+    name = name.removeprefix(WEB)
     params = inspect.signature(fn).parameters
 
     def paint():
@@ -108,7 +115,7 @@ def job_picture(args):
 
 
 def job_help(args):
-    folder, frames, out = args
+    folder, frames, out, web = args
     import help as helppages
     from PIL import Image
     pos, size = helppages.sheet_layout()
@@ -118,12 +125,14 @@ def job_help(args):
         sheet = Image.new("RGBA", size, (0, 0, 0, 0))
         entries.clear()
         for i, name in enumerate(frames):
-            page = helppages.draw_page(i)
+            page = helppages.draw_page(i, web=web)
             sheet.paste(page, pos[i])
             entries.append((name, (pos[i][0], pos[i][1], page.size[0], page.size[1])))
         return sheet
 
     write_variants(out, os.path.join(folder, "Help.png"), paint, png_bytes)
+    if web:
+        return "web Help.png"
     # The sheet names its picture beside itself, so a language with its own picture has its own
     # copy of the (same) frame list too.
     plist = helppages.plist_text("Help.png", size, entries).encode()
@@ -225,6 +234,12 @@ def main():
             if r["name"] not in PAINTERS:
                 raise SystemExit("no painter for %s" % r["name"])
             jobs_pic.append((r["name"], r["w"], r["h"], path, a.out))
+            if WEB + r["name"] in PAINTERS:
+                # The page's variants have languages of their own below the web folder.
+                web_root = os.path.join(a.out, WEB_FOLDER)
+                web_path = os.path.join(web_root, r["folder"], r["name"])
+                os.makedirs(os.path.dirname(web_path), exist_ok=True)
+                jobs_pic.append((WEB + r["name"], r["w"], r["h"], web_path, web_root))
         elif r["kind"] in ("se", "bgm"):
             if r["name"] not in sounds.SE and r["name"] not in sounds.BGM:
                 raise SystemExit("no sound for %s" % r["name"])
@@ -245,7 +260,10 @@ def main():
         for j in order:
             results.append(pool.apply_async(job_sound, (j,)))
         if not a.only or "Help.plist" in a.only:
-            results.append(pool.apply_async(job_help, ((help_folder, help_frames, a.out),)))
+            results.append(pool.apply_async(job_help, ((help_folder, help_frames, a.out, False),)))
+            web_help = os.path.join(a.out, WEB_FOLDER, os.path.relpath(help_folder, a.out))
+            os.makedirs(web_help, exist_ok=True)
+            results.append(pool.apply_async(job_help, ((web_help, help_frames, os.path.join(a.out, WEB_FOLDER), True),)))
         for j in jobs_pic:
             results.append(pool.apply_async(job_picture, (j,)))
         for r in results:

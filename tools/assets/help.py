@@ -39,7 +39,8 @@ def body_lines(idx):
     return lines
 
 
-def draw_page(idx):
+def draw_page(idx, web=False):
+    """web: the page's own variant, for a player who has no files to open."""
     p = PAGES[idx]
     img = new(PAGE_W, PAGE_H)
     # Dark card in the readable column; the help curtain darkens what lies outside it.
@@ -51,7 +52,10 @@ def draw_page(idx):
     label(img, (PAGE_W / 2, 150), tr("help.%d.sub" % (idx + 1)), "gothic", 28, p["accent"], halo=(p["accent"], 4),
           max_w=X1 - X0 - 40)
     ImageDraw.Draw(img).line([(X0 + 30, 180), (X1 - 30, 180)], fill=GOLD + (200,), width=2)
-    DIAGRAMS[p["diagram"]](img)
+    if p["diagram"] == "credits":
+        diagram_credits(img, web)
+    else:
+        DIAGRAMS[p["diagram"]](img)
     body = body_lines(idx)
     y = 470 if body else 0
     for text, col in body:
@@ -163,7 +167,7 @@ def credit_blocks():
     return [(y, title, [(tr(key), packages) for key, packages in lines]) for y, title, lines in CREDIT_BLOCKS]
 
 
-def diagram_credits(img):
+def diagram_credits(img, web=False):
     cx = PAGE_W / 2
     text = (220, 214, 230)
     head = [(0, GOLD_HI), (1, GOLD)]
@@ -183,8 +187,9 @@ def diagram_credits(img):
         label(img, (cx, y), title, "didot_bold", 22, head)
         for i, (line, _) in enumerate(lines):
             label(img, (cx, y + 28 + 24 * i), line, "pgothic", 19, text, max_w=width)
-    label(img, (cx, 790), tr("help.credits.licences"), "pgothic", 17, (170, 164, 180),
-          max_w=width)
+    # The page carries NOTICE.txt beside itself; it has no copyright file to point at.
+    label(img, (cx, 790), tr("help.credits.licencesWeb" if web else "help.credits.licences"), "pgothic", 17,
+          (170, 164, 180), max_w=width)
 
 
 def _box(x0, y0, x1, y1, r):

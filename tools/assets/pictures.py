@@ -825,6 +825,13 @@ def p_words_normal(w, h):
     return words(w, h, tr("pic.reviewWords").split("\n"), accent=1)
 
 
+# The browser's variant: a page has no store to review it in, so the player is asked for a
+# word on the game's own page, which YES opens there.
+@painter("web:Review_Words_Normal.png")
+def p_words_normal_web(w, h):
+    return words(w, h, tr("pic.reviewWordsWeb").split("\n"), accent=1)
+
+
 @painter("Review_Words_Special.png")
 def p_words_special(w, h):
     return words(w, h, tr("pic.reviewWordsReward").split("\n"), accent=1)

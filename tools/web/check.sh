@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The browser build's tests (test.sh runs this unless --no-web): builds the web target, runs the
 # engine and game test programs under node, checks that a script played natively and under node
-# gives the same trace and save, and plays the page in Debian's chromium.
+# gives the same trace and save, and plays the page in Debian's chromium, WebKit and Firefox.
 #
 #   tools/web/check.sh NATIVE_BUILD_DIR
 set -euo pipefail
@@ -83,6 +83,8 @@ t_node=$(date +%s)
 echo "== web: the page in chromium"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 node tests/web/browser.mjs "$mk_web_out/page" "$mk_web_dir/shots" || failed=1
+echo "== web: the page in WebKit and Firefox"
+xvfb-run -a node tests/web/engines.mjs "$mk_web_out/page" "$mk_web_dir/shots" || failed=1
 t_end=$(date +%s)
 echo "web part: build $((t_build - t0)) s, node $((t_node - t_build)) s, browser $((t_end - t_node)) s"
 exit $failed

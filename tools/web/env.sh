@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: MIT
 # The browser build's tools and steps; sourced by web.sh and test.sh after tools/deps.sh.
-mk_web_packages=(emscripten chromium dpkg-dev pngquant vorbis-tools python3-fonttools python3-pil)
+# chromium, firefox-esr and WebKitGTK's driver (with its MiniBrowser) are the browsers the page
+# is tested in; xvfb gives WebKit a display.
+mk_web_packages=(emscripten chromium firefox-esr webkit2gtk-driver xvfb dpkg-dev pngquant vorbis-tools
+                 python3-fonttools python3-pil)
 mk_web_dir=build/web
 mk_web_out=$mk_web_dir/wasm
 

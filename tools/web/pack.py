@@ -209,6 +209,24 @@ def icon(assets, size, dst):
     bg.convert("RGB").save(dst, "PNG", optimize=True)
 
 
+def offline_worker(web, out):
+    """sw.js with this build's version and every file of the page, so that it keeps them all.
+    The version is the digest of the files: an unchanged build keeps the phone's cache."""
+    names = sorted(n for n in os.listdir(out) if n != "sw.js" and not n.startswith("."))
+    h = hashlib.sha1()
+    for n in names:
+        h.update(n.encode() + b"\0")
+        with open(os.path.join(out, n), "rb") as f:
+            h.update(hashlib.sha1(f.read()).digest())
+    files = [[n, os.path.getsize(os.path.join(out, n))] for n in names]
+    with open(os.path.join(web, "sw.js"), encoding="utf-8") as f:
+        text = f.read()
+    text = text.replace('"@VERSION@"', json.dumps(h.hexdigest()[:16]))
+    text = text.replace('"@FILES@"', json.dumps(files))
+    with open(os.path.join(out, "sw.js"), "w", encoding="utf-8") as f:
+        f.write(text)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--assets", required=True)
@@ -235,6 +253,9 @@ def main():
                         continue
                     src = os.path.join(dirpath, name)
                     rel = os.path.relpath(src, a.assets)
+                    # The page's own variant of a picture, where the build paints one.
+                    if os.path.exists(os.path.join(a.assets, "web", rel)):
+                        src = os.path.join(a.assets, "web", rel)
                     dst = os.path.join(stage, rel)
                     os.makedirs(os.path.dirname(dst), exist_ok=True)
                     if name.endswith(".png"):
@@ -284,6 +305,7 @@ def main():
                "libraries": versions}
     with open(os.path.join(a.out, "files.json"), "w") as f:
         json.dump(listing, f, indent=1)
+    offline_worker(a.web, a.out)
     total = sum(size(n) for n in os.listdir(a.out) if n not in ("files.json", "NOTICE.txt"))
     print("web page: %s, %.2f MB to download (program %.2f MB, assets %.2f MB)"
           % (a.out, total / 1048576, size(base + ".wasm") / 1048576, size(data) / 1048576))

@@ -77,7 +77,8 @@ Vec2 pointUnderCanvas(float cssX, float cssY) {
 Node* findNamed(Node* node, const char* name) {
     if (!node)
         return nullptr;
-    if (node->getName() == name)
+    // A name, or the class of an overlay that has none (as a dump shows it).
+    if (node->getName() == name || node->typeName() == name)
         return node;
     for (Node* c : node->getChildren())
         if (Node* hit = findNamed(c, name))
@@ -168,6 +169,18 @@ bool WebRunner::start() {
     }
     AudioEngine::setBackendFactory(makeSdlAudioBackend);
     Application::setOpenUrlHandler(openInNewTab);
+    // The page's own words (loading, notes) are marked apart; the document speaks the game's.
+    Application::setLanguageHandler([](const std::string& tag) {
+        EM_ASM({ document.documentElement.lang = UTF8ToString($0); }, tag.c_str());
+    });
+    Application::setKeepScreenOnHandler([](bool on) {
+        EM_ASM(
+            {
+                if (Module["mkKeepScreenOn"])
+                    Module["mkKeepScreenOn"]($0 != 0);
+            },
+            on ? 1 : 0);
+    });
     traceSink_ = addTraceSink(onTrace);
     if (seed_)
         useSeededSeams(*seed_, seams().unixSeconds(), false);
@@ -339,8 +352,8 @@ EMSCRIPTEN_KEEPALIVE float mk_web_point_x(float cssX, float cssY) {
 EMSCRIPTEN_KEEPALIVE float mk_web_point_y(float cssX, float cssY) {
     return mk::sdl::pointUnderCanvas(cssX, cssY).y;
 }
-// The centre, in the game's points, of the first node of that name in the running scene (as a
-// script's tapnode finds it); false when there is none.
+// The centre, in the game's points, of the first node of that name (or class) in the running
+// scene (as a script's tapnode finds it); false when there is none.
 EMSCRIPTEN_KEEPALIVE int mk_web_find(const char* name, float* x, float* y) {
     mk::Node* node = mk::sdl::findNamed(mk::Director::getInstance()->getRunningScene(), name);
     if (!node)

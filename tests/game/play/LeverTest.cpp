@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "PlayFixture.h"
+
+#include <vector>
+
+#include "engine/core/Application.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 
 namespace {
@@ -51,6 +56,44 @@ TEST_F(LeverTest, ReleasingStopsTheRunAtOnce) {
     harness->advance(1.0);
     EXPECT_EQ(games(1), atRelease);
     EXPECT_FALSE(game->isLeverHeld());
+}
+
+TEST_F(LeverTest, TheScreenIsKeptOnExactlyWhileTheLeverRuns) {
+    std::vector<bool> told;
+    mk::Application::setKeepScreenOnHandler([&told](bool on) { told.push_back(on); });
+    struct Case {
+        int setting;
+        int turboStock;
+        bool onAfterASecond;  // still held: a run that ends by itself lets the screen go
+    };
+    const Case cases[] = {{1, 0, false}, {4, 0, true}, {5, 60, false}, {5, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting * 10 + c.turboStock);
+        told.clear();
+        store->setInt(19, "現在のレバー設定", c.setting);
+        store->setInt(19, "オートターボBOOL", c.turboStock > 0 ? 1 : 0);
+        store->setInt(19, "オートレバーターボ残量", c.turboStock);
+        GameScene* game = startGame(1);
+        fixTable(game, 0);
+        hold(2 * mk::Harness::kFrameSeconds);
+        EXPECT_TRUE(mk::Application::isScreenKeptOn());
+        harness->advance(1.0);
+        EXPECT_EQ(mk::Application::isScreenKeptOn(), c.onAfterASecond);
+        release();
+        harness->step();
+        EXPECT_FALSE(mk::Application::isScreenKeptOn());
+        EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    }
+    // A run cut short by leaving the game scene lets the screen go too.
+    store->setInt(19, "現在のレバー設定", 4);
+    fixTable(startGame(1), 0);
+    hold(0.2);
+    EXPECT_TRUE(mk::Application::isScreenKeptOn());
+    mk::Director::getInstance()->replaceScene(mk::Scene::create());
+    harness->step();
+    harness->step();
+    EXPECT_FALSE(mk::Application::isScreenKeptOn());
+    mk::Application::setKeepScreenOnHandler(nullptr);
 }
 
 TEST_F(LeverTest, AutoTurboSpendsItsStockAndSwitchesOffWhenEmpty) {
