@@ -421,7 +421,7 @@ async function storageRefused(browser, url) {
   });
   await game.page.waitForFunction(() => !document.getElementById("note").hidden, { timeout: 10000 });
   const note = await game.page.$eval("#note", (n) => n.textContent);
-  if (!/cannot be stored/.test(note)) throw new Error("nostorage: the page says " + note);
+  if (!/cannot be stored|保存できません/.test(note)) throw new Error("nostorage: the page says " + note);
   // The game plays on, in memory.
   await sleep(5500);
   await game.tap(288, 433, true);
@@ -471,7 +471,7 @@ async function noIndexedDb(browser, url) {
   });
   await game.page.waitForFunction(() => !document.getElementById("note").hidden, { timeout: 10000 });
   const note = await game.page.$eval("#note", (n) => n.textContent);
-  if (!/cannot be stored/.test(note)) throw new Error("noidb: the page says " + note);
+  if (!/cannot be stored|保存できません/.test(note)) throw new Error("noidb: the page says " + note);
   await sleep(5500);
   await game.tap(288, 433, true);
   await sleep(1600);
