@@ -104,9 +104,21 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return path;
 }
 
+void FileUtils::setVariantFolder(const std::string& folder) {
+    variantFolder_ = folder;
+    ++lookupGeneration_;
+}
+
 std::string FileUtils::searchFor(const std::string& name) const {
     for (const auto& sp : searchPaths_) {
-        std::string base = sp.empty() || sp.front() != '/' ? joinPath(resourceRoot_, sp) : sp;
+        const bool relative = sp.empty() || sp.front() != '/';
+        if (relative && !variantFolder_.empty()) {
+            std::string variant =
+                joinPath(joinPath(joinPath(resourceRoot_, variantFolder_), sp), name);
+            if (isRegularFile(variant))
+                return absolutePath(variant);
+        }
+        std::string base = relative ? joinPath(resourceRoot_, sp) : sp;
         std::string candidate = joinPath(base, name);
         if (isRegularFile(candidate))
             return absolutePath(candidate);

@@ -26,8 +26,12 @@ public:
     void addSearchPath(const std::string& path);  // appended at the end
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
-    // Changes whenever the root or the search paths do, so that callers may keep what they
-    // resolved until then (fonts are looked up once, not once per text).
+    // A folder of variants (one language's pictures) below the resource root: for every
+    // relative search path P, "<folder>/P/<name>" is tried before "P/<name>". "" for none.
+    void setVariantFolder(const std::string& folder);
+    const std::string& variantFolder() const { return variantFolder_; }
+    // Changes whenever the root, the variant folder or the search paths do, so that callers may
+    // keep what they resolved until then (fonts are looked up once, not once per text).
     std::uint64_t lookupGeneration() const { return lookupGeneration_; }
 
     // Full path of an existing file, or "" when no search path holds it.
@@ -73,6 +77,7 @@ private:
     std::string searchFor(const std::string& name) const;
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_;
+    std::string variantFolder_;
     std::string writablePath_;
     std::uint64_t lookupGeneration_ = 0;
     mutable SaveWrites saveWrites_;

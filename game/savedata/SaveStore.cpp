@@ -13,6 +13,8 @@
 #include "engine/core/Seams.h"
 #include "engine/io/FileUtils.h"
 #include "game/savedata/ModeCatalog.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/text/Text.h"
 
 namespace {
 
@@ -174,15 +176,29 @@ mk::ValueMap SaveStore::defaultRecord(int index) {
     return r;
 }
 
+// What the player's system asks for, taken once: later starts keep what is saved.
+void SaveStore::firstStartChoices(mk::ValueMap& settings) {
+    const auto& system = mk::seams();
+    const std::string language = text::fromPreferences(
+        system.preferredLanguages ? system.preferredLanguages() : std::vector<std::string>());
+    if (language != text::kDefaultLanguage)
+        settings[savekey::kLanguage] = language;
+    if (system.prefersReducedMotion && system.prefersReducedMotion())
+        settings[savekey::kReduceFlashes] = true;
+}
+
 void SaveStore::writeDefaults() {
     mk::ValueMap root;
     for (int i = 0; i < savekey::kRecordCount; ++i) root[recordKey(i)] = defaultRecord(i);
+    firstStartChoices(root[recordKey(savekey::kSettingsRecord)].asValueMap());
     mk::FileUtils::getInstance().writeValueMapToFile(root, filePath());
     Load();
     // Nothing could be written (full disk, read-only folder): play on with the defaults in
     // memory rather than with no records at all.
-    if (records.empty())
+    if (records.empty()) {
         for (int i = 0; i < savekey::kRecordCount; ++i) records.push_back(defaultRecord(i));
+        firstStartChoices(records[savekey::kSettingsRecord]);
+    }
 }
 
 void SaveStore::Load() {

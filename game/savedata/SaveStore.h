@@ -101,6 +101,7 @@ private:
     void set(int record, const std::string& key, mk::Value value);
     double clock_ = 0;
     double due_ = -1;
+    static void firstStartChoices(mk::ValueMap& settings);
     bool loadRecords(const mk::ValueMap& root);
     bool damaged_ = false;
     void repairRanges();

@@ -292,7 +292,8 @@ const tests = [
     })],
   ["without storage the page says so and the game plays on", (engine) =>
     withGame(engine, "nostorage", "?storage=none", async (game) => {
-      await game.until(() => /cannot be stored/.test(document.getElementById("note").textContent),
+      // In the page's language, which follows the browser's (Japanese where it has neither).
+      await game.until(() => /cannot be stored|保存できません/.test(document.getElementById("note").textContent),
                        10, "note about storage");
       await sleep(5500);
       await game.tap(288, 433);

@@ -15,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "engine/core/Seams.h"
 #include "engine/io/FileUtils.h"
 #include "game/savedata/ModeCatalog.h"
 #include "tests/support/UnderNode.h"
@@ -407,4 +408,47 @@ TEST_F(Store, KillingAWriterNeverLeavesAnUnreadableFile) {
     const std::filesystem::path save(SaveStore::filePath());
     for (const auto& e : std::filesystem::directory_iterator(save.parent_path()))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// A first start takes the system's language and motion preference, and writes them only where
+// they differ from what an older file means without them: a Japanese first start writes the
+// file it always wrote, and an older file loads in Japanese with the flashes as they were.
+TEST_F(Store, FirstStartTakesTheSystemsPreferencesOnce) {
+    struct Case {
+        std::vector<std::string> languages;
+        bool reducedMotion;
+        const char* language;  // "" for no key
+        bool flashKey;
+    };
+    const Case cases[] = {
+        {{}, false, "", false},
+        {{"ja_JP.UTF-8"}, false, "", false},
+        {{"en_US.UTF-8"}, false, "en", false},
+        {{"fr-FR", "en-GB"}, true, "en", true},
+    };
+    auto& system = mk::seams();
+    const auto keepLanguages = system.preferredLanguages;
+    const auto keepMotion = system.prefersReducedMotion;
+    for (const Case& c : cases) {
+        fs::remove(file());
+        system.preferredLanguages = [&] { return c.languages; };
+        system.prefersReducedMotion = [&] { return c.reducedMotion; };
+        restart();
+        ValueMap settings = root()["data_19"].asValueMap();
+        EXPECT_EQ(settings.count(k::kLanguage), *c.language ? 1u : 0u);
+        if (*c.language) {
+            EXPECT_EQ(settings[k::kLanguage], Value(c.language));
+        }
+        EXPECT_EQ(settings.count(k::kReduceFlashes), c.flashKey ? 1u : 0u);
+        EXPECT_EQ(SaveStore::getInstance()->getBool(k::kSettingsRecord, k::kReduceFlashes),
+                  c.reducedMotion);
+        // Later starts keep what was saved, whatever the system says then.
+        system.preferredLanguages = [] { return std::vector<std::string>{"en"}; };
+        system.prefersReducedMotion = [] { return true; };
+        EXPECT_EQ(restart()->getString(k::kSettingsRecord, k::kLanguage), c.language);
+        EXPECT_EQ(SaveStore::getInstance()->getBool(k::kSettingsRecord, k::kReduceFlashes),
+                  c.reducedMotion);
+    }
+    system.preferredLanguages = keepLanguages;
+    system.prefersReducedMotion = keepMotion;
 }
