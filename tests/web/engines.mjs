@@ -175,6 +175,18 @@ class Game {
     await this.tab.click(cx, cy, ms);
   }
 
+  // Waits for a node of that name or class rather than for a fixed time, which a loaded
+  // machine can outlast.
+  async waitFor(name, seconds) {
+    const deadline = Date.now() + seconds * 1000;
+    for (;;) {
+      const at = await this.find(name);
+      if (at) return at;
+      if (Date.now() > deadline) throw new Error(this.name + ": no " + name + " within " + seconds + " s");
+      await sleep(200);
+    }
+  }
+
   // The centre of the first node of that name or class, in the game's points; null if none.
   find(name) {
     return this.tab.run((name) => {
@@ -237,8 +249,8 @@ async function withGame(engine, name, query, body) {
 const tests = [
   ["the journey by pointer, sound after the first gesture, the save across a reload", (engine) =>
     withGame(engine, "journey", "?seed=7&trace", async (game) => {
-      await sleep(5500);
-      if (!(await game.find("LoginBonusView"))) throw new Error(game.name + ": no login bonus");
+      await game.waitFor("LoginBonusView", 30);
+      await sleep(1500);  // its entrance
       await game.tap(288, 433);  // the bonus, and the first gesture
       // Sound starts in the first gesture. Headless Firefox has no sound output here, so its
       // context never runs: there the gesture must have reached the page and asked for sound.
@@ -295,11 +307,17 @@ const tests = [
       // In the page's language, which follows the browser's (Japanese where it has neither).
       await game.until(() => /cannot be stored|保存できません/.test(document.getElementById("note").textContent),
                        10, "note about storage");
-      await sleep(5500);
-      await game.tap(288, 433);
-      await sleep(1600);
-      await game.tap(288, 440);
-      await sleep(1500);
+      await game.waitFor("LoginBonusView", 30);
+      await sleep(1500);  // its entrance
+      // Taps again while the bonus or the title is still there: a loaded machine may drop one.
+      for (let i = 0; i < 20 && (await game.find("LoginBonusView")); i++) {
+        await game.tap(288, 433);
+        await sleep(1000);
+      }
+      for (let i = 0; i < 20 && !(await game.find("GameScene")); i++) {
+        await game.tap(288, 440);
+        await sleep(1000);
+      }
       if (!(await game.find("GameScene"))) throw new Error(game.name + ": the game did not play on");
     })],
 ];
