@@ -296,14 +296,25 @@ TEST_F(HostileEnvironmentTest, SignalsAndALostDisplaySaveBeforeTheEnd) {
         std::string env = "SDL_AUDIODRIVER=dummy";
         std::string args = "--data-dir data --trace trace.jsonl";
         if (c.window) {
-            const std::string display = ":" + std::to_string(300 + ::getpid() % 400);
+            // The server picks a free display and names it once it listens: a number of our
+            // own choosing can meet another test's server on a busy machine.
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
             xvfb = ::fork();
             if (xvfb == 0) {
-                ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x1200x24",
+                ::close(ready[0]);
+                const std::string fd = std::to_string(ready[1]);
+                ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x1200x24",
                          "-nolisten", "tcp", static_cast<char*>(nullptr));
                 ::_exit(127);
             }
-            ::usleep(1500 * 1000);
+            ::close(ready[1]);
+            std::string number;
+            char ch;
+            while (::read(ready[0], &ch, 1) == 1 && ch != '\n') number += ch;
+            ::close(ready[0]);
+            ASSERT_FALSE(number.empty()) << "Xvfb named no display";
+            const std::string display = ":" + number;
             // The system's session-bus library keeps a block to the end in every window run;
             // under the sanitizer that would be the exit status, not what is tested here.
             env = "-u SDL_VIDEODRIVER " + env + " DISPLAY=" + display +
