@@ -249,8 +249,8 @@ async function withGame(engine, name, query, body) {
 const tests = [
   ["the journey by pointer, sound after the first gesture, the save across a reload", (engine) =>
     withGame(engine, "journey", "?seed=7&trace", async (game) => {
-      await game.waitFor("LoginBonusView", 30);
-      await sleep(1500);  // its entrance
+      await sleep(5500);
+      if (!(await game.find("LoginBonusView"))) throw new Error(game.name + ": no login bonus");
       await game.tap(288, 433);  // the bonus, and the first gesture
       // Sound starts in the first gesture. Headless Firefox has no sound output here, so its
       // context never runs: there the gesture must have reached the page and asked for sound.
