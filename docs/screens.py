@@ -4,10 +4,10 @@
 shapes (phones tall and small, the 9:16 column, the full design width, tablets and desktops in
 landscape), into one labelled contact sheet to look at: a row per picture, a column per shape.
 
-    /usr/bin/python3 docs/screens.py [BUILD_DIR] [OUT.png] [--sizes 390x844,1920x1080] [--only title,modes]
+    /usr/bin/python3 docs/screens.py [BUILD_DIR] [OUT.png] [--sizes 390x844,1920x1080] [--only title,modes] [--lang en]
 
 BUILD_DIR defaults to build/release (the game and its asset tree); OUT to docs/screens.png
-(generated, not committed). The single frames are kept beside it in OUT's stem + "/". Each
+(generated, not committed); --lang shows the game in another language (en). The single frames are kept beside it in OUT's stem + "/". Each
 state starts from a fresh save file shaped for it (a mode unlocked, an item waiting for its
 announcement, a STEP-UP step one game from its limit, ...), so every run shows the same.
 --sizes and --only narrow a run to some shapes and states while working on one screen."""
@@ -209,7 +209,7 @@ def contact_sheet(shots, sizes, out):
 
 
 def main():
-    args, sizes, only = [], SIZES, None
+    args, sizes, only, language = [], SIZES, None, None
     argv = sys.argv[1:]
     while argv:
         a = argv.pop(0)
@@ -217,6 +217,8 @@ def main():
             sizes = tuple(tuple(int(v) for v in s.split("x")) for s in argv.pop(0).split(","))
         elif a == "--only":
             only = set(argv.pop(0).split(","))
+        elif a == "--lang":  # the game in another language than its default
+            language = argv.pop(0)
         else:
             args.append(a)
     build = args[0] if args else os.path.join(ROOT, "build", "release")
@@ -228,6 +230,8 @@ def main():
     seed_dir = tempfile.mkdtemp(prefix="mk-screens-")
     try:
         template = fresh_save(game, assets, seed_dir)
+        if language:
+            template["data_19"]["言語"] = language
     finally:
         shutil.rmtree(seed_dir, ignore_errors=True)
     states = [s for s in STATES if only is None or s[0] in only]

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Any bytes as the save file, through the store: load (and repair), every typed read of every
-// record, save, load again; the second load must see what was saved.
+// record, a few games played from it (the counters at their limits among them), save, load
+// again; the second load must see what was saved.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/Seams.h"
 #include "engine/io/FileUtils.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/play/FlagDraw.h"
+#include "game/play/PlayRules.h"
 #include "game/savedata/SaveStore.h"
 
 namespace {
@@ -29,6 +33,25 @@ SaveStore* loadAndReadEverything() {
     return store;
 }
 
+// A play as the game scene starts it, and games drawn until a freeze or a failed step is
+// recorded: whatever the file held, the rules must not overflow or index out of range.
+void playAFewGames(SaveStore& store) {
+    FlagDraw draw;
+    draw.recordIndex = playrules::startPlay(store);
+    draw.buildTable(draw.recordIndex, store);
+    for (int game = 0; game < 40; ++game) {
+        const DrawOutcome out = draw.drawGame(store);
+        if (out.kind == DrawOutcome::Kind::Hit) {
+            playrules::recordFreeze(store, draw.recordIndex, out.oddsId);
+            break;
+        }
+        if (out.kind == DrawOutcome::Kind::StepFailed) {
+            playrules::failStep(store);
+            break;
+        }
+    }
+}
+
 // The records as the save file holds them.
 std::string asSaved(const std::vector<mk::ValueMap>& records) {
     mk::ValueMap root;
@@ -47,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::clearScratch();
     fuzz::writeScratch("Data_Mode.plist", data, size);
     const size_t loaded = loadAndReadEverything()->records.size();
+    mk::useSeededSeams(size, 1700000000, true);
+    playAFewGames(*SaveStore::getInstance());
     FUZZ_CHECK(SaveStore::getInstance()->save());
     // What was saved, loaded again, must be written as the very same file (reals that are not
     // numbers never equal themselves, so the text is compared, not the values).

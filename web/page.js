@@ -25,12 +25,56 @@
     soundAsked: 0,     // gestures that asked the browser to start the sound
     sleeps: 0,         // times the still screen let the program sleep
     asleep: false,
+    said: [],          // what the game's voice said, for the browser test (the last 100)
   };
   window.mkPage = page;
   const params = new URLSearchParams(location.search);
   // What went wrong in the page, for the browser tests of every engine.
   window.addEventListener("error", (e) => page.errors.push(String(e.message || e)));
   window.addEventListener("unhandledrejection", (e) => page.errors.push(String(e.reason && e.reason.message || e.reason)));
+
+  // The page speaks the game's language: the one it last reported (kept in localStorage, since
+  // the page shows its first words before the program has read its save), else the first of
+  // the browser's languages that the game has, else Japanese, as the game chooses at a first
+  // start.
+  const texts = window.mkTexts || {};
+  const languageKey = "movrik-kota-language";
+  function storedLanguage() {
+    try { return localStorage.getItem(languageKey); } catch (e) { return null; }
+  }
+  function browserLanguage() {
+    const tags = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ""];
+    for (const tag of tags) {
+      const code = String(tag).split(/[-_.@]/)[0].toLowerCase();
+      if (texts[code]) return code;
+    }
+    return "ja";
+  }
+  page.language = texts[storedLanguage()] ? storedLanguage() : browserLanguage();
+  function t(key, ...args) {
+    const own = texts[page.language] || {};
+    const text = key in own ? own[key] : (texts.ja || {})[key];
+    if (text === undefined) return null;
+    return text.replace(/\{(\d)\}/g, (m, n) => (n < args.length ? String(args[n]) : m));
+  }
+  function speakLanguage(code) {
+    if (!texts[code]) return;
+    page.language = code;
+    document.documentElement.lang = code;
+    try { localStorage.setItem(languageKey, code); } catch (e) { /* private window: no memory */ }
+    for (const el of document.querySelectorAll("[data-text]")) {
+      const text = t(el.dataset.text);
+      if (text !== null) el.textContent = text;
+    }
+    if (page.noteKey) note(t(page.noteKey, ...page.noteArgs));
+  }
+  document.documentElement.lang = page.language;
+  for (const el of document.querySelectorAll("[data-text]")) {
+    const text = t(el.dataset.text);
+    if (text !== null) el.textContent = text;
+  }
+
+  const voiceQueue = [];
 
   function show(id) {
     for (const panel of ["loading", "busy", "ended", "failed"]) $(panel).hidden = panel !== id;
@@ -61,7 +105,7 @@
   async function download(files) {
     const total = files.reduce((n, f) => n + f.size, 0);
     const got = files.map(() => 0);
-    const report = () => progress(got.reduce((a, b) => a + b, 0), total, "Loading");
+    const report = () => progress(got.reduce((a, b) => a + b, 0), total, t("page.loading") || "Loading");
     report();
     return Promise.all(files.map(async (f, i) => {
       const response = await fetch(f.name, { cache: "no-cache" });
@@ -290,7 +334,7 @@
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
     const listing = await (await fetch("files.json", { cache: "no-cache" })).json();
     const [wasm, data] = await download([listing.wasm, listing.data]);
-    $("status").textContent = "Starting…";
+    $("status").textContent = t("page.starting") || "Starting…";
 
     window.Module = {
       canvas,
@@ -309,6 +353,10 @@
           show(null);
           canvas.focus();
         }
+        if (voiceQueue.length) {
+          $("voice").textContent = voiceQueue.join(" ");
+          voiceQueue.length = 0;
+        }
         page.frames.push([spentMs, now - (page.lastFrame || now)]);
         if (page.frames.length > 600) page.frames.shift();
         page.lastFrame = now;
@@ -318,11 +366,13 @@
           page.syncs++;
           if (!page.storageOk) note("");
           page.storageOk = true;
+          page.noteKey = null;
           return;
         }
         page.storageOk = false;
-        note("Progress cannot be stored in this browser (" + why + "). The game plays on, " +
-             "but what you do is lost when the page closes.");
+        page.noteKey = "page.noStorage";
+        page.noteArgs = [why];
+        note(t("page.noStorage", why));
       },
       mkTrace: params.has("trace") ? (line) => page.trace.push(line) : null,
       mkShare: share,
@@ -331,6 +381,13 @@
       mkBeforeStart: window.mkBeforeStart || null,
       // ?storage=none plays as a browser without IndexedDB does: nothing is kept.
       mkNoStorage: params.get("storage") === "none",
+      mkLanguage: speakLanguage,
+      // What one frame says is read out together: a screen and its first overlay arrive at once.
+      mkSay(text) {
+        page.said.push(text);
+        if (page.said.length > 100) page.said.shift();
+        voiceQueue.push(text);
+      },
       mkEnded() {
         page.ended = true;
         show("ended");

@@ -7,7 +7,6 @@ namespace mk {
 
 void Action::startWithTarget(Node* target) {
     target_ = target;
-    originalTarget_ = target;
     running_ = true;
 }
 

@@ -30,7 +30,6 @@ public:
     virtual Action* clone() const = 0;
 
     Node* getTarget() const { return target_; }
-    Node* getOriginalTarget() const { return originalTarget_; }
     bool isRunning() const { return running_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
@@ -38,7 +37,6 @@ public:
 protected:
     Action() = default;
     Node* target_ = nullptr;
-    Node* originalTarget_ = nullptr;
     int tag_ = kInvalidTag;
     bool running_ = false;
 };

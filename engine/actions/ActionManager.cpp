@@ -12,24 +12,13 @@ ActionManager::~ActionManager() {
     removeAll();
 }
 
-ActionManager::Entry* ActionManager::find(const Node* target) {
-    return const_cast<Entry*>(std::as_const(*this).find(target));
-}
-
-const ActionManager::Entry* ActionManager::find(const Node* target) const {
-    for (const Entry* e : entries_)
-        if (e->target == target)
-            return e;
-    return nullptr;
-}
-
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target)
         return;
     // Running an action again restarts it; it runs on one target at a time.
     if (action->isRunning())
         removeAction(action);
-    Entry* e = find(target);
+    Entry* e = entries_.find(target);
     if (!e) {
         e = new Entry();
         e->target = target;
@@ -61,7 +50,7 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    Entry* e = find(target);
+    Entry* e = entries_.find(target);
     if (!e)
         return;
     for (auto& a : e->actions) {
@@ -76,7 +65,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    Entry* e = find(target);
+    Entry* e = entries_.find(target);
     if (!e)
         return;
     for (Action* a : e->actions) {
@@ -88,7 +77,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    const Entry* e = find(target);
+    const Entry* e = entries_.find(target);
     if (!e)
         return nullptr;
     for (Action* a : e->actions)
@@ -98,7 +87,7 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 int ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    const Entry* e = find(target);
+    const Entry* e = entries_.find(target);
     if (!e)
         return 0;
     return static_cast<int>(
@@ -107,13 +96,11 @@ int ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
 }
 
 void ActionManager::pauseTarget(Node* target) {
-    if (Entry* e = find(target))
-        e->paused = true;
+    entries_.setPaused(target, true);
 }
 
 void ActionManager::resumeTarget(Node* target) {
-    if (Entry* e = find(target))
-        e->paused = false;
+    entries_.setPaused(target, false);
 }
 
 void ActionManager::removeAll() {

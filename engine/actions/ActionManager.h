@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/actions/Action.h"
+#include "engine/base/PerTarget.h"
 
 namespace mk {
 
@@ -43,11 +44,9 @@ private:
         std::vector<std::uint64_t> addedIn;
         bool paused = false;
     };
-    Entry* find(const Node* target);
-    const Entry* find(const Node* target) const;
     void compact();
 
-    std::vector<Entry*> entries_;
+    PerTarget<Entry> entries_;
     std::uint64_t serial_ = 0;
     bool updating_ = false;
 };

@@ -21,7 +21,6 @@ public:
     bool addSpriteFrameWithFile(const std::string& file);
     const std::vector<RefPtr<SpriteFrame>>& getFrames() const { return frames_; }
     void setDelayPerUnit(float delay) { delay_ = delay; }
-    float getDelayPerUnit() const { return delay_; }
     void setLoops(unsigned loops) { loops_ = loops; }
     unsigned getLoops() const { return loops_; }
     // When set, the sprite shows its frame from before the animation once it ends or stops.
@@ -45,7 +44,6 @@ public:
     void update(float t) override;
     void stop() override;
     Animate* clone() const override;
-    Animation* getAnimation() const { return animation_; }
 
 private:
     RefPtr<Animation> animation_;

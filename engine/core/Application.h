@@ -9,8 +9,6 @@ namespace mk {
 // The one application object; the runtime (window or harness) calls its lifecycle methods.
 class Application {
 public:
-    enum class Platform { Desktop, Windows, Mac, Android, IOS };
-
     Application();
     virtual ~Application();
     Application(const Application&) = delete;
@@ -25,7 +23,6 @@ public:
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
 
-    Platform getTargetPlatform() const { return Platform::Desktop; }
     // The game's version string.
     std::string getVersion() const;
     // Opens a link through the installed handler (the desktop runtime opens the browser);

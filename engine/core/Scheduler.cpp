@@ -15,19 +15,8 @@ Scheduler::~Scheduler() {
     unscheduleAll();
 }
 
-Scheduler::Entry* Scheduler::find(const Node* target) {
-    return const_cast<Entry*>(std::as_const(*this).find(target));
-}
-
-const Scheduler::Entry* Scheduler::find(const Node* target) const {
-    for (const Entry* e : entries_)
-        if (e->target == target)
-            return e;
-    return nullptr;
-}
-
 Scheduler::Entry& Scheduler::entryFor(const Node* target, bool paused) {
-    if (Entry* e = find(target)) {
+    if (Entry* e = entries_.find(target)) {
         // An entry left with only cancelled timers may be a freed node's whose address a new
         // node now has; it takes the new node's state.
         if (std::all_of(e->timers.begin(), e->timers.end(),
@@ -63,7 +52,7 @@ void Scheduler::schedule(Callback callback, Node* target, float interval, unsign
 }
 
 void Scheduler::unschedule(const std::string& key, const Node* target) {
-    Entry* e = find(target);
+    Entry* e = entries_.find(target);
     if (!e)
         return;
     for (Timer* t : e->timers)
@@ -74,7 +63,7 @@ void Scheduler::unschedule(const std::string& key, const Node* target) {
 }
 
 void Scheduler::unscheduleAllForTarget(const Node* target) {
-    Entry* e = find(target);
+    Entry* e = entries_.find(target);
     if (!e)
         return;
     for (Timer* t : e->timers) t->cancelled = true;
@@ -90,7 +79,7 @@ void Scheduler::unscheduleAll() {
 }
 
 bool Scheduler::isScheduled(const std::string& key, const Node* target) const {
-    const Entry* e = find(target);
+    const Entry* e = entries_.find(target);
     if (!e)
         return false;
     return std::any_of(e->timers.begin(), e->timers.end(),
@@ -98,18 +87,15 @@ bool Scheduler::isScheduled(const std::string& key, const Node* target) const {
 }
 
 void Scheduler::pauseTarget(const Node* target) {
-    if (Entry* e = find(target))
-        e->paused = true;
+    entries_.setPaused(target, true);
 }
 
 void Scheduler::resumeTarget(const Node* target) {
-    if (Entry* e = find(target))
-        e->paused = false;
+    entries_.setPaused(target, false);
 }
 
 bool Scheduler::isTargetPaused(const Node* target) const {
-    const Entry* e = find(target);
-    return e && e->paused;
+    return entries_.isPaused(target);
 }
 
 void Scheduler::compact() {
@@ -172,7 +158,7 @@ bool Scheduler::tick(Timer& t, Node* target, double dt) {
 }
 
 void Scheduler::update(float dt) {
-    double scaled = static_cast<double>(dt) * timeScale_;
+    const double seconds = static_cast<double>(dt);
     ++serial_;
     updating_ = true;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -192,7 +178,7 @@ void Scheduler::update(float dt) {
             Timer* t = e->timers[k];
             if (t->cancelled || t->addedIn == serial_)
                 continue;
-            if (!tick(*t, const_cast<Node*>(e->target), scaled))
+            if (!tick(*t, const_cast<Node*>(e->target), seconds))
                 t->cancelled = true;
             if (e->paused)
                 break;

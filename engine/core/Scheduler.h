@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/PerTarget.h"
+
 namespace mk {
 
 class Node;
@@ -42,10 +44,6 @@ public:
     void resumeTarget(const Node* target);
     bool isTargetPaused(const Node* target) const;
 
-    // Scales every delta handed to update (1 by default).
-    void setTimeScale(float scale) { timeScale_ = scale; }
-    float getTimeScale() const { return timeScale_; }
-
     void update(float dt);
 
     // Seconds of game time until some timer is due: 0 when one runs every frame, infinity when
@@ -77,17 +75,14 @@ private:
         bool paused = false;
         std::vector<Timer*> timers;
     };
-    Entry* find(const Node* target);
-    const Entry* find(const Node* target) const;
     Entry& entryFor(const Node* target, bool paused);
     void compact();
     // Fires the timer for the time it holds; false once it is finished or cancelled.
     bool tick(Timer& timer, Node* target, double dt);
 
-    std::vector<Entry*> entries_;
+    PerTarget<Entry> entries_;
     std::uint64_t serial_ = 0;
     bool updating_ = false;
-    float timeScale_ = 1;
 };
 
 }  // namespace mk

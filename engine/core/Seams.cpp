@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/core/Seams.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -66,9 +67,38 @@ void installSystem(Seams& s) {
                                              .count());
     };
     s.localCalendar = localTm;
+    s.preferredLanguages = environmentLanguages;
+    // The desktop has no standard place to ask; a page asks its browser (the web runner).
+    s.prefersReducedMotion = [] { return false; };
 }
 
 }  // namespace
+
+std::vector<std::string> environmentLanguages() {
+    auto get = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v ? v : "");
+    };
+    std::vector<std::string> out;
+    std::string locale = get("LC_ALL");
+    if (locale.empty())
+        locale = get("LC_MESSAGES");
+    if (locale.empty())
+        locale = get("LANG");
+    if (!locale.empty() && locale != "C" && locale != "POSIX" && locale.rfind("C.", 0) != 0) {
+        const std::string list = get("LANGUAGE");
+        std::size_t from = 0;
+        while (from <= list.size()) {
+            const std::size_t to = std::min(list.find(':', from), list.size());
+            if (to > from)
+                out.push_back(list.substr(from, to - from));
+            from = to + 1;
+        }
+    }
+    if (!locale.empty())
+        out.push_back(locale);
+    return out;
+}
 
 Seams& seams() {
     static Seams s = [] {
@@ -95,6 +125,8 @@ void useSeededSeams(std::uint64_t seed, std::int64_t startUnixSeconds, bool utcC
     s.clockNanos = [] { return static_cast<std::int64_t>(seeded().elapsed * 1e9); };
     s.unixSeconds = [] { return seeded().startUnix + static_cast<std::int64_t>(seeded().elapsed); };
     s.localCalendar = utcCalendar ? utcTm : localTm;
+    s.preferredLanguages = [] { return std::vector<std::string>(); };
+    s.prefersReducedMotion = [] { return false; };
 }
 
 void advanceSeededClock(double seconds) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace mk {
 
@@ -20,15 +22,25 @@ struct Seams {
     std::function<std::int64_t()> unixSeconds;
     // Local calendar of a Unix time.
     std::function<std::tm(std::int64_t unixSeconds)> localCalendar;
+    // The languages the player's system asks for, best first (locale names such as
+    // "en_US.UTF-8" or tags such as "en-GB"), and whether it asks for less motion. A game reads
+    // them once, when it starts without a choice of its own saved.
+    std::function<std::vector<std::string>()> preferredLanguages;
+    std::function<bool()> prefersReducedMotion;
 };
 
 // The process-wide seams; installed with the system sources at first use.
 Seams& seams();
 // Restores the system sources.
 void useSystemSeams();
+// The locale variables' languages in the order POSIX reads them: LANGUAGE's list (a GNU
+// extension, used only with a real locale), then LC_ALL, LC_MESSAGES and LANG.
+std::vector<std::string> environmentLanguages();
 // Seeded sources: random numbers from a fast generator seeded with `seed`; the clocks start at
-// `startUnixSeconds` and advance only through `advanceSeededClock`. The calendar uses the
-// process's time zone unless `utcCalendar` is set, which tests use to stay independent of TZ.
+// `startUnixSeconds` and advance only through `advanceSeededClock`. The system's preferences
+// are left out (no languages, no reduced motion), so a run never depends on the machine's locale.
+// The calendar uses the process's time zone unless `utcCalendar` is set, which tests use to stay
+// independent of TZ.
 void useSeededSeams(std::uint64_t seed, std::int64_t startUnixSeconds, bool utcCalendar = false);
 void advanceSeededClock(double seconds);
 

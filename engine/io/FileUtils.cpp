@@ -104,9 +104,21 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return path;
 }
 
+void FileUtils::setVariantFolder(const std::string& folder) {
+    variantFolder_ = folder;
+    ++lookupGeneration_;
+}
+
 std::string FileUtils::searchFor(const std::string& name) const {
     for (const auto& sp : searchPaths_) {
-        std::string base = sp.empty() || sp.front() != '/' ? joinPath(resourceRoot_, sp) : sp;
+        const bool relative = sp.empty() || sp.front() != '/';
+        if (relative && !variantFolder_.empty()) {
+            std::string variant =
+                joinPath(joinPath(joinPath(resourceRoot_, variantFolder_), sp), name);
+            if (isRegularFile(variant))
+                return absolutePath(variant);
+        }
+        std::string base = relative ? joinPath(resourceRoot_, sp) : sp;
         std::string candidate = joinPath(base, name);
         if (isRegularFile(candidate))
             return absolutePath(candidate);
@@ -134,6 +146,13 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 }
 
 std::string FileUtils::getWritablePath() const {
+    std::string dir = writablePathFor();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir;
+}
+
+std::string FileUtils::writablePathFor() const {
     std::string dir = writablePath_;
     if (dir.empty()) {
         const std::string& folder = appSetup().dataFolder;
@@ -150,8 +169,6 @@ std::string FileUtils::getWritablePath() const {
         // found, and a good save set aside as unreadable at every start.
         dir = absolutePath(dir);
     }
-    std::error_code ec;
-    fs::create_directories(dir, ec);
     if (dir.back() != '/')
         dir += '/';
     return dir;
@@ -173,8 +190,9 @@ std::set<std::string> reportedFailures;  // "path\ncause", told once each
 void reportWriteFailure(const std::string& path, const std::string& cause) {
     std::lock_guard<std::mutex> lock(reportedMutex);
     if (reportedFailures.insert(path + "\n" + cause).second)
-        std::fprintf(stderr, "%s: cannot write %s: %s; the previous file is kept\n",
-                     appSetup().program.c_str(), path.c_str(), cause.c_str());
+        std::fprintf(stderr, "%s: cannot write %s: %s%s\n", appSetup().program.c_str(),
+                     path.c_str(), cause.c_str(),
+                     isRegularFile(path) ? "; the previous file is kept" : "");
 }
 
 void forgetWriteFailures(const std::string& path) {

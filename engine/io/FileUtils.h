@@ -26,8 +26,12 @@ public:
     void addSearchPath(const std::string& path);  // appended at the end
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
-    // Changes whenever the root or the search paths do, so that callers may keep what they
-    // resolved until then (fonts are looked up once, not once per text).
+    // A folder of variants (one language's pictures) below the resource root: for every
+    // relative search path P, "<folder>/P/<name>" is tried before "P/<name>". "" for none.
+    void setVariantFolder(const std::string& folder);
+    const std::string& variantFolder() const { return variantFolder_; }
+    // Changes whenever the root, the variant folder or the search paths do, so that callers may
+    // keep what they resolved until then (fonts are looked up once, not once per text).
     std::uint64_t lookupGeneration() const { return lookupGeneration_; }
 
     // Full path of an existing file, or "" when no search path holds it.
@@ -39,6 +43,8 @@ public:
 
     // Writable directory, ending with '/'; created when missing.
     std::string getWritablePath() const;
+    // The same folder, without making it.
+    std::string writablePathFor() const;
     void setWritablePath(const std::string& dir);
 
     // Property lists (XML, version 1.0). A missing, malformed or non-plist file reads as an
@@ -58,10 +64,12 @@ public:
         int succeeded = 0;
         int failed = 0;
         std::string lastCause;
+        bool lastFailed = false;  // the latest write failed: what it held is not on disk
+        std::string lastFile;
     };
     const SaveWrites& saveWrites() const { return saveWrites_; }
-    // For leaving: when saves were tried and none succeeded since start, the line that says
-    // so (why, and which folder to fix); "" otherwise.
+    // For leaving: when the latest save failed (or none succeeded since start), the line that
+    // says so (which file, why, and which folder to fix); "" when everything is on disk.
     std::string unsavedProgressWarning() const;
 
 private:
@@ -69,6 +77,7 @@ private:
     std::string searchFor(const std::string& name) const;
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_;
+    std::string variantFolder_;
     std::string writablePath_;
     std::uint64_t lookupGeneration_ = 0;
     mutable SaveWrites saveWrites_;
@@ -83,7 +92,8 @@ private:
 // characters XML cannot hold are replaced by U+FFFD (counted in `replaced`), so that what is
 // read can always be written back; written text goes through the same rule, so reading,
 // writing and reading again gives the same map.
-ValueMap plistFromString(const std::string& bytes, int* replaced = nullptr);
+// An integer beyond the 64-bit range reads as the nearest end (counted in `clamped`).
+ValueMap plistFromString(const std::string& bytes, int* replaced = nullptr, int* clamped = nullptr);
 std::string plistToString(const ValueMap& map);
 // Text as an XML element holds it: markup escaped, characters XML cannot hold left out.
 std::string xmlText(const std::string& raw);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -85,6 +86,7 @@ int keepXmlText(const std::string& in, std::string& out) {
 // Everything read from one document; `replaced` counts characters that had to be replaced.
 struct Reading {
     int replaced = 0;
+    int clamped = 0;  // integers beyond the 64-bit range, read as the nearest end
 };
 
 std::string textOf(const pugi::xml_node& node, Reading& r) {
@@ -169,7 +171,7 @@ ValueVector parseArray(const pugi::xml_node& node, int depth, Reading& r) {
     return out;
 }
 
-Value parseInteger(const std::string& raw) {
+Value parseInteger(const std::string& raw, Reading& reading) {
     std::string s = trimmed(raw);
     const char* b = s.data();
     const char* e = b + s.size();
@@ -180,9 +182,18 @@ Value parseInteger(const std::string& raw) {
     if (e - b > 2 && b[0] == '0' && (b[1] == 'x' || b[1] == 'X')) {
         std::uint64_t u = 0;  // hexadecimal, as some writers emit unsigned values
         r = std::from_chars(b + 2, e, u, 16);
-        v = static_cast<std::int64_t>(u);
+        v = r.ec == std::errc::result_out_of_range ? std::numeric_limits<std::int64_t>::max()
+                                                   : static_cast<std::int64_t>(u);
     } else {
         r = std::from_chars(b, e, v);
+        if (r.ec == std::errc::result_out_of_range)
+            v = *b == '-' ? std::numeric_limits<std::int64_t>::min()
+                          : std::numeric_limits<std::int64_t>::max();
+    }
+    // One number too large for any counter costs that number, not the whole document.
+    if (r.ec == std::errc::result_out_of_range && r.ptr == e) {
+        ++reading.clamped;
+        return Value(static_cast<long long>(v));
     }
     if (b == e || r.ec != std::errc{} || r.ptr != e)
         throw Malformed{};
@@ -209,7 +220,7 @@ Value parseValue(const pugi::xml_node& node, int depth, Reading& r) {
     if (std::strcmp(n, "string") == 0)
         return Value(textOf(node, r));
     if (std::strcmp(n, "integer") == 0)
-        return parseInteger(textOf(node, r));
+        return parseInteger(textOf(node, r), r);
     if (std::strcmp(n, "real") == 0)
         return parseReal(textOf(node, r));
     if (std::strcmp(n, "true") == 0 || std::strcmp(n, "false") == 0) {
@@ -345,9 +356,11 @@ std::string xmlText(const std::string& raw) {
     return out;
 }
 
-ValueMap plistFromString(const std::string& bytes, int* replaced) {
+ValueMap plistFromString(const std::string& bytes, int* replaced, int* clamped) {
     if (replaced)
         *replaced = 0;
+    if (clamped)
+        *clamped = 0;
     if (bytes.empty())
         return {};
     pugi::xml_document doc;
@@ -375,6 +388,8 @@ ValueMap plistFromString(const std::string& bytes, int* replaced) {
         ValueMap out = parseDict(top, 0, r);
         if (replaced)
             *replaced = r.replaced;
+        if (clamped)
+            *clamped = r.clamped;
         return out;
     } catch (const Malformed&) {
         return {};
@@ -399,8 +414,13 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& path) const {
         return {};
     std::ostringstream ss;
     ss << in.rdbuf();
-    int replaced = 0;
-    ValueMap map = plistFromString(ss.str(), &replaced);
+    int replaced = 0, clamped = 0;
+    ValueMap map = plistFromString(ss.str(), &replaced, &clamped);
+    if (clamped > 0)
+        std::fprintf(stderr,
+                     "%s: %s: %d integer%s beyond the 64-bit range read as the largest number "
+                     "that can be kept; the rest is read as it is\n",
+                     appSetup().program.c_str(), full.c_str(), clamped, clamped == 1 ? "" : "s");
     if (replaced > 0)
         std::fprintf(stderr,
                      "%s: %s: %d character%s that a property list cannot hold (invalid UTF-8 or "
@@ -410,11 +430,14 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& path) const {
 }
 
 std::string FileUtils::unsavedProgressWarning() const {
-    if (saveWrites_.succeeded > 0 || saveWrites_.failed == 0)
+    if (saveWrites_.failed == 0 || !saveWrites_.lastFailed)
         return {};
-    return "nothing was saved since the start (" + saveWrites_.lastCause +
-           "): the progress of this session is lost; make " + getWritablePath() +
-           " writable to keep it";
+    const std::string fix = "; make " + getWritablePath() + " writable to keep it";
+    if (saveWrites_.succeeded == 0)
+        return "nothing was saved since the start (" + saveWrites_.lastCause +
+               "): the progress of this session is lost" + fix;
+    return "the last save failed (cannot write " + saveWrites_.lastFile + ": " +
+           saveWrites_.lastCause + "): the progress since the last good save is lost" + fix;
 }
 
 bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& path) const {
@@ -423,6 +446,8 @@ bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& path
     trace("save.write", {{"file", path}, {"ok", ok}});
     std::string dir = getWritablePath();
     if (path.compare(0, dir.size(), dir) == 0) {
+        saveWrites_.lastFailed = !ok;
+        saveWrites_.lastFile = path;
         if (ok) {
             ++saveWrites_.succeeded;
         } else {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,5 +19,23 @@ struct Image {
         return &rgba[(static_cast<size_t>(y) * width + x) * 4];
     }
 };
+
+// Turns premultiplied RGBA bytes (what renderers draw into) back into straight alpha, rounding
+// to the nearest; a fully transparent pixel becomes transparent black.
+inline void unpremultiply(std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        if (a == 255)
+            continue;
+        if (a == 0) {
+            rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
+            continue;
+        }
+        for (std::size_t k = 0; k < 3; ++k) {
+            const unsigned v = (rgba[i + k] * 255u + a / 2) / a;
+            rgba[i + k] = static_cast<std::uint8_t>(v < 255u ? v : 255u);
+        }
+    }
+}
 
 }  // namespace mk

@@ -167,8 +167,6 @@ public:
     // Retained while set.
     void setUserObject(Ref* object);
     Ref* getUserObject() const { return userObject_; }
-    void setUserData(void* data) { userData_ = data; }
-    void* getUserData() const { return userData_; }
 
     // --- actions -------------------------------------------------------------------------------
     Action* runAction(Action* action);
@@ -261,7 +259,6 @@ protected:
     bool running_ = false;
     bool paused_ = false;
     RefPtr<Ref> userObject_;
-    void* userData_ = nullptr;
 };
 
 // create() for node classes: allocate, init, hand to the pool; null when init fails.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -78,7 +79,7 @@ bool parseSigned(const std::string& word, std::int64_t& out) {
 
 bool parsePixels(const std::string& word, int& out) {
     std::uint64_t v = 0;
-    if (!parseWhole(word, v) || v < 1 || v > 16384)
+    if (!parseWhole(word, v) || v < 1 || v > static_cast<std::uint64_t>(kMaxFrameSide))
         return false;
     out = static_cast<int>(v);
     return true;
@@ -133,6 +134,11 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
     };
     while (std::getline(in, raw)) {
         ++lineNo;
+        if (lineNo > kMaxScriptLines) {
+            error = fileName + ": more than " + std::to_string(kMaxScriptLines) +
+                    " lines, more than any script needs";
+            return std::nullopt;
+        }
         if (auto hash = raw.find('#'); hash != std::string::npos) {
             // "#" starts a comment, except as the first character of a tapnode tag.
             auto before = splitWords(raw.substr(0, hash));
@@ -150,7 +156,8 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
             SessionHeader h;
             if (words.size() != 5 || !script.commands.empty() || script.session ||
                 !parseWhole(words[1], h.seed) || !parseSigned(words[2], h.startUnixSeconds) ||
-                !parsePixels(words[3], h.widthPixels) || !parsePixels(words[4], h.heightPixels))
+                !parsePixels(words[3], h.widthPixels) || !parsePixels(words[4], h.heightPixels) ||
+                static_cast<long long>(h.widthPixels) * h.heightPixels > kMaxFramePixels)
                 return fail("'session SEED START WIDTH HEIGHT' once, before the first command");
             script.session = h;
             continue;
@@ -220,6 +227,12 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
                 cmd.tag = static_cast<int>(v);
             } else if (syntax.kind == Kind::TapNode && word == "#") {
                 return fail(syntax.expected);
+            } else if ((syntax.kind == Kind::Shot || syntax.kind == Kind::Dump) && script.session &&
+                       (word.find('/') != std::string::npos || word == "." || word == "..")) {
+                // A recording comes from someone else: its pictures and dumps go into the
+                // replay's own data folder, under plain names, and nowhere else.
+                return fail("a plain file name (no folders) in " + std::string(syntax.expected) +
+                            " in a recording, not '" + word + "'");
             }
             cmd.text = word;
         } else {
@@ -234,9 +247,10 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
                 if (seconds && v > kMaxSeconds)
                     return fail("at most 1000000 seconds for '" + words[1 + i] + "' in " +
                                 syntax.expected);
-                if (syntax.kind == Kind::Size && (v < 1 || v > 16384 || v != std::floor(v)))
-                    return fail("a whole number of pixels from 1 to 16384 for '" + words[1 + i] +
-                                "' in " + syntax.expected);
+                if (syntax.kind == Kind::Size && (v < 1 || v > kMaxFrameSide || v != std::floor(v)))
+                    return fail("a whole number of pixels from 1 to " +
+                                std::to_string(kMaxFrameSide) + " for '" + words[1 + i] + "' in " +
+                                syntax.expected);
                 if (!seconds && std::fabs(v) > kMaxCoordinate)
                     return fail("a coordinate from -1000000 to 1000000 for '" + words[1 + i] +
                                 "' in " + syntax.expected);
@@ -244,6 +258,11 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
                 if (syntax.kind == Kind::Wait)
                     cmd.seconds = std::strtod(words[1 + i].c_str(), nullptr);
             }
+            if (syntax.kind == Kind::Size &&
+                static_cast<long long>(cmd.numbers[0]) * static_cast<long long>(cmd.numbers[1]) >
+                    kMaxFramePixels)
+                return fail("a frame of at most " + std::to_string(kMaxFramePixels) +
+                            " pixels (4096 x 4096) in " + std::string(syntax.expected));
             if (args == allowed && syntax.optionalFinger && !parseFinger(words.back(), cmd.finger))
                 return fail("a finger 0 to 9 for '" + words.back() + "' in " + syntax.expected);
             bool timed = syntax.kind == Kind::Wait || syntax.kind == Kind::Swipe;
@@ -314,14 +333,26 @@ std::optional<std::string> base64Decode(const std::string& text) {
 }
 
 std::optional<Script> loadScript(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a folder, not a script";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot read the script";
         return std::nullopt;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parseScript(ss.str(), path, error);
+    // Read at most one byte past the limit: a larger file is refused without reading it all.
+    std::string text(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes) {
+        error = path + ": the script is larger than " +
+                std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB, more than any script needs";
+        return std::nullopt;
+    }
+    return parseScript(text, path, error);
 }
 
 }  // namespace mk

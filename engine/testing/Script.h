@@ -91,4 +91,12 @@ std::optional<Script> parseScript(const std::string& text, const std::string& fi
                                   std::string& error);
 std::optional<Script> loadScript(const std::string& path, std::string& error);
 
+// Limits on what a script may ask for, so that a damaged or hostile file is an error rather
+// than gigabytes: its size and lines (hours of a recorded session stay well below), and the
+// largest frame ("size" and the recording's header; each side, and the pixels in all).
+inline constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
+inline constexpr int kMaxScriptLines = 1000000;
+inline constexpr int kMaxFrameSide = 8192;
+inline constexpr long long kMaxFramePixels = 4096LL * 4096;
+
 }  // namespace mk

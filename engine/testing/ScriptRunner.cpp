@@ -36,12 +36,17 @@ bool ScriptRunner::fail(const ScriptCommand& cmd, const std::string& what) {
 }
 
 bool ScriptRunner::writeFile(const ScriptCommand& cmd, const std::string& bytes) {
-    std::filesystem::path path(cmd.text);
+    // A recording writes only into the data folder it replays in (its names are plain); a
+    // script of one's own writes where it says, making folders as needed. Either way the file
+    // is replaced, never written through a link that stands in its place.
+    const std::string target =
+        script_.session ? FileUtils::getInstance().getWritablePath() + cmd.text : cmd.text;
+    std::filesystem::path path(target);
     std::error_code ec;
-    if (path.has_parent_path())
+    if (!script_.session && path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
-    if (!FileUtils::writeFileAtomically(cmd.text, bytes))
-        return fail(cmd, "cannot write '" + cmd.text + "'");
+    if (!FileUtils::writeFileAtomically(target, bytes))
+        return fail(cmd, "cannot write '" + target + "'");
     return true;
 }
 

@@ -2,7 +2,10 @@
 #include "engine/testing/SessionRecorder.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/base/AppSetup.h"
@@ -222,6 +225,32 @@ bool restoreSessionFiles(const std::vector<SessionFile>& files, std::string& err
     for (const SessionFile& f : files) {
         const std::string path = dir + f.name;
         std::error_code ec;
+        // A replay into a folder that holds a save of its own must not lose it: it is kept
+        // beside, under a time-stamped name, unless it is the very file the replay starts from.
+        if (std::filesystem::is_regular_file(path, ec)) {
+            std::ifstream in(path, std::ios::binary);
+            const std::string had{std::istreambuf_iterator<char>(in), {}};
+            if (!f.bytes || had != *f.bytes) {
+                const std::time_t now = std::time(nullptr);
+                std::tm utc{};
+                gmtime_r(&now, &utc);
+                char stamp[32];
+                std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+                std::string kept = path + ".before-replay-" + stamp;
+                for (int n = 1; std::filesystem::exists(kept, ec); ++n)
+                    kept = path + ".before-replay-" + stamp + "-" + std::to_string(n);
+                std::filesystem::rename(path, kept, ec);
+                if (ec) {
+                    error =
+                        "cannot keep '" + path + "' before the replay replaces it: " + ec.message();
+                    return false;
+                }
+                std::fprintf(stderr,
+                             "%s: the replay starts from the recording's %s; the one "
+                             "that was in %s is kept as %s\n",
+                             appSetup().program.c_str(), f.name.c_str(), dir.c_str(), kept.c_str());
+            }
+        }
         if (f.bytes ? !FileUtils::writeFileAtomically(path, *f.bytes)
                     : (std::filesystem::remove(path, ec), ec.value() != 0)) {
             error = "cannot put '" + path + "' back as the recording found it";

@@ -56,24 +56,18 @@ public:
     // A disabled button shows its disabled picture (if any) and takes no touches.
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
-    void setBright(bool bright) { bright_ = bright; }
-    bool isBright() const { return bright_; }
     void setSwallowTouches(bool swallow);
     bool isSwallowTouches() const;
     bool isHighlighted() const { return highlighted_; }
 
     // Zoom on press: the button grows by the zoom scale while pressed and inside.
     void setPressedActionEnabled(bool enabled) { zoomOnPress_ = enabled; }
-    bool isPressedActionEnabled() const { return zoomOnPress_; }
     void setZoomScale(float scale) { zoomScale_ = scale; }
-    float getZoomScale() const { return zoomScale_; }
 
     // Nine-slice: the picture stretched to the content size, corners kept. Cap insets are in
     // points of the picture; empty insets use the middle third.
     void setScale9Enabled(bool enabled);
-    bool isScale9Enabled() const { return scale9_; }
     void setCapInsets(const Rect& insets) { capInsets_ = insets; }
-    const Rect& getCapInsets() const { return capInsets_; }
     void setContentSize(const Size& size) override;
 
     void setTitleText(const std::string& text);
@@ -122,7 +116,6 @@ private:
     ClickCallback clickCallback_;
     bool touchEnabled_ = true;
     bool enabled_ = true;
-    bool bright_ = true;
     bool highlighted_ = false;
     bool zoomOnPress_ = true;
     float zoomScale_ = 0.1f;

@@ -53,7 +53,6 @@ public:
     bool isSwallowTouches() const;
     // Drag distance in points that turns a page (16 by default).
     void setCustomScrollThreshold(float points) { threshold_ = points; }
-    float getCustomScrollThreshold() const { return threshold_; }
     void addEventListener(Callback callback) { callback_ = std::move(callback); }
     // Horizontal offset of the page strip: 0 shows page 0, -width shows page 1.
     float getScrollOffset() const { return offset_; }

@@ -14,6 +14,7 @@
 #include "game/savedata/SaveStore.h"
 #include "game/scenes/SplashScene.h"
 #include "game/scenes/TitleScene.h"
+#include "game/screen/GameLanguage.h"
 #include "game/screen/Navigation.h"
 
 namespace {
@@ -42,17 +43,16 @@ bool AppController::applicationDidFinishLaunching() {
     director->setSafeWidth(gameAppSetup().safeWidth);
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
-    // Every text of the game is Japanese; whatever shows text around it follows this.
-    mk::Application::setLanguage("ja");
     // Every menu by the keyboard and pads, not only the lever.
     mk::KeyFocus::install();
 
     // The first access loads "Data_Mode.plist" or writes a fresh one, before any scene runs.
-    SaveStore::getInstance();
+    SaveStore* store = SaveStore::getInstance();
     SaveStore::startAutosave(*director->getScheduler());
 
     auto& files = mk::FileUtils::getInstance();
     for (const char* path : kAssetSearchPaths) files.addSearchPath(path);
+    gamelanguage::use(gamelanguage::saved(store));
 
     AudioManager* audio = AudioManager::getInstance();
     audio->readAudioListFile("data/audio.json");

@@ -12,6 +12,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -42,8 +43,8 @@ bool DemoScene::init() {
         addChild(logo);
     }
 
-    caption_ = Label::createWithTTF("フリーズを引け！\nタップしてください", "default.ttf", 32,
-                                    Size(), TextHAlignment::Center);
+    caption_ = Label::createWithTTF(text::tr("demo.caption"), "default.ttf", 32, Size(),
+                                    TextHAlignment::Center);
     caption_->setName("caption");
     caption_->setPosition(midX, visible.height * 0.45f);
     caption_->setTextColor({150, 20, 40, 255});
@@ -57,7 +58,7 @@ bool DemoScene::init() {
     Button* button = Button::create("Btn_Menu_Start.png");
     if (!button) {
         button = Button::create();
-        button->setTitleText("START");
+        button->setTitleText(text::tr("demo.start"));
         button->setTitleFontSize(40);
         button->setContentSize({360, 96});
     }
@@ -71,7 +72,7 @@ bool DemoScene::init() {
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode key, Event*) {
         if (key == KeyCode::Back)
-            caption_->setString("戻るキー");
+            caption_->setString(text::tr("demo.back"));
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     return true;
@@ -79,7 +80,7 @@ bool DemoScene::init() {
 
 void DemoScene::onButton() {
     ++taps_;
-    caption_->setString("フリーズ！ ×" + std::to_string(taps_));
+    caption_->setString(text::tr("demo.freeze", {std::to_string(taps_)}));
     flash_->stopAllActions();
     flash_->setOpacity(200);
     flash_->runAction(FadeTo::create(0.5f, 0));

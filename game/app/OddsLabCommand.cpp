@@ -8,6 +8,7 @@
 #include <random>
 
 #include "engine/io/FileUtils.h"
+#include "engine/io/OutputPaths.h"
 #include "game/play/OddsLab.h"
 #include "game/play/OddsPlot.h"
 #include "game/play/OddsReport.h"
@@ -42,7 +43,7 @@ bool parseUnsigned(const std::string& s, std::uint64_t& out) {
 }  // namespace
 
 int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const PlotPainter& paintPng) {
+               const PlotPainter& paintPng, const mk::ProtectedFiles& keep) {
     const char* usage =
         "usage: movrik-kota --simulate MODE --games N [--seed S] [--threads T] [--json]\n"
         "                   [--plot FILE.svg|FILE.png]\n";
@@ -107,9 +108,17 @@ int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "movrik-kota: --simulate needs a mode id 0 to 18\n" << usage;
         return 2;
     }
-    if (!haveGames || games == 0) {
-        err << "movrik-kota: --games needs a number of games of at least 1\n" << usage;
+    if (!haveGames || games == 0 || games > kMaxOddsLabGames) {
+        err << "movrik-kota: --games needs a number of games from 1 to " << kMaxOddsLabGames << "\n"
+            << usage;
         return 2;
+    }
+    if (!plotFile.empty()) {
+        if (const std::string hit = mk::protectedTarget(plotFile, keep); !hit.empty()) {
+            err << "movrik-kota: --plot " << plotFile << " would write over " << hit
+                << "; give it another file\n";
+            return 2;
+        }
     }
     if (!haveSeed)
         seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
@@ -119,6 +128,11 @@ int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ost
         printOddsReportJson(rep, out);
     else
         printOddsReport(rep, out);
+    out.flush();
+    if (!out) {
+        err << "movrik-kota: cannot write the report to standard output\n";
+        return 1;
+    }
     if (plotFile.empty())
         return 0;
     const Plot plot = makeOddsPlot(rep);

@@ -20,6 +20,7 @@
 #include "game/platform/Vibration.h"
 #include "game/play/OddsLab.h"
 #include "game/play/OddsPlot.h"
+#include "game/savedata/SaveStore.h"
 
 namespace {
 
@@ -56,6 +57,25 @@ PlotPainter plotPainter(const std::vector<std::string>& args) {
     };
 }
 
+// What a plot must not write over: the save file of the data folder the command line names
+// (or the player's own) and the asset folder.
+mk::ProtectedFiles labKeeps(const std::vector<std::string>& args) {
+    auto given = [&](const char* option) {
+        auto it = std::find(args.begin(), args.end(), option);
+        return it != args.end() && std::next(it) != args.end() ? *std::next(it) : std::string{};
+    };
+    mk::ProtectedFiles keep;
+    std::string data = given("--data-dir");
+    if (data.empty())
+        data = mk::FileUtils::getInstance().writablePathFor();
+    keep.saveFiles.push_back((std::filesystem::path(data) / SaveStore::kFileName).string());
+    keep.assets = given("--assets");
+    if (keep.assets.empty())
+        keep.assets = mk::sdl::findAssetsNextTo(
+            std::filesystem::read_symlink("/proc/self/exe").string(), mk::appSetup().program);
+    return keep;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,7 +83,7 @@ int main(int argc, char** argv) {
     mk::sdl::setPadKeys(gamePadKeys());
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (wantsOddsLab(args))
-        return runOddsLab(args, std::cout, std::cerr, plotPainter(args));
+        return runOddsLab(args, std::cout, std::cerr, plotPainter(args), labKeeps(args));
 
     mk::sdl::RuntimeSetup setup;
     setup.app = gameAppSetup();

@@ -13,6 +13,8 @@
 #include "game/app/GameSetup.h"
 #include "game/platform/SocialShare.h"
 #include "game/platform/Vibration.h"
+#include "game/screen/GameLanguage.h"
+#include "game/screen/Voice.h"
 
 // The JavaScript inside EM_ASM names its arguments $0, $1, ...
 #pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
     mk::sdl::setPadKeys(gamePadKeys());
     Vibration::setHandler(mk::sdl::vibrateWeb);
     SocialShare::setBackend(std::make_unique<WebSocialShare>());
+    gamelanguage::setListener(mk::sdl::setPageLanguage);
+    voice::setListener(mk::sdl::sayOnPage);
     mk::sdl::runWeb(argc, argv, [] { return std::make_unique<AppController>(); });
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "game/savedata/ModeCatalog.h"
+#include "game/text/Text.h"
 
 namespace luck {
 
@@ -65,8 +66,8 @@ std::string percent(double share) {
 }
 
 std::string line(const std::string& which, std::int64_t games, double share) {
-    return which + ": " + std::to_string(games) + (games == 1 ? " game" : " games") +
-           ", luckier than " + percent(share) + "% of players";
+    return text::tr(which + (games == 1 ? ".one" : ".many"),
+                    {std::to_string(games), percent(share)});
 }
 
 }  // namespace luck

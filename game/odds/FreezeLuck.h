@@ -27,7 +27,8 @@ double luckierThanByLongest(double chance, std::int64_t freezes, std::int64_t lo
 // that is not exactly 0 or 1 to "0.0" or "100.0".
 std::string percent(double share);
 
-// "shortest: 3 games, luckier than 99.7% of players" (`which` is "shortest" or "longest").
+// "shortest: 3 games, luckier than 99.7% of players" from the catalogue: `which` is the
+// key's stem, "luck.shortest" or "luck.longest".
 std::string line(const std::string& which, std::int64_t games, double share);
 
 }  // namespace luck

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "game/text/Text.h"
+
 #ifndef MK_LINK_STORE_PAGE
 #define MK_LINK_STORE_PAGE "https://apps.movrik.example/kota"
 #endif
@@ -68,8 +70,7 @@ inline constexpr const char* kShareComposer = MK_LINK_SHARE_COMPOSER;
 
 // The message that the title and the result view post with their screenshot.
 inline std::string shareMessage() {
-    return std::string("中毒性の高い無料スロットアプリ！\nスロアプリ「Movrik KOTA」\nDownload→") +
-           kStorePage + "\n\n#スロアプリ #MovrikKOTA #フリーズ";
+    return text::tr("share.message", {kStorePage});
 }
 
 }  // namespace Links

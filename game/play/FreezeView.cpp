@@ -15,6 +15,10 @@
 #include "game/audio/AudioManager.h"
 #include "game/play/Shuffle.h"
 #include "game/savedata/ModeCatalog.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/savedata/SaveStore.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 namespace {
 
@@ -51,6 +55,10 @@ bool FreezeView::init(const FreezeRecord& record) {
     if (!mk::Layer::init())
         return false;
     freeze = record;
+    voice::say(text::tr("voice.freeze",
+                        {"1/" + std::to_string(catalog::oddsIdDenominator(freeze.oddsId))}));
+    fewerFlashes =
+        SaveStore::getInstance()->getBool(savekey::kSettingsRecord, savekey::kReduceFlashes);
     screenSize = mk::Director::getInstance()->getWinSize();
 
     baseLayer = view::makeScreenLayer(mk::Color4B(0, 0, 0, 255));
@@ -74,6 +82,10 @@ void FreezeView::Animation() {
 
     flashLayer = view::makeScreenLayer(Color4B(255, 255, 255, 255), {0.5f, 0.5f});
     addChild(flashLayer, 2);
+    if (fewerFlashes) {
+        calmAnimation(stage);
+        return;
+    }
     flashLayer->runAction(Sequence::create(DelayTime::create(0.05f),
                                            EaseIn::create(FadeTo::create(0.1f, 0), 0.5f),
                                            EaseIn::create(FadeTo::create(0.1f, 255), 0.5f),
@@ -110,6 +122,29 @@ void FreezeView::Animation() {
     washes->runAction(Sequence::create(steps));
 }
 
+// Fewer flashes: the same moments and sounds, each a single fade. The white burst becomes a
+// soft glow that comes and goes once, the burst of rays is left out, and the STOP plate fades
+// in where it slammed in, leaving when the telop comes as before.
+void FreezeView::calmAnimation(mk::Sprite* stage) {
+    using namespace mk;
+    flashLayer->setOpacity(0);
+    flashLayer->runAction(Sequence::create(EaseOut::create(FadeTo::create(0.35f, 90), 2.0f),
+                                           EaseIn::create(FadeTo::create(0.85f, 0), 2.0f)));
+    Sprite* plate = Sprite::create("StopAnime007.png");
+    if (!plate)
+        plate = Sprite::create();
+    plate->setAnchorPoint({0.5f, 0.5f});
+    plate->setPosition(stage->getPosition());
+    plate->setOpacity(0);
+    plate->setName("CalmStop");
+    addChild(plate, 1);
+    plate->runAction(Sequence::create(DelayTime::create(2.5f), FadeTo::create(0.3f, 255),
+                                      DelayTime::create(0.148f), CallFunc::create([this, plate] {
+                                          plate->setVisible(false);
+                                          showTelop();
+                                      })));
+}
+
 std::string FreezeView::chooseTelop(int oddsId) {
     if (const std::string_view own = catalog::oddsId(oddsId).telop; !own.empty())
         return std::string(own);
@@ -128,7 +163,9 @@ void FreezeView::showTelop() {
     telop->setPosition(view::visibleSize().width / 2, view::visibleSize().height / 2);
     telop->setName("Telop");
     addChild(telop, 1);
-    schedule([this](float dt) { Telop(dt); }, 0.05f, "Telop");
+    // Blinking ten times a second is a flash; with fewer flashes the telop stays still.
+    if (!fewerFlashes)
+        schedule([this](float dt) { Telop(dt); }, 0.05f, "Telop");
 
     // The tap is taken only from here on: a tap before the telop does nothing.
     auto* tap = mk::EventListenerTouchOneByOne::create();

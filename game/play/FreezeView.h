@@ -40,6 +40,7 @@ public:
     bool isTapAllowed() const { return tapAllowed; }
 
 private:
+    void calmAnimation(mk::Sprite* stage);
     void showTelop();
     void onTap();
 
@@ -53,4 +54,5 @@ private:
     std::array<std::int32_t, 4> telopTable4{0, 1, 2, 3};
     std::array<std::int32_t, 8> telopTable8{0, 1, 2, 3, 4, 5, 6, 7};
     bool blinkState = true;
+    bool fewerFlashes = false;  // the player's setting, read when the presentation opens
 };

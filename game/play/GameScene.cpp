@@ -28,6 +28,8 @@
 #include "game/screen/Overlay.h"
 #include "game/screen/Surround.h"
 #include "game/screen/ViewCommon.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 #include "game/views/GameMenu.h"
 #include "game/views/GameOverView.h"
 #include "game/views/MissionView.h"
@@ -172,8 +174,8 @@ void GameScene::buildScreen() {
     const mk::Color3B red{255, 0, 88};
     const mk::Vec2 right{1, 0.5f};
     const mk::Vec2 centre{0.5f, 0.5f};
-    turboLabel =
-        view::makeLabel("TURBO ON", "Virgo-Regular.ttf", 28.4f, green, {214, 846}, turboOpacity);
+    turboLabel = view::makeLabel(text::tr("play.turbo"), "Virgo-Regular.ttf", 28.4f, green,
+                                 {214, 846}, turboOpacity);
     machinePanel->addChild(turboLabel, 2);
     blankMeterLabel = view::makeLabel(std::to_string(blankMeterValue), "DigitalCNT-Regular.ttf", 22,
                                       green, {411, 840}, 25, right);
@@ -227,6 +229,7 @@ void GameScene::buildScreen() {
 
 void GameScene::onEnter() {
     mk::Layer::onEnter();
+    voice::say(text::tr("voice.play", {currentPlayLabel()}));
     // Space held is a finger on the lever, so the game plays from the keyboard.
     if (leverArea)
         mk::Director::getInstance()->bindKeyToTouch(mk::KeyCode::Space, leverArea);

@@ -80,7 +80,6 @@ public:
     bool isLeverHeld() const { return leverHeld; }
     bool isSwipeEnabled() const { return swipeEnabled; }
     bool isReviewAllowed() const { return chain.isReviewAllowed(); }
-    int getLeverPullCount() const { return leverPullCount; }
     const FlagDraw& getDraw() const { return draw; }
     FlagDraw& getDraw() { return draw; }
     mk::Label* getGameCountLabel() const { return gameCountLabel; }

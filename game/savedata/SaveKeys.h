@@ -45,6 +45,11 @@ inline constexpr const char* kLastLogin = "最終ログイン時間";  // Unix s
 inline constexpr const char* kDrawnOddsId = "引いた確率の一時保存場所";
 inline constexpr const char* kDrawnGames = "引いたゲーム数の一時保存場所";
 inline constexpr const char* kBackKeyEnabled = "Androidバックボタン";
+// Added later, so older files lack them: a missing language is Japanese (what those files were
+// played in), a missing flash setting is off. A fresh file holds them only where the system's
+// preferences chose something else, so a Japanese first start writes the same file as before.
+inline constexpr const char* kLanguage = "言語";  // a catalogue code: "ja", "en"
+inline constexpr const char* kReduceFlashes = "フラッシュ軽減";
 inline constexpr const char* kTricks[5] = {"Tricks_00", "Tricks_01", "Tricks_02", "Tricks_03",
                                            "Tricks_04"};
 

@@ -13,10 +13,10 @@
 #include "engine/core/Seams.h"
 #include "engine/io/FileUtils.h"
 #include "game/savedata/ModeCatalog.h"
+#include "game/savedata/SaveKeys.h"
+#include "game/text/Text.h"
 
 namespace {
-
-constexpr const char* kFileName = "Data_Mode.plist";
 
 std::unique_ptr<SaveStore>& instanceSlot() {
     static std::unique_ptr<SaveStore> instance;
@@ -45,7 +45,7 @@ void SaveStore::resetForTests() {
 }
 
 std::string SaveStore::filePath() {
-    return mk::FileUtils::getInstance().getWritablePath() + kFileName;
+    return mk::FileUtils::getInstance().getWritablePath() + SaveStore::kFileName;
 }
 
 bool SaveStore::init() {
@@ -53,7 +53,13 @@ bool SaveStore::init() {
     if (!openExisting()) {
         setAsideUnreadableFile();
         writeDefaults();
+    } else if (damaged_) {
+        // What was usable is loaded; the file as it was is kept for recovery by hand and the
+        // repaired records replace it.
+        setAsideUnreadableFile();
+        save();
     }
+    damaged_ = false;
     return true;
 }
 
@@ -86,11 +92,22 @@ void SaveStore::removeLeftoverTempFiles() {
 }
 
 bool SaveStore::openExisting() {
-    mk::ValueMap root = mk::FileUtils::getInstance().getValueMapFromFile(filePath());
-    if (root.find(recordKey(0)) == root.end())
+    namespace fs = std::filesystem;
+    const std::string path = filePath();
+    std::error_code ec;
+    const auto bytes = fs::file_size(path, ec);
+    if (!ec && bytes > kMaxFileBytes) {
+        // Not a save of this game (one is a few kilobytes): loading it would only cost memory
+        // and write it back at every save.
+        std::fprintf(stderr,
+                     "movrik-kota: save file %s is %llu bytes, more than a save can be (%llu); "
+                     "it is not loaded\n",
+                     path.c_str(), static_cast<unsigned long long>(bytes),
+                     static_cast<unsigned long long>(kMaxFileBytes));
         return false;
-    loadRecords(root);  // read once: what the reader says about the file is said once
-    return true;
+    }
+    mk::ValueMap root = mk::FileUtils::getInstance().getValueMapFromFile(path);
+    return loadRecords(root);  // read once: what the reader says about the file is said once
 }
 
 // A file we cannot use is about to be replaced by defaults. Keep it under a time-stamped name
@@ -159,25 +176,121 @@ mk::ValueMap SaveStore::defaultRecord(int index) {
     return r;
 }
 
+// What the player's system asks for, taken once: later starts keep what is saved.
+void SaveStore::firstStartChoices(mk::ValueMap& settings) {
+    const auto& system = mk::seams();
+    const std::string language = text::fromPreferences(
+        system.preferredLanguages ? system.preferredLanguages() : std::vector<std::string>());
+    if (language != text::kDefaultLanguage)
+        settings[savekey::kLanguage] = language;
+    if (system.prefersReducedMotion && system.prefersReducedMotion())
+        settings[savekey::kReduceFlashes] = true;
+}
+
 void SaveStore::writeDefaults() {
     mk::ValueMap root;
     for (int i = 0; i < savekey::kRecordCount; ++i) root[recordKey(i)] = defaultRecord(i);
+    firstStartChoices(root[recordKey(savekey::kSettingsRecord)].asValueMap());
     mk::FileUtils::getInstance().writeValueMapToFile(root, filePath());
     Load();
     // Nothing could be written (full disk, read-only folder): play on with the defaults in
     // memory rather than with no records at all.
-    if (records.empty())
+    if (records.empty()) {
         for (int i = 0; i < savekey::kRecordCount; ++i) records.push_back(defaultRecord(i));
+        firstStartChoices(records[savekey::kSettingsRecord]);
+    }
 }
 
 void SaveStore::Load() {
     loadRecords(mk::FileUtils::getInstance().getValueMapFromFile(filePath()));
 }
 
-void SaveStore::loadRecords(const mk::ValueMap& root) {
-    const int n = static_cast<int>(root.size());
-    for (int i = 0; i < n; ++i) records.push_back(mk::valueAt(root, recordKey(i)).asValueMap());
+namespace {
+
+// Numbers and flags stand in for each other (a flag reads as 0 or 1); text is only text.
+bool sameKind(const mk::Value& expected, const mk::Value& v) {
+    using T = mk::Value::Type;
+    const bool number = v.type() == T::Integer || v.type() == T::Boolean || v.type() == T::Float;
+    return expected.type() == T::String ? v.type() == T::String : number;
+}
+
+std::string joined(const std::vector<std::string>& parts, size_t most) {
+    std::string out;
+    for (size_t i = 0; i < parts.size() && i < most; ++i) out += (i ? ", " : "") + parts[i];
+    if (parts.size() > most)
+        out += " and " + std::to_string(parts.size() - most) + " more";
+    return out;
+}
+
+}  // namespace
+
+// Each record is read by its own name, so one missing never hides those after it. A record
+// of the wrong shape, a value of the wrong type or an entry that is no record of ours marks
+// the file as damaged: what is usable is kept, the rest starts from its defaults. Keys
+// missing from a record get their defaults too (a missing setting would otherwise read as 0:
+// the music at volume 0). False when nothing in the root is a record of ours.
+bool SaveStore::loadRecords(const mk::ValueMap& root) {
+    using namespace savekey;
+    std::vector<std::string> missing, damage;
+    std::vector<mk::ValueMap> loaded;
+    bool any = false;
+    size_t keys = 0;
+    for (int i = 0; i < kRecordCount; ++i) {
+        const mk::ValueMap defaults = defaultRecord(i);
+        auto it = root.find(recordKey(i));
+        if (it == root.end()) {
+            missing.push_back(recordKey(i));
+            loaded.push_back(defaults);
+            continue;
+        }
+        if (it->second.type() != mk::Value::Type::Map) {
+            damage.push_back(recordKey(i) + " is not a dictionary");
+            loaded.push_back(defaults);
+            continue;
+        }
+        any = true;
+        mk::ValueMap r = it->second.asValueMap();
+        keys += r.size();
+        for (const auto& [key, value] : defaults) {
+            auto have = r.find(key);
+            if (have == r.end()) {
+                r[key] = value;
+            } else if (!sameKind(value, have->second)) {
+                damage.push_back(recordKey(i) + " " + key + " has the wrong type");
+                have->second = value;
+            }
+        }
+        loaded.push_back(std::move(r));
+    }
+    for (const auto& [key, value] : root) {
+        bool ours = false;
+        for (int i = 0; i < kRecordCount && !ours; ++i) ours = key == recordKey(i);
+        if (!ours)
+            damage.push_back("'" + key + "' is no record of a save");
+    }
+    const std::string path = filePath();
+    if (!any || keys > kMaxKeys) {
+        if (any)
+            std::fprintf(stderr,
+                         "movrik-kota: save file %s holds %zu keys, more than a save can (%zu); "
+                         "it is not loaded\n",
+                         path.c_str(), keys, kMaxKeys);
+        return false;
+    }
+    if (!missing.empty())
+        std::fprintf(stderr, "movrik-kota: save file %s: %s %s missing; %s from the defaults\n",
+                     path.c_str(), joined(missing, 21).c_str(),
+                     missing.size() == 1 ? "was" : "were",
+                     missing.size() == 1 ? "it starts" : "they start");
+    if (!damage.empty())
+        std::fprintf(stderr,
+                     "movrik-kota: save file %s is damaged (%s); the rest is kept and the damaged "
+                     "part starts from the defaults\n",
+                     path.c_str(), joined(damage, 3).c_str());
+    damaged_ = !damage.empty();
+    records = std::move(loaded);
     repairRanges();
+    return true;
 }
 
 // Several values index tables (modes, steps, lever settings, volume steps, odds ids). A file

@@ -25,11 +25,15 @@ public:
 
     // Loads the save file, or sets an unusable one aside and writes the defaults.
     virtual bool init();
-    // True (and the records loaded) when the save file's root holds "data_0".
+    // True (and the records loaded) when the save file holds records of ours; damaged parts
+    // and missing records are read as their defaults.
     bool openExisting();
+    // A save is a few kilobytes: files beyond these are not saves and are set aside unread.
+    static constexpr unsigned long long kMaxFileBytes = 1024 * 1024;
+    static constexpr size_t kMaxKeys = 4096;
     // Writes the 21 default records as the save file, then loads it.
     void writeDefaults();
-    // Appends the file's records data_0 .. data_(n-1) to `records` (n = entries in the root).
+    // Reads the file's records data_0 .. data_20 by name into `records`.
     void Load();
     // Writes every record; returns false (and keeps the previous file) when the write fails.
     bool save();
@@ -50,10 +54,10 @@ public:
     // Seconds until the pending change is written, or -1 when nothing is pending.
     double secondsUntilSave() const { return due_ < 0 ? -1 : due_ - clock_; }
     static void startAutosave(mk::Scheduler& scheduler);
-    std::string getClassName() const { return "SaveStore"; }
 
-    // Full path of the save file.
+    // Full path of the save file, and its name in the data folder.
     static std::string filePath();
+    static constexpr const char* kFileName = "Data_Mode.plist";
     // The default record i, as a first start writes it.
     static mk::ValueMap defaultRecord(int index);
 
@@ -97,7 +101,9 @@ private:
     void set(int record, const std::string& key, mk::Value value);
     double clock_ = 0;
     double due_ = -1;
-    void loadRecords(const mk::ValueMap& root);
+    static void firstStartChoices(mk::ValueMap& settings);
+    bool loadRecords(const mk::ValueMap& root);
+    bool damaged_ = false;
     void repairRanges();
     void setAsideUnreadableFile();
     void removeLeftoverTempFiles();

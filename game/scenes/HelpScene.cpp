@@ -9,6 +9,8 @@
 #include "engine/scene/Label.h"
 #include "engine/ui/PageView.h"
 #include "game/platform/Links.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -112,6 +114,11 @@ void HelpScene::createPages() {
     }
 
     addChild(pageView_, 100);
+    voice::say(text::tr("voice.help", {"1", std::to_string(pageCount_)}));
+    pageView_->addEventListener([this](Ref*, PageView::EventType) {
+        voice::say(text::tr("voice.help", {std::to_string(pageView_->getCurrentPageIndex() + 1),
+                                           std::to_string(pageCount_)}));
+    });
     pageView_->runAction(FadeTo::create(kFadeInSeconds, 255));
 }
 

@@ -16,6 +16,8 @@
 #include "game/savedata/SaveStore.h"
 #include "game/scenes/TitleScene.h"
 #include "game/screen/Surround.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 namespace {
 
@@ -86,6 +88,7 @@ bool SplashScene::init() {
         return false;
 
     SaveStore::getInstance();
+    voice::say(text::tr("voice.splash"));
     visibleSize = mk::Director::getInstance()->getVisibleSize();
 
     if (mk::Sprite* splash = mk::Sprite::create("Default-768x1024.png")) {

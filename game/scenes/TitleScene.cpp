@@ -32,6 +32,8 @@
 #include "game/screen/ScreenshotShare.h"
 #include "game/screen/Surround.h"
 #include "game/screen/ViewCommon.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 #include "game/views/ConfigView.h"
 #include "game/views/ListView.h"
 #include "game/views/LoginBonusView.h"
@@ -137,6 +139,7 @@ bool TitleScene::init() {
     modeLabel->setPosition(288, 362);
     menuPanel->addChild(modeLabel, 2, "LABEL_MODE_TS");
     refreshModeLabel();
+    voice::say(text::tr("voice.title", {modeLabel->getString()}));
 
     auto addButton = [this](const char* picture, mk::Vec2 position, int tag,
                             void (TitleScene::*handler)(mk::Ref*, mk::Button::TouchEventType)) {
@@ -313,8 +316,12 @@ void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type)
             configView->create_Se_Tip();
             configView->create_Bgm_Tip();
             configView->setOnClosed([this] {
+                const bool relabel = configView->languageChanged();
                 closeDim(dimSprite, 0.3f);
                 configView = nullptr;
+                // A title in another language is a new title: its pictures have words.
+                if (relabel)
+                    view::later(this, 0.3f, [] { navigation::goToTitle(0.3f); });
             });
             break;
         default:

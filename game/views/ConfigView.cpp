@@ -5,6 +5,9 @@
 #include "game/audio/AudioManager.h"
 #include "game/platform/Vibration.h"
 #include "game/savedata/SaveStore.h"
+#include "game/screen/GameLanguage.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 #include "game/views/BgmTipPanel.h"
 #include "game/views/SeTipPanel.h"
 
@@ -13,6 +16,8 @@ using namespace mk;
 namespace {
 
 constexpr int kTipZ = 10;
+// Each language's name is written in that language: a font with both scripts.
+constexpr const char* kLanguageFont = "FGGenrokuMinchoKagerou2-Regular.ttf";
 constexpr int kMaxVolume = 10;
 constexpr int kVibrateMilliseconds = 400;
 
@@ -24,11 +29,21 @@ const Vec2 kSoundPanelHidden(288, -30);
 const Vec2 kSoundPanelShown(288, 374);
 const Vec2 kPlayPanelHidden(288, -184);
 const Vec2 kPlayPanelShown(288, 220);
+// The language and the fewer-flashes switch, on a third panel above the sound panel.
+const Vec2 kAccessPanelHidden(288, -118);
+const Vec2 kAccessPanelShown(288, 462);
 
 const char* const kSoundPanelName = "PANEL_CONFIG1";
 const char* const kPlayPanelName = "PANEL_CONFIG2";
+const char* const kAccessPanelName = "PANEL_CONFIG3";
 const char* const kViveOn = "Btn_Vive_ON.png";
 const char* const kViveOff = "Btn_Vive_OFF.png";
+const char* const kFlashOn = "Btn_Flash_ON.png";
+const char* const kFlashOff = "Btn_Flash_OFF.png";
+const char* const kSoundPanelPicture = "Config_Parts_BGM_Bg.png";
+const char* const kPlayPanelPicture = "Config_Parts_Bg.png";
+const char* const kAccessPanelPicture = "Config_Parts_Access_Bg.png";
+const char* const kClosePicture = "Btn_Close_Config.png";
 
 using Handler = void (ConfigView::*)(Ref*, Button::TouchEventType);
 
@@ -89,6 +104,7 @@ bool ConfigView::init() {
         return false;
     store_ = SaveStore::getInstance();
     windowSize_ = Director::getInstance()->getWinSize();
+    voice::say(text::tr("voice.settings"));
 
     container_ = view::makeColumn();
     container_->setPosition(windowSize_.width / 2, 0);
@@ -96,8 +112,7 @@ bool ConfigView::init() {
 
     view::swallowAllTouches(this);
 
-    Sprite* sound =
-        makePanel("Config_Parts_BGM_Bg.png", kSoundPanelHidden, kSoundPanelName, container_);
+    Sprite* sound = makePanel(kSoundPanelPicture, kSoundPanelHidden, kSoundPanelName, container_);
     if (!sound)
         return false;
     seMinus_ = makePanelButton(this, sound, "Vol_Btn_MINUS.png", Vec2(74, 60),
@@ -109,7 +124,7 @@ bool ConfigView::init() {
     bgmPlus_ = makePanelButton(this, sound, "Vol_Btn_PLUS.png", Vec2(1078, 60),
                                &ConfigView::Event_Bgm_Plus, "Btn_Bgm_Plus");
 
-    playPanel_ = makePanel("Config_Parts_Bg.png", kPlayPanelHidden, kPlayPanelName, container_);
+    playPanel_ = makePanel(kPlayPanelPicture, kPlayPanelHidden, kPlayPanelName, container_);
     if (!playPanel_)
         return false;
 
@@ -138,9 +153,25 @@ bool ConfigView::init() {
     const bool vibrationOn = store_->getInt(savekey::kSettingsRecord, savekey::kVibration) != 0;
     viveSwitch_ = makePanelButton(this, playPanel_, vibrationOn ? kViveOn : kViveOff,
                                   Vec2(1006, 120), &ConfigView::Event_Vive, "Btn_Vive");
-    closeButton_ = makePanelButton(this, playPanel_, "Btn_Close_Config.png", Vec2(576, 120),
+    closeButton_ = makePanelButton(this, playPanel_, kClosePicture, Vec2(576, 120),
                                    &ConfigView::Event_Btn_Close, "Btn_Close_Config");
-    if (!seMinus_ || !sePlus_ || !bgmMinus_ || !bgmPlus_ || !viveSwitch_ || !closeButton_)
+
+    accessPanel_ = makePanel(kAccessPanelPicture, kAccessPanelHidden, kAccessPanelName, container_);
+    if (!accessPanel_)
+        return false;
+    languageButton_ = makePanelButton(this, accessPanel_, "Btn_Config_Language.png", Vec2(430, 80),
+                                      &ConfigView::Event_Language, "Btn_Language");
+    if (languageButton_) {
+        languageButton_->setTitleFontName(kLanguageFont);
+        languageButton_->setTitleFontSize(40);
+        languageButton_->setTitleColor(Color3B::white());
+        languageButton_->setTitleText(text::tr("language.name"));
+    }
+    const bool fewerFlashes = store_->getBool(savekey::kSettingsRecord, savekey::kReduceFlashes);
+    flashSwitch_ = makePanelButton(this, accessPanel_, fewerFlashes ? kFlashOn : kFlashOff,
+                                   Vec2(1010, 80), &ConfigView::Event_Flash, "Btn_Flash");
+    if (!seMinus_ || !sePlus_ || !bgmMinus_ || !bgmPlus_ || !viveSwitch_ || !closeButton_ ||
+        !languageButton_ || !flashSwitch_)
         return false;
     // Closing must be possible from the first frame, even while the panels spring up.
     closeButton_->setTouchEnabled(true);
@@ -149,13 +180,18 @@ bool ConfigView::init() {
         EaseElasticOut::create(MoveTo::create(kEntranceSeconds, kSoundPanelShown), kElasticPeriod));
     playPanel_->runAction(
         EaseElasticOut::create(MoveTo::create(kEntranceSeconds, kPlayPanelShown), kElasticPeriod));
+    accessPanel_->runAction(EaseElasticOut::create(
+        MoveTo::create(kEntranceSeconds, kAccessPanelShown), kElasticPeriod));
     scheduleOnce(
         [this](float) {
             for (Button* b : {seMinus_, sePlus_, bgmMinus_, bgmPlus_}) b->setTouchEnabled(true);
         },
         kEntranceSeconds, "volume_touch_on");
-    scheduleOnce([this](float) { viveSwitch_->setTouchEnabled(true); }, kEntranceSeconds,
-                 "vive_touch_on");
+    scheduleOnce(
+        [this](float) {
+            for (Button* b : {viveSwitch_, languageButton_, flashSwitch_}) b->setTouchEnabled(true);
+        },
+        kEntranceSeconds, "vive_touch_on");
     return true;
 }
 
@@ -280,6 +316,31 @@ void ConfigView::Event_Vive(Ref* sender, Button::TouchEventType type) {
     }
 }
 
+void ConfigView::Event_Language(Ref* sender, Button::TouchEventType type) {
+    view::tintForTouch(sender, type);
+    if (type != Button::TouchEventType::Ended || closing_)
+        return;
+    AudioManager::getInstance()->playSe("Btn02_ON", false);
+    gamelanguage::choose(store_, gamelanguage::next(text::current()));
+    languageChanged_ = true;
+    // The sheet speaks the new language at once; what lies under it follows when it closes.
+    soundPanel()->setTexture(kSoundPanelPicture);
+    playPanel_->setTexture(kPlayPanelPicture);
+    accessPanel_->setTexture(kAccessPanelPicture);
+    closeButton_->loadTextureNormal(kClosePicture);
+    languageButton_->setTitleText(text::tr("language.name"));
+}
+
+void ConfigView::Event_Flash(Ref* sender, Button::TouchEventType type) {
+    view::tintForTouch(sender, type);
+    if (type != Button::TouchEventType::Ended || closing_)
+        return;
+    AudioManager::getInstance()->playSe("Btn02_ON", false);
+    const bool fewer = !store_->getBool(savekey::kSettingsRecord, savekey::kReduceFlashes);
+    store_->setBool(savekey::kSettingsRecord, savekey::kReduceFlashes, fewer);
+    flashSwitch_->loadTextureNormal(fewer ? kFlashOn : kFlashOff);
+}
+
 void ConfigView::Event_Lever(Ref* sender, Button::TouchEventType type) {
     if (type == Button::TouchEventType::Ended && !closing_)
         AudioManager::getInstance()->playSe("Btn02_ON", false);
@@ -314,7 +375,8 @@ void ConfigView::Event_Btn_Close(Ref* sender, Button::TouchEventType type) {
     // A close during the entrance must not have the entrance switch anything back on.
     unschedule("volume_touch_on");
     unschedule("vive_touch_on");
-    for (Button* b : {seMinus_, sePlus_, bgmMinus_, bgmPlus_, viveSwitch_, closeButton_})
+    for (Button* b : {seMinus_, sePlus_, bgmMinus_, bgmPlus_, viveSwitch_, closeButton_,
+                      languageButton_, flashSwitch_})
         b->setTouchEnabled(false);
     for (int i = 0; i < kLeverCount; ++i)
         if (Button* b = leverButton(i))
@@ -331,6 +393,9 @@ void ConfigView::Event_Btn_Close(Ref* sender, Button::TouchEventType type) {
     playPanel_->stopAllActions();
     playPanel_->runAction(MoveTo::create(kCloseSeconds, kPlayPanelHidden));
     playPanel_->runAction(FadeTo::create(kCloseSeconds, 0));
+    accessPanel_->stopAllActions();
+    accessPanel_->runAction(MoveTo::create(kCloseSeconds, kAccessPanelHidden));
+    accessPanel_->runAction(FadeTo::create(kCloseSeconds, 0));
     if (seTip_)
         seTip_->Se_Tip_Close();
     if (bgmTip_)

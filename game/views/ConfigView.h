@@ -13,9 +13,10 @@ class SaveStore;
 class SeTipPanel;
 class BgmTipPanel;
 
-// The settings overlay: two panels that spring up from the bottom with the sound-effect and
-// music volumes, the six lever settings and the vibration switch. Every change goes straight
-// into the settings record; closing reports onClosed.
+// The settings overlay: three panels that spring up from the bottom with the language and the
+// fewer-flashes switch, the sound-effect and music volumes, the six lever settings and the
+// vibration switch. Every change goes straight into the settings record; closing reports
+// onClosed.
 //
 // Owner sequence: create(), addChild, create_Se_Tip(), create_Bgm_Tip(), setOnClosed(...).
 // create() yields none when one of its pictures is missing: a settings sheet without its close
@@ -38,10 +39,15 @@ public:
     void Event_Bgm_Minus(mk::Ref* sender, mk::Button::TouchEventType type);
     void Event_Bgm_Plus(mk::Ref* sender, mk::Button::TouchEventType type);
     void Event_Vive(mk::Ref* sender, mk::Button::TouchEventType type);
+    void Event_Language(mk::Ref* sender, mk::Button::TouchEventType type);
+    void Event_Flash(mk::Ref* sender, mk::Button::TouchEventType type);
     void Event_Lever(mk::Ref* sender, mk::Button::TouchEventType type);
     void Event_Btn_Close(mk::Ref* sender, mk::Button::TouchEventType type);
 
     SeTipPanel* seTip() const { return seTip_; }
+    // Whether the player chose another language while the sheet was open: the screen under it
+    // is then made again in that language.
+    bool languageChanged() const { return languageChanged_; }
     BgmTipPanel* bgmTip() const { return bgmTip_; }
 
     static constexpr int kLeverTagBase = 29;
@@ -66,6 +72,10 @@ private:
     mk::Button* bgmPlus_ = nullptr;
     mk::Button* viveSwitch_ = nullptr;
     mk::Button* closeButton_ = nullptr;
+    mk::Sprite* accessPanel_ = nullptr;
+    mk::Button* languageButton_ = nullptr;
+    mk::Button* flashSwitch_ = nullptr;
+    bool languageChanged_ = false;
     std::array<std::string, kLeverCount> leverDisPictures_;
     std::array<std::string, kLeverCount> leverOffPictures_;
     std::array<std::string, kLeverCount> leverOnPictures_;

@@ -13,6 +13,8 @@
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 #include "game/screen/Overlay.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 #include "game/views/AnnouncementChain.h"
 #include "game/views/ConfigView.h"
 #include "game/views/GameMenuPanel.h"
@@ -71,6 +73,7 @@ bool GameMenu::init() {
     if (!Layer::init())
         return false;
     store_ = SaveStore::getInstance();
+    voice::say(text::tr("voice.menu"));
     visibleSize_ = Director::getInstance()->getVisibleSize();
     windowSize_ = Director::getInstance()->getWinSize();
 

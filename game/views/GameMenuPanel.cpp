@@ -9,6 +9,7 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -32,7 +33,7 @@ bool GameMenuPanel::init() {
     store_ = SaveStore::getInstance();
     windowSize_ = Director::getInstance()->getWinSize();
 
-    addText("現在のモード", 28, 607);
+    addText(text::tr("menu.currentMode"), 28, 607);
 
     using namespace savekey;
     mode_ = store_->getInt(kSettingsRecord, kGameMode);
@@ -54,12 +55,10 @@ bool GameMenuPanel::init() {
         store_->getString(kFreeRecord, kCurrentMode) == std::string(kFreeModeStepUp);
     addText(std::string(fromFree ? info.playLabelFree : info.playLabelStepUp), 37, 538);
 
-    char line[64];
-    std::snprintf(line, sizeof line, "%d回転以内に引くのだ", info.limit);
-    addText(line, 37, 477);
-    std::snprintf(line, sizeof line, "残り%dＧ",
-                  info.limit - store_->getInt(kStepUpRecord, kGameCount));
-    addText(line, 55, 412);
+    addText(text::tr("menu.within", {std::to_string(info.limit)}), 37, 477);
+    addText(text::tr("menu.left",
+                     {std::to_string(info.limit - store_->getInt(kStepUpRecord, kGameCount))}),
+            55, 412);
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "engine/scene/Label.h"
 #include "game/savedata/SaveStore.h"
 #include "game/savedata/UnlockRules.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -14,6 +16,7 @@ GameOverView* GameOverView::create() {
 bool GameOverView::init() {
     if (!Layer::init())
         return false;
+    voice::say(text::tr("voice.gameover"));
     store_ = SaveStore::getInstance();
 
     background_ = view::makeScreenLayer(Color4B(100, 0, 0, 204));
@@ -22,7 +25,8 @@ bool GameOverView::init() {
 
     view::swallowAllTouches(this);
 
-    Label* label = Label::createWithTTF("GAME OVER", "FGGenrokuMinchoKagerou2-Regular.ttf", 92);
+    Label* label = Label::createWithTTF(text::tr("gameover.heading"),
+                                        "FGGenrokuMinchoKagerou2-Regular.ttf", 92);
     label->setColor(Color3B::white());
     label->setOpacity(0);
     label->setPosition(384, 574);

@@ -8,6 +8,8 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "game/screen/Banner.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 namespace {
 
@@ -33,10 +35,10 @@ void after(mk::Node* node, float delay, mk::FiniteTimeAction* action) {
 
 }  // namespace
 
-const LoginBonusView::Gift LoginBonusView::kDailyBonus = {"本日のスペシャルボーナス", "LOGIN BONUS",
-                                                          "「オートターボ x 2000回」"};
-const LoginBonusView::Gift LoginBonusView::kSecretCode = {"シークレットコード", "SECRET CODE",
-                                                          "「オートターボ x 5000回」"};
+const LoginBonusView::Gift LoginBonusView::kDailyBonus = {"login.today", "login.heading",
+                                                          "login.item"};
+const LoginBonusView::Gift LoginBonusView::kSecretCode = {"secret.headline", "secret.heading",
+                                                          "secret.item"};
 
 LoginBonusView* LoginBonusView::create() {
     return mk::createNode<LoginBonusView>(kDailyBonus);
@@ -53,6 +55,7 @@ bool LoginBonusView::init() {
 bool LoginBonusView::init(const Gift& gift) {
     if (!mk::Layer::init())
         return false;
+    voice::say(text::tr("voice.login", {text::tr(gift.headline), text::tr(gift.item)}));
 
     screenSize = mk::Director::getInstance()->getWinSize();
 
@@ -68,10 +71,10 @@ bool LoginBonusView::init(const Gift& gift) {
 
     view::swallowAllTouches(this);
 
-    addLabel(panelLayer, gift.headline, kHeadlineFont, 18, mk::Color4B(255, 255, 255, 255),
-             mk::Vec2(288, 576), "Label1_LV");
-    addLabel(panelLayer, gift.latinHeadline, kLatinFont, 36, mk::Color4B(255, 255, 255, 255),
-             mk::Vec2(288, 544), "Label2_LV");
+    addLabel(panelLayer, text::tr(gift.headline), kHeadlineFont, 18,
+             mk::Color4B(255, 255, 255, 255), mk::Vec2(288, 576), "Label1_LV");
+    addLabel(panelLayer, text::tr(gift.latinHeadline), kLatinFont, 36,
+             mk::Color4B(255, 255, 255, 255), mk::Vec2(288, 544), "Label2_LV");
 
     mk::Sprite* plate = view::makeHeadlinePlate();
     panelLayer->addChild(plate, 1, "Plate_LV");
@@ -81,11 +84,12 @@ bool LoginBonusView::init(const Gift& gift) {
     banner->setScaleX(0);
     panelLayer->addChild(banner, 2, "BG_LV");
 
-    addLabel(banner, gift.item, kHeadlineFont, 27, mk::Color4B(0, 0, 0, 255), mk::Vec2(384, 98),
-             "text_LV");
-    addLabel(banner, "上記のアイテムを入手しました。", kHeadlineFont, 23, mk::Color4B(0, 0, 0, 255),
+    addLabel(banner, text::tr(gift.item), kHeadlineFont, 27, mk::Color4B(0, 0, 0, 255),
+             mk::Vec2(384, 98), "text_LV");
+    addLabel(banner, text::tr("login.obtained"), kHeadlineFont, 23, mk::Color4B(0, 0, 0, 255),
              mk::Vec2(384, 58), "text_LV2");
-    view::addItemPicture(banner, gift.item);
+    // The picture goes by the item's Japanese name, which is also its save key's.
+    view::addItemPicture(banner, text::trIn(text::kDefaultLanguage, gift.item));
 
     takeButton = mk::Button::create("Uketoru_Btn.png");
     if (takeButton) {

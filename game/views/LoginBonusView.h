@@ -17,7 +17,7 @@ class Sprite;
 // secret code's bonus is announced the same way, under its own headings.
 class LoginBonusView : public mk::Layer {
 public:
-    // What the banner says: the two headings and the item granted.
+    // What the banner says: the two headings and the item granted, as catalogue keys.
     struct Gift {
         std::string headline;
         std::string latinHeadline;

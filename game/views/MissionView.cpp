@@ -9,6 +9,8 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveStore.h"
 #include "game/screen/Banner.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -29,9 +31,8 @@ std::string MissionView::missionText(int step) {
     if (step < 0 || step >= catalog::kStepCount)
         step = 0;
     int n = catalog::kSteps[step].limit;
-    char text[128];
-    std::snprintf(text, sizeof text, "1/%dを%dＧ以内に引くのです", n, n);
-    return text;
+    const std::string odds = std::to_string(n);
+    return text::tr("mission.text", {odds, odds});
 }
 
 bool MissionView::init() {
@@ -48,13 +49,13 @@ bool MissionView::init() {
 
     view::swallowAllTouches(this);
 
-    Label* headline1 = Label::createWithTTF("緊急ミッション", kMinchoFont, 18);
+    Label* headline1 = Label::createWithTTF(text::tr("mission.headline"), kMinchoFont, 18);
     headline1->setColor(Color3B::white());
     headline1->setOpacity(0);
     headline1->setPosition(288, 576);
     panelLayer_->addChild(headline1, 2, "Label1_MV");
 
-    Label* headline2 = Label::createWithTTF("MISSION", "Hoefler Text.ttf", 36);
+    Label* headline2 = Label::createWithTTF(text::tr("mission.heading"), "Hoefler Text.ttf", 36);
     headline2->setColor(Color3B::white());
     headline2->setOpacity(0);
     headline2->setPosition(288, 544);
@@ -69,6 +70,7 @@ bool MissionView::init() {
 
     int step = store_->getInt(savekey::kStepUpRecord, savekey::kCurrentMode);
     Label* mission = Label::createWithTTF(missionText(step), kMinchoFont, 28);
+    voice::say(text::tr("voice.mission", {missionText(step)}));
     mission->setColor(Color3B::black());
     mission->setOpacity(0);
     mission->setPosition(384, 82);

@@ -7,6 +7,8 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -70,16 +72,16 @@ ModePanel::ButtonState ModePanel::stateOf(const SaveStore* store, int mode) {
 bool ModePanel::init() {
     if (!Layer::init())
         return false;
+    voice::say(text::tr("voice.modes"));
     store_ = SaveStore::getInstance();
     windowSize_ = Director::getInstance()->getWinSize();
 
-    Label* heading = Label::createWithTTF("MODE SELECT", "Hoefler Text.ttf", 48);
+    Label* heading = Label::createWithTTF(text::tr("modes.heading"), "Hoefler Text.ttf", 48);
     heading->setPosition(288, 726);
     addChild(heading, 2);
 
-    Label* hint = Label::createWithTTF(
-        "フリーモードで特定の条件をクリアすると\n　下の各種モードがアンロックされます",
-        "FGGenrokuMinchoKagerou2-Regular.ttf", 24);
+    Label* hint =
+        Label::createWithTTF(text::tr("modes.hint"), "FGGenrokuMinchoKagerou2-Regular.ttf", 24);
     hint->setPosition(288, 592);
     addChild(hint, 2);
 

@@ -7,6 +7,8 @@
 #include "game/savedata/SaveStore.h"
 #include "game/screen/Navigation.h"
 #include "game/screen/Overlay.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -17,6 +19,7 @@ PauseView* PauseView::create() {
 bool PauseView::init() {
     if (!Layer::init())
         return false;
+    voice::say(text::tr("voice.dialog"));
     windowSize_ = Director::getInstance()->getWinSize();
     container_ = view::makeColumn();
     addChild(container_);

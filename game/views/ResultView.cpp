@@ -8,8 +8,11 @@
 #include "engine/scene/Scene.h"
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
+#include "game/savedata/SaveStore.h"
 #include "game/screen/ScreenshotShare.h"
 #include "game/screen/Surround.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 namespace {
 
@@ -87,11 +90,16 @@ bool ResultView::init(const FreezeRecord& freeze) {
     container->addChild(whiteCover, 999);
 
     const int odds = freeze.oddsId;
-    char games[48];
-    std::snprintf(games, sizeof games, "in %lld times", static_cast<long long>(freeze.games));
-    container->addChild(
-        view::makeLabel("CLEAR", "Hoefler Text.ttf", 74, mk::Color3B::black(), {288, 640}), 1);
-    container->addChild(view::makeLabel("Congratulations!", "Hoefler Text.ttf", 43,
+    // Said when the result shows, not now: it is built before the freeze is presented.
+    spoken = text::tr(freeze.games == 1 ? "voice.result.one" : "voice.result",
+                      {oddsName(odds), std::to_string(freeze.games)});
+    const long long drawnGames = static_cast<long long>(freeze.games);
+    const std::string games =
+        text::tr(drawnGames == 1 ? "result.game" : "result.games", {std::to_string(drawnGames)});
+    container->addChild(view::makeLabel(text::tr("result.clear"), "Hoefler Text.ttf", 74,
+                                        mk::Color3B::black(), {288, 640}),
+                        1);
+    container->addChild(view::makeLabel(text::tr("result.congratulations"), "Hoefler Text.ttf", 43,
                                         mk::Color3B::black(), {288, 472}),
                         1);
     Label* oddsLabel =
@@ -113,8 +121,11 @@ bool ResultView::init(const FreezeRecord& freeze) {
         radiation->setAnchorPoint({0.5f, 0.5f});
         radiation->setPosition(288, 572);
         container->addChild(radiation, 2);
-        radiation->runAction(RepeatForever::create(
-            Sequence::create(FadeTo::create(1.0f, 76), FadeTo::create(1.0f, 255))));
+        // The rays breathe; with fewer flashes they only turn.
+        const SaveStore* store = SaveStore::getInstance();
+        if (!store->getBool(savekey::kSettingsRecord, savekey::kReduceFlashes))
+            radiation->runAction(RepeatForever::create(
+                Sequence::create(FadeTo::create(1.0f, 76), FadeTo::create(1.0f, 255))));
         radiation->runAction(RepeatForever::create(RotateBy::create(28.8f, 360)));
     }
     return true;
@@ -122,6 +133,7 @@ bool ResultView::init(const FreezeRecord& freeze) {
 
 void ResultView::start() {
     using namespace mk;
+    voice::say(spoken);
     if (whiteCover) {
         whiteCover->runAction(
             Sequence::create(EaseIn::create(FadeTo::create(1.0f, 0), 1.0f), RemoveSelf::create()));

@@ -56,4 +56,5 @@ private:
     mk::Button* backButton = nullptr;
     AnnouncementChain chain{this, {}};
     bool leaving = false;
+    std::string spoken;  // what the page's voice says when the result shows
 };

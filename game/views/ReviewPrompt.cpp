@@ -6,6 +6,8 @@
 #include "game/platform/Links.h"
 #include "game/savedata/SaveStore.h"
 #include "game/savedata/UnlockRules.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -16,6 +18,7 @@ ReviewPrompt* ReviewPrompt::create() {
 bool ReviewPrompt::init() {
     if (!Layer::init())
         return false;
+    voice::say(text::tr("voice.review"));
     windowSize_ = Director::getInstance()->getWinSize();
     panelLayer_ = view::makeColumn();
     addChild(panelLayer_);

@@ -14,6 +14,7 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -34,6 +35,11 @@ std::string format(const char* pattern, Args... args) {
     char text[128];
     std::snprintf(text, sizeof text, pattern, args...);
     return text;
+}
+
+// A catalogue text with one whole number in it.
+std::string counted(const char* key, long long value) {
+    return text::tr(key, {std::to_string(value)});
 }
 
 // The step of the STEP-UP ladder indexes fixed tables; a value that slipped out of range reads
@@ -58,9 +64,10 @@ StatisticsPanel* StatisticsPanel::create() {
 // same figure it showed before the counts were read in full.
 std::string StatisticsPanel::averageLine(std::int64_t totalGames, std::int64_t freezes) {
     if (freezes != 0)
-        return format("平均：1/%0.1f", static_cast<double>(static_cast<float>(totalGames) /
-                                                           static_cast<float>(freezes)));
-    return format("平均：0/%lld", static_cast<long long>(totalGames));
+        return text::tr("stats.average",
+                        {format("%0.1f", static_cast<double>(static_cast<float>(totalGames) /
+                                                             static_cast<float>(freezes)))});
+    return text::tr("stats.averageNone", {std::to_string(totalGames)});
 }
 
 bool StatisticsPanel::init() {
@@ -107,21 +114,21 @@ void StatisticsPanel::buildFreeMode() {
 
     // While an emergency mission waits or runs in the free mode, the history is headed by the
     // mission's odds rather than by the mode's name.
-    std::string caption = "Freeモードの履歴";
+    std::string caption = text::tr("stats.freeHistory");
     if (store_->getString(r, kCurrentMode) == kFreeModeStepUp)
-        caption = format("現在Free 1/%dモード", catalog::kSteps[stepOf(store_)].odds);
+        caption =
+            text::tr("stats.freeChallenge", {std::to_string(catalog::kSteps[stepOf(store_)].odds)});
     addFrame(Vec2(288, 344), caption);
 
-    addRow(format("フリーズ回数：%lld回", count(store_, r, kFreezeCount)), 23, kLeft,
-           Vec2(61, 306));
-    addRow(format("累計Ｇ数：%lldＧ", count(store_, r, kTotalGames)), 23, kLeft, Vec2(61, 275));
-    addRow(format("最短：%lldＧ", count(store_, r, kShortest)), 23, kLeft, Vec2(61, 244));
-    addRow(format("最長：%lldＧ", count(store_, r, kLongest)), 23, kLeft, Vec2(61, 213));
+    addRow(counted("stats.freezeCount", count(store_, r, kFreezeCount)), 23, kLeft, Vec2(61, 306));
+    addRow(counted("stats.totalGames", count(store_, r, kTotalGames)), 23, kLeft, Vec2(61, 275));
+    addRow(counted("stats.shortest", count(store_, r, kShortest)), 23, kLeft, Vec2(61, 244));
+    addRow(counted("stats.longest", count(store_, r, kLongest)), 23, kLeft, Vec2(61, 213));
 
     for (int k = 0; k < static_cast<int>(catalog::kFreeClassOddsIds.size()); ++k) {
         const catalog::OddsIdInfo& odds = catalog::oddsId(catalog::kFreeClassOddsIds[k]);
-        addRow(format("1/%d：", odds.denominator), 20, kRight, Vec2(423, listRowY(k)));
-        addRow(format("%lld回", count(store_, r, std::string(odds.freeCounter))), 20, kLeft,
+        addRow(counted("stats.classRow", odds.denominator), 20, kRight, Vec2(423, listRowY(k)));
+        addRow(counted("stats.times", count(store_, r, std::string(odds.freeCounter))), 20, kLeft,
                Vec2(427, listRowY(k)));
     }
 
@@ -136,13 +143,12 @@ void StatisticsPanel::buildProbabilityMode() {
     // absent record (all zero) and names no odds.
     const int r = mode_;
     const int denominator = catalog::isModeId(r) ? catalog::kModes[r].oddsDenominator : 0;
-    addFrame(Vec2(288, 344), format("1/%dモードの履歴", denominator));
+    addFrame(Vec2(288, 344), counted("stats.modeHistory", denominator));
 
-    addRow(format("フリーズ回数：%lld回", count(store_, r, kFreezeCount)), 23, kLeft,
-           Vec2(61, 306));
-    addRow(format("累計Ｇ数：%lldＧ", count(store_, r, kTotalGames)), 23, kLeft, Vec2(61, 275));
-    addRow(format("最短：%lldＧ", count(store_, r, kShortest)), 23, kLeft, Vec2(337, 306));
-    addRow(format("最長：%lldＧ", count(store_, r, kLongest)), 23, kLeft, Vec2(337, 275));
+    addRow(counted("stats.freezeCount", count(store_, r, kFreezeCount)), 23, kLeft, Vec2(61, 306));
+    addRow(counted("stats.totalGames", count(store_, r, kTotalGames)), 23, kLeft, Vec2(61, 275));
+    addRow(counted("stats.shortest", count(store_, r, kShortest)), 23, kLeft, Vec2(337, 306));
+    addRow(counted("stats.longest", count(store_, r, kLongest)), 23, kLeft, Vec2(337, 275));
 
     lowerFrameY_ = 233;
     addFrame(Vec2(288, 233),
@@ -152,24 +158,23 @@ void StatisticsPanel::buildProbabilityMode() {
 void StatisticsPanel::buildStepUpMode() {
     using namespace savekey;
     const int r = kStepUpRecord;
-    addFrame(Vec2(288, 344),
-             format("現在STEP-UP 1/%dモード", catalog::kSteps[stepOf(store_)].odds));
+    addFrame(Vec2(288, 344), counted("stats.stepUpNow", catalog::kSteps[stepOf(store_)].odds));
 
-    addRow(format("チャレンジ回数：%lld回", count(store_, r, kChallengeCount)), 23, kLeft,
+    addRow(counted("stats.challenges", count(store_, r, kChallengeCount)), 23, kLeft,
            Vec2(61, 306));
-    addRow(format("累計Ｇ数：%lldＧ", count(store_, r, kTotalGames)), 23, kLeft, Vec2(61, 275));
+    addRow(counted("stats.totalGames", count(store_, r, kTotalGames)), 23, kLeft, Vec2(61, 275));
 
     // The clear counts are listed easiest first, the reverse of the order the steps are played.
     for (int k = 0; k < catalog::kStepCount; ++k) {
         const catalog::StepInfo& step = catalog::step(catalog::kStepCount - 1 - k);
-        addRow(format("1/%dクリア：", step.odds), 20, kRight, Vec2(462, listRowY(k)));
-        addRow(format("%lld回", count(store_, r, std::string(step.clearCounter))), 20, kLeft,
+        addRow(counted("stats.clearRow", step.odds), 20, kRight, Vec2(462, listRowY(k)));
+        addRow(counted("stats.times", count(store_, r, std::string(step.clearCounter))), 20, kLeft,
                Vec2(466, listRowY(k)));
     }
 
     // A completed mission is one that cleared the last step, 1/2.
-    addFrame(Vec2(288, 64), format("成功回数：%lld回",
-                                   count(store_, r, std::string(catalog::ladderClearCounter()))));
+    addFrame(Vec2(288, 64), counted("stats.ladderCleared",
+                                    count(store_, r, std::string(catalog::ladderClearCounter()))));
 }
 
 std::array<std::string, 2> StatisticsPanel::luckLines(int mode, std::int64_t freezes,
@@ -179,12 +184,13 @@ std::array<std::string, 2> StatisticsPanel::luckLines(int mode, std::int64_t fre
         // The first game at which half of all players have had a freeze.
         const double half = chance > 0 ? std::ceil(std::log(0.5) / std::log1p(-chance)) : 0;
         const int games = static_cast<int>(half);
-        return {"no freeze yet", format("half of all players have one within %d %s", games,
-                                        games == 1 ? "game" : "games")};
+        return {text::tr("luck.none"),
+                text::tr(games == 1 ? "luck.half.one" : "luck.half.many", {std::to_string(games)})};
     }
     return {
-        luck::line("shortest", shortest, luck::luckierThanByShortest(chance, freezes, shortest)),
-        luck::line("longest", longest, luck::luckierThanByLongest(chance, freezes, longest))};
+        luck::line("luck.shortest", shortest,
+                   luck::luckierThanByShortest(chance, freezes, shortest)),
+        luck::line("luck.longest", longest, luck::luckierThanByLongest(chance, freezes, longest))};
 }
 
 void StatisticsPanel::addLuckChart() {
@@ -257,9 +263,10 @@ void StatisticsPanel::addLuckChart() {
     };
     std::vector<Mark> marks;
     if (freezes > 0 && shortest > 0) {
-        marks.push_back({static_cast<double>(shortest), "最短"});
-        marks.push_back({static_cast<double>(games) / static_cast<double>(freezes), "平均"});
-        marks.push_back({static_cast<double>(longest), "最長"});
+        marks.push_back({static_cast<double>(shortest), text::tr("stats.markShortest")});
+        marks.push_back({static_cast<double>(games) / static_cast<double>(freezes),
+                         text::tr("stats.markAverage")});
+        marks.push_back({static_cast<double>(longest), text::tr("stats.markLongest")});
     }
     std::sort(marks.begin(), marks.end(),
               [](const Mark& a, const Mark& b) { return a.games < b.games; });
@@ -276,7 +283,8 @@ void StatisticsPanel::addLuckChart() {
         chart->addChild(caption);
         row.push_back(caption);
     }
-    Label* end = Label::createWithTTF(format("%lldＧ", static_cast<long long>(reach)), kFont, 13);
+    Label* end =
+        Label::createWithTTF(counted("stats.axisEnd", static_cast<long long>(reach)), kFont, 13);
     end->setAnchorPoint(kRight);
     end->setPosition(right, labelRow);
     chart->addChild(end);

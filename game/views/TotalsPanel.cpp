@@ -10,6 +10,8 @@
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 using namespace mk;
 
@@ -30,12 +32,6 @@ std::int64_t sumOverModes(const SaveStore* store, const char* key) {
     return sum;
 }
 
-std::string format(const char* pattern, std::int64_t value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, static_cast<long long>(value));
-    return text;
-}
-
 }  // namespace
 
 TotalsPanel* TotalsPanel::create() {
@@ -51,11 +47,12 @@ void TotalsPanel::recomputeTotals(SaveStore* store) {
 bool TotalsPanel::init() {
     if (!Layer::init())
         return false;
+    voice::say(text::tr("voice.stats"));
     using namespace savekey;
     store_ = SaveStore::getInstance();
     windowSize_ = Director::getInstance()->getWinSize();
 
-    Label* heading = Label::createWithTTF("DATA", "Hoefler Text.ttf", 48);
+    Label* heading = Label::createWithTTF(text::tr("stats.heading"), "Hoefler Text.ttf", 48);
     heading->setPosition(288, 553);
     addChild(heading, 2);
 
@@ -63,13 +60,17 @@ bool TotalsPanel::init() {
 
     struct Row {
         float y;
-        const char* caption;
+        std::string caption;
         std::string value;
     };
     const Row rows[] = {
-        {492, "総回転数", format("%lldＧ", store_->getInt64(kSettingsRecord, kAllGames))},
-        {446, "総フリーズ回数", format("%lld回", store_->getInt64(kSettingsRecord, kAllFreezes))},
-        {400, "遊戯開始回数", format("%lld回", store_->getInt64(kSettingsRecord, kPlaysStarted))},
+        {492, text::tr("stats.allGames"),
+         text::tr("stats.games", {std::to_string(store_->getInt64(kSettingsRecord, kAllGames))})},
+        {446, text::tr("stats.allFreezes"),
+         text::tr("stats.times", {std::to_string(store_->getInt64(kSettingsRecord, kAllFreezes))})},
+        {400, text::tr("stats.playsStarted"),
+         text::tr("stats.times",
+                  {std::to_string(store_->getInt64(kSettingsRecord, kPlaysStarted))})},
     };
     for (const Row& row : rows) {
         Label* caption = Label::createWithTTF(row.caption, kFont, 28);

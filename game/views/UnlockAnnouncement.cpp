@@ -7,6 +7,8 @@
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 #include "game/screen/Banner.h"
+#include "game/screen/Voice.h"
+#include "game/text/Text.h"
 
 namespace {
 
@@ -16,6 +18,29 @@ const char* const kFont = view::kBannerTextFont;
 
 // Item names join the ends of a range with an ASCII tilde ("1/2~512"), which the mincho face
 // draws as a small raised mark; on screen the range takes the wave dash its reader expects.
+std::string UnlockAnnouncement::itemText(const std::string& item) {
+    // The save keys stay the Japanese phrases older files hold; what is shown is translated.
+    static const std::pair<const char*, const char*> kTexts[] = {
+        {savekey::kItemLever5, "item.lever5"},
+        {savekey::kItemLever10, "item.lever10"},
+        {savekey::kItemLever100, "item.lever100"},
+        {savekey::kItemLeverEndless, "item.leverEndless"},
+        {savekey::kItemTurboEndless, "item.turboEndless"},
+        {savekey::kItemStepUp, "item.stepUp"},
+        {savekey::kItemModes2To512, "item.modes2To512"},
+        {savekey::kItemModes1024To4096, "item.modes1024To4096"},
+        {savekey::kItemMode8192, "item.mode8192"},
+        {savekey::kItemMode16384, "item.mode16384"},
+        {savekey::kItemMode32768, "item.mode32768"},
+        {savekey::kItemMode65536, "item.mode65536"},
+        {savekey::kItemMode98304, "item.mode98304"},
+    };
+    for (const auto& [key, textKey] : kTexts)
+        if (item == key)
+            return text::tr(textKey);
+    return shownName(item);
+}
+
 std::string UnlockAnnouncement::shownName(const std::string& item) {
     std::string out;
     for (char c : item) {
@@ -60,10 +85,11 @@ void UnlockAnnouncement::createView(Entrance entrance) {
                         const mk::Color3B& color) {
         return view::makeLabel(text, font, size, color, mk::Vec2(), 0);
     };
-    mk::Label* headline1 = makeLabel("新着情報", kFont, 18, mk::Color3B::white());
+    mk::Label* headline1 = makeLabel(text::tr("news.headline"), kFont, 18, mk::Color3B::white());
     headline1->setPosition(288, 576);
     panelLayer->addChild(headline1, 2, "Label1_RV");
-    mk::Label* headline2 = makeLabel("NEWS", "Hoefler Text.ttf", 36, mk::Color3B::white());
+    mk::Label* headline2 =
+        makeLabel(text::tr("news.heading"), "Hoefler Text.ttf", 36, mk::Color3B::white());
     headline2->setPosition(288, 544);
     panelLayer->addChild(headline2, 2, "Label2_RV");
 
@@ -76,11 +102,11 @@ void UnlockAnnouncement::createView(Entrance entrance) {
     panelLayer->addChild(banner, 2, "BG_RV");
 
     mk::Label* item =
-        makeLabel(shownName(store->releaseList.front()), kFont, 27, mk::Color3B::black());
+        makeLabel(itemText(store->releaseList.front()), kFont, 27, mk::Color3B::black());
+    voice::say(text::tr("voice.unlock", {itemText(store->releaseList.front())}));
     item->setPosition(384, 98);
     banner->addChild(item, 2, "LABEL_Release_RV");
-    mk::Label* sentence =
-        makeLabel("上記の項目が解放されました。", kFont, 23, mk::Color3B::black());
+    mk::Label* sentence = makeLabel(text::tr("news.unlocked"), kFont, 23, mk::Color3B::black());
     sentence->setPosition(384, 58);
     banner->addChild(sentence, 2, "LABEL_Release2_RV");
     mk::Sprite* picture = view::addItemPicture(banner, store->releaseList.front());

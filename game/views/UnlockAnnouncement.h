@@ -23,6 +23,8 @@ public:
     static UnlockAnnouncement* create();
     // An item name as the banner shows it.
     static std::string shownName(const std::string& item);
+    // The item's name as the catalogue writes it in the current language.
+    static std::string itemText(const std::string& item);
     bool init() override;
     std::string typeName() const override { return "UnlockAnnouncement"; }
 

@@ -124,10 +124,10 @@ TEST(AssetTree, EveryManifestEntryIsBuiltWithItsSize) {
 // cover the screen and so have no edge to show.
 TEST(AssetTree, FloatingPicturesFadeOutBeforeTheirBorder) {
     const std::set<std::string> bodiesToTheBorder = {
-        "Line_Border.png",         "icon_ads_Bg.png",        "Config_Parts_BGM_Bg.png",
-        "Config_Parts_Bg.png",     "Bg_Boder_01.png",        "Bg_Boder_02.png",
-        "Bg_Boder_03.png",         "Image_Modal_Bg.png",     "Bg_Password.png",
-        "Image_Swipe_Trigger.png", "Image_Modal_Bg_Foot.png"};
+        "Line_Border.png",         "icon_ads_Bg.png",         "Config_Parts_BGM_Bg.png",
+        "Config_Parts_Bg.png",     "Bg_Boder_01.png",         "Bg_Boder_02.png",
+        "Bg_Boder_03.png",         "Image_Modal_Bg.png",      "Bg_Password.png",
+        "Image_Swipe_Trigger.png", "Image_Modal_Bg_Foot.png", "Config_Parts_Access_Bg.png"};
     mk::sdl::installMediaServices();
     int checked = 0;
     for (const auto& r : readManifest()) {

@@ -21,16 +21,22 @@ LICENCE = re.compile(r"(License|OFL|CC BY)")
 MODULES = {"sdl2": "libsdl2", "SDL2_image": "libsdl2-image", "SDL2_ttf": "libsdl2-ttf",
            "SDL2_mixer": "libsdl2-mixer", "pugixml": "pugixml", "libpng": "libpng1.6"}
 
+import texts  # noqa: E402
+
 faults = []
 credited = {}
-for _, _, lines in helppages.CREDIT_BLOCKS:
-    for text, packages in lines:
-        if not LICENCE.search(text):
-            faults.append("the line %r names no licence" % text)
-        if re.search(r"folder|フォルダ|TODO|see the", text):
-            faults.append("the line %r is a note, not a credit" % text)
-        for p in packages:
-            credited[p] = text
+# The page is painted in every language of the catalogues: each one must read as credits.
+texts.load(os.path.join(src, "assets", "text"))
+for code in texts.languages():
+    texts.use(code)
+    for _, _, lines in helppages.credit_blocks():
+        for text, packages in lines:
+            if not LICENCE.search(text):
+                faults.append("the %s line %r names no licence" % (code, text))
+            if re.search(r"folder|フォルダ|TODO|see the", text):
+                faults.append("the %s line %r is a note, not a credit" % (code, text))
+            for p in packages:
+                credited[p] = text
 
 wanted = set()
 with open(os.path.join(src, "assets", "fonts.tsv"), encoding="utf-8") as f:

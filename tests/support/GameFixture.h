@@ -31,6 +31,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveStore.h"
 #include "game/screen/Overlay.h"
+#include "game/text/Text.h"
 
 // What every game test stands on: the real asset tree with picture decoding and text, a fresh
 // data directory and store, a trace of every call across the platform edge, and a harness.
@@ -58,6 +59,9 @@ protected:
         files.setResourceRoot(MK_ASSETS_DIR);
         files.setSearchPaths({});
         for (const char* p : kAssetSearchPaths) files.addSearchPath(p);
+        // Every test starts in the default language, whatever one before it chose.
+        files.setVariantFolder("");
+        text::setCurrent(text::kDefaultLanguage);
         SaveStore::resetForTests();
         store = SaveStore::getInstance();
         AppController::installDestinations();

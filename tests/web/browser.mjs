@@ -4,7 +4,8 @@
 //   node tests/web/browser.mjs PAGE_DIR SHOTS_DIR
 //
 // A phone (390 x 844, touch) plays the journey: login bonus, start, lever until a freeze in
-// the 1/2 mode, the result, back to the title; the save survives a reload. A desktop window
+// the 1/2 mode, the result, back to the title, and the page's live region says each step; the
+// save survives a reload. A desktop window
 // (576 x 1024, mouse and keyboard) plays with Space, and a hidden page has saved at once. A
 // malformed save is set aside, a second tab waits, and EXIT ends on the end screen.
 // Screenshots of each step are left in SHOTS_DIR.
@@ -172,6 +173,22 @@ class Game {
     await this.page.waitForFunction((n) => mkPage.syncs >= n, { timeout: seconds * 1000 }, n);
   }
 
+  // The live region says `pattern` now (`step` names what was done for the message).
+  async heard(pattern, step) {
+    const { region, said } = await this.page.evaluate(() => ({
+      region: document.getElementById("voice").textContent, said: mkPage.said.slice(-8) }));
+    if (!pattern.test(region))
+      throw new Error(this.name + ": after " + step + " the page says \"" + region + "\" (lately: " +
+                      said.join(" | ") + ")");
+  }
+
+  // The voice said `pattern` at some time (a later step may have spoken over it since).
+  async said(pattern, step) {
+    const said = await this.page.evaluate(() => mkPage.said.slice());
+    if (!said.some((s) => pattern.test(s)))
+      throw new Error(this.name + ": " + step + " was never said (" + said.join(" | ") + ")");
+  }
+
   async check() {
     if (this.errors.length) throw new Error(this.name + ": page errors: " + this.errors.join("; "));
   }
@@ -250,12 +267,16 @@ async function phoneJourney(browser, url) {
 
   await sleep(5500);
   await game.shot("login");
+  // The page's voice says each step (in the browser's language, so either catalogue's words).
+  await game.heard(/(received|を入手しました)$/, "the login bonus");
+  await game.said(/^(Title screen|タイトル画面)。?.* 1\/2$/, "the title");
   await game.tap(288, 433);  // the login bonus
   await sleep(1600);
   await game.shot("title");
   await game.tap(288, 440);  // start
   await sleep(1500);
   await game.shot("game");
+  await game.heard(/^(Playing 1\/2\.|プレイ画面：1\/2。)/, "the start");
 
   // The menu slides down from the machine's tab, and goes back up.
   // A slow software-drawn frame can split the flick into a long tap: it is tried again.
@@ -265,6 +286,7 @@ async function phoneJourney(browser, url) {
   }
   if (!(await game.find("Btn_Swipe_Exit"))) throw new Error("phone: the swipe menu did not open");
   await game.shot("menu");
+  await game.heard(/^(Menu|メニュー)$/, "the menu");
   await game.swipe(288, 190, 288, 290);
   await sleep(900);
 
@@ -280,14 +302,17 @@ async function phoneJourney(browser, url) {
   }
   await sleep(2500);
   await game.shot("freeze");
+  await game.heard(/^(Freeze! Odds 1\/2\.|フリーズ！ 確率 1\/2。)/, "the freeze");
   await game.tap(288, 512);
   await sleep(5500);  // the result counts up, then its buttons come
   await game.shot("result");
+  await game.said(/^(Cleared 1\/2 in \d+ games?\.|クリア：1\/2、\d+ゲーム)/, "the result");
   await game.tapNode("BackButton");
   const events = await game.waitForTrace(
     (e) => e.kind === "audio.play" && /^title\./.test(e.file) && e.id > 0, 15, "title music after the result");
   await sleep(1500);
   await game.shot("back");
+  await game.heard(/^(Title screen|タイトル画面)/, "the way back");
   if (!events.some((e) => e.kind === "vibrate")) throw new Error("phone: no vibration at the freeze");
 
   // Hidden at once saves; the reload reads the freeze back.
@@ -396,7 +421,7 @@ async function storageRefused(browser, url) {
   });
   await game.page.waitForFunction(() => !document.getElementById("note").hidden, { timeout: 10000 });
   const note = await game.page.$eval("#note", (n) => n.textContent);
-  if (!/cannot be stored/.test(note)) throw new Error("nostorage: the page says " + note);
+  if (!/cannot be stored|保存できません/.test(note)) throw new Error("nostorage: the page says " + note);
   // The game plays on, in memory.
   await sleep(5500);
   await game.tap(288, 433, true);
@@ -446,7 +471,7 @@ async function noIndexedDb(browser, url) {
   });
   await game.page.waitForFunction(() => !document.getElementById("note").hidden, { timeout: 10000 });
   const note = await game.page.$eval("#note", (n) => n.textContent);
-  if (!/cannot be stored/.test(note)) throw new Error("noidb: the page says " + note);
+  if (!/cannot be stored|保存できません/.test(note)) throw new Error("noidb: the page says " + note);
   await sleep(5500);
   await game.tap(288, 433, true);
   await sleep(1600);
@@ -516,8 +541,10 @@ async function phoneServices(browser, url) {
       },
     } });
   });
-  const lang = await game.page.evaluate(() => document.documentElement.lang);
-  if (lang !== "ja") throw new Error("services: the page's language is " + JSON.stringify(lang));
+  // The game's language (the browser's, at a first start) is the page's.
+  const [lang, spoken] = await game.page.evaluate(() => [document.documentElement.lang, mkPage.language]);
+  if (!["ja", "en"].includes(lang) || lang !== spoken)
+    throw new Error("services: the page's language is " + JSON.stringify(lang) + ", the game's " + spoken);
   await sleep(5500);
   await game.tap(288, 433);  // the login bonus
   await sleep(1600);
@@ -578,6 +605,43 @@ async function phoneServices(browser, url) {
   await context.close();
 }
 
+// A first start takes the browser's language and motion setting: a Japanese browser that asks
+// for less motion gets the Japanese page and game with fewer flashes saved; an English one the
+// English page, with the language saved and the flashes as they are.
+async function browserPreferences(browser, url) {
+  const cases = [
+    { name: "japanese", languages: ["ja-JP", "ja"], reduce: true, lang: "ja", again: "もう一度遊ぶ" },
+    { name: "english", languages: ["en-GB", "en"], reduce: false, lang: "en", again: "Play again" },
+  ];
+  for (const c of cases) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: c.reduce ? "reduce" : "no-preference" }]);
+    await page.evaluateOnNewDocument((languages) => {
+      Object.defineProperty(navigator, "languages", { get: () => languages });
+      Object.defineProperty(navigator, "language", { get: () => languages[0] });
+    }, c.languages);
+    const game = new Game(page, url, c.name);
+    await game.load();
+    const seen = await page.evaluate(() => ({
+      lang: document.documentElement.lang,
+      again: document.getElementById("again").textContent,
+      save: Module.FS.readFile("/data/Data_Mode.plist", { encoding: "utf8" }),
+    }));
+    if (seen.lang !== c.lang) throw new Error(c.name + ": the page's lang is " + seen.lang);
+    if (seen.again !== c.again) throw new Error(c.name + ": the page says " + seen.again);
+    const language = /<key>言語<\/key>\s*<string>(\w+)<\/string>/.exec(seen.save);
+    if ((language ? language[1] : "ja") !== c.lang || (c.lang === "ja") !== !language)
+      throw new Error(c.name + ": the save's language is " + (language ? language[1] : "none"));
+    const flashes = /<key>フラッシュ軽減<\/key>\s*<true\/>/.test(seen.save);
+    if (flashes !== c.reduce) throw new Error(c.name + ": fewer flashes saved " + flashes);
+    await game.shot("first-start");
+    await game.check();
+    await context.close();
+  }
+}
+
 const tests = [
   ["a phone plays the journey to a freeze and back, and the save survives a reload", phoneJourney],
   ["a desktop window plays with Space and Escape, and a hidden page has saved", desktopPlay],
@@ -588,6 +652,7 @@ const tests = [
   ["without IndexedDB the page says so and the game plays on", noIndexedDb],
   ["the page starts offline and is installable", offlineStart, "dir"],
   ["the share sheet, the composer fallback, the wake lock, the language and the review link", phoneServices],
+  ["a first start takes the browser's language and motion setting", browserPreferences],
 ];
 
 const { server, url } = await serve(pageDir);

@@ -175,6 +175,18 @@ class Game {
     await this.tab.click(cx, cy, ms);
   }
 
+  // Waits for a node of that name or class rather than for a fixed time, which a loaded
+  // machine can outlast.
+  async waitFor(name, seconds) {
+    const deadline = Date.now() + seconds * 1000;
+    for (;;) {
+      const at = await this.find(name);
+      if (at) return at;
+      if (Date.now() > deadline) throw new Error(this.name + ": no " + name + " within " + seconds + " s");
+      await sleep(200);
+    }
+  }
+
   // The centre of the first node of that name or class, in the game's points; null if none.
   find(name) {
     return this.tab.run((name) => {
@@ -292,13 +304,20 @@ const tests = [
     })],
   ["without storage the page says so and the game plays on", (engine) =>
     withGame(engine, "nostorage", "?storage=none", async (game) => {
-      await game.until(() => /cannot be stored/.test(document.getElementById("note").textContent),
+      // In the page's language, which follows the browser's (Japanese where it has neither).
+      await game.until(() => /cannot be stored|保存できません/.test(document.getElementById("note").textContent),
                        10, "note about storage");
-      await sleep(5500);
-      await game.tap(288, 433);
-      await sleep(1600);
-      await game.tap(288, 440);
-      await sleep(1500);
+      await game.waitFor("LoginBonusView", 30);
+      await sleep(1500);  // its entrance
+      // Taps again while the bonus or the title is still there: a loaded machine may drop one.
+      for (let i = 0; i < 20 && (await game.find("LoginBonusView")); i++) {
+        await game.tap(288, 433);
+        await sleep(1000);
+      }
+      for (let i = 0; i < 20 && !(await game.find("GameScene")); i++) {
+        await game.tap(288, 440);
+        await sleep(1000);
+      }
       if (!(await game.find("GameScene"))) throw new Error(game.name + ": the game did not play on");
     })],
 ];

@@ -20,6 +20,8 @@ from multiprocessing import Pool
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import texts  # noqa: E402
+
 # The search paths the game adds at start, in its order; every one exists in the tree.
 SEARCH_PATHS = [
     "img", "img/AlertView_Parts", "img/Bonus_Parts", "img/Common_Parts", "img/Config_Parts",
@@ -74,34 +76,73 @@ def png_bytes(img):
     return buf.getvalue()
 
 
+def variant_path(out, code, path):
+    """Where language `code`'s copy of the tree's file `path` goes: lang/<code>/<same place>."""
+    return os.path.join(out, "lang", code, os.path.relpath(path, out))
+
+
+def write_variants(out, path, paint, data_of):
+    """Paints in the default language into `path`, then once more for every language whose
+    words in it differ, into that language's folder; a copy no longer needed is removed."""
+    texts.use(texts.DEFAULT)
+    write_bytes(path, data_of(paint()))
+    keys = set(texts.used)
+    for code in texts.languages()[1:]:
+        target = variant_path(out, code, path)
+        if keys and texts.differs(keys, code):
+            texts.use(code)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            write_bytes(target, data_of(paint()))
+        elif os.path.exists(target):
+            os.remove(target)
+
+
 def job_picture(args):
-    name, w, h, path = args
+    name, w, h, path, out = args
     from pictures import PAINTERS
     fn = PAINTERS[name]
     name = name.removeprefix(WEB)
     params = inspect.signature(fn).parameters
-    img = fn(w, h, name=name) if "name" in params else fn(w, h)
-    if img.size != (w, h):
-        raise SystemExit("%s: painted %s, manifest says %dx%d" % (name, img.size, w, h))
-    write_bytes(path, png_bytes(img.convert("RGBA")))
+
+    def paint():
+        img = fn(w, h, name=name) if "name" in params else fn(w, h)
+        if img.size != (w, h):
+            raise SystemExit("%s: painted %s, manifest says %dx%d" % (name, img.size, w, h))
+        return img
+
+    write_variants(out, path, paint, lambda img: png_bytes(img.convert("RGBA")))
     return name
 
 
 def job_help(args):
-    folder, frames, web = args
+    folder, frames, out, web = args
     import help as helppages
     from PIL import Image
     pos, size = helppages.sheet_layout()
-    sheet = Image.new("RGBA", size, (0, 0, 0, 0))
     entries = []
-    for i, name in enumerate(frames):
-        page = helppages.draw_page(i, web=web)
-        sheet.paste(page, pos[i])
-        entries.append((name, (pos[i][0], pos[i][1], page.size[0], page.size[1])))
-    write_bytes(os.path.join(folder, "Help.png"), png_bytes(sheet))
+
+    def paint():
+        sheet = Image.new("RGBA", size, (0, 0, 0, 0))
+        entries.clear()
+        for i, name in enumerate(frames):
+            page = helppages.draw_page(i, web=web)
+            sheet.paste(page, pos[i])
+            entries.append((name, (pos[i][0], pos[i][1], page.size[0], page.size[1])))
+        return sheet
+
+    write_variants(out, os.path.join(folder, "Help.png"), paint, png_bytes)
     if web:
         return "web Help.png"
-    write_bytes(os.path.join(folder, "Help.plist"), helppages.plist_text("Help.png", size, entries).encode())
+    # The sheet names its picture beside itself, so a language with its own picture has its own
+    # copy of the (same) frame list too.
+    plist = helppages.plist_text("Help.png", size, entries).encode()
+    write_bytes(os.path.join(folder, "Help.plist"), plist)
+    for code in texts.languages()[1:]:
+        target = variant_path(out, code, os.path.join(folder, "Help.plist"))
+        if os.path.exists(variant_path(out, code, os.path.join(folder, "Help.png"))):
+            write_bytes(target, plist)
+        elif os.path.exists(target):
+            os.remove(target)
     return "Help.plist"
 
 
@@ -180,6 +221,8 @@ def main():
     for p in SEARCH_PATHS:
         os.makedirs(os.path.join(a.out, p), exist_ok=True)
 
+    # Loaded before the pool starts, so every worker has the catalogues.
+    texts.load(os.path.join(a.src, "text"))
     from pictures import PAINTERS
     import sounds
     jobs_pic, jobs_snd = [], []
@@ -190,11 +233,13 @@ def main():
         if r["kind"] in ("picture", "frame") and r["name"] != "Help.png":
             if r["name"] not in PAINTERS:
                 raise SystemExit("no painter for %s" % r["name"])
-            jobs_pic.append((r["name"], r["w"], r["h"], path))
+            jobs_pic.append((r["name"], r["w"], r["h"], path, a.out))
             if WEB + r["name"] in PAINTERS:
-                web_path = os.path.join(a.out, WEB_FOLDER, r["folder"], r["name"])
+                # The page's variants have languages of their own below the web folder.
+                web_root = os.path.join(a.out, WEB_FOLDER)
+                web_path = os.path.join(web_root, r["folder"], r["name"])
                 os.makedirs(os.path.dirname(web_path), exist_ok=True)
-                jobs_pic.append((WEB + r["name"], r["w"], r["h"], web_path))
+                jobs_pic.append((WEB + r["name"], r["w"], r["h"], web_path, web_root))
         elif r["kind"] in ("se", "bgm"):
             if r["name"] not in sounds.SE and r["name"] not in sounds.BGM:
                 raise SystemExit("no sound for %s" % r["name"])
@@ -215,10 +260,10 @@ def main():
         for j in order:
             results.append(pool.apply_async(job_sound, (j,)))
         if not a.only or "Help.plist" in a.only:
-            results.append(pool.apply_async(job_help, ((help_folder, help_frames, False),)))
+            results.append(pool.apply_async(job_help, ((help_folder, help_frames, a.out, False),)))
             web_help = os.path.join(a.out, WEB_FOLDER, os.path.relpath(help_folder, a.out))
             os.makedirs(web_help, exist_ok=True)
-            results.append(pool.apply_async(job_help, ((web_help, help_frames, True),)))
+            results.append(pool.apply_async(job_help, ((web_help, help_frames, os.path.join(a.out, WEB_FOLDER), True),)))
         for j in jobs_pic:
             results.append(pool.apply_async(job_picture, (j,)))
         for r in results:

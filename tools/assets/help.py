@@ -10,92 +10,33 @@ On page 5 the game puts the two link areas at (384, 756) and (450, 508) of the p
 
 from PIL import Image, ImageDraw
 
+from texts import tr
 from paint import (GOLD, GOLD_HI, GOLD_STOPS, NEON_CYAN, NEON_GREEN, NEON_ORANGE, NEON_PINK, RED_STOPS,
                    WHITE, bevel_panel, fill, glow, label, new, rrect_mask, vgrad)
 
 PAGE_W, PAGE_H = 768, 1024
 X0, X1 = 112, 656  # readable column
 
+# The pages' words are the catalogue's "help.<n>.title", ".sub" and ".body"; in a body, a line
+# that starts with "# " is a heading and an empty line a short gap.
 PAGES = [
-    {
-        "title": "HOW TO PLAY",
-        "jp": "遊び方",
-        "accent": NEON_PINK,
-        "body": [
-            ("レバーを押すと1ゲーム", WHITE),
-            ("画面下のレバーをタッチすると", None),
-            ("1ゲーム回り、抽選が行われます。", None),
-            ("", None),
-            ("フリーズを引き当てろ！", WHITE),
-            ("当たるとフリーズ演出が始まり、", None),
-            ("画面をタップすると結果が出ます。", None),
-            ("", None),
-            ("カウンター", WHITE),
-            ("赤い数字：今のゲーム数", None),
-            ("緑の数字：オートターボ残り", None),
-        ],
-        "diagram": "lever",
-    },
-    {
-        "title": "MODES & MISSIONS",
-        "jp": "モードとミッション",
-        "accent": NEON_ORANGE,
-        "body": [
-            ("モード選択", WHITE),
-            ("タイトルの MODE ボタンで", None),
-            ("1/2〜1/98304 の確率を選べます。", None),
-            ("フリーモードで条件をクリアすると", None),
-            ("新しいモードがアンロック！", None),
-            ("", None),
-            ("STEP-UP ミッション", WHITE),
-            ("1/512 を 512G 以内に引け！", None),
-            ("クリアするたびに確率アップ、", None),
-            ("回数を使い切るとゲームオーバー。", None),
-        ],
-        "diagram": "modes",
-    },
-    {
-        "title": "SWIPE MENU",
-        "jp": "スワイプメニュー",
-        "accent": NEON_CYAN,
-        "body": [
-            ("画面上の MENU タブを", WHITE),
-            ("下にスワイプするとメニューが開きます", WHITE),
-            ("", None),
-            ("SET：音量・バイブ・レバー設定", None),
-            ("TURBO：オートターボのON/OFF", None),
-            ("EXIT：タイトルへもどる", None),
-            ("", None),
-            ("今のモードの記録もここで確認。", None),
-            ("タブを上にスワイプで閉じます。", None),
-        ],
-        "diagram": "swipe",
-    },
-    {
-        "title": "AUTO-TURBO & UNLOCKS",
-        "jp": "オートターボと解放",
-        "accent": NEON_GREEN,
-        "body": [
-            ("オートターボ", WHITE),
-            ("ONの間はレバーを押すだけで", None),
-            ("0.01秒に1ゲームの超高速回転！", None),
-            ("毎日ログインで 2000回 もらえます。", None),
-            ("", None),
-            ("オートレバー", WHITE),
-            ("5回・10回・100回・∞ の連続回転は", None),
-            ("シェアやレビュー、やり込みで解放。", None),
-            ("設定画面のレバー設定で選べます。", None),
-        ],
-        "diagram": "turbo",
-    },
-    {
-        "title": "CREDITS",
-        "jp": "クレジット",
-        "accent": GOLD,
-        "body": [],
-        "diagram": "credits",
-    },
+    {"accent": NEON_PINK, "diagram": "lever"},
+    {"accent": NEON_ORANGE, "diagram": "modes"},
+    {"accent": NEON_CYAN, "diagram": "swipe"},
+    {"accent": NEON_GREEN, "diagram": "turbo"},
+    {"accent": GOLD, "diagram": "credits"},
 ]
+
+
+def body_lines(idx):
+    text = tr("help.%d.body" % (idx + 1))
+    lines = []
+    for line in text.split("\n") if text else []:
+        if line.startswith("# "):
+            lines.append((line[2:], WHITE))
+        else:
+            lines.append((line, None))
+    return lines
 
 
 def draw_page(idx, web=False):
@@ -106,16 +47,18 @@ def draw_page(idx, web=False):
     inner = bevel_panel(img, (X0 - 8, 40, X1 + 8, 908), 34,
                         [(0, (34, 22, 44, 250)), (0.5, (18, 12, 24, 250)), (1, (10, 6, 14, 250))],
                         GOLD_STOPS, rim=7, gloss=False)
-    label(img, (PAGE_W / 2, 100), p["title"], "didot_bold", 52, [(0, GOLD_HI), (1, GOLD)],
+    label(img, (PAGE_W / 2, 100), tr("help.%d.title" % (idx + 1)), "didot_bold", 52, [(0, GOLD_HI), (1, GOLD)],
           max_w=X1 - X0 - 40, halo=((255, 150, 0), 6))
-    label(img, (PAGE_W / 2, 150), p["jp"], "gothic", 28, p["accent"], halo=(p["accent"], 4))
+    label(img, (PAGE_W / 2, 150), tr("help.%d.sub" % (idx + 1)), "gothic", 28, p["accent"], halo=(p["accent"], 4),
+          max_w=X1 - X0 - 40)
     ImageDraw.Draw(img).line([(X0 + 30, 180), (X1 - 30, 180)], fill=GOLD + (200,), width=2)
     if p["diagram"] == "credits":
         diagram_credits(img, web)
     else:
         DIAGRAMS[p["diagram"]](img)
-    y = 470 if p["body"] else 0
-    for text, col in p["body"]:
+    body = body_lines(idx)
+    y = 470 if body else 0
+    for text, col in body:
         if text:
             label(img, (PAGE_W / 2, y), text, "gothic", 27 if col else 23, col or (220, 214, 230),
                   max_w=X1 - X0 - 40)
@@ -154,7 +97,7 @@ def diagram_modes(img):
         bevel_panel(img, (x0, y, x0 + w, y + 44), 14, body, GOLD_STOPS if state else
                     [(0, (130, 130, 140)), (1, (60, 60, 70))], rim=3, shadow=False, gloss=False)
         label(img, (x0 + w / 2, y + 23), n, "gothic", 22, WHITE if state else (140, 140, 150))
-    label(img, (cx, 400), "赤＝クリア済み  紫＝挑戦中  灰＝ロック", "gothic", 20, (220, 214, 230))
+    label(img, (cx, 400), tr("help.modesKey"), "gothic", 20, (220, 214, 230))
 
 
 def diagram_swipe(img):
@@ -165,9 +108,9 @@ def diagram_swipe(img):
         bevel_panel(img, (int(x - 54), 280, int(x + 54), 318), 12, [(0, c), (1, (10, 6, 12))], GOLD_STOPS,
                     rim=3, shadow=False, gloss=False)
         label(img, (x, 300), t, "techno", 20, WHITE)
-    label(img, (cx, 240), "現在のモード  1/512", "gothic", 26, WHITE)
+    label(img, (cx, 240), tr("help.menuMode"), "gothic", 26, WHITE)
     fill(img, _box(cx - 70, 330, cx + 70, 362, 10), (200, 150, 40))
-    label(img, (cx, 346), "MENU ▼", "gothic", 20, (40, 10, 0))
+    label(img, (cx, 346), tr("help.menuTab"), "gothic", 20, (40, 10, 0))
     for k in range(3):
         a = Image.new("L", img.size, 0)
         y = 372 + k * 22
@@ -201,21 +144,27 @@ def diagram_turbo(img):
 # Each line names what it credits and its licence, with the Debian packages (sources for the
 # libraries the page builds) it stands for: a test checks that every font the game ships or
 # paints with, and every library the program or the page links, has its line.
+# Each credit line is a catalogue key with the Debian packages it credits.
 CREDIT_BLOCKS = [
     (566, "FONTS", [
-        ("GFS Didot · EB Garamond · Jura · DSEG7：SIL OFL 1.1",
+        ("help.credit.fonts1",
          ["fonts-gfs-didot", "fonts-ebgaramond", "fonts-jura", "fonts-dseg"]),
-        ("IPA明朝 · IPA Pゴシック：IPA Font License", ["fonts-ipafont-mincho", "fonts-ipafont-gothic"]),
-        ("DejaVu Sans（絵の中の記号）：Bitstream Vera License", ["fonts-dejavu-core"]),
+        ("help.credit.fonts2", ["fonts-ipafont-mincho", "fonts-ipafont-gothic"]),
+        ("help.credit.fonts3", ["fonts-dejavu-core"]),
     ]),
     (676, "LIBRARIES", [
-        ("SDL2（image · mixer · ttf を含む）· zlib：zlib License",
+        ("help.credit.libs1",
          ["libsdl2", "libsdl2-image", "libsdl2-mixer", "libsdl2-ttf", "zlib"]),
-        ("FreeType：FreeType License · libpng：libpng License", ["freetype", "libpng1.6"]),
-        ("pugixml · JSON for Modern C++ · stb · Emscripten：MIT License",
+        ("help.credit.libs2", ["freetype", "libpng1.6"]),
+        ("help.credit.libs3",
          ["pugixml", "nlohmann-json3", "emscripten"]),
     ]),
 ]
+
+
+def credit_blocks():
+    """CREDIT_BLOCKS with each line's words in the current language."""
+    return [(y, title, [(tr(key), packages) for key, packages in lines]) for y, title, lines in CREDIT_BLOCKS]
 
 
 def diagram_credits(img, web=False):
@@ -226,21 +175,21 @@ def diagram_credits(img, web=False):
     # The game lays two link buttons on this page: the follow button (320 x 60, centred at
     # y_pil 268) and the developer's account (220 x 48, centred at (450, y_pil 516)). Each gets
     # its caption right above or beside it, and nothing is drawn where they lie.
-    label(img, (cx, 218), "最新情報はこちら · follow us", "pgothic", 22, text)
-    label(img, (cx, 330), "PROGRAM · PICTURES · SOUND", "didot_bold", 24, head)
-    label(img, (cx, 362), "Movrik KOTA developers", "pgothic", 24, WHITE)
-    label(img, (cx, 394), "プログラム：MIT License", "pgothic", 20, text, max_w=width)
-    label(img, (cx, 420), "絵 · 効果音 · 音楽（ビルドで描画 · 合成）：CC BY 4.0", "pgothic", 20, text,
+    label(img, (cx, 218), tr("help.followUs"), "pgothic", 22, text)
+    label(img, (cx, 330), tr("help.credits.roles"), "didot_bold", 24, head)
+    label(img, (cx, 362), tr("help.credits.team"), "pgothic", 24, WHITE)
+    label(img, (cx, 394), tr("help.credits.program"), "pgothic", 20, text, max_w=width)
+    label(img, (cx, 420), tr("help.credits.pictures"), "pgothic", 20, text,
           max_w=width)
-    label(img, (cx, 462), "Thank you for playing!", "didot_bold", 28, head, halo=((255, 150, 0), 4))
-    label(img, (252, 516), "開発者 ▶", "pgothic", 24, NEON_CYAN)
-    for y, title, lines in CREDIT_BLOCKS:
+    label(img, (cx, 462), tr("help.credits.thanks"), "didot_bold", 28, head, halo=((255, 150, 0), 4))
+    label(img, (252, 516), tr("help.dev"), "pgothic", 24, NEON_CYAN)
+    for y, title, lines in credit_blocks():
         label(img, (cx, y), title, "didot_bold", 22, head)
         for i, (line, _) in enumerate(lines):
             label(img, (cx, y + 28 + 24 * i), line, "pgothic", 19, text, max_w=width)
     # The page carries NOTICE.txt beside itself; it has no copyright file to point at.
-    label(img, (cx, 790), "ライセンスの全文：このページの NOTICE.txt" if web else
-          "ライセンスの全文：copyright と NOTICE.txt", "pgothic", 17, (170, 164, 180), max_w=width)
+    label(img, (cx, 790), tr("help.credits.licencesWeb" if web else "help.credits.licences"), "pgothic", 17,
+          (170, 164, 180), max_w=width)
 
 
 def _box(x0, y0, x1, y1, r):

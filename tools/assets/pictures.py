@@ -8,6 +8,8 @@ import random
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
+from texts import tr
+
 from paint import (BLACK, CABINET, CABINET_HI, CHROME_STOPS, DARK_STOPS, GOLD, GOLD_HI, GOLD_LO,
                    GOLD_STOPS, NEON_CYAN, NEON_GREEN, NEON_ORANGE, NEON_PINK, RED, RED_HI, RED_LO,
                    RED_STOPS, WHITE, bevel_panel, button, ellipse_mask, fill, font, glow, hgrad,
@@ -276,7 +278,7 @@ def p_btn_start(w, h):
     # The body leaves a margin all round for its red glow to die away in.
     m.paste(rrect_mask(w - 44, h - 44, (h - 44) // 2), (22, 22))
     glow(img, m, (255, 60, 60), 8, 1.6)
-    b = button(w - 36, h - 36, "START", "ゲームスタート", "red", r=(h - 36) // 2)
+    b = button(w - 36, h - 36, tr("pic.start"), tr("pic.start.sub"), "red", r=(h - 36) // 2)
     img.alpha_composite(b, (18, 18))
     return img
 
@@ -320,13 +322,13 @@ def _box_mask(w, h, x0, y0, x1, y1, r):
 
 @painter("Btn_Menu_Mode.png")
 def p_btn_mode(w, h):
-    return medallion(w, h, "MODE", "モード選択", [(0, (255, 110, 60)), (0.5, (200, 20, 40)), (1, (90, 0, 20))],
+    return medallion(w, h, tr("pic.mode"), tr("pic.mode.sub"), [(0, (255, 110, 60)), (0.5, (200, 20, 40)), (1, (90, 0, 20))],
                      glyph_grid)
 
 
 @painter("Btn_Menu_Data.png")
 def p_btn_data(w, h):
-    return medallion(w, h, "DATA", "データ", [(0, (110, 120, 255)), (0.5, (40, 30, 160)), (1, (16, 8, 60))],
+    return medallion(w, h, tr("pic.data"), tr("pic.data.sub"), [(0, (110, 120, 255)), (0.5, (40, 30, 160)), (1, (16, 8, 60))],
                      glyph_chart)
 
 
@@ -610,12 +612,12 @@ def p_bg_lever(w, h):
 
 @painter("SwipeWin_Btn_Config.png")
 def p_swipe_cfg(w, h):
-    return button(w, h, "SET", "設定", "dark")
+    return button(w, h, tr("pic.menuSet"), tr("pic.menuSet.sub"), "dark")
 
 
 @painter("SwipeWin_Btn_Exit.png")
 def p_swipe_exit(w, h):
-    return button(w, h, "EXIT", "やめる", "red")
+    return button(w, h, tr("pic.menuExit"), tr("pic.menuExit.sub"), "red")
 
 
 @painter("Swipe_Turbo_Switch_ON.png")
@@ -669,7 +671,7 @@ def p_ads_bg(w, h):
     # clear of the list plate's rim, which it lies across
     bevel_panel(img, (12, 0, w - 12, h), h // 2, [(0, (70, 10, 24)), (1, (30, 2, 10))], GOLD_STOPS, rim=4,
                 shadow=False)
-    label(img, (w / 2, h * 0.52), "おすすめアプリ  ·  OTHER APPS", "gothic", h * 0.5, GOLD_HI,
+    label(img, (w / 2, h * 0.52), tr("pic.otherApps"), "gothic", h * 0.5, GOLD_HI,
           max_w=w * 0.9)
     return img
 
@@ -691,7 +693,7 @@ def p_app_icon(w, h, name=""):
 
 @painter("Btn_Close.png")
 def p_btn_close(w, h):
-    return button(w, h, "CLOSE", "とじる", "dark")
+    return button(w, h, tr("pic.close"), tr("pic.close.sub"), "dark")
 
 
 @painter("Line_Border.png")
@@ -800,12 +802,12 @@ def p_review_bg(w, h):
 
 @painter("Review_Btn_YES.png")
 def p_rev_yes(w, h):
-    return button(w, h, "YES", "レビューする", "red")
+    return button(w, h, tr("pic.reviewYes"), tr("pic.reviewYes.sub"), "red")
 
 
 @painter("Review_Btn_NO.png")
 def p_rev_no(w, h):
-    return button(w, h, "NO", "あとで", "steel")
+    return button(w, h, tr("pic.reviewNo"), tr("pic.reviewNo.sub"), "steel")
 
 
 def words(w, h, lines, accent=None):
@@ -820,39 +822,39 @@ def words(w, h, lines, accent=None):
 
 @painter("Review_Words_Normal.png")
 def p_words_normal(w, h):
-    return words(w, h, ["いつも遊んでくれてありがとう！", "ストアでレビューを", "書いてもらえませんか？"], accent=1)
+    return words(w, h, tr("pic.reviewWords").split("\n"), accent=1)
 
 
 # The browser's variant: a page has no store to review it in, so the player is asked for a
 # word on the game's own page, which YES opens there.
 @painter("web:Review_Words_Normal.png")
 def p_words_normal_web(w, h):
-    return words(w, h, ["いつも遊んでくれてありがとう！", "公式ページで感想を", "聞かせてもらえませんか？"], accent=1)
+    return words(w, h, tr("pic.reviewWordsWeb").split("\n"), accent=1)
 
 
 @painter("Review_Words_Special.png")
 def p_words_special(w, h):
-    return words(w, h, ["レビューを書くと", "「オートレバー10」", "が解放されます！"], accent=1)
+    return words(w, h, tr("pic.reviewWordsReward").split("\n"), accent=1)
 
 
 @painter("Pause_ToTitle_Btn.png")
 def p_pause_title(w, h):
-    return button(w, h, "TITLE", "タイトルへもどる", "red")
+    return button(w, h, tr("pic.pauseTitle"), tr("pic.pauseTitle.sub"), "red")
 
 
 @painter("Pause_Exit_Btn.png")
 def p_pause_exit(w, h):
-    return button(w, h, "EXIT", "アプリを終了する", "red")
+    return button(w, h, tr("pic.pauseExit"), tr("pic.pauseExit.sub"), "red")
 
 
 @painter("Pause_Cansel_Btn.png")
 def p_pause_cancel(w, h):
-    return button(w, h, "CANCEL", "とじる", "steel")
+    return button(w, h, tr("pic.cancel"), tr("pic.close.sub"), "steel")
 
 
 @painter("Result_Btn_toTitle.png")
 def p_result_back(w, h):
-    return button(w, h, "BACK", "もどる", "red")
+    return button(w, h, tr("pic.back"), tr("pic.back.sub"), "red")
 
 
 @painter("Radiation800.png")
@@ -870,17 +872,17 @@ def p_radiation(w, h):
 
 @painter("Close_Btn_Bonus.png")
 def p_close_bonus(w, h):
-    return button(w, h, "CLOSE", "とじる", "dark")
+    return button(w, h, tr("pic.close"), tr("pic.close.sub"), "dark")
 
 
 @painter("Uketoru_Btn.png")
 def p_uketoru(w, h):
-    return button(w, h, "受け取る", "GET BONUS", "gold", title_kind="gothic", sub_kind="techno")
+    return button(w, h, tr("pic.getBonus"), tr("pic.getBonus.sub"), "gold", title_kind="gothic", sub_kind="techno")
 
 
 @painter("OK_Btn.png")
 def p_ok(w, h):
-    return button(w, h, "OK", "ミッション開始", "red")
+    return button(w, h, tr("pic.ok"), tr("pic.ok.sub"), "red")
 
 
 # ----------------------------------------------------------------------------------------------
@@ -894,7 +896,7 @@ def p_cfg_sound(w, h):
     # 8 points clear of the column's sides: a margin on phones
     bevel_panel(img, (16, 0, w - 16, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
                 rim=6, shadow=False, gloss=False)
-    for x0, cap in ((0, "SE  効果音"), (604, "BGM  音楽")):
+    for x0, cap in ((0, tr("pic.volumeSe")), (604, tr("pic.volumeBgm"))):
         label(img, (x0 + 274, 34), cap, "gothic", 28, GOLD_HI)
         # pip wells
         for k in range(10):
@@ -910,9 +912,10 @@ def p_cfg_play(w, h):
     img = new(w, h)
     bevel_panel(img, (16, 0, w - 16, h), 34, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
                 rim=6, shadow=False, gloss=False)
-    label(img, (w / 2, 52), "LEVER SETTING  ·  レバー設定", "gothic", 30, GOLD_HI)
-    label(img, (840, h - 134), "VIBRATION", "techno_medium", 26, (220, 220, 230))
-    label(img, (840, h - 104), "バイブ", "gothic", 24, (220, 220, 230))
+    label(img, (w / 2, 52), tr("pic.leverSetting"), "gothic", 30, GOLD_HI)
+    label(img, (840, h - 134), tr("pic.vibration"), "techno_medium", 26, (220, 220, 230))
+    if tr("pic.vibration.sub"):
+        label(img, (840, h - 104), tr("pic.vibration.sub"), "gothic", 24, (220, 220, 230))
     ImageDraw.Draw(img).line([(40, h - 214), (w - 40, h - 214)], fill=GOLD + (120,), width=2)
     return img
 
@@ -959,9 +962,45 @@ def p_vive_off(w, h):
     return toggle(w, h, "VIB", False, NEON_ORANGE)
 
 
+@painter("Btn_Flash_ON.png")
+def p_flash_on(w, h):
+    return toggle(w, h, "FLASH", True, NEON_CYAN)
+
+
+@painter("Btn_Flash_OFF.png")
+def p_flash_off(w, h):
+    return toggle(w, h, "FLASH", False, NEON_CYAN)
+
+
+@painter("Config_Parts_Access_Bg.png")
+def p_cfg_access(w, h):
+    # The language button at (430, 80), the fewer-flashes switch at (1010, 80); each caption
+    # left of its control.
+    img = new(w, h)
+    # 8 points clear of the column's sides, as the other two panels
+    bevel_panel(img, (16, 0, w - 16, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
+                rim=6, shadow=False, gloss=False)
+    for x, key in ((150, "pic.language"), (762, "pic.fewerFlashes")):
+        lines = tr(key).split("\n")
+        for i, line in enumerate(lines):
+            y = h / 2 + (i - (len(lines) - 1) / 2) * 34
+            size = 30 if len(lines) == 1 else 26 if i == 0 else 22
+            label(img, (x, y), line, "gothic", size, GOLD_HI if i == 0 else (220, 220, 230), max_w=250)
+    ImageDraw.Draw(img).line([(576, 20), (576, h - 20)], fill=GOLD + (160,), width=3)
+    return img
+
+
+@painter("Btn_Config_Language.png")
+def p_cfg_language(w, h):
+    # The button's words are the language's own name, written by the game over it.
+    img = new(w, h)
+    bevel_panel(img, (4, 4, w - 4, h - 6), (h - 10) // 2, DARK_STOPS, GOLD_STOPS)
+    return img
+
+
 @painter("Btn_Close_Config.png")
 def p_close_cfg(w, h):
-    return button(w, h, "CLOSE", "とじる", "dark")
+    return button(w, h, tr("pic.close"), tr("pic.close.sub"), "dark")
 
 
 LEVER_LABELS = [("1", "1 GAME"), ("5", "5 GAMES"), ("10", "10 GAMES"), ("100", "100 GAMES"),
@@ -1014,7 +1053,7 @@ for _i in range(6):
 def p_area_tw(w, h):
     img = new(w, h)
     bevel_panel(img, (4, 4, w - 4, h - 6), h // 2 - 4, [(0, (40, 150, 230)), (1, (10, 60, 130))], GOLD_STOPS)
-    label(img, (w / 2, h * 0.48), "公式アカウントをフォロー", "gothic", h * 0.34, WHITE, max_w=w * 0.86, stroke=1,
+    label(img, (w / 2, h * 0.48), tr("pic.follow"), "gothic", h * 0.34, WHITE, max_w=w * 0.86, stroke=1,
           stroke_paint=(0, 30, 80))
     return img
 
@@ -1031,25 +1070,28 @@ def p_area_name(w, h):
 # Telops
 
 
+# Each telop's plate colours; its words are the catalogue's "pic.telop<N>" and "pic.telop<N>.sub".
 TELOPS = {
-    "Telop_12.png": ("1/2", "まさかの1/2フリーズ！", RED_STOPS),
-    "Telop_128.png": ("1/128", "ワンツーエイト！", RED_STOPS),
-    "Telop_16384.png": ("1/16384", "超レア確率を撃破！", [(0, (255, 120, 255)), (0.5, (170, 0, 200)), (1, (60, 0, 90))]),
-    "Telop_98304.png": ("1/98304", "伝説のプレミアムフリーズ", [(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
-    "Telop_0.png": ("FREEZE!!", "フリーズ発生！", RED_STOPS),
-    "Telop_1.png": ("激アツ!!", "GEKI-ATSU", RED_STOPS),
-    "Telop_2.png": ("PREMIUM", "プレミアム確定", [(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
-    "Telop_3.png": ("奇跡!!", "MIRACLE", [(0, (140, 230, 255)), (0.5, (0, 120, 230)), (1, (0, 30, 90))]),
-    "Telop_4.png": ("神引き", "GOD HAND", [(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
-    "Telop_5.png": ("JACKPOT", "大当たり確定", [(0, (160, 255, 160)), (0.5, (0, 180, 60)), (1, (0, 60, 20))]),
-    "Telop_6.png": ("超激レア", "SUPER RARE", [(0, (255, 120, 255)), (0.5, (170, 0, 200)), (1, (60, 0, 90))]),
-    "Telop_7.png": ("おめでとう!", "CONGRATULATIONS", [(0, (255, 180, 120)), (0.5, NEON_ORANGE), (1, (120, 40, 0))]),
+    "Telop_12.png": (RED_STOPS),
+    "Telop_128.png": (RED_STOPS),
+    "Telop_16384.png": ([(0, (255, 120, 255)), (0.5, (170, 0, 200)), (1, (60, 0, 90))]),
+    "Telop_98304.png": ([(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
+    "Telop_0.png": (RED_STOPS),
+    "Telop_1.png": (RED_STOPS),
+    "Telop_2.png": ([(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
+    "Telop_3.png": ([(0, (140, 230, 255)), (0.5, (0, 120, 230)), (1, (0, 30, 90))]),
+    "Telop_4.png": ([(0, (255, 250, 200)), (0.5, GOLD), (1, GOLD_LO)]),
+    "Telop_5.png": ([(0, (160, 255, 160)), (0.5, (0, 180, 60)), (1, (0, 60, 20))]),
+    "Telop_6.png": ([(0, (255, 120, 255)), (0.5, (170, 0, 200)), (1, (60, 0, 90))]),
+    "Telop_7.png": ([(0, (255, 180, 120)), (0.5, NEON_ORANGE), (1, (120, 40, 0))]),
 }
 
 
 @painter(*TELOPS.keys())
 def p_telop(w, h, name=""):
-    main, sub, body = TELOPS[name]
+    body = TELOPS[name]
+    stem = "pic.telop" + name[len("Telop_"):-len(".png")]
+    main, sub = tr(stem), tr(stem + ".sub")
     img = new(w, h)
     # slanted plate
     sk = h * 0.18
@@ -1098,7 +1140,7 @@ def movrik_frame(w, h, i):
     glow(img, ring, (255, 120, 180), 12, 1.2)
     fill(img, ring, (255, 255, 255, alpha))
     # (Frames 2 and 4 flash: the game lays that white over the whole screen, not the frame.)
-    label(img, (cx, cy), "プチュン", "gothic", 40 + 80 * t, (60, 0, 20, max(0, alpha)), stroke=0) if i in (3, 4) else None
+    label(img, (cx, cy), tr("pic.puchun"), "gothic", 40 + 80 * t, (60, 0, 20, max(0, alpha)), stroke=0) if i in (3, 4) else None
     return img
 
 

@@ -28,7 +28,7 @@ import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 
-FOLDERS = ["img", "bgm", "sounds", "data", "fonts", "res"]
+FOLDERS = ["img", "bgm", "sounds", "data", "fonts", "res", "lang"]
 PACKAGER = "/usr/share/emscripten/tools/file_packager.py"
 
 
@@ -60,6 +60,20 @@ def small_png(src, dst):
 
 def ogg(src, dst):
     subprocess.run(["oggenc", "--quiet", "-q", "3", "-o", dst, src], check=True)
+
+
+def write_page_texts(folder, out):
+    """The page's own messages in every language of the game's catalogues, for page.js: it
+    shows them before the program has loaded."""
+    texts = {}
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".json"):
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                texts[name[:-5]] = {k: v for k, v in json.load(f).items() if k.startswith("page.")}
+    with open(out, "w", encoding="utf-8") as f:
+        f.write("// Generated from assets/text by tools/web/pack.py.\nwindow.mkTexts = ")
+        json.dump(texts, f, ensure_ascii=False, indent=1, sort_keys=True)
+        f.write(";\n")
 
 
 def used_characters(src_root, assets):
@@ -277,6 +291,7 @@ def main():
         shutil.copyfile(os.path.splitext(a.program)[0] + ext, os.path.join(a.out, base + ext))
     for name in ("index.html", "page.js", "manifest.webmanifest"):
         shutil.copyfile(os.path.join(a.web, name), os.path.join(a.out, name))
+    write_page_texts(os.path.join(a.src, "assets", "text"), os.path.join(a.out, "page-texts.js"))
     for size in (192, 512):
         icon(a.assets, size, os.path.join(a.out, "icon-%d.png" % size))
     versions = library_versions(a.libs)

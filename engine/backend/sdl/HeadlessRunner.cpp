@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/backend/sdl/EndingSignals.h"
 #include "engine/backend/sdl/OpenLink.h"
 #include "engine/backend/sdl/RuntimeOptions.h"
 #include "engine/backend/sdl/ScriptHooks.h"
@@ -83,6 +84,9 @@ bool HeadlessRunner::start() {
 }
 
 bool HeadlessRunner::frame() {
+    // Asked to end from outside: the ordinary end follows, which saves.
+    if (endingSignal() != 0)
+        return false;
     if (!runner_->beforeFrame()) {
         // A recording that stopped while the game went on is compared where it stopped; one
         // that ended with the app, once the app has ended.
@@ -104,6 +108,11 @@ int HeadlessRunner::finish() {
     recording_.endInput(true);
     if (lifecycle_)
         lifecycle_->endApplication();
+    if (const int sig = endingSignal(); sig != 0) {
+        std::fprintf(stderr, "%s: stopped by signal %d before the script's end; the game saved\n",
+                     appSetup().program.c_str(), sig);
+        status = 128 + sig;
+    }
     if (started_ && !recording_.finish())
         status = 1;
     if (started_ && (mismatch_ || !recording_.check()))

@@ -21,12 +21,14 @@
 #include <optional>
 
 #include "engine/backend/sdl/DataFolderLock.h"
+#include "engine/backend/sdl/EndingSignals.h"
 #include "engine/backend/sdl/HeadlessRunner.h"
 #include "engine/backend/sdl/RuntimeOptions.h"
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/backend/sdl/TraceFile.h"
 #include "engine/backend/sdl/WindowRunner.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/OutputPaths.h"
 #include "engine/testing/Script.h"
 
 namespace mk::sdl {
@@ -169,13 +171,21 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         std::fprintf(stderr, "%s: %s\n\n%s", program, error.c_str(), runtimeUsage(setup).c_str());
         return 2;
     }
+    // A report that could not be written (a full device, a closed pipe) is no success.
+    auto reported = [program] {
+        if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+            return 0;
+        std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program,
+                     std::strerror(errno ? errno : EIO));
+        return 1;
+    };
     if (options.help) {
         std::fputs(runtimeUsage(setup).c_str(), stdout);
-        return 0;
+        return reported();
     }
     if (options.version) {
         std::printf("%s %s\n", program, MK_VERSION);
-        return 0;
+        return reported();
     }
     keepHeapClose();
     auto makeApplication = setup.makeApplication;
@@ -260,6 +270,35 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         }
         return 1;
     }
+    // No output may write over what the run reads or keeps: refused before anything is
+    // written, so a slip of the command line costs nothing.
+    ProtectedFiles kept;
+    kept.script = options.scriptFile;
+    for (const std::string& name : setup.session.files)
+        kept.saveFiles.push_back(files.getWritablePath() + name);
+    kept.assets = assets;
+    auto refuse = [&](const std::string& where, const std::string& output) {
+        const std::string hit = protectedTarget(output, kept);
+        if (hit.empty())
+            return false;
+        std::fprintf(stderr, "%s %s would write over %s; give it another file\n", where.c_str(),
+                     output.c_str(), hit.c_str());
+        return true;
+    };
+    if ((!options.traceFile.empty() &&
+         refuse(std::string(program) + ": --trace", options.traceFile)) ||
+        (!options.recordFile.empty() &&
+         refuse(std::string(program) + ": --record", options.recordFile)))
+        return 2;
+    if (script) {
+        for (const ScriptCommand& cmd : script->commands) {
+            if (cmd.kind != ScriptCommand::Kind::Shot && cmd.kind != ScriptCommand::Kind::Dump)
+                continue;
+            const std::string out = script->session ? files.getWritablePath() + cmd.text : cmd.text;
+            if (refuse(script->file + ":" + std::to_string(cmd.line) + ":", out))
+                return 2;
+        }
+    }
     if (script && !restoreSessionFiles(script->files, error)) {
         std::fprintf(stderr, "%s: %s\n", program, error.c_str());
         return 1;
@@ -277,6 +316,7 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         // No window and no audio device: only the software surfaces are needed.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_Init(0);
+        catchEndingSignals(true);
         installMediaServices();
         HeadlessRunner headless(options, makeApplication, std::move(*script), setup.session);
         status = runToEnd(headless);
@@ -292,6 +332,7 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
             return 1;
         }
         installMediaServices();
+        catchEndingSignals(false);  // SDL turns SIGTERM and SIGINT into a quit
         WindowRunner window(options, makeApplication, std::move(script), setup.session);
         status = runToEnd(window);
         if (const auto& again = window.restartArguments()) {
@@ -311,9 +352,19 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         }
     }
     clearFontCache();
-    SDL_Quit();
-    if (std::string unsaved = files.unsavedProgressWarning(); !unsaved.empty())
+    // Progress that could not be kept is a failure of the run, whatever else went well; in a
+    // window the player hears it where they look, not only on standard error.
+    if (std::string unsaved = files.unsavedProgressWarning(); !unsaved.empty()) {
         std::fprintf(stderr, "%s: %s\n", program, unsaved.c_str());
+        if (!options.headless) {
+            const std::string box = "Your progress could not be saved.\n\n" + unsaved;
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, setup.app.title.c_str(), box.c_str(),
+                                     nullptr);
+        }
+        if (status == 0)
+            status = 1;
+    }
+    SDL_Quit();
     return status;
 }
 

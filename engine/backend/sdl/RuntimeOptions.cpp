@@ -25,13 +25,15 @@ bool parseSize(const std::string& s, int& w, int& h) {
             if (c < '0' || c > '9')
                 return false;
         out = std::atoi(part.c_str());
-        return out >= 16 && out <= 16384;
+        return out >= 16 && out <= kMaxFrameSide;
     };
-    return whole(s.substr(0, x), w) && whole(s.substr(x + 1), h);
+    return whole(s.substr(0, x), w) && whole(s.substr(x + 1), h) &&
+           static_cast<long long>(w) * h <= kMaxFramePixels;
 }
 
 bool parseSeed(const std::string& s, std::uint64_t& out) {
-    if (s.empty() || s[0] == '-')
+    // Digits only: the number reader would skip blanks and take a sign.
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
         return false;
     char* end = nullptr;
     errno = 0;
@@ -59,7 +61,7 @@ bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
         }
         auto needValue = [&]() -> bool {
             if (inlineValue && value.empty()) {
-                error = arg + " needs a value";
+                error = arg + " needs a value, not an empty one";
                 return false;
             }
             if (inlineValue)
@@ -69,6 +71,12 @@ bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
                 return false;
             }
             value = argv[++i];
+            // An empty folder or file name would quietly mean the default one (the player's
+            // own save folder) or nothing at all.
+            if (value.empty()) {
+                error = arg + " needs a value, not an empty one";
+                return false;
+            }
             return true;
         };
         if (arg == "--headless") {
@@ -91,7 +99,10 @@ bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
             if (!needValue())
                 return false;
             if (!parseSize(value, out.width, out.height)) {
-                error = "--size expects WIDTHxHEIGHT in pixels (16 to 16384), not '" + value + "'";
+                error =
+                    "--size expects WIDTHxHEIGHT in pixels (16 to 8192 each, 4096 x 4096 "
+                    "in all at most), not '" +
+                    value + "'";
                 return false;
             }
         } else if (arg == "--seed") {

@@ -46,24 +46,6 @@ Color4B premultiplied(Color4B c) {
     return {mul(c.r), mul(c.g), mul(c.b), c.a};
 }
 
-void unpremultiply(std::vector<std::uint8_t>& p) {
-    for (size_t i = 0; i + 3 < p.size(); i += 4) {
-        unsigned a = p[i + 3];
-        if (a == 255)
-            continue;
-        if (a == 0) {
-            p[i] = p[i + 1] = p[i + 2] = 0;
-            continue;
-        }
-        for (int k = 0; k < 3; ++k)
-            p[i + k] = static_cast<std::uint8_t>(std::min(255u, (p[i + k] * 255u + a / 2) / a));
-    }
-}
-
-void unpremultiply(Image& image) {
-    unpremultiply(image.rgba);
-}
-
 std::vector<std::uint8_t> premultipliedPixels(const Image& image) {
     std::vector<std::uint8_t> pixels(image.rgba.size());
     for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
@@ -300,7 +282,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* texture, int& level) {
         int w = image.width, h = image.height;
         for (int k = 0; k < l; ++k) halve(pixels, w, h);
         if (!premultiplied_)
-            unpremultiply(pixels);
+            mk::unpremultiply(pixels);
         return makeTexture(pixels.data(), w, h);
     };
     auto* upload = dynamic_cast<Upload*>(static_cast<TextureUpload*>(texture->backendData()));
@@ -594,7 +576,7 @@ Image SdlRenderer::readTarget(int width, int height, bool opaque) {
         // Over an opaque base the picture stays opaque; SDL's integer blending leaves 254.
         for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
     } else {
-        unpremultiply(image);
+        mk::unpremultiply(image.rgba);
     }
     return image;
 }

@@ -142,8 +142,6 @@ struct Premultiplied : Level {
     }
 };
 
-namespace {}  // namespace
-
 // Shared by the texture (through its backend data) and the frame's quads until they are
 // drawn, so that a texture may go as soon as its quad is asked for.
 struct PremultipliedUpload : TextureUpload {
@@ -1110,21 +1108,10 @@ Image SoftwareRenderer::toImage(const Canvas& canvas) {
     image.height = canvas.height;
     image.rgba.resize(canvas.pixels.size() * 4);
     std::memcpy(image.rgba.data(), canvas.pixels.data(), image.rgba.size());
-    auto& p = image.rgba;
-    for (size_t i = 0; i + 3 < p.size(); i += 4) {
-        std::uint32_t a = p[i + 3];
-        if (canvas.opaque) {
-            p[i + 3] = 255;
-            continue;
-        }
-        if (a == 255)
-            continue;
-        if (a == 0) {
-            p[i] = p[i + 1] = p[i + 2] = 0;
-            continue;
-        }
-        for (int k = 0; k < 3; ++k)
-            p[i + k] = static_cast<std::uint8_t>(std::min(255u, (p[i + k] * 255u + a / 2) / a));
+    if (canvas.opaque) {
+        for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+    } else {
+        unpremultiply(image.rgba);
     }
     return image;
 }

@@ -128,6 +128,32 @@ void WebRunner::updateFrameSize() {
         Director::getInstance()->setFrameSize(w, h);
 }
 
+namespace {
+
+std::vector<std::string> browserLanguages() {
+    char list[512] = {};
+    EM_ASM(
+        {
+            const tags = navigator.languages && navigator.languages.length
+                             ? navigator.languages
+                             : [navigator.language || ""];
+            stringToUTF8(tags.join(","), $0, $1);
+        },
+        list, sizeof list);
+    std::vector<std::string> out;
+    std::string all(list);
+    std::size_t from = 0;
+    while (from < all.size()) {
+        const std::size_t to = std::min(all.find(',', from), all.size());
+        if (to > from)
+            out.push_back(all.substr(from, to - from));
+        from = to + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 bool WebRunner::start() {
     const char* program = appSetup().program.c_str();
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -164,6 +190,16 @@ bool WebRunner::start() {
     traceSink_ = addTraceSink(onTrace);
     if (seed_)
         useSeededSeams(*seed_, seams().unixSeconds(), false);
+    // The browser is the system here, seeded or not: its languages and its motion setting.
+    seams().preferredLanguages = browserLanguages;
+    seams().prefersReducedMotion = [] {
+        return EM_ASM_INT({
+                   return window.matchMedia &&
+                                  window.matchMedia("(prefers-reduced-motion: reduce)").matches
+                              ? 1
+                              : 0;
+               }) != 0;
+    };
 
     Director* director = Director::getInstance();
     director->setRenderer(renderer_.get());
@@ -275,6 +311,24 @@ int vibrateWeb(int milliseconds) {
             }
         },
         milliseconds);
+}
+
+void setPageLanguage(const std::string& code) {
+    EM_ASM(
+        {
+            if (Module["mkLanguage"])
+                Module["mkLanguage"](UTF8ToString($0));
+        },
+        code.c_str());
+}
+
+void sayOnPage(const std::string& text) {
+    EM_ASM(
+        {
+            if (Module["mkSay"])
+                Module["mkSay"](UTF8ToString($0));
+        },
+        text.c_str());
 }
 
 void runWeb(int argc, char** argv, std::function<std::unique_ptr<Application>()> makeApplication) {

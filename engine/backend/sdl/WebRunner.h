@@ -65,5 +65,10 @@ void runWeb(int argc, char** argv, std::function<std::unique_ptr<Application>()>
 
 // navigator.vibrate; 1 when the browser took it.
 int vibrateWeb(int milliseconds);
+// Tells the page the language the game now shows (a catalogue code): the page's lang and its
+// own messages follow it.
+void setPageLanguage(const std::string& code);
+// Hands a text to the page's live region, for screen readers.
+void sayOnPage(const std::string& text);
 
 }  // namespace mk::sdl

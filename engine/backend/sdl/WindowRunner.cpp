@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/backend/sdl/EndingSignals.h"
 #include "engine/backend/sdl/OpenLink.h"
 #include "engine/backend/sdl/RendererChoice.h"
 #include "engine/backend/sdl/RuntimeOptions.h"
@@ -415,6 +416,11 @@ bool WindowRunner::start() {
     if (recording_.canRecord())
         handlers.toggleRecording = [this] { toggleRecording(); };
     input_.emplace(window_, std::move(handlers));
+    // A display that goes away takes the window with it; what was played is saved first.
+    onLostDisplay([this] {
+        if (lifecycle_)
+            lifecycle_->enterBackground();
+    });
     if (script_) {
         auto capture = [this] {
             int pw = 0, ph = 0;
@@ -437,6 +443,11 @@ bool WindowRunner::frame() {
     if (closing_ || director->isEnding())
         return false;
     input_->pollEvents();
+    // A hang-up ends the window as closing it does: the ordinary end, which saves.
+    if (const int sig = endingSignal(); sig != 0) {
+        closing_ = true;
+        status_ = 128 + sig;
+    }
     if (closing_)
         return false;
     if (runner_ && !runner_->beforeFrame()) {

@@ -12,21 +12,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/testing/Harness.h"
+#include "tests/support/OneNodeScene.h"
 
 using namespace mk;
 
 namespace {
 
-struct ActionsTest : ::testing::Test {
-    Harness h;
-    Scene* scene = nullptr;
-    Node* node = nullptr;
-    void SetUp() override {
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        node = Node::create();
-        scene->addChild(node);
-    }
+struct ActionsTest : OneNodeSceneTest {
     std::uint64_t frame() const { return h.frames(); }
 };
 

@@ -449,16 +449,13 @@ TEST(SdlMedia, PngRoundTripAndTextRendering) {
     EXPECT_EQ(back.height, 2);
     EXPECT_EQ(back.rgba, image.rgba);
 
-    // Text: the default font from the asset tree, else a system Japanese face through an
-    // absolute path. Two lines are taller than one; glyphs are white with alpha.
+    // Text: the default font from the asset tree. Two lines are taller than one; glyphs are white
+    // with alpha.
     FileUtils::getInstance().setResourceRoot(MK_ASSETS_DIR);
     FileUtils::getInstance().setSearchPaths({"fonts"});
-    std::string font;
-    if (!FileUtils::getInstance().isFileExist(sdl::kDefaultFontName)) {
-        font = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
-        if (!FileUtils::getInstance().isFileExist(font))
-            GTEST_SKIP() << "no Japanese font";
-    }
+    const std::string font;  // the default one, which every build makes
+    ASSERT_TRUE(FileUtils::getInstance().isFileExist(sdl::kDefaultFontName))
+        << "the build tree has no fonts";
     auto one = media.renderText("フリーズ", font, 20, 0);
     auto two = media.renderText("フリーズ\n確率", font, 20, 1);
     ASSERT_TRUE(one);
@@ -482,8 +479,8 @@ TEST(SdlMedia, PngRoundTripAndTextRendering) {
 // A label whose font is missing still shows, in the default font, and says so once however
 // often it is drawn.
 TEST(SdlMedia, MissingFontFallsBackToTheDefaultWithOneLine) {
-    if (!useFontsFolder(sdl::kDefaultFontName))
-        GTEST_SKIP() << "asset tree without fonts";
+    // Every build makes the fonts: without them the build is broken, not the test.
+    ASSERT_TRUE(useFontsFolder(sdl::kDefaultFontName)) << "the build tree has no fonts";
     auto expected = mediaServices().renderText("確率 1/8", "", 30, 0);
     ASSERT_TRUE(expected);
     ::testing::internal::CaptureStderr();
@@ -535,8 +532,8 @@ TEST(SdlMedia, CounterLabelsLookExactlyLikeWholeStrings) {
 // Text is measured without rendering: the size must be exactly that of the rendered text
 // (or nothing where nothing renders), line breaks, empty lines and malformed text included.
 TEST(SdlMedia, TextIsMeasuredExactlyAsItRenders) {
-    if (!useFontsFolder(sdl::kDefaultFontName))
-        GTEST_SKIP() << "asset tree without fonts";
+    // Every build makes the fonts: without them the build is broken, not the test.
+    ASSERT_TRUE(useFontsFolder(sdl::kDefaultFontName)) << "the build tree has no fonts";
     auto& files = FileUtils::getInstance();
     auto& media = mediaServices();
     const char* texts[] = {"Mode : Free",

@@ -10,22 +10,13 @@
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
+#include "tests/support/OneNodeScene.h"
 
 using namespace mk;
 
 namespace {
 
-struct SchedulerTest : ::testing::Test {
-    Harness h;
-    Scene* scene = nullptr;
-    Node* node = nullptr;
-    void SetUp() override {
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-        node = Node::create();
-        scene->addChild(node);
-    }
-};
+using SchedulerTest = OneNodeSceneTest;
 
 }  // namespace
 

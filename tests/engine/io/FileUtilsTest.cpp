@@ -86,6 +86,22 @@ TEST_F(SearchPathFixture, FoundNamesFollowTheFilesAndTheSearchPaths) {
 
 // A data folder given relative to the working directory (--data-dir data) must not be taken
 // for the asset tree's own "data" folder when the save file is read back.
+// A language's folder holds only the pictures that differ: each of its files wins within its
+// own search path, and everything else comes from the tree as before.
+TEST_F(SearchPathFixture, AVariantFolderWinsWithinEachSearchPathAndFallsBack) {
+    auto& fu = mk::FileUtils::getInstance();
+    put("lang/en/second/common.txt", "second, in English");
+    put("lang/en/second/only2.txt", "only in second, in English");
+    EXPECT_EQ(fu.getStringFromFile("only2.txt"), "only in second");  // found once before
+    fu.setVariantFolder("lang/en");
+    EXPECT_EQ(fu.getStringFromFile("only2.txt"), "only in second, in English");
+    // The first search path still comes first: its own file beats the second's variant.
+    EXPECT_EQ(fu.getStringFromFile("common.txt"), "first");
+    EXPECT_EQ(fu.getStringFromFile("sub/nested.txt"), "nested");
+    fu.setVariantFolder("");
+    EXPECT_EQ(fu.getStringFromFile("only2.txt"), "only in second");
+}
+
 TEST_F(SearchPathFixture, RelativeWritableFolderIsHeldAbsolute) {
     auto& fu = mk::FileUtils::getInstance();
     const std::string savedWritable = fu.getWritablePath();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "engine/core/Trace.h"
@@ -106,8 +107,6 @@ TEST(Plist, DamagedInputReadsAsEmptyMap) {
         {"key without value", "<plist><dict><key>a</key></dict></plist>"},
         {"value without key", "<plist><dict><integer>1</integer></dict></plist>"},
         {"bad integer", "<plist><dict><key>a</key><integer>12x</integer></dict></plist>"},
-        {"integer overflow",
-         "<plist><dict><key>a</key><integer>99999999999999999999</integer></dict></plist>"},
         {"bad real", "<plist><dict><key>a</key><real>one</real></dict></plist>"},
         {"unknown element", "<plist><dict><key>a</key><blob/></dict></plist>"},
         {"stray text in dict", "<plist><dict>hello<key>a</key><true/></dict></plist>"},
@@ -224,6 +223,34 @@ TEST(Plist, FailedWriteKeepsThePreviousFileAndIsTraced) {
     EXPECT_EQ(events[0].kind, "save.write");
     EXPECT_EQ(mk::stringAt(events[0].fields, "file"), path);
     EXPECT_FALSE(mk::boolAt(events[0].fields, "ok"));
+}
+
+// One integer beyond 64 bits is read as the nearest end and counted; the rest of the document
+// is read as it is.
+TEST(Plist, IntegersBeyondSixtyFourBitsAreClampedNotFatal) {
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        const char* text;
+        std::int64_t read;
+        int clamped;
+    } cases[] = {
+        {"9223372036854775807", kMax, 0},        {"9223372036854775808", kMax, 1},
+        {"99999999999999999999999999", kMax, 1}, {"-9223372036854775809", kMin, 1},
+        {"0x1FFFFFFFFFFFFFFFF", kMax, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int clamped = -1;
+        mk::ValueMap m =
+            mk::plistFromString(std::string("<plist><dict><key>a</key><integer>") + c.text +
+                                    "</integer><key>b</key><string>kept</string>"
+                                    "</dict></plist>",
+                                nullptr, &clamped);
+        EXPECT_EQ(mk::int64At(m, "a"), c.read);
+        EXPECT_EQ(mk::stringAt(m, "b"), "kept");
+        EXPECT_EQ(clamped, c.clamped);
+    }
 }
 
 // A link (or any file) planted under the temporary file's name is neither written through nor

@@ -293,6 +293,57 @@ TEST_F(FlowTest, TheScreenshotNeverShowsTheTwoButtons) {
     harness->setRenderer(nullptr);
 }
 
+// The shared picture is the game's column on every screen shape: 576 x 1024 points, opaque,
+// what the window's middle shows (the wings of a landscape screen and the bands of a tall
+// phone stay out).
+TEST_F(FlowTest, TheScreenshotIsTheOpaqueColumnOnEveryShape) {
+    int posts = 0;
+    SocialShare::setBackend(std::make_unique<FakeShare>(&posts));
+    store->setInt(20, "「オートレバー10」", 2);
+    mk::Director* d = mk::Director::getInstance();
+    for (const mk::Vec2 frame : {mk::Vec2(1920, 1080), mk::Vec2(390, 844), mk::Vec2(576, 1024)}) {
+        SCOPED_TRACE(testing::Message() << frame.x << "x" << frame.y);
+        d->setFrameSize(frame.x, frame.y);
+        GameScene* game = startGame(1);
+        pressOnce(game, 2);
+        throughPresentation();
+        auto renderer = mk::sdl::SdlRenderer::createSoftware(static_cast<int>(frame.x),
+                                                             static_cast<int>(frame.y));
+        ASSERT_NE(renderer, nullptr);
+        harness->setRenderer(renderer.get());
+        harness->step();
+        const mk::Image screen = renderer->readPixels();
+        const int before = posts;
+        ASSERT_TRUE(harness->tapNode("ShareButton"));
+        harness->advance(0.2);
+        ASSERT_EQ(posts, before + 1);
+        mk::Image shot;
+        auto& files = mk::FileUtils::getInstance();
+        ASSERT_TRUE(
+            mk::decodeImageFile(files.getStringFromFile(files.getWritablePath() + "screenshot.png"),
+                                "screenshot.png", shot));
+        const float density = d->getContentScale();
+        EXPECT_NEAR(shot.width, 576 * density, 1);
+        EXPECT_NEAR(shot.height, 1024 * density, 1);
+        int clear = 0;
+        for (size_t i = 3; i < shot.rgba.size(); i += 4) clear += shot.rgba[i] != 255;
+        EXPECT_EQ(clear, 0) << "pixels not opaque";
+        // The column's middle row, left of the buttons, is the screen's (the window's middle).
+        const int sy = shot.height / 2 + 40, y = static_cast<int>(frame.y) / 2 + 40;
+        const int x0 = (static_cast<int>(frame.x) - shot.width) / 2;
+        int differ = 0;
+        for (int x = 4; x < shot.width / 4; ++x) {
+            const auto* a = shot.pixel(x, sy);
+            const auto* b = screen.pixel(x0 + x, y);
+            differ += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+        }
+        EXPECT_LT(differ, 4);
+        harness->setRenderer(nullptr);
+        pressBack();
+        harness->advance(1.3);
+    }
+}
+
 }  // namespace
 
 // A downward swipe on the trigger opens the in-game menu; the turbo switch in it shows on the

@@ -6,11 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <thread>
 
+#include "engine/core/Seams.h"
 #include "engine/io/FileUtils.h"
 #include "game/savedata/ModeCatalog.h"
 #include "tests/support/UnderNode.h"
@@ -65,7 +70,9 @@ struct Store : ::testing::Test {
 
 TEST_F(Store, FirstStartWritesTheDefaultRecords) {
     SaveStore* s = SaveStore::getInstance();
-    EXPECT_EQ(s->getClassName(), "SaveStore");
+    // The store is the one instance, and its file is the one in the writable folder.
+    EXPECT_EQ(SaveStore::getInstance(), s);
+    EXPECT_EQ(fs::path(SaveStore::filePath()), dir / "Data_Mode.plist");
     ValueMap r = root();
     ASSERT_EQ(r.size(), 21u);
     for (int i = 0; i < 21; ++i) ASSERT_TRUE(r.count("data_" + std::to_string(i))) << i;
@@ -145,7 +152,8 @@ TEST_F(Store, UnusableFilesAreSetAsideAndReplaced) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"no data_0", mk::plistToString({{"data_1", ValueMap{}}, {"data_2", ValueMap{}}})},
+        {"no record of ours", mk::plistToString({{"frames", ValueMap{}}, {"metadata", 2}})},
+        {"no record is a dictionary", mk::plistToString({{"data_0", "x"}, {"data_1", 5}})},
         {"truncated", valid.substr(0, valid.size() - 10)},
         {"garbage", "\x89PNG\r\n not a plist"},
         {"empty", ""},
@@ -163,27 +171,108 @@ TEST_F(Store, UnusableFilesAreSetAsideAndReplaced) {
     }
 }
 
-TEST_F(Store, ShortFileLoadsOnlyItsRecordsAndSurvivesWritesBeyondThem) {
-    ValueMap r;
-    for (int i = 0; i < 4; ++i) r["data_" + std::to_string(i)] = ValueMap{{"総回転数", 10 + i}};
-    r["data_2"] = Value(7);  // not a dict: an empty record
-    writeBytes(file(), mk::plistToString(r));
-    const std::string before = readBytes(file());
+// Records are read by name: one missing hides nothing after it, and gets its defaults (with
+// one line saying which); keys missing from a record get theirs, so no setting reads as 0.
+// A file that is ours but damaged (a record that is no dictionary, a value of the wrong type,
+// entries no save has) keeps what is usable and is set aside once as it was; one integer too
+// large for 64 bits is clamped and costs nothing else.
+TEST_F(Store, DamagedAndIncompleteFilesKeepWhatIsUsable) {
+    MK_SKIP_UNDER_NODE("captures stderr");
+    auto rec = [](int total) { return Value(ValueMap{{k::kTotalGames, total}}); };
+    auto settings = [](ValueMap extra) {
+        ValueMap r{{k::kAllGames, 900}};
+        for (auto& [key, v] : extra) r[key] = v;
+        return Value(r);
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool setAside;
+        std::string said;  // part of what the load says
+        int data3Total;    // data_3 総回転数 after the load (-1: default)
+    } cases[] = {
+        {"data_5 missing",
+         mk::plistToString({{"data_0", rec(1)},
+                            {"data_3", rec(33)},
+                            {"data_19", settings({})},
+                            {"data_20", Value(ValueMap{{k::kItemMode8192, 2}})}}),
+         false, "data_1, data_2, data_4, data_5", 33},
+        {"only data_0", mk::plistToString({{"data_0", rec(1)}}), false, "data_20 were missing", -1},
+        {"records that are integers",
+         mk::plistToString({{"data_0", Value(7)}, {"data_3", rec(33)}, {"data_19", settings({})}}),
+         true, "data_0 is not a dictionary", 33},
+        {"a value of the wrong type",
+         mk::plistToString(
+             {{"data_3", rec(33)}, {"data_19", settings({{k::kBgmVolume, Value("loud")}})}}),
+         true, "data_19 BGMボリューム has the wrong type", 33},
+        {"sparse records",
+         mk::plistToString({{"data_0", rec(1)},
+                            {"data_3", rec(33)},
+                            {"data_19", settings({})},
+                            {"data_500", rec(5)}}),
+         true, "'data_500' is no record of a save", 33},
+        {"an integer beyond 64 bits",
+         "<plist><dict><key>data_3</key><dict><key>総回転数</key><integer>"
+         "123456789012345678901234567890</integer></dict><key>data_19</key><dict><key>総回転数"
+         "</key><integer>900</integer></dict></dict></plist>",
+         false, "1 integer beyond the 64-bit range", -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& p : setAside()) fs::remove(p);
+        writeBytes(file(), c.bytes);
+        ::testing::internal::CaptureStderr();
+        SaveStore* s = restart();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        ASSERT_EQ(s->records.size(), 21u);
+        if (c.data3Total == -2)
+            EXPECT_EQ(s->getInt64(3, k::kTotalGames), std::numeric_limits<std::int64_t>::max());
+        else
+            EXPECT_EQ(s->getInt64(3, k::kTotalGames), c.data3Total < 0 ? 0 : c.data3Total);
+        // Whatever was missing or damaged reads as a first start has it.
+        EXPECT_EQ(s->getInt(19, k::kBgmVolume), 5);
+        EXPECT_EQ(s->getInt(19, k::kSeVolume), 5);
+        EXPECT_TRUE(s->getBool(19, k::kBackKeyEnabled));
+        EXPECT_EQ(s->getString(0, k::kCurrentMode), k::kFreeModeNormal);
+        EXPECT_EQ(s->getInt(0, k::kUnlocked), 1);
+        EXPECT_EQ(s->getInt(19, k::kAllGames), c.data3Total == -1 ? 0 : 900);
+        auto aside = setAside();
+        ASSERT_EQ(aside.size(), c.setAside ? 1u : 0u);
+        if (c.setAside) {
+            EXPECT_EQ(readBytes(aside[0]), c.bytes) << "the old file is kept as it was";
+            EXPECT_EQ(root().size(), 21u) << "the repaired records replace it";
+        }
+    }
+}
 
-    SaveStore* s = SaveStore::getInstance();
-    ASSERT_EQ(s->records.size(), 4u);
-    EXPECT_EQ(s->getInt(3, k::kTotalGames), 13);
-    EXPECT_TRUE(s->records[2].empty());
-    EXPECT_EQ(readBytes(file()), before) << "a loadable file is not rewritten";
-    EXPECT_TRUE(setAside().empty());
-
-    // Settings live in record 19, which this file lacks: reading is harmless, writing grows.
-    EXPECT_EQ(s->getInt(19, k::kGameMode), 0);
-    EXPECT_EQ(s->records.size(), 4u);
-    s->setInt(19, k::kGameMode, 3);
-    EXPECT_EQ(s->records.size(), 20u);
-    ASSERT_TRUE(s->save());
-    EXPECT_EQ(restart()->getInt(19, k::kGameMode), 3);
+TEST_F(Store, FilesTooLargeForASaveAreSetAsideUnread) {
+    MK_SKIP_UNDER_NODE("captures stderr");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"bigger than a save", mk::plistToString({{"data_0", Value(ValueMap{{"解放", 1}})},
+                                                  {"pad", std::string(1100 * 1024, 'x')}})},
+        {"too many keys",
+         [] {
+             ValueMap many;
+             for (int i = 0; i < 5000; ++i) many["k" + std::to_string(i)] = i;
+             return mk::plistToString({{"data_0", Value(many)}});
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& p : setAside()) fs::remove(p);
+        writeBytes(file(), c.bytes);
+        ::testing::internal::CaptureStderr();
+        SaveStore* s = restart();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("it is not loaded"), std::string::npos) << said;
+        EXPECT_EQ(s->records.size(), 21u);
+        EXPECT_LT(fs::file_size(file()), 64u * 1024) << "the defaults replace it";
+        ASSERT_EQ(setAside().size(), 1u);
+    }
 }
 
 TEST_F(Store, OutOfRangeIndexesAreRepairedAtLoad) {
@@ -219,7 +308,7 @@ TEST_F(Store, OutOfRangeIndexesAreRepairedAtLoad) {
     }
 }
 
-TEST_F(Store, MissingKeysReadAsEmptyAndStayMissing) {
+TEST_F(Store, MissingKeysReadAsTheirDefaultsAndReadsInsertNothing) {
     SaveStore* s = SaveStore::getInstance();
     s->record(3).erase(k::kLongest);
     s->record(19).erase(k::kBackKeyEnabled);
@@ -227,16 +316,16 @@ TEST_F(Store, MissingKeysReadAsEmptyAndStayMissing) {
     ASSERT_TRUE(s->save());
     s = restart();
     EXPECT_EQ(s->getInt(3, k::kLongest), 0);
-    EXPECT_FALSE(s->getBool(19, k::kBackKeyEnabled));
-    EXPECT_EQ(s->getString(0, k::kCurrentMode), "");
+    EXPECT_TRUE(s->getBool(19, k::kBackKeyEnabled));
+    EXPECT_EQ(s->getString(0, k::kCurrentMode), k::kFreeModeNormal);
     EXPECT_EQ(s->getInt(25, k::kLongest), 0);
     EXPECT_EQ(s->getInt(-1, k::kLongest), 0);
+    EXPECT_EQ(s->getInt(3, "no such key"), 0);
     ASSERT_TRUE(s->save());
     ValueMap r = root();
-    EXPECT_EQ(r["data_3"].asValueMap().count(k::kLongest), 0u);
-    EXPECT_EQ(r["data_19"].asValueMap().count(k::kBackKeyEnabled), 0u);
-    EXPECT_EQ(r["data_0"].asValueMap().count(k::kCurrentMode), 0u);
     EXPECT_EQ(r.size(), 21u);
+    EXPECT_EQ(r["data_3"].asValueMap().count("no such key"), 0u);
+    EXPECT_TRUE(setAside().empty());
 }
 
 TEST_F(Store, LoginTimeHoldsSixtyFourBits) {
@@ -285,18 +374,25 @@ TEST_F(Store, AFailedAutosaveIsTriedAgainAfterAPause) {
 TEST_F(Store, KillingAWriterNeverLeavesAnUnreadableFile) {
     MK_SKIP_UNDER_NODE("forks a writer");
     SaveStore::getInstance();
-    for (int round = 0; round < 6; ++round) {
+    // Killed at random moments, mostly in the middle of a save. The long form: run this test
+    // alone with MK_KILL_ROUNDS=100000 (about ten minutes).
+    const char* asked = std::getenv("MK_KILL_ROUNDS");
+    const int rounds = asked ? std::max(1, std::atoi(asked)) : 200;
+    std::mt19937 moments(static_cast<unsigned>(::getpid()));
+    bool saved = false;
+    for (int round = 0; round < rounds; ++round) {
         pid_t child = ::fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
             SaveStore* s = SaveStore::getInstance();
-            for (int n = 0;; ++n) {
+            for (int n = 1;; ++n) {
                 s->setInt(19, k::kAllGames, n);
                 s->setString(0, k::kCurrentMode, std::string(static_cast<size_t>(n % 4000), 'x'));
                 s->save();
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * round));
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            round < 3 ? 20000 : std::uniform_int_distribution<int>(200, 6000)(moments)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -304,10 +400,55 @@ TEST_F(Store, KillingAWriterNeverLeavesAnUnreadableFile) {
         ValueMap r = root();
         ASSERT_EQ(r.size(), 21u) << "round " << round;
         for (int i = 0; i < 21; ++i) EXPECT_TRUE(r.count("data_" + std::to_string(i)));
+        saved = saved || mk::intAt(r["data_19"].asValueMap(), k::kAllGames) > 0;
     }
-    EXPECT_GT(restart()->getInt(19, k::kAllGames), 0) << "the child did save";
+    EXPECT_TRUE(saved) << "the children did save";
+    restart();
     // The killed writers' temporary files are gone once the store starts again.
     const std::filesystem::path save(SaveStore::filePath());
     for (const auto& e : std::filesystem::directory_iterator(save.parent_path()))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// A first start takes the system's language and motion preference, and writes them only where
+// they differ from what an older file means without them: a Japanese first start writes the
+// file it always wrote, and an older file loads in Japanese with the flashes as they were.
+TEST_F(Store, FirstStartTakesTheSystemsPreferencesOnce) {
+    struct Case {
+        std::vector<std::string> languages;
+        bool reducedMotion;
+        const char* language;  // "" for no key
+        bool flashKey;
+    };
+    const Case cases[] = {
+        {{}, false, "", false},
+        {{"ja_JP.UTF-8"}, false, "", false},
+        {{"en_US.UTF-8"}, false, "en", false},
+        {{"fr-FR", "en-GB"}, true, "en", true},
+    };
+    auto& system = mk::seams();
+    const auto keepLanguages = system.preferredLanguages;
+    const auto keepMotion = system.prefersReducedMotion;
+    for (const Case& c : cases) {
+        fs::remove(file());
+        system.preferredLanguages = [&] { return c.languages; };
+        system.prefersReducedMotion = [&] { return c.reducedMotion; };
+        restart();
+        ValueMap settings = root()["data_19"].asValueMap();
+        EXPECT_EQ(settings.count(k::kLanguage), *c.language ? 1u : 0u);
+        if (*c.language) {
+            EXPECT_EQ(settings[k::kLanguage], Value(c.language));
+        }
+        EXPECT_EQ(settings.count(k::kReduceFlashes), c.flashKey ? 1u : 0u);
+        EXPECT_EQ(SaveStore::getInstance()->getBool(k::kSettingsRecord, k::kReduceFlashes),
+                  c.reducedMotion);
+        // Later starts keep what was saved, whatever the system says then.
+        system.preferredLanguages = [] { return std::vector<std::string>{"en"}; };
+        system.prefersReducedMotion = [] { return true; };
+        EXPECT_EQ(restart()->getString(k::kSettingsRecord, k::kLanguage), c.language);
+        EXPECT_EQ(SaveStore::getInstance()->getBool(k::kSettingsRecord, k::kReduceFlashes),
+                  c.reducedMotion);
+    }
+    system.preferredLanguages = keepLanguages;
+    system.prefersReducedMotion = keepMotion;
 }

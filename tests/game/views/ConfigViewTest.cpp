@@ -3,6 +3,8 @@
 
 #include "SettingsFixture.h"
 #include "engine/io/TextureCache.h"
+#include "game/screen/GameLanguage.h"
+#include "game/text/Text.h"
 
 using mk::Vec2;
 
@@ -294,3 +296,33 @@ TEST_F(SettingsTest, OnAWideScreenThePipsStayOverTheCentredPanel) {
 }
 
 }  // namespace
+
+// The language button names the language shown; pressing it turns to the next one, saves it,
+// and the sheet's own pictures speak it at once. The fewer-flashes switch is a plain setting.
+TEST_F(SettingsTest, TheLanguageAndFewerFlashesAreChosenAndSaved) {
+    ASSERT_NE(open(), nullptr);
+    auto* panel = dynamic_cast<mk::Sprite*>(harness->find("PANEL_CONFIG2"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(button("Btn_Language")->getTitleText(), "日本語");
+    EXPECT_EQ(panel->getTexture()->path().find("/lang/"), std::string::npos);
+    EXPECT_FALSE(view->languageChanged());
+
+    tap(button("Btn_Language"));
+    EXPECT_EQ(store->getString(savekey::kSettingsRecord, savekey::kLanguage), "en");
+    EXPECT_EQ(text::current(), "en");
+    EXPECT_EQ(button("Btn_Language")->getTitleText(), "English");
+    EXPECT_NE(panel->getTexture()->path().find("/lang/en/"), std::string::npos);
+    EXPECT_TRUE(view->languageChanged());
+
+    tap(button("Btn_Language"));  // round to the first again
+    EXPECT_EQ(store->getString(savekey::kSettingsRecord, savekey::kLanguage), "ja");
+    EXPECT_EQ(panel->getTexture()->path().find("/lang/"), std::string::npos);
+
+    EXPECT_EQ(imageOf(button("Btn_Flash")), "Btn_Flash_OFF.png");
+    tap(button("Btn_Flash"));
+    EXPECT_TRUE(store->getBool(savekey::kSettingsRecord, savekey::kReduceFlashes));
+    EXPECT_EQ(imageOf(button("Btn_Flash")), "Btn_Flash_ON.png");
+    tap(button("Btn_Flash"));
+    EXPECT_FALSE(store->getBool(savekey::kSettingsRecord, savekey::kReduceFlashes));
+    gamelanguage::use(text::kDefaultLanguage);
+}
