@@ -3,13 +3,21 @@
 // headless, WebGL on SwiftShader: a CPU, so real phones with a GPU draw faster). Built first
 // with ./web.sh build.
 //
-//   node bench/web_load.mjs [PAGE_DIR] [RUNS]
+//   node bench/web_load.mjs [PAGE_DIR] [RUNS] [--no-network] [--no-screens] [--throttle N,...]
+//                           [--awake]
 //
-// For each network profile (chromium's emulation; the server compresses as a web host does):
+// Network (for each profile, chromium's emulation; the server compresses as a web host does):
 // the bytes on the wire and unpacked before the first frame, the time to the first frame and to
-// the usable title (its scene running, the login bonus in reach). Then, on localhost, the frame
-// times of the title's animations, and the share of the main thread that an untouched game
-// screen takes (a still screen should take next to nothing).
+// the usable title (its scene running, the login bonus in reach).
+//
+// Screens (on localhost, a phone of 390 x 844 at device pixel ratio 3, for each CPU throttle
+// rate, 1 and 4 by default): the title's frames against the display's (the page's animation
+// frames), the untouched game screen's cost (the main thread's busy share, the CPU of the page's
+// renderer and of the GPU process, which draws WebGL here, and the draw calls: a still screen
+// should draw nothing and take next to nothing), then lever play (the lever held) and a freeze
+// (the save is edited to the 1/2 mode, as the browser test does): the time between frames the player waits
+// for (sleeps of the still screen left out) and the program's own work per frame, median and p95.
+// --awake runs the loop every frame, as before a still screen slept, for a side-by-side figure.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -17,14 +25,22 @@ import { fileURLToPath } from "node:url";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const { launch, serve } = await import(path.join(root, "tests/web/chromium.mjs"));
-const pageDir = process.argv[2] || path.join(root, "build/web/wasm/page");
-const runs = Number(process.argv[3] || 3);
+const args = process.argv.slice(2);
+const flag = (name) => args.includes(name);
+const option = (name, fallback) => {
+  const at = args.indexOf(name);
+  return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
+};
+const positional = args.filter((a, i) => !a.startsWith("--") && !(i > 0 && args[i - 1] === "--throttle"));
+const pageDir = positional[0] || path.join(root, "build/web/wasm/page");
+const runs = Number(positional[1] || 3);
+const throttles = option("--throttle", "1,4").split(",").map(Number);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const MB = 1048576;
 
 function stats(values) {
   const v = [...values].sort((a, b) => a - b);
-  const at = (q) => v[Math.min(v.length - 1, Math.floor(q * v.length))];
+  const at = (q) => v.length ? v[Math.min(v.length - 1, Math.floor(q * v.length))] : NaN;
   return { median: at(0.5), p95: at(0.95), n: v.length };
 }
 
@@ -39,16 +55,17 @@ const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "mk-bench-"));
 const browser = await launch(userDataDir);
 
 // Where the first node of that name or class is; null when there is none.
-const finds = (page, name) => page.evaluate((name) => {
-  if (!window.Module || !Module._mk_web_find) return false;
+const find = (page, name) => page.evaluate((name) => {
+  if (!window.Module || !Module._mk_web_find) return null;
   const at = Module._malloc(8 + name.length * 3 + 1);
   stringToUTF8(name, at + 8, name.length * 3 + 1);
   const found = Module._mk_web_find(at + 8, at, at + 4);
+  const p = found ? [HEAPF32[at >> 2], HEAPF32[(at >> 2) + 1]] : null;
   Module._free(at);
-  return !!found;
+  return p;
 }, name);
 
-try {
+async function network() {
   for (const [name, conditions] of profiles) {
     const rows = [];
     for (let i = 0; i < runs; i++) {
@@ -72,7 +89,7 @@ try {
       const before = [...done];
       const wire = before.reduce((n, d) => n + d[1], 0), unpacked = before.reduce((n, d) => n + d[2], 0);
       for (;;) {
-        if (await finds(page, "TitleScene") && !(await page.evaluate(() => document.querySelector("#loading:not([hidden])")))) break;
+        if (await find(page, "TitleScene") && !(await page.evaluate(() => document.querySelector("#loading:not([hidden])")))) break;
         if (Date.now() - start > 180000) throw new Error(name + ": no title in 180 s");
         await sleep(50);
       }
@@ -85,45 +102,182 @@ try {
                 name, (m("wire") / MB).toFixed(2), (m("unpacked") / MB).toFixed(2),
                 (m("firstFrame") / 1000).toFixed(1), (m("title") / 1000).toFixed(1), runs);
   }
+}
 
-  // Localhost: the title's frames, then the untouched game screen.
+// Before the page starts: WebGL's draw calls are counted, and a save the game has written is
+// edited as the bench asked (sessionStorage "mk-bench-edit"): "lever" sets the lever to play
+// while held, "half" opens and chooses the 1/2 mode, where a freeze comes within a few pulls.
+function beforeStart() {
+  window.mkDraws = 0;
+  for (const proto of [window.WebGLRenderingContext, window.WebGL2RenderingContext].filter(Boolean).map((c) => c.prototype))
+    for (const name of ["drawArrays", "drawElements"]) {
+      const draw = proto[name];
+      proto[name] = function (...a) { window.mkDraws++; return draw.apply(this, a); };
+    }
+  window.mkBeforeStart = (FS, dir) => {
+    const file = dir + "/Data_Mode.plist";
+    let xml;
+    try {
+      xml = FS.readFile(file, { encoding: "utf8" });
+    } catch {
+      return;
+    }
+    const setInt = (record, key, value) => {
+      const at = xml.indexOf("<key>data_" + record + "</key>");
+      const end = xml.indexOf("</dict>", at);
+      const body = xml.slice(at, end).replace(
+        new RegExp("(<key>" + key + "</key>\\s*<integer>)-?\\d+(</integer>)"), "$1" + value + "$2");
+      xml = xml.slice(0, at) + body + xml.slice(end);
+    };
+    const edit = sessionStorage.getItem("mk-bench-edit");
+    if (edit === "lever") {
+      setInt(19, "現在のレバー設定", 4);
+    } else if (edit === "half") {
+      setInt(1, "解放", 1);
+      setInt(19, "ゲームモード", 1);
+    }
+    FS.writeFile(file, xml);
+  };
+}
+
+// The frames since the last call: the gaps the player waited for (not those the loop slept
+// through, nor the one after a sleep) and the program's own work per frame.
+async function takeFrames(page) {
+  const frames = await page.evaluate(() => mkPage.frames.splice(0));
+  return { gaps: frames.filter((f) => !f[2]).slice(1).map((f) => f[1]), work: frames.map((f) => f[0]) };
+}
+
+const ms = (s) => s.median.toFixed(1) + " ms median, " + s.p95.toFixed(1) + " ms p95";
+
+async function screens(throttle) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(phone);
-  await page.goto(url, { waitUntil: "domcontentloaded" });
-  await page.waitForFunction(() => window.mkPage && mkPage.firstFrameAt > 0, { timeout: 60000 });
+  await page.evaluateOnNewDocument(beforeStart);
+  const client = await page.createCDPSession();
+  await client.send("Performance.enable");
+  const started = async () => page.waitForFunction(() => window.mkPage && mkPage.firstFrameAt > 0, { timeout: 120000 });
+  await page.goto(url + "?trace" + (flag("--awake") ? "&awake" : ""), { waitUntil: "domcontentloaded" });
+  await started();
+  await client.send("Emulation.setCPUThrottlingRate", { rate: throttle });
+  const label = "CPU throttled " + throttle + "x" + (flag("--awake") ? ", awake" : "");
+  // Hidden, the game saves at once; the reload edits that save.
+  const hidden = (on) => page.evaluate((on) => {
+    if (on) {
+      Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+      Object.defineProperty(document, "hidden", { value: true, configurable: true });
+    } else {
+      delete document.visibilityState;
+      delete document.hidden;
+    }
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, on);
+  const reloadEdited = async (edit) => {
+    const syncs = await page.evaluate(() => mkPage.syncs);
+    await hidden(true);
+    await page.waitForFunction((n) => mkPage.syncs > n, { timeout: 20000 }, syncs);
+    await hidden(false);
+    await page.evaluate((edit) => sessionStorage.setItem("mk-bench-edit", edit), edit);
+    await page.reload({ waitUntil: "domcontentloaded" });
+    await started();
+    await sleep(6000);
+  };
+
   await sleep(6000);
-  await page.evaluate(() => { mkPage.frames.length = 0; });
-  await sleep(5000);
-  const frames = await page.evaluate(() => mkPage.frames);
-  const interval = stats(frames.slice(1).map((f) => f[1]));
-  const spent = stats(frames.map((f) => f[0]));
-  console.log("title (animated): frame interval %s ms median, %s ms p95; the program's own work %s ms median per frame",
-              interval.median.toFixed(1), interval.p95.toFixed(1), spent.median.toFixed(2));
-  const tap = async (x, y) => {
+  await takeFrames(page);
+  const ticks = await page.evaluate(async () => {
+    let n = 0, on = true;
+    const tick = () => { n++; if (on) requestAnimationFrame(tick); };
+    requestAnimationFrame(tick);
+    await new Promise((r) => setTimeout(r, 5000));
+    on = false;
+    return n;
+  });
+  const title = await takeFrames(page);
+  console.log("%s, title (animated): %d frames for the display's %d; between frames %s; the program's work %s",
+              label, title.work.length, ticks, ms(stats(title.gaps)), ms(stats(title.work)));
+
+  const tap = async (x, y, holdMs = 60) => {
     const [cx, cy] = await page.evaluate((x, y) => {
       const c = Module.canvas, w = c.clientWidth, h = c.clientHeight;
       const x0 = Module._mk_web_point_x(0, 0), y0 = Module._mk_web_point_y(0, 0);
       const x1 = Module._mk_web_point_x(w, h), y1 = Module._mk_web_point_y(w, h);
       return [(x - x0) / (x1 - x0) * w, (y - y0) / (y1 - y0) * h];
     }, x, y);
-    await page.touchscreen.tap(cx, cy);
+    await page.touchscreen.touchStart(cx, cy);
+    await sleep(holdMs);
+    await page.touchscreen.touchEnd();
   };
-  await tap(288, 433);  // the login bonus
-  await sleep(1600);
-  await tap(288, 440);  // start
-  await sleep(4000);    // the game screen settles
-  const client = await page.createCDPSession();
-  await client.send("Performance.enable");
+  // The title's start, after the login bonus when it is offered.
+  const start = async () => {
+    if (await find(page, "LoginBonusView")) {
+      await tap(288, 433);
+      await sleep(1600 * throttle);
+    }
+    await tap(288, 440);
+    await sleep(4000 * throttle);  // the game screen settles
+  };
+  await reloadEdited("lever");
+  await start();
+
+  // The untouched game screen.
+  const browserClient = await browser.target().createCDPSession();
+  const cpu = async () => {
+    const { processInfo } = await browserClient.send("SystemInfo.getProcessInfo");
+    const of = (type) => processInfo.filter((p) => p.type === type).reduce((n, p) => n + p.cpuTime, 0);
+    return { renderer: of("renderer"), gpu: of("GPU") || of("gpu") };
+  };
   const metric = async () => Object.fromEntries((await client.send("Performance.getMetrics")).metrics.map((x) => [x.name, x.value]));
-  const a = await metric();
-  const sleepsBefore = await page.evaluate(() => mkPage.sleeps);
+  const count = () => page.evaluate(() => [mkPage.sleeps, window.mkDraws]);
+  const [a, ca, na] = [await metric(), await cpu(), await count()];
+  const t0 = Date.now();
   await sleep(10000);
-  const b = await metric();
+  const [b, cb, nb] = [await metric(), await cpu(), await count()];
+  const seconds = (Date.now() - t0) / 1000;
   const busy = (b.TaskDuration - a.TaskDuration) / (b.Timestamp - a.Timestamp) * 100;
-  const sleeps = await page.evaluate(() => mkPage.sleeps) - sleepsBefore;
-  console.log("untouched game screen: the main thread busy %s%% of the time (%d sleeps in 10 s)", busy.toFixed(2), sleeps);
+  console.log("%s, untouched game screen: the main thread busy %s%%, the renderer process %s%% of a core, the GPU process %s%%; %d draw calls, %d sleeps in %s s",
+              label, busy.toFixed(2), ((cb.renderer - ca.renderer) / seconds * 100).toFixed(2),
+              ((cb.gpu - ca.gpu) / seconds * 100).toFixed(2), nb[1] - na[1], nb[0] - na[0], seconds.toFixed(1));
+
+  // Lever play in the first mode: the lever held plays on until it is let go (a freeze is rare
+  // there).
+  const lever = { gaps: [], work: [] };
+  const trace = () => page.evaluate(() => mkPage.trace.some((l) => /"kind":"vibrate"/.test(l)));
+  for (let i = 0; i < 4; i++) {
+    await sleep(500);
+    await takeFrames(page);
+    await tap(288, 104, 2000);
+    const f = await takeFrames(page);
+    lever.gaps.push(...f.gaps);
+    lever.work.push(...f.work);
+  }
+  console.log("%s, lever play: between frames %s; the program's work %s (%d frames)",
+              label, ms(stats(lever.gaps)), ms(stats(lever.work)), lever.work.length);
+
+  await reloadEdited("half");
+  await start();
+  let freeze = false;
+  for (let i = 0; i < 40 && !freeze; i++) {
+    await tap(288, 104, 300);  // a pull lasts over a few frames
+    await sleep(300);
+    freeze = await trace();
+  }
+  if (!freeze) {
+    console.log("%s, freeze: none in forty pulls", label);
+  } else {
+    await takeFrames(page);
+    await sleep(4000);
+    const f = await takeFrames(page);
+    console.log("%s, freeze: between frames %s; the program's work %s (%d frames)",
+                label, ms(stats(f.gaps)), ms(stats(f.work)), f.work.length);
+  }
+  await client.send("Emulation.setCPUThrottlingRate", { rate: 1 });
   await context.close();
+}
+
+try {
+  if (!flag("--no-network")) await network();
+  if (!flag("--no-screens")) for (const rate of throttles) await screens(rate);
 } finally {
   await browser.close();
   server.kill();

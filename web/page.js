@@ -11,7 +11,7 @@
     // Read by the browser test and the benchmark.
     started: performance.now(),
     firstFrameAt: 0,
-    frames: [],        // [ms spent in the frame, ms since the previous frame] of recent frames
+    frames: [],        // [ms spent in the frame, ms since the previous frame, slept] of recent frames
     syncs: 0,          // save-folder writes that reached the browser's storage
     storageOk: true,
     backgrounds: 0,
@@ -357,9 +357,12 @@
           $("voice").textContent = voiceQueue.join(" ");
           voiceQueue.length = 0;
         }
-        page.frames.push([spentMs, now - (page.lastFrame || now)]);
+        // The third number is 1 when the loop slept since the frame before: that gap is no
+        // frame the player waited for.
+        page.frames.push([spentMs, now - (page.lastFrame || now), page.sleeps !== page.sleepsAtFrame ? 1 : 0]);
         if (page.frames.length > 600) page.frames.shift();
         page.lastFrame = now;
+        page.sleepsAtFrame = page.sleeps;
       },
       mkSynced(ok, why) {
         if (ok) {
@@ -376,7 +379,8 @@
       },
       mkTrace: params.has("trace") ? (line) => page.trace.push(line) : null,
       mkShare: share,
-      mkSleep: sleep,
+      // ?awake keeps the loop running every frame, as before the still screen slept (for the benchmark).
+      mkSleep: params.has("awake") ? null : sleep,
       mkKeepScreenOn: keepScreenOn,
       mkBeforeStart: window.mkBeforeStart || null,
       // ?storage=none plays as a browser without IndexedDB does: nothing is kept.

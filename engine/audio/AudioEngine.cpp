@@ -36,6 +36,7 @@ struct EngineState {
     // Filled from any thread by postFinished, drained by update on the main thread.
     std::mutex finishedMutex;
     std::vector<int> finished;
+    std::function<void()> wake;
 };
 
 // Never destroyed: a backend thread may still post while static destructors run.
@@ -223,6 +224,11 @@ void AudioEngine::end() {
 }
 
 bool AudioEngine::needsFrames() {
+    {
+        std::lock_guard lock(state().finishedMutex);
+        if (!state().finished.empty())
+            return true;
+    }
     for (const auto& [h, fn] : state().listeners) {
         (void)fn;
         auto busy = state().listenerBusy.find(h);
@@ -285,8 +291,20 @@ void AudioEngine::setBackendFactory(BackendFactory factory) {
 
 void AudioEngine::postFinished(int id) {
     EngineState& s = state();
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(s.finishedMutex);
+        s.finished.push_back(id);
+        wake = s.wake;
+    }
+    if (wake)
+        wake();
+}
+
+void AudioEngine::setWakeHandler(std::function<void()> wake) {
+    EngineState& s = state();
     std::lock_guard lock(s.finishedMutex);
-    s.finished.push_back(id);
+    s.wake = std::move(wake);
 }
 
 }  // namespace mk

@@ -66,7 +66,8 @@ public:
     // callbacks collected since the last step, then runs the frame listeners. The Director's
     // frame step calls this once per frame (in a window and under the harness alike).
     static void update(double dt);
-    // True while something follows the sound frame by frame (a fade, a listener).
+    // True while something follows the sound frame by frame (a fade, a listener) or a sound's
+    // end waits to be delivered.
     static bool needsFrames();
 
     // Per-frame listeners run at the end of update() (e.g. a fading music volume). Returns a
@@ -84,6 +85,9 @@ public:
 
     // Thread-safe: a backend reports that the sound with this id reached its end.
     static void postFinished(int id);
+    // Called from postFinished (on the backend's thread), so that a runner sleeping through a
+    // still screen gets up to deliver the end. Empty by default.
+    static void setWakeHandler(std::function<void()> wake);
 };
 
 // What a backend does for the engine. The engine owns the ids, states, volumes and callbacks;

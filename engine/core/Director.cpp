@@ -210,8 +210,19 @@ void Director::applyPendingScene() {
 }
 
 void Director::performFunctionInMainThread(std::function<void()> fn) {
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        queue_.push_back(std::move(fn));
+        wake = wake_;
+    }
+    if (wake)
+        wake();
+}
+
+void Director::setWakeHandler(std::function<void()> wake) {
     std::lock_guard<std::mutex> lock(queueMutex_);
-    queue_.push_back(std::move(fn));
+    wake_ = std::move(wake);
 }
 
 void Director::mainLoop(float dt) {

@@ -93,6 +93,9 @@ public:
 
     // Thread-safe; runs at the start of the next frame on the main thread.
     void performFunctionInMainThread(std::function<void()> fn);
+    // Called (on the caller's thread) whenever a function is queued, so that a runner sleeping
+    // through a still screen gets up to run it. Empty by default.
+    void setWakeHandler(std::function<void()> wake);
 
     // --- services ------------------------------------------------------------------------------
     Scheduler* getScheduler() const { return scheduler_; }
@@ -162,6 +165,7 @@ private:
     float delta_ = 0;
     mutable std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;
+    std::function<void()> wake_;
     struct KeyBinding {
         Node* node = nullptr;
         bool held = false;

@@ -218,20 +218,15 @@ double Scheduler::secondsUntilDue() const {
             soonest = std::min(soonest, std::max(0.0, left));
         }
     }
-    if (timeScale_ <= 0)
-        return std::numeric_limits<double>::infinity();
-    return soonest / timeScale_;
+    return soonest;
 }
 
 void Scheduler::setWakeHint(const std::string& key, const Node* target,
                             std::function<double()> hint) {
-    for (Entry* e : entries_) {
-        if (e->target != target)
-            continue;
+    if (Entry* e = entries_.find(target))
         for (Timer* t : e->timers)
             if (!t->cancelled && t->key == key)
                 t->wakeHint = hint;
-    }
 }
 
 }  // namespace mk

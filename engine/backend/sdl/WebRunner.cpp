@@ -87,10 +87,14 @@ Node* findNamed(Node* node, const char* name) {
 }
 
 // A still screen sleeps between frames: no animation frame is asked for until input comes (the
-// page wakes the loop on any event) or the next timer is due. Sounds that end are seen at the
-// latest after kLongestSleep; shorter waits than kShortestSleep are not worth stopping for.
+// page wakes the loop on any event), a sound ends, a call is queued or the next timer is due.
+// Shorter waits than kShortestSleep are not worth stopping for; kLongestSleep bounds the cost of
+// anything that changes the screen without saying so.
 constexpr double kShortestSleep = 0.05;
-constexpr double kLongestSleep = 0.2;
+constexpr double kLongestSleep = 1.0;
+// A tab left in the background gets no frames; coming back must not fast-forward the game by
+// more than this (or by the sleep the loop chose, which nothing happens in by construction).
+constexpr double kLongestStep = 0.25;
 
 void frameCallback(void* arg) {
     auto* runner = static_cast<WebRunner*>(arg);
@@ -113,6 +117,8 @@ WebRunner::WebRunner(std::function<std::unique_ptr<Application>()> makeApplicati
 WebRunner::~WebRunner() {
     if (current == this)
         current = nullptr;
+    Director::getInstance()->setWakeHandler({});
+    AudioEngine::setWakeHandler({});
     if (traceSink_ >= 0)
         removeTraceSink(traceSink_);
     input_.reset();
@@ -221,6 +227,10 @@ bool WebRunner::start() {
     input_.emplace(window_, std::move(handlers));
     last_ = emscripten_get_now();
     current = this;
+    // Whatever arrives between frames ends a sleep: the page has no other threads, so these run
+    // on the main thread (in the audio callback, a page callback).
+    Director::getInstance()->setWakeHandler([this] { wake(); });
+    AudioEngine::setWakeHandler([this] { wake(); });
     return true;
 }
 
@@ -230,8 +240,8 @@ bool WebRunner::frame() {
         return false;
     input_->pollEvents();
     const double now = emscripten_get_now();
-    // A tab left in the background gets no frames; coming back must not fast-forward the game.
-    const double dt = std::min(0.25, (now - last_) / 1000.0);
+    const double dt = std::min(longestStep_, (now - last_) / 1000.0);
+    longestStep_ = kLongestStep;
     last_ = now;
     if (seed_)
         advanceSeededClock(dt);
@@ -259,6 +269,8 @@ void WebRunner::sleepIfStill() {
     if (!page)
         return;
     asleep_ = true;
+    // The frame that ends the sleep carries the time slept, so a due timer fires in it.
+    longestStep_ = std::max(kLongestStep, ms / 1000.0 + kLongestStep);
     emscripten_pause_main_loop();
     EM_ASM({ Module["mkSleep"]($0); }, ms);
 }

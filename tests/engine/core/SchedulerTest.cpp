@@ -169,6 +169,24 @@ TEST_F(SchedulerTest, AStillSceneTellsHowLongNothingChanges) {
     EXPECT_EQ(d->secondsUntilWork(), never);
     AudioEngine::removeFrameListener(listener);
 
+    // What arrives between frames (a sound's end, a queued call) wakes a sleeping runner, and
+    // the frame it asks for is not skipped.
+    int wakes = 0;
+    AudioEngine::setWakeHandler([&wakes] { ++wakes; });
+    d->setWakeHandler([&wakes] { ++wakes; });
+    AudioEngine::postFinished(12345);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(d->secondsUntilWork(), 0);
+    h.advance(Harness::kFrameSeconds);
+    EXPECT_EQ(d->secondsUntilWork(), never);
+    d->performFunctionInMainThread([] {});
+    EXPECT_EQ(wakes, 2);
+    EXPECT_EQ(d->secondsUntilWork(), 0);
+    h.advance(Harness::kFrameSeconds);
+    EXPECT_EQ(d->secondsUntilWork(), never);
+    AudioEngine::setWakeHandler({});
+    d->setWakeHandler({});
+
     // A paused node's timers wait; a stopped animation waits for input alone.
     node->scheduleOnce([](float) {}, 1.0f, "paused");
     node->pause();
