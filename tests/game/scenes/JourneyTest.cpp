@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/io/FileUtils.h"
+#include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 #include "tests/support/ReadFile.h"
@@ -28,7 +29,7 @@ TEST(Journey, SplashTitleBonusPlayFreezeResultAndBackToTheTitle) {
     SaveStore::resetForTests();
     SaveStore* store = SaveStore::getInstance();
     store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 1);
-    store->setInt(1, savekey::kUnlocked, 1);
+    store->setInt(catalog::recordIndex(1), savekey::kUnlocked, 1);
     ASSERT_TRUE(store->save());
     SaveStore::resetForTests();
 
@@ -67,11 +68,11 @@ TEST(Journey, SplashTitleBonusPlayFreezeResultAndBackToTheTitle) {
     SaveStore::resetForTests();
     store = SaveStore::getInstance();
     EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), 2000);
-    EXPECT_GE(store->getInt(1, savekey::kFreezeCount), 1);
+    EXPECT_GE(store->getInt(catalog::recordIndex(1), savekey::kFreezeCount), 1);
     // The result was shared: the post went out, came back as done, and earned its item.
     EXPECT_EQ(count(trace, "\"kind\":\"share.post\""), 1);
     EXPECT_EQ(count(trace, "\"kind\":\"share.result\""), 1);
-    EXPECT_NE(store->getInt(20, "「オートレバー5」"), 0);
+    EXPECT_NE(store->getInt(savekey::kItemsRecord, savekey::kItemLever5), 0);
     SaveStore::resetForTests();
     fs::remove_all(dir);
 }
