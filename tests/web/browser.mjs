@@ -519,6 +519,63 @@ async function offlineStart(browser, pageDir) {
   }
 }
 
+// A second build on the server: the game, playing on the kept one, says a new version is ready
+// and goes on; the next start runs the new build, from a cache that holds it alone.
+async function offlineUpdate(browser, pageDir) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "mk-update-"));
+  fs.cpSync(pageDir, dir, { recursive: true });
+  const { server, url } = await serve(dir);
+  const context = await browser.createBrowserContext();
+  try {
+    const game = await Game.open(context, url, "update", phone);
+    await game.page.waitForFunction(() => mkPage.offlineReady, { timeout: 60000 });
+    await game.reload();
+    const version = () => game.page.evaluate(() => new Promise((resolve) => {
+      navigator.serviceWorker.addEventListener("message", (e) => resolve(e.data.version), { once: true });
+      navigator.serviceWorker.controller.postMessage("version");
+    }));
+    const first = await version();
+    await sleep(5500);
+    await game.tap(288, 433);  // the login bonus
+    await sleep(1600);
+    await game.tap(288, 440);  // start: the player is in the middle of a game
+    await sleep(1500);
+    if (!(await game.find("GameScene"))) throw new Error("update: the game did not start");
+
+    // The next build: another page and a worker that names it.
+    const index = path.join(dir, "index.html"), worker = path.join(dir, "sw.js");
+    fs.appendFileSync(index, "<!-- the next build -->\n");
+    const size = fs.statSync(index).size;
+    fs.writeFileSync(worker, fs.readFileSync(worker, "utf8")
+      .replace(/const VERSION = "[^"]*"/, 'const VERSION = "next-build"')
+      .replace(/\["index\.html", \d+\]/, '["index.html", ' + size + "]"));
+    await game.page.evaluate(() => { window.mkSamePage = true; return navigator.serviceWorker.ready.then((r) => r.update()); });
+    await game.page.waitForFunction(() => mkPage.updateReady, { timeout: 60000 });
+    const told = await game.page.$eval("#note", (n) => n.hidden ? "" : n.textContent);
+    if (!/new version|新しいバージョン/i.test(told)) throw new Error("update: the note says " + JSON.stringify(told));
+    // Never mid-play: the same page, still on the game screen of the kept build.
+    await sleep(1000);
+    if (!(await game.page.evaluate(() => window.mkSamePage)) || !(await game.find("GameScene")) ||
+        await version() !== first)
+      throw new Error("update: the new build took over in the middle of play");
+
+    // The next start takes it (the page reloads itself once to hand over).
+    await game.page.reload({ waitUntil: "load" });
+    await game.page.waitForFunction(() => window.mkPage && mkPage.firstFrameAt > 0 &&
+                                    navigator.serviceWorker.controller, { timeout: 60000 });
+    const now = await version();
+    const marked = await game.page.evaluate(() => fetch("index.html").then((r) => r.text()).then((t) => t.includes("the next build")));
+    const kept = await game.page.evaluate(() => caches.keys());
+    if (now !== "next-build" || !marked || kept.length !== 1 || !kept[0].endsWith("next-build"))
+      throw new Error("update: after the next start the worker is " + now + ", the page new " + marked + ", caches " + kept.join(", "));
+    await game.check();
+  } finally {
+    await context.close();
+    server.kill();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 // A phone's services: the share sheet with the screenshot (and the composer where files cannot
 // be shared), the screen kept on while the lever runs, the page in the game's language, and a
 // review asked for on the game's page.
@@ -651,6 +708,7 @@ const tests = [
   ["reloads, also after EXIT, keep the login bonus and offer it once", reloadsKeepProgress],
   ["without IndexedDB the page says so and the game plays on", noIndexedDb],
   ["the page starts offline and is installable", offlineStart, "dir"],
+  ["a new build is announced during play and runs from the next start, its cache alone", offlineUpdate, "dir"],
   ["the share sheet, the composer fallback, the wake lock, the language and the review link", phoneServices],
   ["a first start takes the browser's language and motion setting", browserPreferences],
 ];

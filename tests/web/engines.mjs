@@ -175,15 +175,30 @@ class Game {
     await this.tab.click(cx, cy, ms);
   }
 
-  // Waits for a node of that name or class rather than for a fixed time, which a loaded
-  // machine can outlast.
-  async waitFor(name, seconds) {
+  // Waits until a node of that name or class is there and nothing in it moves any more: its
+  // entrance has ended, so its buttons take a tap. The node is there from the start of its
+  // entrance, so waiting for the node alone taps too early on a loaded machine.
+  settled(name, seconds) {
+    return this.until((name) => {
+      if (!window.Module || !Module._mk_web_settled) return false;
+      const at = Module._malloc(name.length * 3 + 1);
+      stringToUTF8(name, at, name.length * 3 + 1);
+      const settled = Module._mk_web_settled(at);
+      Module._free(at);
+      return settled === 1;
+    }, seconds, name + " at rest", name);
+  }
+
+  // Taps the point until the node `until` is there (a tap a loaded machine drops is repeated).
+  async tapUntil(x, y, name, seconds) {
     const deadline = Date.now() + seconds * 1000;
-    for (;;) {
-      const at = await this.find(name);
-      if (at) return at;
-      if (Date.now() > deadline) throw new Error(this.name + ": no " + name + " within " + seconds + " s");
-      await sleep(200);
+    while (!(await this.find(name))) {
+      if (Date.now() > deadline) {
+        await this.shot("no-" + name);
+        throw new Error(this.name + ": no " + name + " after tapping " + x + "," + y + " for " + seconds + " s");
+      }
+      await this.tap(x, y);
+      await sleep(1000);
     }
   }
 
@@ -249,8 +264,7 @@ async function withGame(engine, name, query, body) {
 const tests = [
   ["the journey by pointer, sound after the first gesture, the save across a reload", (engine) =>
     withGame(engine, "journey", "?seed=7&trace", async (game) => {
-      await sleep(5500);
-      if (!(await game.find("LoginBonusView"))) throw new Error(game.name + ": no login bonus");
+      await game.settled("LoginBonusView", 30);
       await game.tap(288, 433);  // the bonus, and the first gesture
       // Sound starts in the first gesture. Headless Firefox has no sound output here, so its
       // context never runs: there the gesture must have reached the page and asked for sound.
@@ -260,12 +274,16 @@ const tests = [
         if (silent) return mkPage.soundAsked > 0 && navigator.userActivation.hasBeenActive;
         return context.state === "running";
       }, 5, "sound after the first gesture", engine.silent);
-      await sleep(1600);
+      await game.until(() => {
+        const at = Module._malloc(64);
+        stringToUTF8("LoginBonusView", at + 8, 56);
+        const found = Module._mk_web_find(at + 8, at, at + 4);
+        Module._free(at);
+        return !found;
+      }, 10, "end of the login bonus");
       await game.shot("title");
-      await game.tap(288, 440);  // start
-      await sleep(1500);
+      await game.tapUntil(288, 440, "LeverArea", 30);  // start
       const lever = await game.find("LeverArea");
-      if (!lever) throw new Error(game.name + ": the start button led nowhere");
       for (let i = 0; i < 4; i++) {
         await game.tap(lever[0], lever[1], 300);  // held over a few frames
         await sleep(400);
@@ -307,18 +325,13 @@ const tests = [
       // In the page's language, which follows the browser's (Japanese where it has neither).
       await game.until(() => /cannot be stored|保存できません/.test(document.getElementById("note").textContent),
                        10, "note about storage");
-      await game.waitFor("LoginBonusView", 30);
-      await sleep(1500);  // its entrance
-      // Taps again while the bonus or the title is still there: a loaded machine may drop one.
+      await game.settled("LoginBonusView", 30);
+      // Taps again while the bonus is still there: a loaded machine may drop one.
       for (let i = 0; i < 20 && (await game.find("LoginBonusView")); i++) {
         await game.tap(288, 433);
         await sleep(1000);
       }
-      for (let i = 0; i < 20 && !(await game.find("GameScene")); i++) {
-        await game.tap(288, 440);
-        await sleep(1000);
-      }
-      if (!(await game.find("GameScene"))) throw new Error(game.name + ": the game did not play on");
+      await game.tapUntil(288, 440, "GameScene", 30);
     })],
 ];
 

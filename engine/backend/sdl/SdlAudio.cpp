@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/backend/sdl/SdlThread.h"
 #include "engine/base/AppSetup.h"
@@ -29,6 +33,24 @@ constexpr int kMaxChannels = 256;
 // (the channel-done hook, the per-frame sweep or a stop) owns it, so each end is reported once.
 // SDL_mixer's hook carries no user pointer, hence one table for the one open device.
 std::array<std::atomic<int>, kMaxChannels> g_channelIds;
+
+// The open device's backend, for restSilentAudio; null while none is open.
+class SdlAudioBackend;
+SdlAudioBackend* g_open = nullptr;
+
+// In the page, the browser's audio context mixes on the main thread even when it mixes only
+// silence: a still, silent screen lets it rest, and the next sound wakes it.
+void wakeRestingAudio() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        const context = Module["SDL2"] && Module["SDL2"].audioContext;
+        if (context && Module["mkAudioResting"]) {
+            Module["mkAudioResting"] = false;
+            context.resume().catch(function() {});
+        }
+    });
+#endif
+}
 
 void onChannelDone(int channel) {
     if (channel < 0 || channel >= kMaxChannels)
@@ -58,7 +80,16 @@ public:
         return std::unique_ptr<AudioBackend>(new SdlAudioBackend(kFirstChannels));
     }
 
+    bool silent() const {
+        for (int c = 0; c < int(owners_.size()); ++c)
+            if (owners_[c] != AudioEngine::kInvalidId && Mix_Playing(c) && !Mix_Paused(c))
+                return false;
+        return true;
+    }
+
     ~SdlAudioBackend() override {
+        if (g_open == this)
+            g_open = nullptr;
         for (auto& c : g_channelIds) c.store(AudioEngine::kInvalidId);
         Mix_ChannelFinished(nullptr);
         Mix_HaltChannel(-1);
@@ -74,6 +105,7 @@ public:
         Mix_Chunk* chunk = load(fullPath);
         if (!chunk)
             return false;
+        wakeRestingAudio();
         int channel = freeChannel();
         if (channel < 0)
             return false;
@@ -105,8 +137,10 @@ public:
 
     void resume(int id) override {
         auto it = channelOf_.find(id);
-        if (it != channelOf_.end())
+        if (it != channelOf_.end()) {
+            wakeRestingAudio();
             Mix_Resume(it->second);
+        }
     }
 
     void setVolume(int id, float volume) override {
@@ -159,7 +193,9 @@ public:
     }
 
 private:
-    explicit SdlAudioBackend(int channels) : owners_(channels, AudioEngine::kInvalidId) {}
+    explicit SdlAudioBackend(int channels) : owners_(channels, AudioEngine::kInvalidId) {
+        g_open = this;
+    }
 
     static int toMixVolume(float v) { return int(v * MIX_MAX_VOLUME + 0.5f); }
 
@@ -325,6 +361,20 @@ void beginOpeningSdlAudio() {
 void abandonSdlAudioOpening() {
 #if MK_HAVE_THREADS
     g_opening.reset();
+#endif
+}
+
+void restSilentAudio() {
+#ifdef __EMSCRIPTEN__
+    if (!g_open || !g_open->silent())
+        return;
+    EM_ASM({
+        const context = Module["SDL2"] && Module["SDL2"].audioContext;
+        if (context && context.state === "running") {
+            Module["mkAudioResting"] = true;
+            context.suspend().catch(function() {});
+        }
+    });
 #endif
 }
 

@@ -20,6 +20,10 @@ std::unique_ptr<AudioBackend> makeSdlAudioBackend();
 // device, quits) SDL's audio: no other thread may initialise or quit SDL subsystems until the
 // backend or abandonSdlAudioOpening has waited for it. Without threads it does nothing.
 void beginOpeningSdlAudio();
+// In the page: while no sound plays, the browser's audio stops asking for samples (it would
+// mix silence on the main thread); the next sound or resumed sound starts it again. Elsewhere,
+// and while anything plays, it does nothing.
+void restSilentAudio();
 // Waits for an opening no backend took over and closes its device (before SDL_Quit).
 void abandonSdlAudioOpening();
 

@@ -74,6 +74,16 @@ Vec2 pointUnderCanvas(float cssX, float cssY) {
                                                   static_cast<float>(h));
 }
 
+// Whether any action runs in the subtree: an entrance that has not ended.
+bool moving(const Node* node) {
+    if (node->getNumberOfRunningActions() > 0)
+        return true;
+    for (const Node* c : node->getChildren())
+        if (moving(c))
+            return true;
+    return false;
+}
+
 Node* findNamed(Node* node, const char* name) {
     if (!node)
         return nullptr;
@@ -238,11 +248,23 @@ bool WebRunner::frame() {
     Director* director = Director::getInstance();
     if (director->isEnding())
         return false;
-    input_->pollEvents();
     const double now = emscripten_get_now();
-    const double dt = std::min(longestStep_, (now - last_) / 1000.0);
+    double dt = std::min(longestStep_, (now - last_) / 1000.0);
     longestStep_ = kLongestStep;
     last_ = now;
+    if (slept_) {
+        slept_ = false;
+        // The time slept passes before the input that ended the sleep: nothing was due in it
+        // but what woke the loop, and a finger that just came down must not count as held for
+        // the whole sleep (a long press instead of a tap or a swipe).
+        if (seed_)
+            advanceSeededClock(dt);
+        director->mainLoop(static_cast<float>(dt));
+        if (director->isEnding())
+            return false;
+        dt = 0;
+    }
+    input_->pollEvents();
     if (seed_)
         advanceSeededClock(dt);
     director->mainLoop(static_cast<float>(dt));
@@ -269,6 +291,7 @@ void WebRunner::sleepIfStill() {
     if (!page)
         return;
     asleep_ = true;
+    restSilentAudio();
     // The frame that ends the sleep carries the time slept, so a due timer fires in it.
     longestStep_ = std::max(kLongestStep, ms / 1000.0 + kLongestStep);
     emscripten_pause_main_loop();
@@ -279,6 +302,7 @@ void WebRunner::wake() {
     if (!asleep_)
         return;
     asleep_ = false;
+    slept_ = true;
     emscripten_resume_main_loop();
 }
 
@@ -413,5 +437,11 @@ EMSCRIPTEN_KEEPALIVE int mk_web_find(const char* name, float* x, float* y) {
     *x = c.x;
     *y = c.y;
     return 1;
+}
+// 1 when that node is there and nothing in it moves any more (its entrance has ended, so its
+// buttons take a tap), 0 otherwise.
+EMSCRIPTEN_KEEPALIVE int mk_web_settled(const char* name) {
+    mk::Node* node = mk::sdl::findNamed(mk::Director::getInstance()->getRunningScene(), name);
+    return node && !mk::sdl::moving(node) ? 1 : 0;
 }
 }
