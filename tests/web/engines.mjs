@@ -15,7 +15,7 @@ import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 import { serve } from "./chromium.mjs";
-import { cssPoint, findNode } from "./page.mjs";
+import { cssPoint, findNode, nodeSettled } from "./page.mjs";
 
 const [pageDir, shotsDir, ...wanted] = process.argv.slice(2);
 if (!pageDir || !shotsDir) {
@@ -174,17 +174,19 @@ class Game {
   // entrance has ended, so its buttons take a tap. The node is there from the start of its
   // entrance, so waiting for the node alone taps too early on a loaded machine.
   settled(name, seconds) {
-    return this.until((name) => {
-      if (!window.Module || !Module._mk_web_settled) return false;
-      const at = Module._malloc(name.length * 3 + 1);
-      stringToUTF8(name, at, name.length * 3 + 1);
-      const settled = Module._mk_web_settled(at);
-      Module._free(at);
-      return settled === 1;
-    }, seconds, name + " at rest", name);
+    return this.until(nodeSettled, seconds, name + " at rest", name);
   }
 
-  // Taps the point until the node `until` is there (a tap a loaded machine drops is repeated).
+  // Waits until no node of that name or class is left.
+  async gone(name, seconds) {
+    const deadline = Date.now() + seconds * 1000;
+    while (await this.find(name)) {
+      if (Date.now() > deadline) throw new Error(this.name + ": " + name + " still there after " + seconds + " s");
+      await sleep(200);
+    }
+  }
+
+  // Taps the point until the node `name` is there (a tap a loaded machine drops is repeated).
   async tapUntil(x, y, name, seconds) {
     const deadline = Date.now() + seconds * 1000;
     while (!(await this.find(name))) {
@@ -262,13 +264,7 @@ const tests = [
         if (silent) return mkPage.soundAsked > 0 && navigator.userActivation.hasBeenActive;
         return context.state === "running";
       }, 5, "sound after the first gesture", engine.silent);
-      await game.until(() => {
-        const at = Module._malloc(64);
-        stringToUTF8("LoginBonusView", at + 8, 56);
-        const found = Module._mk_web_find(at + 8, at, at + 4);
-        Module._free(at);
-        return !found;
-      }, 10, "end of the login bonus");
+      await game.gone("LoginBonusView", 10);
       await game.shot("title");
       await game.tapUntil(288, 440, "LeverArea", 30);  // start
       const lever = await game.find("LeverArea");

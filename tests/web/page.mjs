@@ -22,3 +22,14 @@ export function findNode(name) {
   Module._free(at);
   return p;
 }
+
+// Whether a node of that name or class is there and nothing in it moves any more (its entrance
+// has ended, so its buttons take a tap).
+export function nodeSettled(name) {
+  if (!window.Module || !Module._mk_web_settled) return false;
+  const at = Module._malloc(name.length * 3 + 1);
+  stringToUTF8(name, at, name.length * 3 + 1);
+  const settled = Module._mk_web_settled(at);
+  Module._free(at);
+  return settled === 1;
+}

@@ -46,7 +46,7 @@ void wakeRestingAudio() {
         const context = Module["SDL2"] && Module["SDL2"].audioContext;
         if (context && Module["mkAudioResting"]) {
             Module["mkAudioResting"] = false;
-            context.resume().catch(function() {});
+            context.resume().catch(function(){});
         }
     });
 #endif
@@ -370,9 +370,9 @@ void restSilentAudio() {
         return;
     EM_ASM({
         const context = Module["SDL2"] && Module["SDL2"].audioContext;
-        if (context && context.state === "running") {
+        if (context && context.state == "running") {
             Module["mkAudioResting"] = true;
-            context.suspend().catch(function() {});
+            context.suspend().catch(function(){});
         }
     });
 #endif

@@ -55,7 +55,7 @@ private:
     int traceSink_ = -1;
     bool started_ = false;
     bool asleep_ = false;
-    bool slept_ = false;  // the next frame ends a sleep
+    bool slept_ = false;         // the next frame ends a sleep
     double longestStep_ = 0.25;  // seconds one frame may advance the game
     double last_ = 0;
 };
