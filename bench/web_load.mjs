@@ -220,13 +220,24 @@ async function screens(throttle) {
   await reloadEdited("lever");
   await start();
 
-  // The untouched game screen.
+  // The untouched game screen. Chromium's CPU throttling itself keeps a renderer busy (a blank
+  // page throttled 4x takes about three quarters of a core here), so a blank page's renderer at
+  // the same rate, measured just before, is the floor taken off.
   const browserClient = await browser.target().createCDPSession();
   const cpu = async () => {
     const { processInfo } = await browserClient.send("SystemInfo.getProcessInfo");
     const of = (type) => processInfo.filter((p) => p.type === type).reduce((n, p) => n + p.cpuTime, 0);
     return { renderer: of("renderer"), gpu: of("GPU") || of("gpu") };
   };
+  const blankContext = await browser.createBrowserContext();
+  const blank = await blankContext.newPage();
+  await blank.goto("about:blank");
+  await (await blank.createCDPSession()).send("Emulation.setCPUThrottlingRate", { rate: throttle });
+  await sleep(1000);
+  const f0 = await cpu(), tf0 = Date.now();
+  await sleep(10000);
+  const floor = ((await cpu()).renderer - f0.renderer) / ((Date.now() - tf0) / 1000) * 100;
+  await blankContext.close();
   const metric = async () => Object.fromEntries((await client.send("Performance.getMetrics")).metrics.map((x) => [x.name, x.value]));
   const count = () => page.evaluate(() => [mkPage.sleeps, window.mkDraws]);
   const [a, ca, na] = [await metric(), await cpu(), await count()];
@@ -235,8 +246,9 @@ async function screens(throttle) {
   const [b, cb, nb] = [await metric(), await cpu(), await count()];
   const seconds = (Date.now() - t0) / 1000;
   const busy = (b.TaskDuration - a.TaskDuration) / (b.Timestamp - a.Timestamp) * 100;
-  console.log("%s, untouched game screen: the main thread busy %s%%, the renderer process %s%% of a core, the GPU process %s%%; %d draw calls, %d sleeps in %s s",
-              label, busy.toFixed(2), ((cb.renderer - ca.renderer) / seconds * 100).toFixed(2),
+  const renderer = (cb.renderer - ca.renderer) / seconds * 100;
+  console.log("%s, untouched game screen: the main thread busy %s%%, the renderer process %s%% of a core (a blank page's %s%%: %s%% above it), the GPU process %s%%; %d draw calls, %d sleeps in %s s",
+              label, busy.toFixed(2), renderer.toFixed(2), floor.toFixed(2), (renderer - floor).toFixed(2),
               ((cb.gpu - ca.gpu) / seconds * 100).toFixed(2), nb[1] - na[1], nb[0] - na[0], seconds.toFixed(1));
 
   // Lever play in the first mode: the lever held plays on until it is let go (a freeze is rare
