@@ -870,6 +870,42 @@ def p_radiation(w, h):
     return img
 
 
+@painter("GameOver_Plate.png")
+def p_gameover_plate(w, h):
+    # The game over's counterpart of CLEAR's rays: embers burst from behind a gilt plaque of dark
+    # wine that carries the white GAME OVER, and the burst dies away well inside the picture.
+    img = rays(w, h, w / 2, h / 2, 28, [(255, 70, 30, 255)], w * 0.6, width_frac=0.34)
+    img = img.filter(ImageFilter.GaussianBlur(w / 240))
+    fade = rgrad(w, h, [(0, (0, 0, 0, 200)), (0.45, (0, 0, 0, 120)), (0.8, (0, 0, 0, 30)), (1, (0, 0, 0, 0))],
+                 radius=w / 2)
+    a = ImageChops.multiply(img.getchannel("A"), fade.getchannel("A"))
+    squash = Image.new("L", (w, h), 0)
+    inset = h * 0.14
+    squash.paste(ellipse_mask(w, h, (inset, inset, w - inset, h - inset)).filter(ImageFilter.GaussianBlur(h / 12)))
+    img.putalpha(ImageChops.multiply(a, squash))
+    box = (w // 2 - 520, h // 2 - 100, w // 2 + 520, h // 2 + 100)
+    m = Image.new("L", (w, h), 0)
+    m.paste(rrect_mask(box[2] - box[0], box[3] - box[1], 40), (box[0], box[1] + 6))
+    glow(img, m, (0, 0, 0), 10, 1.3)
+    inner = bevel_panel(img, box, 40, [(0, (92, 12, 22)), (0.5, (52, 4, 12)), (1, (22, 0, 6))], GOLD_STOPS,
+                        rim=8, gloss=False, shadow=False)
+    line = Image.new("L", (w, h), 0)
+    lw, lh = inner[2] - inner[0] - 20, inner[3] - inner[1] - 20
+    line.paste(rrect_mask(lw, lh, 28), (inner[0] + 10, inner[1] + 10))
+    line = ImageChops.subtract(line, line.filter(ImageFilter.MinFilter(5)))
+    fill(img, line, (220, 170, 70, 150))
+    # a sheen over the upper half of the plaque, as on the result's buttons
+    sheen = Image.new("L", (w, h), 0)
+    sheen.paste(rrect_mask(inner[2] - inner[0] - 8, (inner[3] - inner[1]) // 2, 30), (inner[0] + 4, inner[1] + 4))
+    g = new(w, h)
+    g.paste(vgrad(inner[2] - inner[0], (inner[3] - inner[1]) // 2, [(0, (255, 190, 190, 60)), (1, (255, 190, 190, 0))]),
+            (inner[0], inner[1] + 4))
+    fill(img, sheen, g)
+    sparkle(img, inner[0] + 22, inner[1] + 18, 14)
+    sparkle(img, inner[2] - 22, inner[3] - 18, 12)
+    return img
+
+
 @painter("Close_Btn_Bonus.png")
 def p_close_bonus(w, h):
     return button(w, h, tr("pic.close"), tr("pic.close.sub"), "dark")
