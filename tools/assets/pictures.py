@@ -1363,3 +1363,35 @@ def p_icon_lock(w, h):
     hole = ellipse_mask(w, h, (cx - w * 0.07, h * 0.58, cx + w * 0.07, h * 0.70))
     fill(img, hole, (40, 20, 0))
     return img
+
+
+# The in-game menu's sheet is a half-dark 576-point column; where the screen is wider its sides,
+# and on every screen its lower edge, end in a thin gilt rim that casts a soft shade on the
+# machine. Each picture is a cross-section that the game stretches along the edge.
+def _sheet_rim(length, depth):
+    """A rim's cross-section, `depth` pixels from the sheet's edge (index 0) outwards."""
+    px = []
+    gold = 6
+    for i in range(depth):
+        if i < gold:
+            t = i / (gold - 1)
+            c = GOLD_HI if t < 0.35 else GOLD if t < 0.7 else GOLD_LO
+            px.append(c + (255,))
+        else:
+            t = (i - gold) / (depth - gold)
+            px.append((0, 0, 0, int(150 * (1 - t) ** 2)))
+    return px
+
+
+@painter("Swipe_Sheet_Rim_L.png", "Swipe_Sheet_Rim_R.png", "Swipe_Sheet_Hem.png")
+def p_sheet_rim(w, h, name=""):
+    img = new(w, h)
+    if name.endswith("_Hem.png"):
+        for y, c in enumerate(_sheet_rim(w, h)):
+            img.paste(c, (0, y, w, y + 1))
+        return img
+    px = _sheet_rim(h, w)
+    for i, c in enumerate(px):
+        x = w - 1 - i if name.endswith("_L.png") else i
+        img.paste(c, (x, 0, x + 1, h))
+    return img
