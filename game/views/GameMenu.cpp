@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "engine/actions/EaseActions.h"
 #include "engine/core/EventDispatcher.h"
@@ -200,7 +201,9 @@ bool GameMenu::init() {
 
     // The sheet is only half dark, and under it glow the counters, the mode plate and the
     // lever's labels; the menu's texts get a darker plate of their own to stay readable.
-    for (Node* block : sheet->getChildren())
+    // (A copy of the list: each plate joins the sheet's children.)
+    const std::vector<Node*> blocks = sheet->getChildren();
+    for (Node* block : blocks)
         if (dynamic_cast<GameMenuPanel*>(block) || dynamic_cast<StatisticsPanel*>(block))
             backTexts(sheet, block);
 
