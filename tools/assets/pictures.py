@@ -654,10 +654,10 @@ def toggle(w, h, caption, on, color):
     else:
         fill(img, lm, rgrad(w, h, [(0, (90, 90, 96)), (1, (30, 30, 34))], cx=lx, cy=ly, radius=lr * 1.2))
     tx = (inner[0] + lx - lr) / 2 if on else (lx + lr + inner[2]) / 2
-    label(img, (tx, ly - ih * 0.14), caption, "techno", ih * 0.36, WHITE if on else (150, 150, 160),
-          max_w=(inner[2] - inner[0]) * 0.55)
-    label(img, (tx, ly + ih * 0.24), "ON" if on else "OFF", "techno", ih * 0.3,
-          color if on else (120, 120, 130), max_w=(inner[2] - inner[0]) * 0.5)
+    label(img, (tx, ly - ih * 0.2), caption, "techno", max(36, ih * 0.4), WHITE if on else (170, 170, 180),
+          max_w=(inner[2] - inner[0]) * 0.62)
+    label(img, (tx, ly + ih * 0.24), "ON" if on else "OFF", "techno", max(36, ih * 0.4),
+          color if on else (150, 150, 160), max_w=(inner[2] - inner[0]) * 0.6)
     return img
 
 
@@ -933,7 +933,7 @@ def p_cfg_sound(w, h):
     bevel_panel(img, (16, 0, w - 16, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
                 rim=6, shadow=False, gloss=False)
     for x0, cap in ((0, tr("pic.volumeSe")), (604, tr("pic.volumeBgm"))):
-        label(img, (x0 + 274, 34), cap, "gothic", 28, GOLD_HI)
+        label(img, (x0 + 274, 34), cap, "gothic", 36, GOLD_HI, max_w=420)
         # pip wells
         for k in range(10):
             px = x0 + 148 + 28 * k
@@ -948,10 +948,14 @@ def p_cfg_play(w, h):
     img = new(w, h)
     bevel_panel(img, (16, 0, w - 16, h), 34, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
                 rim=6, shadow=False, gloss=False)
-    label(img, (w / 2, 52), tr("pic.leverSetting"), "gothic", 30, GOLD_HI)
-    label(img, (840, h - 134), tr("pic.vibration"), "techno_medium", 26, (220, 220, 230))
-    if tr("pic.vibration.sub"):
-        label(img, (840, h - 104), tr("pic.vibration.sub"), "gothic", 24, (220, 220, 230))
+    label(img, (w / 2, 52), tr("pic.leverSetting"), "gothic", 36, GOLD_HI)
+    sub = tr("pic.vibration.sub")
+    # between the close button (ends at x 716) and the switch (starts at x 906)
+    caption = tr("pic.vibration")
+    label(img, (811, h - (140 if sub else 120)), caption, "techno_medium" if caption.isascii() else "gothic", 36,
+          (220, 220, 230), max_w=180)
+    if sub:
+        label(img, (811, h - 100), sub, "gothic", 36, (220, 220, 230), max_w=180)
     ImageDraw.Draw(img).line([(40, h - 214), (w - 40, h - 214)], fill=GOLD + (120,), width=2)
     return img
 
@@ -1016,12 +1020,11 @@ def p_cfg_access(w, h):
     # 8 points clear of the column's sides, as the other two panels
     bevel_panel(img, (16, 0, w - 16, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
                 rim=6, shadow=False, gloss=False)
-    for x, key in ((150, "pic.language"), (762, "pic.fewerFlashes")):
+    for x, key, room in ((150, "pic.language", 236), (755, "pic.fewerFlashes", 290)):
         lines = tr(key).split("\n")
         for i, line in enumerate(lines):
-            y = h / 2 + (i - (len(lines) - 1) / 2) * 34
-            size = 30 if len(lines) == 1 else 26 if i == 0 else 22
-            label(img, (x, y), line, "gothic", size, GOLD_HI if i == 0 else (220, 220, 230), max_w=250)
+            y = h / 2 + (i - (len(lines) - 1) / 2) * 42
+            label(img, (x, y), line, "gothic", 36, GOLD_HI if i == 0 else (220, 220, 230), max_w=room)
     ImageDraw.Draw(img).line([(576, 20), (576, h - 20)], fill=GOLD + (160,), width=3)
     return img
 
@@ -1036,7 +1039,7 @@ def p_cfg_language(w, h):
 
 @painter("Btn_Close_Config.png")
 def p_close_cfg(w, h):
-    return button(w, h, tr("pic.close"), tr("pic.close.sub"), "dark")
+    return button(w, h, tr("pic.close"), None, "dark")
 
 
 LEVER_LABELS = [("1", "1 GAME"), ("5", "5 GAMES"), ("10", "10 GAMES"), ("100", "100 GAMES"),
@@ -1054,8 +1057,12 @@ def lever_button(w, h, idx, state):
     if state == "on":
         m = _box_mask(w, h, pad + 2, pad + 2, w - pad - 2, h - pad - 2, 18)
         glow(img, m, (255, 60, 60), 4, 2.2)
-    img.alpha_composite(button(w - 2 * pad, h - 2 * pad, big, small, style, r=18, title_kind=kind,
-                               sub_kind="techno"), (pad, pad))
+    # The number says how many games; the two endless settings say their name instead of a
+    # caption too small to read on a phone.
+    title = small if big == "∞" else big
+    img.alpha_composite(button(w - 2 * pad, h - 2 * pad, title, None, style, r=18,
+                               title_kind="techno" if big == "∞" else kind,
+                               title_size=36 if big == "∞" else None), (pad, pad))
     if state != "dis":
         return img
     # Locked: dimmed, caption kept (the two endless settings differ only by it), and a padlock
