@@ -290,9 +290,8 @@ void StatisticsPanel::addLuckChart() {
         chart->addChild(caption);
         row.push_back(caption);
     }
-    Label* end =
-        Label::createWithTTF(counted("stats.axisEnd", static_cast<long long>(reach)), kFont,
-                             kChartTextSize);
+    Label* end = Label::createWithTTF(counted("stats.axisEnd", static_cast<long long>(reach)),
+                                      kFont, kChartTextSize);
     end->setAnchorPoint(kRight);
     end->setPosition(right, labelRow);
     chart->addChild(end);
