@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/Animate.h"
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/TextureCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Sprite.h"
 #include "tests/support/UnderNode.h"
 
 namespace {
@@ -215,4 +217,69 @@ TEST(PngDecoder, APreloadThatDoesNotDecodeAheadSizesAndKeepsItsPictures) {
     cache.removeUnusedTextures();
     ASSERT_EQ(cache.getTextureForKey("Small.png").get(), small);
     EXPECT_EQ(small->image().rgba, std::vector<std::uint8_t>(4 * 3 * 4, 200));
+}
+
+// An animation played once through whole pictures holds only the frames around the one shown:
+// each comes decoded ahead, with its own pixels, and goes once the next shows; a looping one
+// keeps its frames. Frames preloaded for animations are only sized.
+TEST(PngDecoder, AFrameAnimationDecodesItsFramesAheadAndLetsThemGo) {
+    auto png = [](std::uint8_t grey) {
+        mk::Image image;
+        image.width = 2;
+        image.height = 2;
+        image.rgba.assign(2 * 2 * 4, grey);
+        std::string bytes;
+        EXPECT_TRUE(mk::mediaServices().encodePng(image, bytes));
+        return bytes;
+    };
+    mk::sdl::installMediaServices();
+    PictureFolder folder("mk-frames", {{"F0.png", png(10)},
+                                       {"F1.png", png(20)},
+                                       {"F2.png", png(30)},
+                                       {"F3.png", png(40)},
+                                       {"F4.png", png(50)}});
+    auto& cache = mk::TextureCache::getInstance();
+    const std::vector<std::string> names = {"F0.png", "F1.png", "F2.png", "F3.png", "F4.png"};
+    cache.preloadFrames(names);
+    EXPECT_EQ(cache.preloadsPending(), 0u);
+    std::vector<mk::TexturePtr> frames;
+    for (const auto& n : names) {
+        frames.push_back(cache.getTextureForKey(n));
+        ASSERT_NE(frames.back(), nullptr);
+        EXPECT_TRUE(frames.back()->pixelsReleased()) << n;
+    }
+    auto held = [&](int i) { return !frames[static_cast<size_t>(i)]->pixelsReleased(); };
+
+    mk::Animation* animation = mk::Animation::create();
+    for (const auto& n : names) ASSERT_TRUE(animation->addSpriteFrameWithFile(n));
+    animation->setDelayPerUnit(0.1f);
+    animation->setRestoreOriginalFrame(true);
+    mk::RefPtr<mk::Sprite> sprite(mk::Sprite::create());
+    mk::RefPtr<mk::Animate> play(mk::Animate::create(animation));
+    EXPECT_EQ(cache.prefetchesPending(), 0u) << "nothing held before the animation starts";
+    play->startWithTarget(sprite.get());
+    EXPECT_EQ(cache.prefetchesPending(), 2u) << "its first two frames";
+    play->update(0.0f);
+    EXPECT_EQ(frames[0]->image().rgba[0], 10);
+    EXPECT_TRUE(held(0));
+    play->update(0.45f);  // frame 2; frame 1 was skipped over
+    EXPECT_FALSE(held(0));
+    EXPECT_FALSE(held(1));
+    EXPECT_EQ(cache.prefetchesPending(), 1u) << "frame 3 on its way; the skipped one dropped";
+    EXPECT_EQ(frames[2]->image().rgba[0], 30);
+    EXPECT_EQ(frames[3]->image().rgba[0], 40) << "a fetched frame has its own pixels";
+    EXPECT_EQ(frames[4]->image().rgba[0], 50) << "one not fetched is decoded when asked for";
+    play->update(1.0f);
+    play->stop();
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(held(i)) << "frame " << i;
+    EXPECT_EQ(cache.prefetchesPending(), 0u);
+
+    animation->setLoops(2);
+    mk::RefPtr<mk::Animate> loop(mk::Animate::create(animation));
+    EXPECT_EQ(cache.prefetchesPending(), 0u);
+    EXPECT_EQ(frames[0]->image().rgba[0], 10);
+    loop->startWithTarget(sprite.get());
+    for (float t : {0.0f, 0.3f, 0.6f}) loop->update(t);
+    EXPECT_TRUE(held(0)) << "a looping animation keeps its frames";
+    loop->stop();
 }
