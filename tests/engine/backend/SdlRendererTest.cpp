@@ -544,8 +544,8 @@ TEST(SdlMedia, MissingFontFallsBackToTheDefaultWithOneLine) {
 // and sizes must be exactly those of the whole string, in faces that allow a strip and in faces
 // that do not (those keep rendering whole strings).
 TEST(SdlMedia, CounterLabelsLookExactlyLikeWholeStrings) {
-    if (!useFontsFolder("DigitalCNT-Regular.ttf"))
-        GTEST_SKIP() << "asset tree without fonts";
+    // Every build makes the fonts: without them the build is broken, not the test.
+    ASSERT_TRUE(useFontsFolder("DigitalCNT-Regular.ttf")) << "the build tree has no fonts";
     auto& files = FileUtils::getInstance();
     auto& media = mediaServices();
     EXPECT_TRUE(media.digitStrip(files.fullPathForFilename("DigitalCNT-Regular.ttf"), 92));
@@ -618,8 +618,8 @@ TEST(SdlMedia, TextIsMeasuredExactlyAsItRenders) {
 // A label whose text changes many times between two frames renders nothing until it is
 // drawn, counters and other text alike, and then exactly what rendering at once gives.
 TEST(SdlMedia, LabelsRenderOnlyWhenShown) {
-    if (!useFontsFolder("DigitalCNT-Regular.ttf"))
-        GTEST_SKIP() << "asset tree without fonts";
+    // Every build makes the fonts: without them the build is broken, not the test.
+    ASSERT_TRUE(useFontsFolder("DigitalCNT-Regular.ttf")) << "the build tree has no fonts";
     auto& files = FileUtils::getInstance();
     auto saved = mediaServices().renderText;
     int rendered = 0;
