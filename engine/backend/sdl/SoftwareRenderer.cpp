@@ -499,6 +499,13 @@ void setupSampler(Quad& q, const Rect& srcPixels, Color4B color) {
     q.levelScale = std::ldexp(1.0, -level);
 }
 
+// No picture is this big (texel coordinates become ints while sampling); nor is it a number.
+bool sourceInRange(const Rect& src) {
+    constexpr float kFar = 1 << 24;
+    return std::fabs(src.minX()) < kFar && std::fabs(src.maxX()) < kFar &&
+           std::fabs(src.minY()) < kFar && std::fabs(src.maxY()) < kFar;
+}
+
 // A whole picture of even sides drawn at exactly half its size, its corner on a pixel corner:
 // every pixel is the mean of one 2 x 2 block (what halfSpan gives), which is the picture's
 // halved copy texel for texel.
@@ -845,7 +852,8 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
         // its memory); the full one goes until something draws it at another size.
         Canvas& c = target();
         Quad q;
-        if (setupQuad(q, c.scale, c.height, c.width, c.height, dest, toWorld)) {
+        if (sourceInRange(srcPixels) &&
+            setupQuad(q, c.scale, c.height, c.width, c.height, dest, toWorld)) {
             q.tex = picture.get();
             setupSampler(q, srcPixels, color);
             if (drawnCopies_ && onHalvedCopy(q)) {
@@ -941,11 +949,7 @@ void fillDrawnCopy(DrawnCopy& copy, const Quad& q, AreaTaps& area,
 void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& srcPixels,
                                const Rect& dest, const AffineTransform& toWorld, Color4B color,
                                const PixelBox* clip) {
-    // No picture is this big (texel coordinates become ints while sampling); nor is it a
-    // number.
-    constexpr float kFar = 1 << 24;
-    if (picture && !(std::fabs(srcPixels.minX()) < kFar && std::fabs(srcPixels.maxX()) < kFar &&
-                     std::fabs(srcPixels.minY()) < kFar && std::fabs(srcPixels.maxY()) < kFar))
+    if (picture && !sourceInRange(srcPixels))
         return;
     Quad q;
     if (!setupQuad(q, c.scale, c.height, c.width, c.height, dest, toWorld))
