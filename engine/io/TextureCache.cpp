@@ -11,6 +11,7 @@
 #endif
 
 #include "engine/base/AppSetup.h"
+#include "engine/io/DecodedPictureStore.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 
@@ -42,6 +43,22 @@ bool decodeBytes(const std::string& bytes, Image& out, std::string& problem) {
     return decode && !bytes.empty() && decode(bytes, out, problem) && !out.empty();
 }
 
+// A picture file to pixels: read from the store of decoded pictures where it holds the file as
+// it is now, else decoded (and stored). `empty` tells a file that could not be read.
+bool decodePath(const std::string& path, Image& out, std::string& problem, bool& empty) {
+    empty = false;
+    if (!mediaServices().decodeImage)
+        return false;
+    if (DecodedPictureStore::load(path, out))
+        return true;
+    const std::string bytes = FileUtils::getInstance().getDataFromFile(path);
+    empty = bytes.empty();
+    if (!decodeBytes(bytes, out, problem))
+        return false;
+    DecodedPictureStore::store(path, out);
+    return true;
+}
+
 // Decodes the file again for a texture whose renderer freed its pixels (or takes what a
 // prefetch decoded); what went wrong was told when the picture was first loaded.
 Texture::Reload reloadFrom(const std::string& path) {
@@ -49,7 +66,8 @@ Texture::Reload reloadFrom(const std::string& path) {
         if (TextureCache::getInstance().takePrefetched(path, out))
             return true;
         std::string problem;
-        return decodeBytes(FileUtils::getInstance().getDataFromFile(path), out, problem);
+        bool empty = false;
+        return decodePath(path, out, problem, empty);
     };
 }
 
@@ -63,11 +81,11 @@ Texture::Reload firstDecodeFrom(const std::string& path) {
         first = false;
         if (TextureCache::getInstance().takePrefetched(path, out))
             return true;
-        const std::string bytes = FileUtils::getInstance().getDataFromFile(path);
         std::string problem;
-        const bool ok = decodeBytes(bytes, out, problem);
+        bool empty = false;
+        const bool ok = decodePath(path, out, problem, empty);
         // Its warnings were told with the header.
-        return ok || told(false, bytes.empty(), problem, path);
+        return ok || told(false, empty, problem, path);
     };
 }
 
@@ -99,8 +117,10 @@ struct TextureCache::Decoding {
 
     void run() {
         Image decoded;
-        const bool good =
-            decodeImageFile(FileUtils::getInstance().getDataFromFile(path), path, decoded);
+        std::string problem;
+        bool empty = false;
+        const bool good = mediaServices().decodeImage &&
+                          told(decodePath(path, decoded, problem, empty), empty, problem, path);
         std::lock_guard<std::mutex> lock(mutex);
         image = std::move(decoded);
         ok = good;

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/actions/Animate.h"
 #include "engine/backend/sdl/SdlMedia.h"
+#include "engine/io/DecodedPictureStore.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/TextureCache.h"
 #include "engine/render/Renderer.h"
@@ -282,4 +285,81 @@ TEST(PngDecoder, AFrameAnimationDecodesItsFramesAheadAndLetsThemGo) {
     for (float t : {0.0f, 0.3f, 0.6f}) loop->update(t);
     EXPECT_TRUE(held(0)) << "a looping animation keeps its frames";
     loop->stop();
+}
+
+// Pictures decoded once are read back from the store in later runs, and only while the entry
+// still matches the picture's file and itself: a changed file, a damaged or cut entry, another
+// picture's entry are not used, and the next decode writes the entry again. Without a folder
+// (or one that cannot be written) nothing is stored and pictures decode as before.
+TEST(PngDecoder, TheStoreOfDecodedPicturesIsUsedOnlyWhileItMatches) {
+    PictureFolder folder("mk-store", {{"Small.png", smallPng()}, {"Other.png", smallPng()}});
+    const std::filesystem::path dir = folder.dir / "store";
+    mk::DecodedPictureStore::setFolder(dir.string());
+    struct Reset {
+        ~Reset() { mk::DecodedPictureStore::setFolder(""); }
+    } reset;
+    const std::string small = folder.path("Small.png");
+    const std::string entry = mk::DecodedPictureStore::entryFor(small);
+    mk::Image image;
+    EXPECT_FALSE(mk::DecodedPictureStore::load(small, image));
+
+    auto decodeThroughCache = [&] {
+        auto& cache = mk::TextureCache::getInstance();
+        cache.removeAllTextures();
+        cache.preload({"Small.png"});
+        cache.finishPreloads(true);
+        const mk::TexturePtr t = cache.getTextureForKey("Small.png");
+        return t ? t->image().rgba : std::vector<std::uint8_t>();
+    };
+    const std::vector<std::uint8_t> pixels(4 * 3 * 4, 200);
+    EXPECT_EQ(decodeThroughCache(), pixels);
+    ASSERT_TRUE(std::filesystem::exists(entry)) << "a decode stores its pixels";
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().extension(), ".pix") << "no temporary file left: " << e.path();
+    ASSERT_TRUE(mk::DecodedPictureStore::load(small, image));
+    EXPECT_EQ(image.rgba, pixels);
+    EXPECT_FALSE(mk::DecodedPictureStore::load(folder.path("Other.png"), image))
+        << "another picture has no entry";
+
+    const std::string good = [&] {
+        std::ifstream in(entry, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    auto write = [&](const std::string& bytes) {
+        std::ofstream(entry, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    std::string flipped = good;
+    flipped[flipped.size() - 5] ^= 1;
+    std::string otherPath = good;
+    otherPath[56] ^= 1;  // a byte of the path stored after the header
+    const struct {
+        const char* what;
+        std::string bytes;
+    } bad[] = {{"a flipped pixel bit", flipped},
+               {"cut short", good.substr(0, good.size() - 4)},
+               {"a byte too many", good + "x"},
+               {"only a header", good.substr(0, 40)},
+               {"empty", ""},
+               {"another path", otherPath}};
+    for (const auto& b : bad) {
+        write(b.bytes);
+        EXPECT_FALSE(mk::DecodedPictureStore::load(small, image)) << b.what;
+        EXPECT_EQ(decodeThroughCache(), pixels) << b.what;
+        EXPECT_TRUE(mk::DecodedPictureStore::load(small, image)) << b.what << ": written again";
+    }
+
+    // The picture changed since: another time stamp, or the same with another size.
+    const auto stamp = std::filesystem::last_write_time(small);
+    std::filesystem::last_write_time(small, stamp + std::chrono::seconds(1));
+    EXPECT_FALSE(mk::DecodedPictureStore::load(small, image)) << "a newer file";
+    EXPECT_EQ(decodeThroughCache(), pixels);
+    std::ofstream(small, std::ios::binary | std::ios::app) << "trailing bytes";
+    std::filesystem::last_write_time(small, stamp + std::chrono::seconds(1));
+    EXPECT_FALSE(mk::DecodedPictureStore::load(small, image)) << "a longer file";
+
+    // A folder that cannot be made: nothing stored, the picture still decodes.
+    std::ofstream(folder.dir / "plain-file") << "x";
+    mk::DecodedPictureStore::setFolder((folder.dir / "plain-file" / "store").string());
+    EXPECT_EQ(decodeThroughCache(), pixels);
+    EXPECT_FALSE(mk::DecodedPictureStore::load(small, image));
 }
