@@ -1075,6 +1075,11 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
         switch (q.sampler) {
             case Sampler::Exact:
                 samples = exactSpan(q, tx, ty, whole, line);
+                // An opaque picture drawn as it is replaces what lies under it.
+                if (q.tex->opaque && q.tint.colourless && q.tint.a == 255) {
+                    std::memcpy(d, samples + (from - xs), static_cast<size_t>(n) * sizeof *d);
+                    continue;
+                }
                 break;
             case Sampler::Area:
                 if (halved) {
