@@ -236,8 +236,8 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
     files.setResourceRoot(assets);
     // Pictures decoded once are kept decoded in the player's cache folder (never in the asset
     // folder: an installed one is read-only, and a build's is what its tests check). A headless
-    // run decodes only what its shots show, and keeps to the folders it is given.
-    if (!options.headless) {
+    // or scripted run (tests, benchmarks) keeps to the folders it is given.
+    if (!options.headless && options.scriptFile.empty()) {
         const char* xdg = std::getenv("XDG_CACHE_HOME");
         const char* home = std::getenv("HOME");
         std::string cache;
