@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -93,7 +94,11 @@ private:
 // read can always be written back; written text goes through the same rule, so reading,
 // writing and reading again gives the same map.
 // An integer beyond the 64-bit range reads as the nearest end (counted in `clamped`).
-ValueMap plistFromString(const std::string& bytes, int* replaced = nullptr, int* clamped = nullptr);
+ValueMap plistFromString(std::string_view bytes, int* replaced = nullptr, int* clamped = nullptr);
+// The same, reading in the bytes themselves rather than a copy: for a caller that has no more
+// use for them (a large file then costs one buffer, not two).
+ValueMap plistFromStringInPlace(std::string&& bytes, int* replaced = nullptr,
+                                int* clamped = nullptr);
 std::string plistToString(const ValueMap& map);
 // Text as an XML element holds it: markup escaped, characters XML cannot hold left out.
 std::string xmlText(const std::string& raw);
