@@ -9,6 +9,7 @@
 #include <pty.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -129,15 +130,20 @@ std::string runLab(const std::vector<std::string>& args, bool terminal, std::str
 // A run of some seconds shows its progress on a terminal, one line written over in place and
 // cleared at the end, and nothing when standard error is a file; the report is the same.
 TEST(OddsLab, ALongRunShowsItsProgressOnlyOnATerminal) {
-    // Some five seconds on one thread: the line starts after two.
-    const std::vector<std::string> args{"--simulate", "16", "--games", "2500000000", "--seed",
-                                        "5",          "--threads", "1", "--json"};
+    // Some six seconds on one thread, as fast as this build plays here: the line starts after
+    // two.
+    const OddsLabReport probe = runOddsSimulation(16, std::uint64_t{1} << 26, 5, 0.99, 1);
+    const auto games = static_cast<std::uint64_t>(6.0 * (1 << 26) / std::max(probe.seconds, 1e-3));
+    const std::vector<std::string> args{"--simulate", "16",  "--games",   std::to_string(games),
+                                        "--seed",     "5",   "--threads", "1",
+                                        "--json"};
     std::string err;
     int status = -1;
     std::string onTerminal = runLab(args, true, err, status);
     ASSERT_EQ(status, 0) << err;
     EXPECT_NE(err.find("\rmovrik-kota: "), std::string::npos) << err;
-    EXPECT_NE(err.find(" of 2,500,000,000 games, "), std::string::npos) << err;
+    EXPECT_NE(err.find(" games, "), std::string::npos) << err;
+    EXPECT_NE(err.find(" M games/s, "), std::string::npos) << err;
     EXPECT_NE(err.find(" left\033[K"), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), std::string::npos) << "one line, written over";
     EXPECT_EQ(err.substr(err.size() - 4), "\r\033[K") << "cleared at the end";
