@@ -70,7 +70,9 @@ public:
         (void)shown;
 #endif
     }
-    ~ProgressLine() { finish(); }
+    ~ProgressLine() {
+        finish();
+    }
 
     std::atomic<std::uint64_t> played{0};
 

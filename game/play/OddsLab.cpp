@@ -538,13 +538,13 @@ OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t see
                               }));
     } else {
         std::vector<StreamTable> tables(static_cast<std::size_t>(threads));
-        reportFixed(rep, playStreams<FixedCounts>(
-                             games, seed, threads, segmentsFor(games, threads),
-                             [mode, &tables, played](std::uint64_t k, std::uint64_t,
-                                                     std::uint64_t n, Pcg32 rng, Pcg32 seeds,
-                                                     FixedCounts& c) {
-                                 playFixed(mode, tables[k], seeds, n, rng, c, played);
-                             }));
+        reportFixed(rep,
+                    playStreams<FixedCounts>(
+                        games, seed, threads, segmentsFor(games, threads),
+                        [mode, &tables, played](std::uint64_t k, std::uint64_t, std::uint64_t n,
+                                                Pcg32 rng, Pcg32 seeds, FixedCounts& c) {
+                            playFixed(mode, tables[k], seeds, n, rng, c, played);
+                        }));
     }
     rep.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return rep;

@@ -98,7 +98,8 @@ std::string runLab(const std::vector<std::string>& args, bool terminal, std::str
     if (child == 0) {
         const int out = ::open((dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int errFd =
-            terminal ? slave : ::open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            terminal ? slave
+                     : ::open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(errFd, STDERR_FILENO);
         std::vector<char*> argv{const_cast<char*>(MK_GAME_EXE)};
@@ -112,7 +113,8 @@ std::string runLab(const std::vector<std::string>& args, bool terminal, std::str
         ::close(slave);
         char buf[4096];
         // Read to the end: once the program has gone, the master reads EIO.
-        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+            err.append(buf, static_cast<size_t>(n));
         ::close(master);
     }
     int raw = 0;
@@ -134,9 +136,9 @@ TEST(OddsLab, ALongRunShowsItsProgressOnlyOnATerminal) {
     // two.
     const OddsLabReport probe = runOddsSimulation(16, std::uint64_t{1} << 26, 5, 0.99, 1);
     const auto games = static_cast<std::uint64_t>(6.0 * (1 << 26) / std::max(probe.seconds, 1e-3));
-    const std::vector<std::string> args{"--simulate", "16",  "--games",   std::to_string(games),
-                                        "--seed",     "5",   "--threads", "1",
-                                        "--json"};
+    const std::vector<std::string> args{"--simulate",          "16",     "--games",
+                                        std::to_string(games), "--seed", "5",
+                                        "--threads",           "1",      "--json"};
     std::string err;
     int status = -1;
     std::string onTerminal = runLab(args, true, err, status);

@@ -280,9 +280,10 @@ TEST_F(WindowRecordTest, AStillWindowIsDrawnAgainWhenResizedOrUncovered) {
            "a, b = (Image.open(f).convert('RGB') for f in sys.argv[1:3])\n"
            "sys.exit(a.size != b.size or\n"
            "         sum(ImageStat.Stat(ImageChops.difference(a, b)).mean) / 3 >= 6)\n";
-    const std::string shoot =
-        "for i in $(seq 16); do import -window $W $F; python3 close.py $F headless.png && break; "
-        "sleep 0.5; done\n";
+    const std::string shoot = "for i in $(seq 16); do import -window $W $F; '" MK_PYTHON
+                              "' close.py $F headless.png && "
+                              "break; "
+                              "sleep 0.5; done\n";
     std::ofstream(dir / "drive.txt") << "wait 5\ntap 288 433\nwait 2\ntap 288 440\nwait 4\n"
                                         "shot ready.png\n";
     ASSERT_EQ(playInWindow("--script drive.txt",
