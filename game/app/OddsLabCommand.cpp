@@ -34,6 +34,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+#if MK_HAVE_THREADS
 // 1234567 as "1,234,567".
 std::string grouped(std::uint64_t n) {
     std::string digits = std::to_string(n), out;
@@ -63,21 +64,14 @@ public:
     static constexpr auto kEvery = std::chrono::milliseconds(250);
 
     ProgressLine(std::ostream& err, std::uint64_t games, bool shown) : err_(err), games_(games) {
-#if MK_HAVE_THREADS
         if (shown)
             thread_ = std::thread([this] { run(); });
-#else
-        (void)shown;
-#endif
     }
-    ~ProgressLine() {
-        finish();
-    }
+    ~ProgressLine() { finish(); }
 
     std::atomic<std::uint64_t> played{0};
 
     void finish() {
-#if MK_HAVE_THREADS
         if (!thread_.joinable())
             return;
         {
@@ -88,11 +82,9 @@ public:
         thread_.join();
         if (written_)
             err_ << "\r\033[K" << std::flush;
-#endif
     }
 
 private:
-#if MK_HAVE_THREADS
     void run() {
         const auto start = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> hold(mutex_);
@@ -122,10 +114,17 @@ private:
     std::condition_variable wake_;
     bool done_ = false;
     bool written_ = false;
-#endif
     std::ostream& err_;
     std::uint64_t games_;
 };
+#else
+// Without threads nothing watches the run while it plays: no progress line.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream&, std::uint64_t, bool) {}
+    std::atomic<std::uint64_t> played{0};
+};
+#endif
 
 bool parseUnsigned(const std::string& s, std::uint64_t& out) {
     if (s.empty() || s.size() > 20)
