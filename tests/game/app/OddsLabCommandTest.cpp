@@ -132,24 +132,31 @@ std::string runLab(const std::vector<std::string>& args, bool terminal, std::str
 // A run of some seconds shows its progress on a terminal, one line written over in place and
 // cleared at the end, and nothing when standard error is a file; the report is the same.
 TEST(OddsLab, ALongRunShowsItsProgressOnlyOnATerminal) {
-    // Some six seconds on one thread, as fast as this build plays here: the line starts after
-    // two.
-    const OddsLabReport probe = runOddsSimulation(16, std::uint64_t{1} << 26, 5, 0.99, 1);
-    const auto games = static_cast<std::uint64_t>(6.0 * (1 << 26) / std::max(probe.seconds, 1e-3));
-    const std::vector<std::string> args{"--simulate",          "16",     "--games",
-                                        std::to_string(games), "--seed", "5",
-                                        "--threads",           "1",      "--json"};
-    std::string err;
+    // Some three seconds on one thread, as fast as this build plays here: the line starts
+    // after two. On a loaded machine the speed can change many times over between the probe
+    // and the run, so a run too short to show anything is played again with twice the games.
+    const OddsLabReport probe = runOddsSimulation(16, std::uint64_t{1} << 24, 5, 0.99, 1);
+    auto games = static_cast<std::uint64_t>(3.0 * (1 << 24) / std::max(probe.seconds, 1e-3));
+    auto argsFor = [](std::uint64_t n) {
+        return std::vector<std::string>{"--simulate",      "16",     "--games",
+                                        std::to_string(n), "--seed", "5",
+                                        "--threads",       "1",      "--json"};
+    };
+    std::string err, onTerminal;
     int status = -1;
-    std::string onTerminal = runLab(args, true, err, status);
-    ASSERT_EQ(status, 0) << err;
+    for (int attempt = 0; attempt < 4; ++attempt, games *= 2) {
+        onTerminal = runLab(argsFor(games), true, err, status);
+        ASSERT_EQ(status, 0) << err;
+        if (!err.empty())
+            break;  // `games` stays those of the run that showed its progress
+    }
     EXPECT_NE(err.find("\rmovrik-kota: "), std::string::npos) << err;
     EXPECT_NE(err.find(" games, "), std::string::npos) << err;
     EXPECT_NE(err.find(" M games/s, "), std::string::npos) << err;
     EXPECT_NE(err.find(" left\033[K"), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), std::string::npos) << "one line, written over";
-    EXPECT_EQ(err.substr(err.size() - 4), "\r\033[K") << "cleared at the end";
-    std::string inFile = runLab(args, false, err, status);
+    EXPECT_TRUE(err.ends_with("\r\033[K")) << "cleared at the end";
+    std::string inFile = runLab(argsFor(games), false, err, status);
     ASSERT_EQ(status, 0) << err;
     EXPECT_EQ(err, "");
     const std::regex seconds(R"("seconds":[-+.e0-9]+)");
