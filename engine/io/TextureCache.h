@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Texture.h"
@@ -45,9 +46,18 @@ public:
     std::size_t removeUnusedTextures();
     std::size_t size() const { return textures_.size(); }
 
+    // A picture whose file has not arrived yet (FileUtils::expectFiles) is a texture of its
+    // size that draws nothing until the file is there. A node that skips drawing one notes it
+    // here; the director holds the scene's time while a frame does so.
+    void noteAwaitedDrawn() { awaitedDrawn_ = true; }
+    // Whether a frame drew an awaited picture since the last call.
+    bool takeAwaitedDrawn() { return std::exchange(awaitedDrawn_, false); }
+    std::size_t awaitedCount() const;
+
 private:
     struct Decoding;
-    TextureCache() = default;
+    TextureCache();
+    void arrived(const std::vector<std::string>& paths);
     TexturePtr adopt(const std::string& file, const std::string& path, Decoding& job);
     std::map<std::string, TexturePtr> textures_;  // by the name asked for and by full path
     std::set<std::string> unreadable_;            // full paths that failed to decode
@@ -56,6 +66,11 @@ private:
     // Preloads under way, by full path, with the names they were asked for.
     std::map<std::string, std::shared_ptr<Decoding>> pending_;
     bool decodingAhead_ = true;
+    // Textures made for files still on their way, by full path.
+    std::map<std::string, std::weak_ptr<Texture>> awaited_;
+    // Preloads asked for files still on their way, made when they arrive.
+    std::set<std::string> preloadOnArrival_;
+    bool awaitedDrawn_ = false;
 };
 
 // Decodes a picture file through the media backend; a failure (and any warning) is told on
