@@ -13,9 +13,9 @@ name the game asks for:
   - the fonts keep only the characters the game can show (its sources and data, and ASCII),
     and being changed they are renamed (the IPA Font License and the OFL reserve the
     originals' names), with where the original comes from in their description.
-The tree is split into packs in the order the player needs them: what the splash, the login
-bonus and the title show (with the fonts and data files) comes before the first frame; then
-the menus' pictures and the buttons' sounds, the play screen's, the freeze's, and the music
+The tree is split into packs in the order the player needs them: what the splash and the login
+bonus show (with the fonts and data files) comes before the first frame; then the title's
+pictures, the menus' and the buttons' sounds, the play screen's, the freeze's, and the music
 last. A pack is its files end to end; music, compressed already, stays one file a piece, so
 that a host compressing packs does not compress it again. files.json lists the packs in that
 order with every file's place, size and picture size (so that a picture not yet there is laid
@@ -38,9 +38,11 @@ FOLDERS = ["img", "bgm", "sounds", "data", "fonts", "res", "lang"]
 
 # The packs after the first, in the order they are fetched, by the folders they take; what no
 # rule names comes with the menus, early. The first pack holds what the first screens show.
-FIRST = ("data/", "fonts/", "res/Default", "img/Title_Parts/", "img/Login_Parts/", "img/Bonus_Parts/",
-         "img/Common_Parts/")
-LATER = [("menus", ()),
+FIRST = ("data/", "fonts/", "res/Default", "img/Login_Parts/", "img/Bonus_Parts/", "img/Common_Parts/")
+# The title's pictures come first after the first frame, while the splash shows (they would
+# hold the splash's first frame back by as long as the splash lasts on a slow network).
+LATER = [("title", ("img/Title_Parts/",)),
+         ("menus", ()),
          ("play", ("img/Game_Parts/", "img/Pause_Parts/", "img/Result_Parts/", "img/StepMode_Parts/",
                    "img/Anime_Stop/", "img/Indicator_Parts/", "sounds/Movrik_SE_", "sounds/SE_Puchu_",
                    "sounds/Turbo_")),
@@ -60,8 +62,8 @@ def pack_of(rel):
         return "menus", lang
     if plain.startswith(FIRST):
         return "start", lang
-    for name, prefixes in LATER[1:]:
-        if plain.startswith(prefixes):
+    for name, prefixes in LATER:
+        if prefixes and plain.startswith(prefixes):
             return name, lang
     return "menus", lang
 
