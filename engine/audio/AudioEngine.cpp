@@ -137,8 +137,8 @@ int AudioEngine::play(const std::string& file, bool loop, float volume) {
         inst.volume = volume;
         inst.awaiting = true;
         state().instances[id] = std::move(inst);
-        trace("audio.play", {{"file", file}, {"id", id}, {"loop", loop}, {"volume", volume},
-                             {"arriving", true}});
+        trace("audio.play",
+              {{"file", file}, {"id", id}, {"loop", loop}, {"volume", volume}, {"arriving", true}});
         return id;
     }
     if (!fullPath.empty()) {
