@@ -23,13 +23,13 @@ std::unique_ptr<SaveStore>& instanceSlot() {
     return instance;
 }
 
-std::string recordKey(int i) {
-    return "data_" + std::to_string(i);
-}
-
 const mk::ValueMap kEmptyRecord;
 
 }  // namespace
+
+std::string SaveStore::recordName(int index) {
+    return "data_" + std::to_string(index);
+}
 
 SaveStore* SaveStore::getInstance() {
     auto& slot = instanceSlot();
@@ -189,8 +189,8 @@ void SaveStore::firstStartChoices(mk::ValueMap& settings) {
 
 void SaveStore::writeDefaults() {
     mk::ValueMap root;
-    for (int i = 0; i < savekey::kRecordCount; ++i) root[recordKey(i)] = defaultRecord(i);
-    firstStartChoices(root[recordKey(savekey::kSettingsRecord)].asValueMap());
+    for (int i = 0; i < savekey::kRecordCount; ++i) root[recordName(i)] = defaultRecord(i);
+    firstStartChoices(root[recordName(savekey::kSettingsRecord)].asValueMap());
     mk::FileUtils::getInstance().writeValueMapToFile(root, filePath());
     Load();
     // Nothing could be written (full disk, read-only folder): play on with the defaults in
@@ -237,14 +237,14 @@ bool SaveStore::loadRecords(const mk::ValueMap& root) {
     size_t keys = 0;
     for (int i = 0; i < kRecordCount; ++i) {
         const mk::ValueMap defaults = defaultRecord(i);
-        auto it = root.find(recordKey(i));
+        auto it = root.find(recordName(i));
         if (it == root.end()) {
-            missing.push_back(recordKey(i));
+            missing.push_back(recordName(i));
             loaded.push_back(defaults);
             continue;
         }
         if (it->second.type() != mk::Value::Type::Map) {
-            damage.push_back(recordKey(i) + " is not a dictionary");
+            damage.push_back(recordName(i) + " is not a dictionary");
             loaded.push_back(defaults);
             continue;
         }
@@ -256,7 +256,7 @@ bool SaveStore::loadRecords(const mk::ValueMap& root) {
             if (have == r.end()) {
                 r[key] = value;
             } else if (!sameKind(value, have->second)) {
-                damage.push_back(recordKey(i) + " " + key + " has the wrong type");
+                damage.push_back(recordName(i) + " " + key + " has the wrong type");
                 have->second = value;
             }
         }
@@ -264,7 +264,7 @@ bool SaveStore::loadRecords(const mk::ValueMap& root) {
     }
     for (const auto& [key, value] : root) {
         bool ours = false;
-        for (int i = 0; i < kRecordCount && !ours; ++i) ours = key == recordKey(i);
+        for (int i = 0; i < kRecordCount && !ours; ++i) ours = key == recordName(i);
         if (!ours)
             damage.push_back("'" + key + "' is no record of a save");
     }
@@ -337,7 +337,7 @@ void SaveStore::repairRanges() {
 
 bool SaveStore::save() {
     mk::ValueMap root;
-    for (size_t i = 0; i < records.size(); ++i) root[recordKey(static_cast<int>(i))] = records[i];
+    for (size_t i = 0; i < records.size(); ++i) root[recordName(static_cast<int>(i))] = records[i];
     const bool ok = mk::FileUtils::getInstance().writeValueMapToFile(root, filePath());
     if (ok)
         due_ = -1;

@@ -58,6 +58,8 @@ public:
     // Full path of the save file, and its name in the data folder.
     static std::string filePath();
     static constexpr const char* kFileName = "Data_Mode.plist";
+    // A record's name in the file: "data_0" to "data_20".
+    static std::string recordName(int index);
     // The default record i, as a first start writes it.
     static mk::ValueMap defaultRecord(int index);
 

@@ -11,6 +11,7 @@
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/actions/Paced.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -49,6 +50,7 @@ using savekey::kSettingsRecord;
 
 constexpr int kTagMode = 7;
 constexpr int kTagData = 8;
+constexpr float kAmbientSteps = 11.25f;  // steps a second of the background's breathing
 enum DockTag { kDockShare = 1, kDockReview, kDockConfig, kDockWeb, kDockApps, kDockHelp };
 constexpr const char* kDockPictures[6] = {"Btn_Dock_Twitter.png", "Btn_Dock_Review.png",
                                           "Btn_Dock_Config.png",  "Btn_Dock_Web.png",
@@ -117,7 +119,10 @@ bool TitleScene::init() {
             mk::EaseInOut::create(mk::MoveBy::create(4.0f, mk::Vec2(0, 24)), 1.5f));
         auto* breathe =
             mk::Sequence::create(mk::FadeTo::create(4.0f, 255), mk::FadeTo::create(4.0f, 76));
-        background->runAction(mk::RepeatForever::create(mk::Spawn::create(drift, breathe)));
+        // Its light changes by a step or two of opacity and about a pixel a tenth of a second:
+        // a dozen steps a second look the same, and the frames between need no drawing.
+        background->runAction(mk::Paced::create(
+            mk::RepeatForever::create(mk::Spawn::create(drift, breathe)), kAmbientSteps));
     }
 
     menuPanel = mk::LayerColor::create(mk::Color4B(255, 255, 255, 0), view::kColumnWidth,

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/actions/EaseActions.h"
+#include "engine/actions/Paced.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "game/audio/AudioManager.h"
@@ -22,7 +23,8 @@ constexpr const char* kOddsNames[19] = {
     "1/16384",   "1/32768", "1/65536", "1/98304", "STEP-UP MODE",
 };
 
-constexpr float kEdgeMargin = 12;  // points kept clear at the screen's side
+constexpr float kEdgeMargin = 12;   // points kept clear at the screen's side
+constexpr float kRaySteps = 22.5f;  // steps a second of the rays' turning and breathing
 
 // A button that grows in from nothing; its touch stays off until the owner switches it on.
 mk::Button* growingButton(const std::string& picture, mk::Vec2 at) {
@@ -123,10 +125,15 @@ bool ResultView::init(const FreezeRecord& freeze) {
         container->addChild(radiation, 2);
         // The rays breathe; with fewer flashes they only turn.
         const SaveStore* store = SaveStore::getInstance();
+        // Their tips move a pixel or so a frame: half the game's frame rate is smooth enough,
+        // and every other frame needs no drawing.
         if (!store->getBool(savekey::kSettingsRecord, savekey::kReduceFlashes))
-            radiation->runAction(RepeatForever::create(
-                Sequence::create(FadeTo::create(1.0f, 76), FadeTo::create(1.0f, 255))));
-        radiation->runAction(RepeatForever::create(RotateBy::create(28.8f, 360)));
+            radiation->runAction(
+                Paced::create(RepeatForever::create(Sequence::create(FadeTo::create(1.0f, 76),
+                                                                     FadeTo::create(1.0f, 255))),
+                              kRaySteps));
+        radiation->runAction(
+            Paced::create(RepeatForever::create(RotateBy::create(28.8f, 360)), kRaySteps));
     }
     return true;
 }

@@ -75,6 +75,35 @@ struct Tinter {
 struct Level {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
+    // Made when a turned quad first samples this level: per block of kClearBlock x kClearBlock
+    // texels, whether it and the texels just right of and below it are all transparent, so a
+    // bilinear sample whose top-left texel lies in it is transparent without reading them.
+    static constexpr int kClearBlock = 4;
+    mutable std::vector<std::uint8_t> clear;
+    mutable int clearColumns = 0;
+    void makeClearBlocks() const {
+        if (!clear.empty() || width <= 0 || height <= 0)
+            return;
+        clearColumns = (width + kClearBlock - 1) / kClearBlock;
+        const int rows = (height + kClearBlock - 1) / kClearBlock;
+        clear.assign(static_cast<size_t>(clearColumns) * rows, 0);
+        for (int by = 0; by < rows; ++by)
+            for (int bx = 0; bx < clearColumns; ++bx) {
+                const int x1 = std::min(width - 1, (bx + 1) * kClearBlock);
+                const int y1 = std::min(height - 1, (by + 1) * kClearBlock);
+                bool none = true;
+                for (int y = by * kClearBlock; y <= y1 && none; ++y)
+                    for (int x = bx * kClearBlock; x <= x1; ++x)
+                        if (pixels[static_cast<size_t>(y) * width + x] != 0) {
+                            none = false;
+                            break;
+                        }
+                clear[static_cast<size_t>(by) * clearColumns + bx] = none ? 1 : 0;
+            }
+    }
+    bool clearAt(int x, int y) const {
+        return clear[static_cast<size_t>(y / kClearBlock) * clearColumns + x / kClearBlock] != 0;
+    }
 };
 
 // Mean of four premultiplied pixels.
@@ -328,6 +357,9 @@ inline __m128i inverseAlpha(__m128i px) {
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // Transparent texels leave the target as it is (x * 255 / 255 rounds to x).
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xffff)
+            continue;
         const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
         if (!untinted) {
@@ -723,11 +755,23 @@ void setupArea(const Quad& q, AreaTaps& a) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
         }
     }
+    // Turned pictures (rays, say) are often mostly transparent: four samples whose texels all
+    // are give nothing, without reading them.
+    if (fdy != 0)
+        q.level->makeClearBlocks();
     for (; i + 4 <= n; i += 4) {
         int at[4], right[4], down[4];
         std::uint32_t wx[4], wy[4];
-        for (int k = 0; k < 4; ++k, fx += fdx, fy += fdy)
+        bool clear = true;
+        for (int k = 0; k < 4; ++k, fx += fdx, fy += fdy) {
             tap(fx, fy, at[k], right[k], down[k], wx[k], wy[k]);
+            clear = clear && q.level->clearAt(static_cast<int>(std::clamp(fx, minFx, maxFx) >> 16),
+                                              static_cast<int>(std::clamp(fy, minFy, maxFy) >> 16));
+        }
+        if (clear) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), zero);
+            continue;
+        }
         auto gather = [&](int dx, int dy) {
             auto t = [&](int k) {
                 return static_cast<int>(texels[at[k] + (dx ? right[k] : 0) + (dy ? down[k] : 0)]);
@@ -1054,10 +1098,12 @@ bool SoftwareRenderer::findDamage() {
     };
     for (std::size_t i = head; i < was - tail; ++i) add(drawn_[i]);
     for (std::size_t i = head; i < now - tail; ++i) add(pending_[i]);
-    // Past about half the frame, drawing it whole costs no more than drawing the parts.
+    // A pixel drawn again in part costs what it costs in a whole frame (and a window is sent
+    // only the parts), so only boxes that take in nearly all of it are drawn whole: the
+    // result's turning rays change more than half the frame.
     long long damaged = 0;
     for (const PixelBox& b : damage_) damaged += area(b);
-    return damaged * 2 < static_cast<long long>(frame_.width) * frame_.height;
+    return damaged * 4 < static_cast<long long>(frame_.width) * frame_.height * 3;
 }
 
 void SoftwareRenderer::flushFrame() {

@@ -7,6 +7,7 @@
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"
+#include "engine/actions/Paced.h"
 #include "engine/core/Director.h"
 #include "engine/io/TextureCache.h"
 #include "engine/scene/Scene.h"
@@ -199,4 +200,46 @@ TEST_F(ActionsTest, RunningAnActionAgainRestartsItFromTheCurrentState) {
     h.advance(0.2);
     EXPECT_EQ(node->getOpacity(), 0);
     fade->release();
+}
+
+TEST_F(ActionsTest, PacedActionsStepTogetherAndStandWhereTheFullRateWould) {
+    Node* full = Node::create();
+    Node* slow = Node::create();
+    Node* half = Node::create();
+    for (Node* n : {full, slow, half}) scene->addChild(n);
+    auto turn = [] { return RepeatForever::create(RotateBy::create(1.3f, 360)); };
+    full->runAction(turn());
+    slow->runAction(Paced::create(turn(), 11.25f));
+    half->runAction(Paced::create(turn(), 22.5f));
+    float slowWas = -1, halfWas = -1;
+    for (int i = 0; i < 200; ++i) {
+        h.step();
+        SCOPED_TRACE(i);
+        const bool slowStepped = slow->getRotation() != slowWas;
+        const bool halfStepped = half->getRotation() != halfWas;
+        if (i == 0) {
+            // The first frame steps at once.
+            EXPECT_TRUE(slowStepped && halfStepped);
+        } else {
+            EXPECT_EQ(slowStepped, frame() % 4 == 0);
+            EXPECT_EQ(halfStepped, frame() % 2 == 0);
+        }
+        // Never ahead of the full rate, and on its own frames exactly where the full rate is.
+        if (slowStepped) {
+            EXPECT_NEAR(slow->getRotation(), full->getRotation(), 1e-3);
+        }
+        if (halfStepped) {
+            EXPECT_NEAR(half->getRotation(), full->getRotation(), 1e-3);
+        }
+        slowWas = slow->getRotation();
+        halfWas = half->getRotation();
+    }
+}
+
+TEST_F(ActionsTest, APacedActionWithAnEndReachesItAndFinishes) {
+    node->runAction(Paced::create(MoveBy::create(0.5f, Vec2(90, 0)), 11.25f));
+    h.advance(0.5);
+    h.advance(4.0 / 45);  // at most a step later
+    EXPECT_FLOAT_EQ(node->getPositionX(), 90.0f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
 }

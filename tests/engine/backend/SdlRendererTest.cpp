@@ -499,8 +499,8 @@ TEST(SdlMedia, MissingFontFallsBackToTheDefaultWithOneLine) {
 // and sizes must be exactly those of the whole string, in faces that allow a strip and in faces
 // that do not (those keep rendering whole strings).
 TEST(SdlMedia, CounterLabelsLookExactlyLikeWholeStrings) {
-    if (!useFontsFolder("DigitalCNT-Regular.ttf"))
-        GTEST_SKIP() << "asset tree without fonts";
+    // Every build makes the fonts: without them the build is broken, not the test.
+    ASSERT_TRUE(useFontsFolder("DigitalCNT-Regular.ttf")) << "the build tree has no fonts";
     auto& files = FileUtils::getInstance();
     auto& media = mediaServices();
     EXPECT_TRUE(media.digitStrip(files.fullPathForFilename("DigitalCNT-Regular.ttf"), 92));
@@ -573,8 +573,8 @@ TEST(SdlMedia, TextIsMeasuredExactlyAsItRenders) {
 // A label whose text changes many times between two frames renders nothing until it is
 // drawn, counters and other text alike, and then exactly what rendering at once gives.
 TEST(SdlMedia, LabelsRenderOnlyWhenShown) {
-    if (!useFontsFolder("DigitalCNT-Regular.ttf"))
-        GTEST_SKIP() << "asset tree without fonts";
+    // Every build makes the fonts: without them the build is broken, not the test.
+    ASSERT_TRUE(useFontsFolder("DigitalCNT-Regular.ttf")) << "the build tree has no fonts";
     auto& files = FileUtils::getInstance();
     auto saved = mediaServices().renderText;
     int rendered = 0;
@@ -643,4 +643,34 @@ TEST(SoftwareRenderer, QuadsFarOffOrNotNumbersDrawNothing) {
     r.drawQuad(nullptr, {}, {0, 0, 16, 16}, AffineTransform::identity(), {0, 255, 0, 255});
     r.endFrame();
     expectNear(at(r.readPixels(), 8, 8), {0, 255, 0, 255}, 0, "ordinary quad");
+}
+
+TEST(SoftwareRenderer, TurnedPicturesKeepTheInkBesideTheirTransparentParts) {
+    // A mostly transparent picture turned (rays, say): samples that read only transparent texels
+    // are skipped, and one that reaches an inked texel from the block beside it must not be.
+    // A 2 x 2 dot anywhere on the picture leaves about the same ink, wherever it lies.
+    sdl::SoftwareRenderer r(64, 64);
+    long least = std::numeric_limits<long>::max(), most = 0;
+    for (int at = 2; at < 22; ++at) {
+        Image image;
+        image.width = image.height = 32;
+        image.rgba.assign(32 * 32 * 4, 0);
+        for (int y = at; y < at + 2; ++y)
+            for (int x = at; x < at + 2; ++x)
+                std::fill_n(&image.rgba[static_cast<size_t>(y * 32 + x) * 4], 4, 255);
+        auto dot = std::make_shared<Texture>(std::move(image), "dot");
+        r.beginFrame({64, 64}, {0, 0, 0, 0});
+        const AffineTransform place = AffineTransform::translation(32, 32) *
+                                      AffineTransform::rotation(30) *
+                                      AffineTransform::translation(-16, -16);
+        r.drawQuad(dot.get(), {0, 0, 32, 32}, {0, 0, 32, 32}, place, {255, 255, 255, 255});
+        r.endFrame();
+        const Image out = r.readPixels();
+        long ink = 0;
+        for (size_t i = 3; i < out.rgba.size(); i += 4) ink += out.rgba[i];
+        least = std::min(least, ink);
+        most = std::max(most, ink);
+    }
+    EXPECT_GT(least, 4 * 255 * 8 / 10);
+    EXPECT_LT(most, 4 * 255 * 12 / 10);
 }

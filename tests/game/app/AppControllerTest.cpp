@@ -21,6 +21,7 @@
 #include "game/app/SearchPaths.h"
 #include "game/audio/AudioManager.h"
 #include "game/play/GameScene.h"
+#include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 #include "game/scenes/SplashScene.h"
@@ -30,8 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kPost = "「オートレバー5」";
-const char* kReview = "「オートレバー10」";
+const char* kPost = savekey::kItemLever5;
+const char* kReview = savekey::kItemLever10;
 
 // An AppController whose first scene is chosen by the test, which also sees what holds at the
 // moment the first scene is made.
@@ -110,10 +111,10 @@ TEST_F(AppControllerTest, FirstStartWritesAFreshSaveFileBeforeTheFirstSceneRuns)
     bool fileAtFirstScene = false;
     std::vector<std::string> pathsAtFirstScene;
     app->firstScene = [&] {
-        fileAtFirstScene =
-            fs::exists(SaveStore::filePath()) && mk::FileUtils::getInstance()
-                                                         .getValueMapFromFile(SaveStore::filePath())
-                                                         .count("data_0") == 1;
+        fileAtFirstScene = fs::exists(SaveStore::filePath()) &&
+                           mk::FileUtils::getInstance()
+                                   .getValueMapFromFile(SaveStore::filePath())
+                                   .count(SaveStore::recordName(savekey::kFreeRecord)) == 1;
         pathsAtFirstScene = mk::FileUtils::getInstance().getSearchPaths();
         return mk::Scene::create();
     };
@@ -153,12 +154,14 @@ TEST_F(AppControllerTest, BackgroundStopsTheGameAndWritesTheRecordsAsTheyStand) 
     SaveStore* store = SaveStore::getInstance();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        store->setInt(3, "総回転数", 1000 * round);
+        store->setInt(catalog::recordIndex(3), savekey::kTotalGames, 1000 * round);
         harness->enterBackground();
         EXPECT_FALSE(mk::Director::getInstance()->isAnimating());
         mk::ValueMap file = mk::FileUtils::getInstance().getValueMapFromFile(SaveStore::filePath());
-        ASSERT_TRUE(file.count("data_3"));
-        EXPECT_EQ(mk::intAt(file.at("data_3").asValueMap(), "総回転数"), 1000 * round);
+        ASSERT_TRUE(file.count(SaveStore::recordName(catalog::recordIndex(3))));
+        EXPECT_EQ(mk::intAt(file.at(SaveStore::recordName(catalog::recordIndex(3))).asValueMap(),
+                            savekey::kTotalGames),
+                  1000 * round);
         harness->enterForeground();
         EXPECT_TRUE(mk::Director::getInstance()->isAnimating());
     }
@@ -193,8 +196,8 @@ TEST_F(AppControllerTest, ReturningPicksUpUnlocksEarnedOutsideOnTheTitleAndGameS
         ASSERT_TRUE(launch());
         SaveStore* store = SaveStore::getInstance();
         store->releaseList.clear();
-        store->setInt(20, kPost, c.post);
-        store->setInt(20, kReview, c.review);
+        store->setInt(savekey::kItemsRecord, kPost, c.post);
+        store->setInt(savekey::kItemsRecord, kReview, c.review);
         harness->enterBackground();
         harness->enterForeground();
         harness->step();
@@ -202,10 +205,10 @@ TEST_F(AppControllerTest, ReturningPicksUpUnlocksEarnedOutsideOnTheTitleAndGameS
         const bool anyWaiting = c.post == 1 || c.review == 1;
         const int left = c.announced ? 2 : 1;
         if (c.post == 1) {
-            EXPECT_EQ(store->getInt(20, kPost), left);
+            EXPECT_EQ(store->getInt(savekey::kItemsRecord, kPost), left);
         }
         if (c.review == 1) {
-            EXPECT_EQ(store->getInt(20, kReview), left);
+            EXPECT_EQ(store->getInt(savekey::kItemsRecord, kReview), left);
         }
         bool reviewAllowed = true;
         if (auto* title = dynamic_cast<TitleScene*>(content()))
@@ -250,8 +253,9 @@ TEST_F(AppControllerTest, EveryChangeReachesTheFileWithoutASavePoint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.record == 20)
-            store->setInt(20, c.key, 1);  // obtained first; announced (2) is the change here
-        harness->advance(31);             // whatever was pending is written
+            store->setItemState(
+                c.key, ItemState::Earned);  // obtained first; announced (2) is the change here
+        harness->advance(31);               // whatever was pending is written
         if (c.within == 1) {
             store->setInt64(c.record, c.key, c.value);
             harness->advance(0.2);
@@ -269,7 +273,7 @@ TEST_F(AppControllerTest, EveryChangeReachesTheFileWithoutASavePoint) {
     harness->advance(31);
     const int writes = static_cast<int>(std::count_if(
         events.begin(), events.end(), [](auto& e) { return e.kind == "save.write"; }));
-    store->setInt(19, savekey::kBgmVolume, 9);
+    store->setInt(savekey::kSettingsRecord, savekey::kBgmVolume, 9);
     harness->advance(2);
     EXPECT_EQ(
         std::count_if(events.begin(), events.end(), [](auto& e) { return e.kind == "save.write"; }),

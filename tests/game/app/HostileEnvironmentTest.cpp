@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "game/savedata/SaveStore.h"
 #include "tests/support/ReadFile.h"
 
 namespace fs = std::filesystem;
@@ -111,7 +112,7 @@ protected:
         Outcome first = run("--data-dir '" + data.string() + "'");
         EXPECT_EQ(first.status, 0) << first.err;
         std::string bytes = readFile(data / "Data_Mode.plist");
-        EXPECT_NE(bytes.find("data_20"), std::string::npos);
+        EXPECT_NE(bytes.find(SaveStore::recordName(savekey::kItemsRecord)), std::string::npos);
         return bytes;
     }
 
@@ -514,7 +515,8 @@ TEST_F(HostileEnvironmentTest, RelativeDataFoldersKeepTheSaveAcrossStarts) {
         Outcome first = run(c.args, c.shell);
         ASSERT_EQ(first.status, 0) << c.what << first.err;
         const std::string save = readFile(c.save);
-        ASSERT_NE(save.find("data_20"), std::string::npos) << c.what << first.err;
+        ASSERT_NE(save.find(SaveStore::recordName(savekey::kItemsRecord)), std::string::npos)
+            << c.what << first.err;
         Outcome second = run(c.args, c.shell);
         EXPECT_EQ(second.status, 0) << c.what << second.err;
         EXPECT_EQ(second.err.find("unreadable"), std::string::npos) << c.what << second.err;
@@ -590,7 +592,9 @@ TEST_F(HostileEnvironmentTest, MissingEmptyAndBadAssetsAreNamedAndTheGameRuns) {
         Outcome r = run("--data-dir data " + c.args);
         EXPECT_EQ(r.status, 0) << c.what << r.err;
         for (const auto& s : c.said) EXPECT_EQ(count(r.err, s), 1) << c.what << ": " << s << r.err;
-        EXPECT_NE(readFile(dir_ / "data/Data_Mode.plist").find("data_20"), std::string::npos)
+        EXPECT_NE(readFile(dir_ / "data/Data_Mode.plist")
+                      .find(SaveStore::recordName(savekey::kItemsRecord)),
+                  std::string::npos)
             << c.what;
     }
 }

@@ -21,6 +21,7 @@
 #include "game/app/AppController.h"
 #include "game/audio/AudioManager.h"
 #include "game/play/GameScene.h"
+#include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 #include "game/scenes/TitleScene.h"
@@ -95,7 +96,7 @@ protected:
         files.setSearchPaths({});
         SaveStore::resetForTests();
         SaveStore* store = SaveStore::getInstance();
-        store->setInt(1, savekey::kUnlocked, 1);
+        store->setInt(catalog::recordIndex(1), savekey::kUnlocked, 1);
         ASSERT_TRUE(store->save());
         SaveStore::resetForTests();
         mk::AudioEngine::setBackendFactory(nullptr);
@@ -177,7 +178,7 @@ TEST_P(KeyJourneyTest, TheWholeJourneyWithoutATouch) {
     harness->advance(1.5);
     EXPECT_FALSE(has("LoginBonusView"));
     SaveStore* store = SaveStore::getInstance();
-    EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), 2000);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), 2000);
 
     // Mode select: the list opens, the 1/2 mode is chosen and the list closes.
     ASSERT_TRUE(focusOn("Btn_Menu_Mode.png"));
@@ -189,7 +190,7 @@ TEST_P(KeyJourneyTest, TheWholeJourneyWithoutATouch) {
     ASSERT_EQ(focus().focused()->getTag(), 11) << "the 1/2 mode's button";
     c.press(*harness);
     harness->advance(1.5);
-    EXPECT_EQ(store->getInt(19, savekey::kGameMode), 1);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kGameMode), 1);
     EXPECT_FALSE(has("ListView"));
 
     // Start.
@@ -236,7 +237,7 @@ TEST_P(KeyJourneyTest, TheWholeJourneyWithoutATouch) {
     c.press(*harness);
     harness->advance(2.5);
     ASSERT_NE(find<TitleScene>(), nullptr);
-    EXPECT_GE(store->getInt(1, savekey::kFreezeCount), 1);
+    EXPECT_GE(store->getInt(catalog::recordIndex(1), savekey::kFreezeCount), 1);
 
     // Help: the pages turn with left and right, and the back key closes them.
     ASSERT_TRUE(focusOn("Btn_Dock_Help.png"));

@@ -13,6 +13,7 @@
 
 #include "engine/backend/sdl/SoftwareRenderer.h"
 #include "game/app/AppController.h"
+#include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "tests/support/GameFixture.h"
 
@@ -79,7 +80,7 @@ protected:
 TEST_P(PartialRedrawTest, EveryFrameOfEveryScreenEqualsItsFullRedrawFromThePictures) {
     // The 1/2 mode, so that a freeze comes within a few games.
     store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 1);
-    store->setInt(1, savekey::kUnlocked, 1);
+    store->setInt(catalog::recordIndex(1), savekey::kUnlocked, 1);
     const int w = GetParam().width, h = GetParam().height;
     mk::sdl::SoftwareRenderer partial(w, h), full(w, h);
     full.setPartialRedraw(false);

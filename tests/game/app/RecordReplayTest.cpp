@@ -17,7 +17,9 @@
 #include "engine/backend/sdl/PngDecoder.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
+#include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
+#include "game/savedata/SaveStore.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/UnderNode.h"
 
@@ -62,8 +64,8 @@ TEST_F(RecordReplayTest, ARandomSessionReplaysByteForByte) {
     ASSERT_EQ(game("--headless --data-dir data --script /dev/null"), 0) << err();
     {
         mk::ValueMap save = mk::plistFromString(readFile(dir / "data/Data_Mode.plist"));
-        save["data_19"].asValueMap()[savekey::kGameMode] = 1;
-        save["data_1"].asValueMap()[savekey::kUnlocked] = 1;
+        save[SaveStore::recordName(savekey::kSettingsRecord)].asValueMap()[savekey::kGameMode] = 1;
+        save[SaveStore::recordName(catalog::recordIndex(1))].asValueMap()[savekey::kUnlocked] = 1;
         std::ofstream(dir / "data/Data_Mode.plist", std::ios::binary) << mk::plistToString(save);
     }
 

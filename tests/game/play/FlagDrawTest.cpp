@@ -14,6 +14,7 @@
 #include "engine/io/FileUtils.h"
 #include "game/odds/OddsLaw.h"
 #include "game/play/OddsLab.h"
+#include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 
@@ -205,8 +206,8 @@ TEST_F(Draw, HitsStoreTheirOddsId) {
 
 TEST_F(Draw, CountsGamesInTheRecordInPlay) {
     start(7);
-    store->setInt(7, k::kGameCount, 41);
-    store->setInt(7, k::kTotalGames, 1000);
+    store->setInt(catalog::recordIndex(7), k::kGameCount, 41);
+    store->setInt(catalog::recordIndex(7), k::kTotalGames, 1000);
     script = {at(zeroIndex()), kNoDelay, at(indexOf(draw, 128)), kNoDelay};
     DrawOutcome plain = draw.drawGame(*store);
     EXPECT_EQ(plain.kind, DrawOutcome::Kind::Plain);
@@ -214,8 +215,8 @@ TEST_F(Draw, CountsGamesInTheRecordInPlay) {
     DrawOutcome hit = draw.drawGame(*store);
     EXPECT_EQ(hit.kind, DrawOutcome::Kind::Hit);
     EXPECT_EQ(hit.gameCount, 43) << "the counter shows the game that froze too";
-    EXPECT_EQ(store->getInt(7, k::kTotalGames), 1002);
-    EXPECT_EQ(store->getInt(6, k::kTotalGames), 0);
+    EXPECT_EQ(store->getInt(catalog::recordIndex(7), k::kTotalGames), 1002);
+    EXPECT_EQ(store->getInt(catalog::recordIndex(6), k::kTotalGames), 0);
     EXPECT_EQ(store->getInt(k::kSettingsRecord, k::kAllGames), 0) << "totals are the panel's";
 }
 
@@ -235,7 +236,7 @@ TEST_F(Draw, StepUpLimitGame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "step " << c.step << " after " << c.gamesBefore);
         start(18, c.step);
-        store->setInt(18, k::kGameCount, c.gamesBefore);
+        store->setInt(k::kStepUpRecord, k::kGameCount, c.gamesBefore);
         script = {at(c.hit ? indexOf(draw, catalog::stepOdds(c.step)) : zeroIndex()), kNoDelay};
         DrawOutcome out = draw.drawGame(*store);
         EXPECT_EQ(out.kind, c.kind);
@@ -243,7 +244,7 @@ TEST_F(Draw, StepUpLimitGame) {
     }
     // Outside STEP-UP the game count has no limit.
     start(9);
-    store->setInt(9, k::kGameCount, 5000);
+    store->setInt(catalog::recordIndex(9), k::kGameCount, 5000);
     script = {at(zeroIndex()), kNoDelay};
     EXPECT_EQ(draw.drawGame(*store).kind, DrawOutcome::Kind::Plain);
 }
@@ -277,7 +278,7 @@ TEST_F(Draw, ReadsNeverAddKeys) {
     draw.drawGame(*store);
     EXPECT_EQ(store->record(k::kSettingsRecord).count(k::kGameMode), 0u);
     EXPECT_EQ(store->record(k::kStepUpRecord).count(k::kCurrentMode), 0u);
-    EXPECT_EQ(store->getInt(0, k::kGameCount), 1);
+    EXPECT_EQ(store->getInt(k::kFreeRecord, k::kGameCount), 1);
 }
 
 // A seed and a thread count give one report; each thread plays a stream of its own, and the

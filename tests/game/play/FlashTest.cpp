@@ -82,7 +82,7 @@ protected:
     // white fade, and the result's rays.
     Measure playAFreeze(bool fewerFlashes) {
         store->setBool(savekey::kSettingsRecord, savekey::kReduceFlashes, fewerFlashes);
-        store->setInt(savekey::kSettingsRecord, savekey::kLeverSetting, 0);
+        store->setLeverSetting(LeverSetting::OneGame);
         mk::sdl::SoftwareRenderer renderer(288, 512);
         harness->setRenderer(&renderer);
         GameScene* game = startGame(1);

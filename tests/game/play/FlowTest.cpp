@@ -14,6 +14,7 @@
 #include "game/views/PromoAppsStrip.h"
 #include "game/views/ResultView.h"
 #include "tests/support/Across.h"
+#include "tests/support/CounterKeys.h"
 
 #include <cstdlib>
 
@@ -34,7 +35,7 @@ class FlowTest : public PlayTest {
 protected:
     // One press that hits (or, with entry 0, one plain game), then the freeze delay.
     void pressOnce(GameScene* game, std::int32_t entry) {
-        store->setInt(19, "現在のレバー設定", 0);
+        store->setLeverSetting(LeverSetting::OneGame);
         fixTable(game, entry);
         harness->touchDown(lever());
         harness->step();
@@ -78,7 +79,7 @@ protected:
 };
 
 TEST_F(FlowTest, AFixedModeFreezeShowsItsOddsAndReturnsToTheTitle) {
-    store->setInt(20, "「オートレバー10」", 2);
+    store->setItemState(savekey::kItemLever10, ItemState::Announced);
     GameScene* game = startGame(1);
     pressOnce(game, 2);
     EXPECT_EQ(oddsShown(), "1/2");
@@ -93,42 +94,43 @@ TEST_F(FlowTest, AFixedModeFreezeShowsItsOddsAndReturnsToTheTitle) {
 }
 
 TEST_F(FlowTest, StepUpClearsAStepAndGoesOnToTheNextMission) {
-    store->setInt(18, "解放", 1);
-    store->setInt(20, "「オートレバー10」", 2);
-    store->setInt(18, "現在のモード", 3);
+    store->setInt(savekey::kStepUpRecord, savekey::kUnlocked, 1);
+    store->setItemState(savekey::kItemLever10, ItemState::Announced);
+    store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, 3);
     GameScene* game = startGame(18);
     ASSERT_NE(game->getMissionView(), nullptr);
     dismissMission(game);
-    EXPECT_EQ(store->getInt(18, "遊戯中かどうか"), 1);
+    EXPECT_EQ(store->getInt(savekey::kStepUpRecord, savekey::kChallengeRunning), 1);
     pressOnce(game, 64);
-    EXPECT_EQ(store->getInt(19, "引いた確率の一時保存場所"), 6);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId), 6);
     EXPECT_EQ(oddsShown(), "1/64") << "the step's odds, never the mode's name";
-    EXPECT_EQ(store->getInt(18, "1/64クリア回数"), 1);
-    EXPECT_EQ(store->getInt(18, "現在のモード"), 4);
+    EXPECT_EQ(store->getInt(savekey::kStepUpRecord, stepClearKey(3)), 1);
+    EXPECT_EQ(store->getInt(savekey::kStepUpRecord, savekey::kCurrentMode), 4);
     throughPresentation();
     pressBack();
     harness->step();
     EXPECT_NE(game->getMissionView(), nullptr);
-    EXPECT_EQ(store->getInt(18, "ゲーム数"), 0);
+    EXPECT_EQ(store->getInt(savekey::kStepUpRecord, savekey::kGameCount), 0);
     EXPECT_EQ(game->getGameCountLabel()->getString(), "0");
     EXPECT_EQ(game->getModeLabel()->getString(), "STEP-UP 1/32");
     EXPECT_FALSE(onTitle());
 }
 
 TEST_F(FlowTest, TheLastStepEndsTheChallenge) {
-    store->setInt(18, "解放", 1);
-    store->setInt(20, "「オートレバー10」", 2);
-    store->setInt(18, "現在のモード", 8);
+    store->setInt(savekey::kStepUpRecord, savekey::kUnlocked, 1);
+    store->setItemState(savekey::kItemLever10, ItemState::Announced);
+    store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, 8);
     // The modes the clear opens are already announced, so nothing covers the back button.
-    store->setInt(20, "「STEP-UPモード」", 2);
-    store->setInt(20, "「1/2~512モード」", 2);
+    store->setItemState(savekey::kItemStepUp, ItemState::Announced);
+    store->setItemState(savekey::kItemModes2To512, ItemState::Announced);
     GameScene* game = startGame(18);
     dismissMission(game);
     pressOnce(game, 2);
-    EXPECT_EQ(store->getInt(18, "遊戯中かどうか"), 0);
-    EXPECT_EQ(store->getInt(18, "現在のモード"), 0);
-    EXPECT_EQ(store->getString(0, "現在のモード"), "FREE");
-    EXPECT_EQ(store->getInt(19, "引いた確率の一時保存場所"), 1);
+    EXPECT_EQ(store->getInt(savekey::kStepUpRecord, savekey::kChallengeRunning), 0);
+    EXPECT_EQ(store->getInt(savekey::kStepUpRecord, savekey::kCurrentMode), 0);
+    EXPECT_EQ(store->getString(savekey::kFreeRecord, savekey::kCurrentMode),
+              savekey::kFreeModeNormal);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId), 1);
     harness->advance(3.0);
     ASSERT_NE(game->getFreezeView(), nullptr);
     EXPECT_EQ(game->getFreezeView()->getTelop()->getImageName(), "Telop_12.png");
@@ -141,21 +143,21 @@ TEST_F(FlowTest, TheLastStepEndsTheChallenge) {
 
 TEST_F(FlowTest, TheGameThatReachesTheLimitIsAGameOverUnlessItHits) {
     // Step 8 allows two games: the second plain game fails the step.
-    store->setInt(18, "解放", 1);
-    store->setInt(18, "現在のモード", 8);
-    store->setInt(18, "ゲーム数", 1);
+    store->setInt(savekey::kStepUpRecord, savekey::kUnlocked, 1);
+    store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, 8);
+    store->setInt(savekey::kStepUpRecord, savekey::kGameCount, 1);
     GameScene* game = startGame(18);
     dismissMission(game);
     pressOnce(game, 0);
     EXPECT_NE(game->getGameOverView(), nullptr);
     EXPECT_FALSE(game->isFreezeRunning());
-    EXPECT_EQ(store->getInt(18, "遊戯中かどうか"), 0);
-    EXPECT_EQ(store->getInt(18, "ゲーム数"), 0);
+    EXPECT_EQ(store->getInt(savekey::kStepUpRecord, savekey::kChallengeRunning), 0);
+    EXPECT_EQ(store->getInt(savekey::kStepUpRecord, savekey::kGameCount), 0);
 
     restartFresh();
-    store->setInt(18, "解放", 1);
-    store->setInt(18, "現在のモード", 8);
-    store->setInt(18, "ゲーム数", 1);
+    store->setInt(savekey::kStepUpRecord, savekey::kUnlocked, 1);
+    store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, 8);
+    store->setInt(savekey::kStepUpRecord, savekey::kGameCount, 1);
     game = startGame(18);
     dismissMission(game);
     pressOnce(game, 2);
@@ -164,7 +166,7 @@ TEST_F(FlowTest, TheGameThatReachesTheLimitIsAGameOverUnlessItHits) {
 }
 
 TEST_F(FlowTest, AFreeFreezeWhileStepUpIsLockedOpensTheFirstMission) {
-    store->setInt(20, "「オートレバー10」", 2);
+    store->setItemState(savekey::kItemLever10, ItemState::Announced);
     GameScene* game = startGame(0);
     pressOnce(game, 8192);
     EXPECT_EQ(oddsShown(), "1/8192");
@@ -177,29 +179,36 @@ TEST_F(FlowTest, AFreeFreezeWhileStepUpIsLockedOpensTheFirstMission) {
     }
     pressBack();
     harness->step();
-    EXPECT_EQ(store->getInt(19, "ゲームモード"), 18);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kGameMode), 18);
     EXPECT_NE(game->getMissionView(), nullptr);
     EXPECT_EQ(game->getRecordIndex(), 18);
     EXPECT_EQ(game->getModeLabel()->getString(), "Free 1/512");
-    EXPECT_EQ(store->getInt(18, "遊戯中かどうか"), 1);
-    EXPECT_EQ(store->getInt(18, "チャレンジ回数"), 1);
+    EXPECT_EQ(store->getInt(savekey::kStepUpRecord, savekey::kChallengeRunning), 1);
+    EXPECT_EQ(store->getInt(savekey::kStepUpRecord, savekey::kChallengeCount), 1);
 }
 
 TEST_F(FlowTest, FailingAChallengeFromFreeGoesBackToFreeAndIsSaved) {
-    store->setString(0, "現在のモード", "STEP-UP");
-    store->setInt(18, "現在のモード", 8);
+    store->setString(savekey::kFreeRecord, savekey::kCurrentMode, savekey::kFreeModeStepUp);
+    store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, 8);
     GameScene* game = startGame(0);
     EXPECT_EQ(game->getRecordIndex(), 18);
     dismissMission(game);
     pressOnce(game, 0);
     pressOnce(game, 0);
     ASSERT_NE(game->getGameOverView(), nullptr);
-    EXPECT_EQ(store->getInt(19, "ゲームモード"), 0);
-    EXPECT_EQ(store->getString(0, "現在のモード"), "FREE");
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kGameMode), 0);
+    EXPECT_EQ(store->getString(savekey::kFreeRecord, savekey::kCurrentMode),
+              savekey::kFreeModeNormal);
     const mk::ValueMap onDisk = mk::plistFromString(saveFileBytes());
-    EXPECT_EQ(mk::intAt(onDisk.at("data_19").asValueMap(), "ゲームモード"), 0);
-    EXPECT_EQ(mk::stringAt(onDisk.at("data_0").asValueMap(), "現在のモード"), "FREE");
-    EXPECT_EQ(mk::intAt(onDisk.at("data_18").asValueMap(), "遊戯中かどうか"), 0);
+    EXPECT_EQ(mk::intAt(onDisk.at(SaveStore::recordName(savekey::kSettingsRecord)).asValueMap(),
+                        savekey::kGameMode),
+              0);
+    EXPECT_EQ(mk::stringAt(onDisk.at(SaveStore::recordName(savekey::kFreeRecord)).asValueMap(),
+                           savekey::kCurrentMode),
+              savekey::kFreeModeNormal);
+    EXPECT_EQ(mk::intAt(onDisk.at(SaveStore::recordName(savekey::kStepUpRecord)).asValueMap(),
+                        savekey::kChallengeRunning),
+              0);
 }
 
 TEST_F(FlowTest, ASuccessfulShareGrantsTheLever5OnlyFromZero) {
@@ -213,17 +222,18 @@ TEST_F(FlowTest, ASuccessfulShareGrantsTheLever5OnlyFromZero) {
         restartFresh();
         int posts = 0;
         SocialShare::setBackend(std::make_unique<FakeShare>(&posts));
-        store->setInt(20, "「オートレバー10」", 2);
+        store->setItemState(savekey::kItemLever10, ItemState::Announced);
         GameScene* game = startGame(1);
         pressOnce(game, 2);
         throughPresentation();
-        store->setInt(20, "「オートレバー5」", c.before);  // after the result view's check
+        // After the result view's check
+        store->setInt(savekey::kItemsRecord, savekey::kItemLever5, c.before);
         ASSERT_TRUE(harness->tapNode("ShareButton"));
         harness->advance(0.2);
         EXPECT_EQ(posts, 1);
         SocialShare::reportResult(c.result);
         harness->step();
-        EXPECT_EQ(store->getInt(20, "「オートレバー5」"), c.after);
+        EXPECT_EQ(store->getInt(savekey::kItemsRecord, savekey::kItemLever5), c.after);
         SocialShare::setBackend(std::make_unique<DesktopSocialShare>());
     }
 }
@@ -231,7 +241,7 @@ TEST_F(FlowTest, ASuccessfulShareGrantsTheLever5OnlyFromZero) {
 TEST_F(FlowTest, TheScreenshotNeverShowsTheTwoButtons) {
     int posts = 0;
     SocialShare::setBackend(std::make_unique<FakeShare>(&posts));
-    store->setInt(20, "「オートレバー10」", 2);
+    store->setItemState(savekey::kItemLever10, ItemState::Announced);
     GameScene* game = startGame(1);
     pressOnce(game, 2);
     throughPresentation();
@@ -299,7 +309,7 @@ TEST_F(FlowTest, TheScreenshotNeverShowsTheTwoButtons) {
 TEST_F(FlowTest, TheScreenshotIsTheOpaqueColumnOnEveryShape) {
     int posts = 0;
     SocialShare::setBackend(std::make_unique<FakeShare>(&posts));
-    store->setInt(20, "「オートレバー10」", 2);
+    store->setItemState(savekey::kItemLever10, ItemState::Announced);
     mk::Director* d = mk::Director::getInstance();
     for (const mk::Vec2 frame : {mk::Vec2(1920, 1080), mk::Vec2(390, 844), mk::Vec2(576, 1024)}) {
         SCOPED_TRACE(testing::Message() << frame.x << "x" << frame.y);
@@ -349,7 +359,7 @@ TEST_F(FlowTest, TheScreenshotIsTheOpaqueColumnOnEveryShape) {
 // A downward swipe on the trigger opens the in-game menu; the turbo switch in it shows on the
 // machine's labels once the menu has closed.
 TEST_F(FlowTest, TheSwipeMenuOpensFromTheTriggerAndItsTurboSwitchReachesTheLabels) {
-    store->setInt(19, "オートレバーターボ残量", 30);
+    store->setInt(savekey::kSettingsRecord, savekey::kAutoTurboStock, 30);
     GameScene* game = startGame(1);
     harness->advance(0.5);
     harness->swipe(mk::Vec2(288, 900), mk::Vec2(288, 700), 0.2);
@@ -359,7 +369,7 @@ TEST_F(FlowTest, TheSwipeMenuOpensFromTheTriggerAndItsTurboSwitchReachesTheLabel
     harness->advance(0.6);
 
     ASSERT_TRUE(harness->tapNode("Btn_Swipe_Turbo"));
-    EXPECT_EQ(store->getInt(19, "オートターボBOOL"), 1);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurbo), 1);
     mk::Vec2 tab = mk::Harness::centreOf(harness->find("Swipe_Tab"));
     harness->swipe(tab, tab + mk::Vec2(0, 150), 0.2);
     EXPECT_EQ(game->getGameMenu(), nullptr);
@@ -369,7 +379,7 @@ TEST_F(FlowTest, TheSwipeMenuOpensFromTheTriggerAndItsTurboSwitchReachesTheLabel
     // The turbo run then plays at once from the lever.
     hold(0.5);
     release();
-    EXPECT_LT(store->getInt(19, "オートレバーターボ残量"), 30);
+    EXPECT_LT(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), 30);
 }
 
 // The menu's tab answers over its whole picture on every screen shape, though the tab sits in
@@ -472,7 +482,7 @@ TEST_F(FlowTest, AnOverlayOfPlayOpenWhileTheWindowChangesStaysCentredAndWorking)
     {
         SCOPED_TRACE("freeze and result");
         d->setFrameSize(900, 1024);
-        store->setInt(20, "「オートレバー10」", 2);
+        store->setItemState(savekey::kItemLever10, ItemState::Announced);
         GameScene* game = startGame(1);
         pressOnce(game, 2);
         harness->advance(3.0);
@@ -503,9 +513,9 @@ TEST_F(FlowTest, AnOverlayOfPlayOpenWhileTheWindowChangesStaysCentredAndWorking)
         SCOPED_TRACE("mission and game over");
         restartFresh();
         d->setFrameSize(900, 1024);
-        store->setInt(18, "解放", 1);
-        store->setInt(18, "現在のモード", 8);
-        store->setInt(18, "ゲーム数", 1);
+        store->setInt(savekey::kStepUpRecord, savekey::kUnlocked, 1);
+        store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, 8);
+        store->setInt(savekey::kStepUpRecord, savekey::kGameCount, 1);
         GameScene* game = startGame(18);
         harness->advance(3.0);
         resizeKeeping(game->getMissionView());

@@ -5,8 +5,10 @@
 #include "engine/scene/Sprite.h"
 #include "game/play/FreezeView.h"
 #include "game/play/PlayRules.h"
+#include "game/savedata/ModeCatalog.h"
 #include "game/views/MissionView.h"
 #include "game/views/ResultView.h"
+#include "tests/support/CounterKeys.h"
 
 namespace {
 
@@ -14,7 +16,7 @@ class FreezeTest : public PlayTest {
 protected:
     // Plays one game that hits and runs on to the frame after the freeze step.
     GameScene* freezeIn(int mode, std::int32_t entry) {
-        store->setInt(19, "現在のレバー設定", 0);
+        store->setLeverSetting(LeverSetting::OneGame);
         GameScene* game = startGame(mode);
         fixTable(game, entry);
         harness->touchDown(lever());
@@ -26,44 +28,44 @@ protected:
 };
 
 TEST_F(FreezeTest, TheFreezeBooksItsRecordsAndSavesBeforeThePresentation) {
-    store->setInt(19, "バイブ設定", 1);
+    store->setInt(savekey::kSettingsRecord, savekey::kVibration, 1);
     GameScene* game = freezeIn(1, 2);
     ASSERT_NE(game->getFreezeView(), nullptr);
     ASSERT_NE(game->getResultView(), nullptr);
     EXPECT_EQ(plays("Movrik_SE_002"), 1) << "a mode's first freeze";
     EXPECT_EQ(countEvents("vibrate"), 1);
-    EXPECT_EQ(store->getInt(1, "フリーズ回数"), 1);
-    EXPECT_EQ(store->getInt(1, "最短"), 1);
-    EXPECT_EQ(store->getInt(1, "最長"), 1);
-    EXPECT_EQ(store->getInt(1, "ゲーム数"), 0);
-    EXPECT_EQ(store->getInt(19, "引いたゲーム数の一時保存場所"), 1);
-    EXPECT_EQ(store->getInt(19, "引いた確率の一時保存場所"), 1);
+    EXPECT_EQ(store->getInt(catalog::recordIndex(1), savekey::kFreezeCount), 1);
+    EXPECT_EQ(store->getInt(catalog::recordIndex(1), savekey::kShortest), 1);
+    EXPECT_EQ(store->getInt(catalog::recordIndex(1), savekey::kLongest), 1);
+    EXPECT_EQ(store->getInt(catalog::recordIndex(1), savekey::kGameCount), 0);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kDrawnGames), 1);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId), 1);
 
     // On disk already, before anything of the presentation was shown.
     mk::ValueMap root = mk::plistFromString(saveFileBytes());
-    const mk::ValueMap& record = root["data_1"].asValueMap();
-    EXPECT_EQ(mk::intAt(record, "フリーズ回数"), 1);
-    EXPECT_EQ(mk::intAt(record, "最短"), 1);
+    const mk::ValueMap& record = root[SaveStore::recordName(catalog::recordIndex(1))].asValueMap();
+    EXPECT_EQ(mk::intAt(record, savekey::kFreezeCount), 1);
+    EXPECT_EQ(mk::intAt(record, savekey::kShortest), 1);
 }
 
 TEST_F(FreezeTest, VibrationOnlyWhenSwitchedOn) {
-    store->setInt(19, "バイブ設定", 0);
+    store->setInt(savekey::kSettingsRecord, savekey::kVibration, 0);
     freezeIn(1, 2);
     EXPECT_EQ(countEvents("vibrate"), 0);
 }
 
 TEST_F(FreezeTest, LaterFreezesChooseAmongTheFreezeSounds) {
-    store->setInt(1, "フリーズ回数", 3);
-    store->setInt(1, "最短", 5);
-    store->setInt(1, "最長", 9);
+    store->setInt(catalog::recordIndex(1), savekey::kFreezeCount, 3);
+    store->setInt(catalog::recordIndex(1), savekey::kShortest, 5);
+    store->setInt(catalog::recordIndex(1), savekey::kLongest, 9);
     GameScene* game = freezeIn(1, 2);
     int sounds = 0;
     for (const char* s : {"Movrik_SE_000", "Movrik_SE_001", "Movrik_SE_002", "SE_Puchu_00"})
         sounds += plays(s);
     EXPECT_EQ(sounds, 1);
     // g = 1 is shorter than the best but not longer than the worst.
-    EXPECT_EQ(store->getInt(1, "最短"), 1);
-    EXPECT_EQ(store->getInt(1, "最長"), 9);
+    EXPECT_EQ(store->getInt(catalog::recordIndex(1), savekey::kShortest), 1);
+    EXPECT_EQ(store->getInt(catalog::recordIndex(1), savekey::kLongest), 9);
     (void)game;
 }
 
@@ -71,22 +73,23 @@ TEST_F(FreezeTest, FreeModeCountsTheOddsClassAndOffersStepUp) {
     struct Case {
         std::int32_t entry;
         int oddsId;
-        const char* counter;
     };
     // 32768 may become 15 or 17 by the second draw; the others are fixed.
-    for (const Case& c :
-         {Case{8192, 13, "1/8192"}, Case{16384, 14, "1/16384"}, Case{65536, 16, "1/65536"}}) {
-        SCOPED_TRACE(c.counter);
+    for (const Case& c : {Case{8192, 13}, Case{16384, 14}, Case{65536, 16}}) {
+        SCOPED_TRACE(c.entry);
         restartFresh();
         freezeIn(0, c.entry);
-        EXPECT_EQ(store->getInt(19, "引いた確率の一時保存場所"), c.oddsId);
-        EXPECT_EQ(store->getInt(0, c.counter), 1);
-        EXPECT_EQ(store->getString(0, "現在のモード"), "STEP-UP") << "STEP-UP is still locked";
+        EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kDrawnOddsId), c.oddsId);
+        EXPECT_EQ(store->getInt(savekey::kFreeRecord, freeCounterKey(c.oddsId)), 1);
+        EXPECT_EQ(store->getString(savekey::kFreeRecord, savekey::kCurrentMode),
+                  savekey::kFreeModeStepUp)
+            << "STEP-UP is still locked";
     }
     restartFresh();
-    store->setInt(18, "解放", 1);
+    store->setInt(savekey::kStepUpRecord, savekey::kUnlocked, 1);
     freezeIn(0, 8192);
-    EXPECT_EQ(store->getString(0, "現在のモード"), "FREE");
+    EXPECT_EQ(store->getString(savekey::kFreeRecord, savekey::kCurrentMode),
+              savekey::kFreeModeNormal);
 }
 
 TEST_F(FreezeTest, ThePresentationKeepsItsTimeline) {

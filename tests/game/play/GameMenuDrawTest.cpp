@@ -5,6 +5,7 @@
 #include "PlayFixture.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/scene/Label.h"
+#include "game/savedata/ModeCatalog.h"
 #include "game/views/GameMenu.h"
 #include "game/views/GameMenuPanel.h"
 #include "game/views/StatisticsPanel.h"
@@ -21,7 +22,8 @@ using GameMenuDrawTest = PlayTest;
 TEST_F(GameMenuDrawTest, TheMachineShowsOnlyFaintlyBehindTheMenuTexts) {
     auto renderer = mk::sdl::SdlRenderer::createSoftware(576, 1024);
     harness->setRenderer(renderer.get());
-    store->setInt(1, "ゲーム数", 123456);  // every digit of the counter lit
+    // Every digit of the counter lit
+    store->setInt(catalog::recordIndex(1), savekey::kGameCount, 123456);
     GameScene* game = startGame(1);
     harness->swipe({288, 915}, {288, 600}, 0.3);
     harness->advance(1.5);

@@ -7,6 +7,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "game/savedata/ModeCatalog.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST_F(LeverTest, EachLeverSettingPlaysItsGamesAtItsPace) {
                           {3, 2.0, 100}, {4, 1.0, 33}, {5, 1.0, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
-        store->setInt(19, "現在のレバー設定", c.setting);
+        store->setInt(savekey::kSettingsRecord, savekey::kLeverSetting, c.setting);
         GameScene* game = startGame(1);
         fixTable(game, 0);
         const std::int64_t before = games(1);
@@ -45,7 +46,7 @@ TEST_F(LeverTest, EachLeverSettingPlaysItsGamesAtItsPace) {
 }
 
 TEST_F(LeverTest, ReleasingStopsTheRunAtOnce) {
-    store->setInt(19, "現在のレバー設定", 3);
+    store->setLeverSetting(LeverSetting::HundredGames);
     GameScene* game = startGame(1);
     fixTable(game, 0);
     hold(10 * mk::Harness::kFrameSeconds);
@@ -70,9 +71,9 @@ TEST_F(LeverTest, TheScreenIsKeptOnExactlyWhileTheLeverRuns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting * 10 + c.turboStock);
         told.clear();
-        store->setInt(19, "現在のレバー設定", c.setting);
-        store->setInt(19, "オートターボBOOL", c.turboStock > 0 ? 1 : 0);
-        store->setInt(19, "オートレバーターボ残量", c.turboStock);
+        store->setInt(savekey::kSettingsRecord, savekey::kLeverSetting, c.setting);
+        store->setInt(savekey::kSettingsRecord, savekey::kAutoTurbo, c.turboStock > 0 ? 1 : 0);
+        store->setInt(savekey::kSettingsRecord, savekey::kAutoTurboStock, c.turboStock);
         GameScene* game = startGame(1);
         fixTable(game, 0);
         hold(2 * mk::Harness::kFrameSeconds);
@@ -85,7 +86,7 @@ TEST_F(LeverTest, TheScreenIsKeptOnExactlyWhileTheLeverRuns) {
         EXPECT_EQ(told, (std::vector<bool>{true, false}));
     }
     // A run cut short by leaving the game scene lets the screen go too.
-    store->setInt(19, "現在のレバー設定", 4);
+    store->setLeverSetting(LeverSetting::Endless);
     fixTable(startGame(1), 0);
     hold(0.2);
     EXPECT_TRUE(mk::Application::isScreenKeptOn());
@@ -98,9 +99,9 @@ TEST_F(LeverTest, TheScreenIsKeptOnExactlyWhileTheLeverRuns) {
 
 TEST_F(LeverTest, AutoTurboSpendsItsStockAndSwitchesOffWhenEmpty) {
     // One game left: that game is played, the meter shows 0, both labels dim, the switch is off.
-    store->setInt(19, "現在のレバー設定", 5);
-    store->setInt(19, "オートターボBOOL", 1);
-    store->setInt(19, "オートレバーターボ残量", 1);
+    store->setLeverSetting(LeverSetting::TurboEndless);
+    store->setInt(savekey::kSettingsRecord, savekey::kAutoTurbo, 1);
+    store->setInt(savekey::kSettingsRecord, savekey::kAutoTurboStock, 1);
     GameScene* game = startGame(1);
     fixTable(game, 0);
     EXPECT_EQ(game->getTurboLabel()->getOpacity(), 255);
@@ -109,35 +110,35 @@ TEST_F(LeverTest, AutoTurboSpendsItsStockAndSwitchesOffWhenEmpty) {
     EXPECT_EQ(game->getTurboLeftLabel()->getString(), "0");
     EXPECT_EQ(game->getTurboLabel()->getOpacity(), 51);
     EXPECT_EQ(game->getTurboLeftLabel()->getOpacity(), 51);
-    EXPECT_EQ(store->getInt(19, "オートターボBOOL"), 0);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurbo), 0);
     release();
     harness->step();
 
     // Nothing left at the press: the switch goes off and the lever setting serves the press.
-    store->setInt(19, "現在のレバー設定", 0);
-    store->setInt(19, "オートターボBOOL", 1);
+    store->setLeverSetting(LeverSetting::OneGame);
+    store->setInt(savekey::kSettingsRecord, savekey::kAutoTurbo, 1);
     hold(1.0);
     EXPECT_EQ(games(1), 2);
-    EXPECT_EQ(store->getInt(19, "オートターボBOOL"), 0);
-    EXPECT_EQ(store->getInt(19, "オートレバーターボ残量"), 0);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurbo), 0);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), 0);
     release();
 }
 
 TEST_F(LeverTest, AHitDuringAutoTurboStillSpendsItsGame) {
-    store->setInt(19, "オートターボBOOL", 1);
-    store->setInt(19, "オートレバーターボ残量", 10);
+    store->setInt(savekey::kSettingsRecord, savekey::kAutoTurbo, 1);
+    store->setInt(savekey::kSettingsRecord, savekey::kAutoTurboStock, 10);
     GameScene* game = startGame(1);
     fixTable(game, 2);  // every game of mode 1 hits
     hold(0.5);
     EXPECT_EQ(games(1), 1);
-    EXPECT_EQ(store->getInt(19, "オートレバーターボ残量"), 9);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), 9);
     EXPECT_EQ(game->getTurboLeftLabel()->getString(), "9");
     EXPECT_TRUE(game->isFreezeRunning());
-    EXPECT_FALSE(store->getBool(19, "Androidバックボタン"));
+    EXPECT_FALSE(store->getBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled));
 }
 
 TEST_F(LeverTest, APressDuringAFreezeMovesTheLeverWithoutAGame) {
-    store->setInt(19, "現在のレバー設定", 5);
+    store->setLeverSetting(LeverSetting::TurboEndless);
     GameScene* game = startGame(1);
     fixTable(game, 2);
     hold(0.1);
@@ -156,7 +157,7 @@ TEST_F(LeverTest, APressDuringAFreezeMovesTheLeverWithoutAGame) {
 }
 
 TEST_F(LeverTest, SpaceHeldPressesTheLever) {
-    store->setInt(19, "現在のレバー設定", 5);
+    store->setLeverSetting(LeverSetting::TurboEndless);
     GameScene* game = startGame(1);
     fixTable(game, 0);
     harness->keyPress(mk::KeyCode::Space);
@@ -174,7 +175,7 @@ TEST_F(LeverTest, TheBackKeyOpensThePauseViewOnlyWhilePlayIsQuiet) {
     harness->keyBack();
     harness->step();
     ASSERT_NE(game->getPauseView(), nullptr);
-    EXPECT_FALSE(store->getBool(19, "Androidバックボタン"));
+    EXPECT_FALSE(store->getBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled));
 
     // During a freeze the key does nothing.
     restartFresh();
@@ -207,9 +208,9 @@ TEST_F(LeverTest, NoGameIsDrawnBehindTheLeaveDialog) {
     for (const Case c : {Case{5, false}, Case{4, false}, Case{3, false}, Case{5, true}}) {
         SCOPED_TRACE(testing::Message() << c.setting << (c.turbo ? " turbo" : ""));
         restartFresh();
-        store->setInt(19, "現在のレバー設定", c.setting);
-        store->setInt(19, "オートターボBOOL", c.turbo ? 1 : 0);
-        store->setInt(19, "オートレバーターボ残量", 2000);
+        store->setInt(savekey::kSettingsRecord, savekey::kLeverSetting, c.setting);
+        store->setInt(savekey::kSettingsRecord, savekey::kAutoTurbo, c.turbo ? 1 : 0);
+        store->setInt(savekey::kSettingsRecord, savekey::kAutoTurboStock, 2000);
         GameScene* game = startGame(1);
         fixTable(game, 0);
         hold(0.03);
@@ -217,10 +218,10 @@ TEST_F(LeverTest, NoGameIsDrawnBehindTheLeaveDialog) {
         harness->step();
         ASSERT_NE(game->getPauseView(), nullptr);
         const std::int64_t atDialog = games(1);
-        const int stockAtDialog = store->getInt(19, "オートレバーターボ残量");
+        const int stockAtDialog = store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock);
         harness->advance(3.0);
         EXPECT_EQ(games(1), atDialog);
-        EXPECT_EQ(store->getInt(19, "オートレバーターボ残量"), stockAtDialog);
+        EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), stockAtDialog);
         cancelWithSecondFinger();
         harness->advance(0.2);
         EXPECT_GT(games(1), atDialog) << "the held lever plays on after Cancel";
@@ -231,7 +232,7 @@ TEST_F(LeverTest, NoGameIsDrawnBehindTheLeaveDialog) {
 // Cancel picks up a held lever that then hits: the freeze keeps the back key closed, so no
 // second dialog opens over it.
 TEST_F(LeverTest, CancelLeavesTheBackKeyClosedWhenTheRunHitsAFreeze) {
-    store->setInt(19, "現在のレバー設定", 5);
+    store->setLeverSetting(LeverSetting::TurboEndless);
     GameScene* game = startGame(1);
     fixTable(game, 0);
     hold(0.03);
@@ -241,11 +242,11 @@ TEST_F(LeverTest, CancelLeavesTheBackKeyClosedWhenTheRunHitsAFreeze) {
     cancelWithSecondFinger();
     harness->advance(0.5);
     ASSERT_TRUE(game->isFreezeRunning());
-    EXPECT_FALSE(store->getBool(19, "Androidバックボタン"));
+    EXPECT_FALSE(store->getBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled));
     harness->keyBack();
     harness->advance(3.0);
     EXPECT_EQ(game->getPauseView(), nullptr);
-    EXPECT_FALSE(store->getBool(19, "Androidバックボタン"));
+    EXPECT_FALSE(store->getBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled));
     release();
 }
 
@@ -256,7 +257,7 @@ namespace {
 // The seventh digit: the counter gains a ghost digit and narrows so that the read-out and its
 // ghosts still fill the same window, the count right-aligned over them.
 TEST_F(LeverTest, AMillionGamesStayInsideTheCounterWindow) {
-    store->setInt(1, "ゲーム数", 999999);
+    store->setInt(catalog::recordIndex(1), savekey::kGameCount, 999999);
     GameScene* game = startGame(1);
     fixTable(game, 0);
     mk::Label* count = game->getGameCountLabel();

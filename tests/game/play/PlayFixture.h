@@ -38,7 +38,7 @@ protected:
 
     // Starts play in the mode, as the title's start button does.
     GameScene* startGame(int mode) {
-        store->setInt(19, "ゲームモード", mode);
+        store->setInt(savekey::kSettingsRecord, savekey::kGameMode, mode);
         mk::Scene* scene = GameScene::createScene();
         mk::Director::getInstance()->runWithScene(scene);
         harness->step();
@@ -58,5 +58,5 @@ protected:
 
     // Sounds played from a file whose name contains `soundFile`.
     int plays(const std::string& soundFile) const { return countEvents("audio.play", soundFile); }
-    std::int64_t games(int record) const { return store->getInt64(record, "総回転数"); }
+    std::int64_t games(int record) const { return store->getInt64(record, savekey::kTotalGames); }
 };

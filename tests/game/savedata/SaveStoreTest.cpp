@@ -68,6 +68,7 @@ struct Store : ::testing::Test {
 
 }  // namespace
 
+// The file's format: the keys are spelled out as older files hold them.
 TEST_F(Store, FirstStartWritesTheDefaultRecords) {
     SaveStore* s = SaveStore::getInstance();
     // The store is the one instance, and its file is the one in the writable folder.
@@ -109,19 +110,19 @@ TEST_F(Store, FirstStartWritesTheDefaultRecords) {
 
 TEST_F(Store, SavingKeepsKindsAndIsRepeatable) {
     SaveStore* s = SaveStore::getInstance();
-    s->setInt(3, k::kTotalGames, 1234);
-    s->setString(0, k::kCurrentMode, "STEP-UP");
-    s->setBool(19, k::kBackKeyEnabled, false);
+    s->setInt(catalog::recordIndex(3), k::kTotalGames, 1234);
+    s->setString(k::kFreeRecord, k::kCurrentMode, k::kFreeModeStepUp);
+    s->setBool(k::kSettingsRecord, k::kBackKeyEnabled, false);
     ASSERT_TRUE(s->save());
     const std::string first = readBytes(file());
     ASSERT_TRUE(s->save());
     EXPECT_EQ(readBytes(file()), first);
 
     SaveStore* again = restart();
-    EXPECT_EQ(again->record(3)[k::kTotalGames], Value(1234));
-    EXPECT_EQ(again->record(0)[k::kCurrentMode], Value("STEP-UP"));
-    EXPECT_EQ(again->record(19)[k::kBackKeyEnabled], Value(false));
-    EXPECT_EQ(again->record(19)["Tricks_03"], Value(true));
+    EXPECT_EQ(again->record(catalog::recordIndex(3))[k::kTotalGames], Value(1234));
+    EXPECT_EQ(again->record(k::kFreeRecord)[k::kCurrentMode], Value(k::kFreeModeStepUp));
+    EXPECT_EQ(again->record(k::kSettingsRecord)[k::kBackKeyEnabled], Value(false));
+    EXPECT_EQ(again->record(k::kSettingsRecord)[k::kTricks[3]], Value(true));
 }
 
 TEST_F(Store, PythonPlistlibReadsTheSaveFile) {
@@ -129,8 +130,9 @@ TEST_F(Store, PythonPlistlibReadsTheSaveFile) {
     if (std::system((std::string(py) + " -c 'import plistlib' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "python3 with plistlib not found";
     SaveStore* s = SaveStore::getInstance();
-    s->setInt64(19, k::kLastLogin, 4102444800LL);
+    s->setInt64(k::kSettingsRecord, k::kLastLogin, 4102444800LL);
     ASSERT_TRUE(s->save());
+    // Another reader of the file's format, so its keys are spelled out.
     writeBytes(dir / "check.py", R"PY(
 import plistlib, sys
 d = plistlib.load(open(sys.argv[1], "rb"))
@@ -146,8 +148,9 @@ assert d["data_20"]["「STEP-UPモード」"] == 0
     EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
+// The files below are written out by hand, so they name their records as the file does.
 TEST_F(Store, UnusableFilesAreSetAsideAndReplaced) {
-    const std::string valid = mk::plistToString({{"data_0", ValueMap{{"解放", 1}}}});
+    const std::string valid = mk::plistToString({{"data_0", ValueMap{{k::kUnlocked, 1}}}});
     const struct {
         const char* what;
         std::string bytes;
@@ -227,16 +230,18 @@ TEST_F(Store, DamagedAndIncompleteFilesKeepWhatIsUsable) {
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         ASSERT_EQ(s->records.size(), 21u);
         if (c.data3Total == -2)
-            EXPECT_EQ(s->getInt64(3, k::kTotalGames), std::numeric_limits<std::int64_t>::max());
+            EXPECT_EQ(s->getInt64(catalog::recordIndex(3), k::kTotalGames),
+                      std::numeric_limits<std::int64_t>::max());
         else
-            EXPECT_EQ(s->getInt64(3, k::kTotalGames), c.data3Total < 0 ? 0 : c.data3Total);
+            EXPECT_EQ(s->getInt64(catalog::recordIndex(3), k::kTotalGames),
+                      c.data3Total < 0 ? 0 : c.data3Total);
         // Whatever was missing or damaged reads as a first start has it.
-        EXPECT_EQ(s->getInt(19, k::kBgmVolume), 5);
-        EXPECT_EQ(s->getInt(19, k::kSeVolume), 5);
-        EXPECT_TRUE(s->getBool(19, k::kBackKeyEnabled));
-        EXPECT_EQ(s->getString(0, k::kCurrentMode), k::kFreeModeNormal);
-        EXPECT_EQ(s->getInt(0, k::kUnlocked), 1);
-        EXPECT_EQ(s->getInt(19, k::kAllGames), c.data3Total == -1 ? 0 : 900);
+        EXPECT_EQ(s->getInt(k::kSettingsRecord, k::kBgmVolume), 5);
+        EXPECT_EQ(s->getInt(k::kSettingsRecord, k::kSeVolume), 5);
+        EXPECT_TRUE(s->getBool(k::kSettingsRecord, k::kBackKeyEnabled));
+        EXPECT_EQ(s->getString(k::kFreeRecord, k::kCurrentMode), k::kFreeModeNormal);
+        EXPECT_EQ(s->getInt(k::kFreeRecord, k::kUnlocked), 1);
+        EXPECT_EQ(s->getInt(k::kSettingsRecord, k::kAllGames), c.data3Total == -1 ? 0 : 900);
         auto aside = setAside();
         ASSERT_EQ(aside.size(), c.setAside ? 1u : 0u);
         if (c.setAside) {
@@ -252,7 +257,7 @@ TEST_F(Store, FilesTooLargeForASaveAreSetAsideUnread) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"bigger than a save", mk::plistToString({{"data_0", Value(ValueMap{{"解放", 1}})},
+        {"bigger than a save", mk::plistToString({{"data_0", Value(ValueMap{{k::kUnlocked, 1}})},
                                                   {"pad", std::string(1100 * 1024, 'x')}})},
         {"too many keys",
          [] {
@@ -283,21 +288,23 @@ TEST_F(Store, OutOfRangeIndexesAreRepairedAtLoad) {
         Value stored;
         Value repaired;
     } cases[] = {
-        {19, k::kGameMode, 19, 0},
-        {19, k::kGameMode, -1, 0},
-        {19, k::kGameMode, Value(4294967298LL), 0},  // would truncate to 2 in 32 bits
-        {19, k::kGameMode, 18, 18},
-        {18, k::kCurrentMode, 9, 0},
-        {18, k::kCurrentMode, "8", 0},
-        {18, k::kCurrentMode, 8, 8},
-        {0, k::kCurrentMode, "STEP-UP", "STEP-UP"},  // the string of data_0 is no index
-        {19, k::kLeverSetting, 6, 0},
-        {19, k::kLeverSetting, 5, 5},
-        {19, k::kBgmVolume, 11, 5},
-        {19, k::kSeVolume, -3, 5},
-        {19, k::kSeVolume, 10, 10},
-        {19, k::kDrawnOddsId, 18, 0},
-        {19, k::kDrawnOddsId, 17, 17},
+        {k::kSettingsRecord, k::kGameMode, 19, 0},
+        {k::kSettingsRecord, k::kGameMode, -1, 0},
+        {k::kSettingsRecord, k::kGameMode, Value(4294967298LL),
+         0},  // would truncate to 2 in 32 bits
+        {k::kSettingsRecord, k::kGameMode, 18, 18},
+        {k::kStepUpRecord, k::kCurrentMode, 9, 0},
+        {k::kStepUpRecord, k::kCurrentMode, "8", 0},
+        {k::kStepUpRecord, k::kCurrentMode, 8, 8},
+        {k::kFreeRecord, k::kCurrentMode, k::kFreeModeStepUp,
+         k::kFreeModeStepUp},  // the string of data_0 is no index
+        {k::kSettingsRecord, k::kLeverSetting, 6, 0},
+        {k::kSettingsRecord, k::kLeverSetting, 5, 5},
+        {k::kSettingsRecord, k::kBgmVolume, 11, 5},
+        {k::kSettingsRecord, k::kSeVolume, -3, 5},
+        {k::kSettingsRecord, k::kSeVolume, 10, 10},
+        {k::kSettingsRecord, k::kDrawnOddsId, 18, 0},
+        {k::kSettingsRecord, k::kDrawnOddsId, 17, 17},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + mk::Value(c.stored).asString());
@@ -310,34 +317,34 @@ TEST_F(Store, OutOfRangeIndexesAreRepairedAtLoad) {
 
 TEST_F(Store, MissingKeysReadAsTheirDefaultsAndReadsInsertNothing) {
     SaveStore* s = SaveStore::getInstance();
-    s->record(3).erase(k::kLongest);
-    s->record(19).erase(k::kBackKeyEnabled);
-    s->record(0).erase(k::kCurrentMode);
+    s->record(catalog::recordIndex(3)).erase(k::kLongest);
+    s->record(k::kSettingsRecord).erase(k::kBackKeyEnabled);
+    s->record(k::kFreeRecord).erase(k::kCurrentMode);
     ASSERT_TRUE(s->save());
     s = restart();
-    EXPECT_EQ(s->getInt(3, k::kLongest), 0);
-    EXPECT_TRUE(s->getBool(19, k::kBackKeyEnabled));
-    EXPECT_EQ(s->getString(0, k::kCurrentMode), k::kFreeModeNormal);
+    EXPECT_EQ(s->getInt(catalog::recordIndex(3), k::kLongest), 0);
+    EXPECT_TRUE(s->getBool(k::kSettingsRecord, k::kBackKeyEnabled));
+    EXPECT_EQ(s->getString(k::kFreeRecord, k::kCurrentMode), k::kFreeModeNormal);
     EXPECT_EQ(s->getInt(25, k::kLongest), 0);
     EXPECT_EQ(s->getInt(-1, k::kLongest), 0);
-    EXPECT_EQ(s->getInt(3, "no such key"), 0);
+    EXPECT_EQ(s->getInt(catalog::recordIndex(3), "no such key"), 0);
     ASSERT_TRUE(s->save());
     ValueMap r = root();
     EXPECT_EQ(r.size(), 21u);
-    EXPECT_EQ(r["data_3"].asValueMap().count("no such key"), 0u);
+    EXPECT_EQ(r[SaveStore::recordName(3)].asValueMap().count("no such key"), 0u);
     EXPECT_TRUE(setAside().empty());
 }
 
 TEST_F(Store, LoginTimeHoldsSixtyFourBits) {
     SaveStore* s = SaveStore::getInstance();
     const std::int64_t after2038 = 4102444800LL;  // 2100-01-01
-    s->setInt64(19, k::kLastLogin, after2038);
+    s->setInt64(k::kSettingsRecord, k::kLastLogin, after2038);
     ASSERT_TRUE(s->save());
-    EXPECT_EQ(restart()->getInt64(19, k::kLastLogin), after2038);
+    EXPECT_EQ(restart()->getInt64(k::kSettingsRecord, k::kLastLogin), after2038);
     // A value written by an older 32-bit build reads as before.
-    SaveStore::getInstance()->setInt(19, k::kLastLogin, 2000000000);
+    SaveStore::getInstance()->setInt(k::kSettingsRecord, k::kLastLogin, 2000000000);
     ASSERT_TRUE(SaveStore::getInstance()->save());
-    EXPECT_EQ(restart()->getInt64(19, k::kLastLogin), 2000000000);
+    EXPECT_EQ(restart()->getInt64(k::kSettingsRecord, k::kLastLogin), 2000000000);
 }
 
 TEST_F(Store, FailedFirstWriteStillPlaysWithDefaults) {
@@ -345,7 +352,7 @@ TEST_F(Store, FailedFirstWriteStillPlaysWithDefaults) {
     WritesFail full;
     SaveStore* s = SaveStore::getInstance();
     ASSERT_EQ(s->records.size(), 21u);
-    EXPECT_EQ(s->getInt(19, k::kBgmVolume), 5);
+    EXPECT_EQ(s->getInt(k::kSettingsRecord, k::kBgmVolume), 5);
     EXPECT_FALSE(s->save());
 }
 
@@ -353,7 +360,7 @@ TEST_F(Store, FailedFirstWriteStillPlaysWithDefaults) {
 TEST_F(Store, AFailedAutosaveIsTriedAgainAfterAPause) {
     MK_SKIP_UNDER_NODE("limits the file size");
     SaveStore* s = SaveStore::getInstance();
-    s->setInt(19, k::kBgmVolume, 8);
+    s->setInt(k::kSettingsRecord, k::kBgmVolume, 8);
     EXPECT_NEAR(s->secondsUntilSave(), SaveStore::kSoonSeconds, 1e-9);
     {
         WritesFail full;
@@ -363,12 +370,12 @@ TEST_F(Store, AFailedAutosaveIsTriedAgainAfterAPause) {
         EXPECT_NEAR(s->secondsUntilSave(), SaveStore::kRetrySeconds, 1e-9);
     }
     s->advanceSaveClock(SaveStore::kRetrySeconds - 0.1);
-    EXPECT_EQ(restart()->getInt(19, k::kBgmVolume), 5) << "tried again too soon";
+    EXPECT_EQ(restart()->getInt(k::kSettingsRecord, k::kBgmVolume), 5) << "tried again too soon";
     s = SaveStore::getInstance();
-    s->setInt(19, k::kBgmVolume, 8);
+    s->setInt(k::kSettingsRecord, k::kBgmVolume, 8);
     s->advanceSaveClock(SaveStore::kSoonSeconds);
     EXPECT_FALSE(s->hasUnsavedChanges());
-    EXPECT_EQ(restart()->getInt(19, k::kBgmVolume), 8);
+    EXPECT_EQ(restart()->getInt(k::kSettingsRecord, k::kBgmVolume), 8);
 }
 
 TEST_F(Store, KillingAWriterNeverLeavesAnUnreadableFile) {
@@ -386,8 +393,9 @@ TEST_F(Store, KillingAWriterNeverLeavesAnUnreadableFile) {
         if (child == 0) {
             SaveStore* s = SaveStore::getInstance();
             for (int n = 1;; ++n) {
-                s->setInt(19, k::kAllGames, n);
-                s->setString(0, k::kCurrentMode, std::string(static_cast<size_t>(n % 4000), 'x'));
+                s->setInt(k::kSettingsRecord, k::kAllGames, n);
+                s->setString(k::kFreeRecord, k::kCurrentMode,
+                             std::string(static_cast<size_t>(n % 4000), 'x'));
                 s->save();
             }
         }
@@ -399,8 +407,9 @@ TEST_F(Store, KillingAWriterNeverLeavesAnUnreadableFile) {
         ASSERT_TRUE(WIFSIGNALED(status));
         ValueMap r = root();
         ASSERT_EQ(r.size(), 21u) << "round " << round;
-        for (int i = 0; i < 21; ++i) EXPECT_TRUE(r.count("data_" + std::to_string(i)));
-        saved = saved || mk::intAt(r["data_19"].asValueMap(), k::kAllGames) > 0;
+        for (int i = 0; i < k::kRecordCount; ++i) EXPECT_TRUE(r.count(SaveStore::recordName(i)));
+        saved = saved || mk::intAt(r[SaveStore::recordName(k::kSettingsRecord)].asValueMap(),
+                                   k::kAllGames) > 0;
     }
     EXPECT_TRUE(saved) << "the children did save";
     restart();
@@ -434,7 +443,7 @@ TEST_F(Store, FirstStartTakesTheSystemsPreferencesOnce) {
         system.preferredLanguages = [&] { return c.languages; };
         system.prefersReducedMotion = [&] { return c.reducedMotion; };
         restart();
-        ValueMap settings = root()["data_19"].asValueMap();
+        ValueMap settings = root()[SaveStore::recordName(k::kSettingsRecord)].asValueMap();
         EXPECT_EQ(settings.count(k::kLanguage), *c.language ? 1u : 0u);
         if (*c.language) {
             EXPECT_EQ(settings[k::kLanguage], Value(c.language));

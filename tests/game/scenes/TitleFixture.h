@@ -47,7 +47,9 @@ protected:
     }
 
     // A save file as a player who already took today's bonus has it.
-    void bonusTakenToday() { store->setInt64(19, savekey::kLastLogin, kStart - 60); }
+    void bonusTakenToday() {
+        store->setInt64(savekey::kSettingsRecord, savekey::kLastLogin, kStart - 60);
+    }
 
     TitleScene* runTitle() {
         mk::Director::getInstance()->runWithScene(TitleScene::createScene());
@@ -80,7 +82,9 @@ protected:
     }
     mk::Vec2 centre(const mk::Node* node) const { return mk::Harness::centreOf(node); }
 
-    bool backKeyFlag() const { return store->getBool(19, savekey::kBackKeyEnabled); }
+    bool backKeyFlag() const {
+        return store->getBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled);
+    }
 
     std::vector<std::string> posts;
     LinkApp app;

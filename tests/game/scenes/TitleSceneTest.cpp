@@ -11,6 +11,7 @@
 #include "engine/ui/PageView.h"
 #include "game/app/AppController.h"
 #include "game/play/GameScene.h"
+#include "game/savedata/ModeCatalog.h"
 #include "game/scenes/HelpScene.h"
 #include "game/scenes/SplashScene.h"
 #include "game/views/LoginBonusView.h"
@@ -34,11 +35,12 @@ std::string caption(const mk::Harness& h) {
 // --- login bonus and the first announcements ------------------------------------------------
 
 TEST_F(TitleTest, FirstTitleGrantsTheBonusAndHoldsAnnouncementsUntilItIsTaken) {
-    store->setInt(20, kItem5, 1);  // an item waiting for its announcement
+    store->setItemState(kItem5, ItemState::Earned);  // an item waiting for its announcement
     runTitle();
 
-    EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), 2000);
-    EXPECT_EQ(store->getInt64(19, savekey::kLastLogin), mk::seams().unixSeconds());
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), 2000);
+    EXPECT_EQ(store->getInt64(savekey::kSettingsRecord, savekey::kLastLogin),
+              mk::seams().unixSeconds());
     EXPECT_FALSE(backKeyFlag());
     ASSERT_NE(findType("LoginBonusView"), nullptr);
     harness->advance(3.0);
@@ -60,23 +62,23 @@ TEST_F(TitleTest, FirstTitleGrantsTheBonusAndHoldsAnnouncementsUntilItIsTaken) {
 TEST_F(TitleTest, TheBonusAddsToTheStockWithoutWrapping) {
     for (auto [before, after] : {std::pair{150, 2150}, std::pair{INT32_MAX - 10, INT32_MAX}}) {
         SCOPED_TRACE(before);
-        store->setInt(19, savekey::kAutoTurboStock, before);
-        store->setInt64(19, savekey::kLastLogin, 0);
+        store->setInt(savekey::kSettingsRecord, savekey::kAutoTurboStock, before);
+        store->setInt64(savekey::kSettingsRecord, savekey::kLastLogin, 0);
         runTitle();
-        EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), after);
+        EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), after);
     }
 }
 
 TEST_F(TitleTest, SecondTitleOnTheSameDayGrantsNothingAndShowsDelayedAnnouncement) {
     runTitle();
-    ASSERT_EQ(store->getInt(19, savekey::kAutoTurboStock), 2000);
+    ASSERT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), 2000);
 
-    store->setInt(20, kItem5, 1);
+    store->setItemState(kItem5, ItemState::Earned);
     harness->advance(3600);  // an hour later, same calendar day (UTC 23:13)
     events.clear();
     runTitle();
 
-    EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), 2000);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), 2000);
     EXPECT_EQ(findType("LoginBonusView"), nullptr);
     ASSERT_NE(findType("UnlockAnnouncement"), nullptr);
     EXPECT_FALSE(backKeyFlag());
@@ -146,21 +148,21 @@ TEST(ModeCaption, EveryModeAndStep) {
 }
 
 TEST_F(TitleTest, StepUpOfferedFromFreeModeIsShownAsFreeMode) {
-    store->setInt(19, savekey::kGameMode, 18);
-    store->setString(0, savekey::kCurrentMode, "STEP-UP");
-    store->setInt(18, savekey::kCurrentMode, 0);
+    store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 18);
+    store->setString(savekey::kFreeRecord, savekey::kCurrentMode, savekey::kFreeModeStepUp);
+    store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, 0);
     bonusTakenToday();
     runTitle();
-    EXPECT_EQ(store->getInt(19, savekey::kGameMode), 0);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kGameMode), 0);
     EXPECT_EQ(caption(*harness), "Mode : Free 1/512");
 }
 
 TEST_F(TitleTest, StepUpChosenByThePlayerStaysStepUp) {
-    store->setInt(19, savekey::kGameMode, 18);
-    store->setInt(18, savekey::kCurrentMode, 3);
+    store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 18);
+    store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, 3);
     bonusTakenToday();
     runTitle();
-    EXPECT_EQ(store->getInt(19, savekey::kGameMode), 18);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kGameMode), 18);
     EXPECT_EQ(caption(*harness), "Mode : STEP-UP 1/64");
 }
 
@@ -238,13 +240,13 @@ TEST_F(TitleTest, OnlyASuccessfulShareEarnsTheItemAndOnlyFromZero) {
     bonusTakenToday();
     runTitle();
     for (const Case& c : cases) {
-        store->setInt(20, kItem5, c.before);
+        store->setInt(savekey::kItemsRecord, kItem5, c.before);
         harness->advance(1.1);
         harness->tap(centre(dockButton(1)));
         harness->advance(0.1);
         SocialShare::reportResult(c.result);
         harness->step();
-        EXPECT_EQ(store->getInt(20, kItem5), c.after)
+        EXPECT_EQ(store->getInt(savekey::kItemsRecord, kItem5), c.after)
             << "before " << c.before << ", result " << c.result;
     }
 }
@@ -259,7 +261,7 @@ TEST_F(TitleTest, ShareResultArrivingAfterTheTitleIsGoneStillCounts) {
     ASSERT_NE(contentOf<GameScene>(), nullptr);
     SocialShare::reportResult(0);
     harness->step();
-    EXPECT_EQ(store->getInt(20, kItem5), 1);
+    EXPECT_EQ(store->itemState(kItem5), ItemState::Earned);
 }
 
 TEST_F(TitleTest, WebAndOtherAppsOpenTheirLinksAndBlockForASecond) {
@@ -324,13 +326,14 @@ TEST_F(TitleTest, AnAnnouncementOverAnOpenViewLeavesTheBackKeyToThatView) {
          {Case{3, "ConfigView", "Btn_Close_Config"}, Case{6, "HelpScene", nullptr}}) {
         SCOPED_TRACE(c.view);
         bonusTakenToday();
-        store->setInt(20, savekey::kItems[1], 0);
+        store->setItemState(savekey::kItems[1], ItemState::Missing);
         TitleScene* t = runTitle();
         harness->advance(1.0);
         harness->tap(centre(dockButton(c.dock)));
         harness->advance(0.6);
         ASSERT_NE(findType(c.view), nullptr);
-        store->setInt(20, savekey::kItems[1], 1);  // the review, left to the store and back
+        // The review, left to the store and back
+        store->setItemState(savekey::kItems[1], ItemState::Earned);
         t->announcePending();
         harness->advance(2.5);
         ASSERT_TRUE(harness->tapNode("BTN_CLOSE_RV"));
@@ -353,7 +356,7 @@ TEST_F(TitleTest, AnAnnouncementOverAnOpenViewLeavesTheBackKeyToThatView) {
 TEST_F(TitleTest, BackKeyOpensTheExitDialogWhichSavesAndEnds) {
     bonusTakenToday();
     runTitle();
-    store->setInt(19, savekey::kAutoTurboStock, 777);
+    store->setInt(savekey::kSettingsRecord, savekey::kAutoTurboStock, 777);
     harness->keyBack();
     harness->step();
     mk::Node* pause = findType("PauseView");
@@ -380,7 +383,8 @@ TEST_F(TitleTest, BackKeyOpensTheExitDialogWhichSavesAndEnds) {
     harness->advance(2.0);
     EXPECT_TRUE(mk::Director::getInstance()->isEnding());
     SaveStore::resetForTests();
-    EXPECT_EQ(SaveStore::getInstance()->getInt(19, savekey::kAutoTurboStock), 777);
+    EXPECT_EQ(SaveStore::getInstance()->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock),
+              777);
     store = SaveStore::getInstance();
 }
 
@@ -406,8 +410,8 @@ TEST_F(TitleTest, BackKeyWaitsForTheDialogsCloseDelay) {
 
 TEST_F(TitleTest, TwoAnnouncementsThenTheRewardedReviewPrompt) {
     bonusTakenToday();
-    store->setInt(20, kItem5, 1);
-    store->setInt(20, savekey::kItems[2], 1);
+    store->setItemState(kItem5, ItemState::Earned);
+    store->setItemState(savekey::kItems[2], ItemState::Earned);
     runTitle();
     ASSERT_EQ(store->releaseList.size(), 2u);
     auto closeAnnouncement = [&] {
@@ -428,7 +432,7 @@ TEST_F(TitleTest, TwoAnnouncementsThenTheRewardedReviewPrompt) {
 TEST_F(TitleTest, AfterASharePickUpTheChainEndsWithoutPromptAndTheBackKeyReturns) {
     bonusTakenToday();
     TitleScene* t = runTitle();
-    store->setInt(20, kItem5, 1);
+    store->setItemState(kItem5, ItemState::Earned);
     t->noReviewAfterPost();
     t->announcePending();
     mk::Node* view = findType("UnlockAnnouncement");
@@ -443,10 +447,11 @@ TEST_F(TitleTest, AfterASharePickUpTheChainEndsWithoutPromptAndTheBackKeyReturns
 
 TEST_F(TitleTest, ItemsPickedUpDuringAnAnnouncementJoinTheChainInsteadOfStackingAView) {
     bonusTakenToday();
-    store->setInt(20, savekey::kItems[2], 1);
+    store->setItemState(savekey::kItems[2], ItemState::Earned);
     TitleScene* t = runTitle();
     ASSERT_NE(findType("UnlockAnnouncement"), nullptr);
-    store->setInt(20, kItem5, 1);  // posted from outside while the announcement is up
+    // Posted from outside while the announcement is up
+    store->setItemState(kItem5, ItemState::Earned);
     t->noReviewAfterPost();
     t->announcePending();
     auto views = [&] {
@@ -505,13 +510,13 @@ TEST_F(TitleTest, ForegroundPicksUpItemsEarnedOutsideTheApp) {
     for (const Case& c : cases) {
         bonusTakenToday();
         store->releaseList.clear();
-        store->setInt(20, kItem5, 0);
-        store->setInt(20, savekey::kItems[1], 0);
+        store->setItemState(kItem5, ItemState::Missing);
+        store->setItemState(savekey::kItems[1], ItemState::Missing);
         TitleScene* t = runTitle();
         ASSERT_EQ(findType("UnlockAnnouncement"), nullptr);
         // Earned while the player was in the browser or the store.
-        store->setInt(20, kItem5, c.item5);
-        store->setInt(20, savekey::kItems[1], c.item10);
+        store->setInt(savekey::kItemsRecord, kItem5, c.item5);
+        store->setInt(savekey::kItemsRecord, savekey::kItems[1], c.item10);
         AppController controller;
         harness->setApplication(&controller);
         harness->enterBackground();
@@ -549,12 +554,12 @@ TEST_F(TitleTest, ModeDataAndSettingsOpenTheirPanelsAndCloseBackToTheTitle) {
         EXPECT_EQ(findType(c.view), nullptr);
         EXPECT_TRUE(backKeyFlag());
     }
-    store->setInt(11, "解放", 1);
+    store->setInt(catalog::recordIndex(11), savekey::kUnlocked, 1);
     harness->tap(centre(menuPanel()->getChildByTag<mk::Button>(7)));
     harness->advance(0.6);
     ASSERT_TRUE(harness->tapNode(11 + 10));  // the mode buttons carry tags 10 to 28
     harness->advance(0.8);
-    EXPECT_EQ(store->getInt(19, savekey::kGameMode), 11);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kGameMode), 11);
     EXPECT_EQ(dynamic_cast<mk::Label*>(harness->find("LABEL_MODE_TS"))->getString(),
               "Mode : 1/2048");
 }
@@ -628,8 +633,9 @@ TEST_F(TitleTest, APanelOpenWhileTheWindowChangesStaysCentredAndWorking) {
         SCOPED_TRACE(c.what);
         d->setFrameSize(900, 1024);
         const std::string view0 = c.view;
-        store->setInt(20, kItem5, view0 == "UnlockAnnouncement" ? 1 : 0);
-        store->setInt64(19, savekey::kLastLogin, view0 == "LoginBonusView" ? 0 : kStart - 60);
+        store->setInt(savekey::kItemsRecord, kItem5, view0 == "UnlockAnnouncement" ? 1 : 0);
+        store->setInt64(savekey::kSettingsRecord, savekey::kLastLogin,
+                        view0 == "LoginBonusView" ? 0 : kStart - 60);
         runTitle();
         harness->advance(3.0);
         if (c.tag) {
@@ -691,7 +697,7 @@ namespace {
 // spent shows nothing.
 TEST_F(TitleTest, TheSecretCodeShowsWhatItGranted) {
     bonusTakenToday();
-    store->setInt(19, savekey::kAutoTurboStock, 2000);
+    store->setInt(savekey::kSettingsRecord, savekey::kAutoTurboStock, 2000);
     runTitle();
     harness->advance(0.5);
     ASSERT_TRUE(backKeyFlag());
@@ -707,7 +713,7 @@ TEST_F(TitleTest, TheSecretCodeShowsWhatItGranted) {
         }
     };
     enterCode();
-    EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), 7000);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), 7000);
     mk::Node* view = findType("LoginBonusView");
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(backKeyFlag());
@@ -722,7 +728,7 @@ TEST_F(TitleTest, TheSecretCodeShowsWhatItGranted) {
     EXPECT_TRUE(backKeyFlag());
 
     enterCode();  // spent: nothing granted, nothing shown
-    EXPECT_EQ(store->getInt(19, savekey::kAutoTurboStock), 7000);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), 7000);
     EXPECT_EQ(findType("LoginBonusView"), nullptr);
     EXPECT_EQ(countEvents("audio.play", "Attention"), 1);
 }

@@ -20,7 +20,8 @@ protected:
 };
 
 TEST_F(GameOverViewTest, TheBackButtonWakesAfterTheEntranceAndActsOnTouchDown) {
-    store->setInt(20, "「オートレバー10」", 2);  // no review prompt in the way
+    // No review prompt in the way
+    store->setItemState(savekey::kItemLever10, ItemState::Announced);
     open();
     Vec2 button = mk::Harness::centreOf(harness->find("BTN_TITLE_GOV"));
     harness->advance(0.9);
@@ -38,15 +39,15 @@ TEST_F(GameOverViewTest, TheBackButtonWakesAfterTheEntranceAndActsOnTouchDown) {
 TEST_F(GameOverViewTest, StepUpIsGrantedAfterTheThirdChallengeAndAnnounced) {
     for (int challenges : {2, 3}) {
         SCOPED_TRACE(challenges);
-        store->setInt(18, "チャレンジ回数", challenges);
-        store->setInt(18, "解放", 0);
-        store->setInt(20, "「STEP-UPモード」", 0);
+        store->setInt(savekey::kStepUpRecord, savekey::kChallengeCount, challenges);
+        store->setInt(savekey::kStepUpRecord, savekey::kUnlocked, 0);
+        store->setItemState(savekey::kItemStepUp, ItemState::Missing);
         store->releaseList.clear();
         open();
         harness->advance(1.2);
         const bool granted = challenges == 3;
-        EXPECT_EQ(store->getInt(18, "解放"), granted ? 1 : 0);
-        EXPECT_EQ(store->getInt(20, "「STEP-UPモード」"), granted ? 2 : 0);
+        EXPECT_EQ(store->getInt(savekey::kStepUpRecord, savekey::kUnlocked), granted ? 1 : 0);
+        EXPECT_EQ(store->getInt(savekey::kItemsRecord, savekey::kItemStepUp), granted ? 2 : 0);
         EXPECT_EQ(!store->releaseList.empty(), granted);
         view->removeFromParent();
         harness->step();

@@ -56,7 +56,7 @@ protected:
 // A locked mode keeps its dimmed plate, but its name reads (4.5:1 against the plate) and a lock
 // mark inside the plate's right end tells it is locked.
 TEST_F(LayoutDrawTest, LockedModesReadWithALockMark) {
-    store->setInt(1, savekey::kUnlocked, 1);
+    store->setInt(catalog::recordIndex(1), savekey::kUnlocked, 1);
     open(ListView::Content::ModeSelect);
     int locked = 0;
     for (mk::Node* child : harness->find("Dodai")->getChildren()) {
@@ -96,7 +96,7 @@ TEST_F(LayoutDrawTest, LockedModesReadWithALockMark) {
 
 TEST_F(LayoutDrawTest, ModeTitlesFitTheirButtonsAndTheTextStaysOnTheBackdrop) {
     for (int m = 0; m < catalog::kModeCount; m += 2) store->setInt(m, savekey::kUnlocked, 1);
-    store->setInt(2, savekey::kFreezeCount, 1);
+    store->setInt(catalog::recordIndex(2), savekey::kFreezeCount, 1);
     open(ListView::Content::ModeSelect);
     shoot("modes-select.png");
     const mk::Rect backdrop = harness->find("Dodai")->getWorldBoundingBox();
@@ -124,11 +124,11 @@ TEST_F(LayoutDrawTest, StatisticsTextStaysInsideItsFramesInEachLayout) {
         store->setInt(m, savekey::kShortest, 1);
         store->setInt(m, savekey::kLongest, 9876543);
     }
-    store->setInt(19, savekey::kPlaysStarted, 54321);
+    store->setInt(savekey::kSettingsRecord, savekey::kPlaysStarted, 54321);
     for (const Case& c : {Case{0, "modes-data-free.png"}, Case{9, "modes-data-512.png"},
                           Case{18, "modes-data-stepup.png"}}) {
         SCOPED_TRACE(c.shot);
-        store->setInt(19, savekey::kGameMode, c.mode);
+        store->setInt(savekey::kSettingsRecord, savekey::kGameMode, c.mode);
         ListView* list = open(ListView::Content::Statistics);
         shoot(c.shot);
         mk::Node* backdrop = harness->find("Dodai");

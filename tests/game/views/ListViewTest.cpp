@@ -7,6 +7,7 @@
 #include "game/views/StatisticsPanel.h"
 #include "game/views/TotalsPanel.h"
 #include "tests/game/views/ModesFixture.h"
+#include "tests/support/CounterKeys.h"
 
 using mk::Vec2;
 
@@ -34,7 +35,7 @@ protected:
     }
     Vec2 centreOfMode(int mode) { return mk::Harness::centreOf(modeButton(mode)); }
     Vec2 closeCentre() { return mk::Harness::centreOf(harness->find("BTN_CLOSE")); }
-    int gameMode() const { return store->getInt(19, savekey::kGameMode); }
+    int gameMode() const { return store->getInt(savekey::kSettingsRecord, savekey::kGameMode); }
     bool anyModeButtonTouchable() {
         for (int m = 0; m < catalog::kModeCount; ++m)
             if (modeButton(m) && modeButton(m)->isTouchEnabled())
@@ -75,7 +76,7 @@ TEST_F(ListViewTest, ButtonStateFollowsUnlockFreezesAndCompletedLadders) {
         SCOPED_TRACE(c.what);
         store->setInt(c.mode, savekey::kUnlocked, c.unlocked);
         store->setInt(c.mode, savekey::kFreezeCount, c.freezes);
-        store->setInt(c.mode, "1/2クリア回数", c.laddersDone);
+        store->setInt(c.mode, ladderClearKey(), c.laddersDone);
         ModePanel* panel = ModePanel::create();
         ASSERT_NE(panel, nullptr);
         auto* button = panel->getChildByTag<mk::Button>(kFreeTag + c.mode);
@@ -126,7 +127,7 @@ TEST_F(ListViewTest, TheLuckChartStaysInTheRoomBelowTheHistory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.freezes << " freezes");
-        store->setInt(19, savekey::kGameMode, c.mode);
+        store->setInt(savekey::kSettingsRecord, savekey::kGameMode, c.mode);
         store->setInt(c.mode, savekey::kTotalGames, c.games);
         store->setInt(c.mode, savekey::kFreezeCount, c.freezes);
         store->setInt(c.mode, savekey::kShortest, c.shortest);
@@ -166,17 +167,17 @@ TEST_F(ListViewTest, TheLuckChartStaysInTheRoomBelowTheHistory) {
 
 // STEP-UP's history fills its page, and the in-game menu's history has other panels below it.
 TEST_F(ListViewTest, NoLuckChartForStepUpNorOutsideTheStatisticsPage) {
-    store->setInt(19, savekey::kGameMode, catalog::kStepUpMode);
+    store->setInt(savekey::kSettingsRecord, savekey::kGameMode, catalog::kStepUpMode);
     open(ListView::Content::Statistics);
     EXPECT_EQ(harness->find("LuckChart"), nullptr);
-    store->setInt(19, savekey::kGameMode, 9);
+    store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 9);
     StatisticsPanel* inMenu = StatisticsPanel::create();
     owner->addChild(inMenu);
     EXPECT_EQ(harness->find("LuckChart"), nullptr);
 }
 
 TEST_F(ListViewTest, ChoosingAnOpenModeStoresItReportsOnceAndCloses) {
-    store->setInt(12, savekey::kUnlocked, 1);
+    store->setInt(catalog::recordIndex(12), savekey::kUnlocked, 1);
     open(ListView::Content::ModeSelect);
     harness->tap(centreOfMode(12));
     EXPECT_EQ(gameMode(), 12);
@@ -193,7 +194,7 @@ TEST_F(ListViewTest, ChoosingAnOpenModeStoresItReportsOnceAndCloses) {
 }
 
 TEST_F(ListViewTest, ALockedModeCannotBeChosen) {
-    store->setInt(19, savekey::kGameMode, 0);
+    store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 0);
     open(ListView::Content::ModeSelect);
     harness->tap(centreOfMode(16));
     harness->advance(0.4);
@@ -221,7 +222,7 @@ TEST_F(ListViewTest, OnlyTheFirstHeldButtonCountsAndATitleTurnsGreenWhileHeld) {
 
 // The panel tells its owner which mode was chosen, as it stores it.
 TEST_F(ListViewTest, TheModePanelReportsTheModeItStored) {
-    store->setInt(5, savekey::kUnlocked, 1);
+    store->setInt(catalog::recordIndex(5), savekey::kUnlocked, 1);
     ModePanel* panel = ModePanel::create();
     ASSERT_NE(panel, nullptr);
     std::vector<int> chosen;
@@ -247,7 +248,7 @@ TEST_F(ListViewTest, SlidingOffAButtonReleasesTheHoldWithoutChoosing) {
 // --- closing --------------------------------------------------------------------------------
 
 TEST_F(ListViewTest, TheCloseButtonReportsOnceAndSwitchesTheModeButtonsOff) {
-    store->setInt(19, savekey::kGameMode, 4);
+    store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 4);
     open(ListView::Content::ModeSelect);
     harness->touchDown(closeCentre());
     EXPECT_EQ(harness->find("BTN_CLOSE")->getColor(), (mk::Color3B{128, 128, 128}));
@@ -273,7 +274,7 @@ TEST_F(ListViewTest, AFingerLeftOnTheOtherControlCannotReportASecondTime) {
          {Case{"mode released first", true, 0}, Case{"close released first", false, 7}}) {
         SCOPED_TRACE(c.what);
         reports = 0;
-        store->setInt(19, savekey::kGameMode, 7);
+        store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 7);
         open(ListView::Content::ModeSelect);
         const Vec2 mode = centreOfMode(0), close = closeCentre();
         harness->touchDown(mode, 0);

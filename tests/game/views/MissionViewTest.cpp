@@ -24,7 +24,7 @@ protected:
 TEST_F(MissionViewTest, TextRepeatsTheStepsNumberInBothPlaces) {
     EXPECT_EQ(MissionView::missionText(0), "1/512を512Ｇ以内に引くのです");
     EXPECT_EQ(MissionView::missionText(8), "1/2を2Ｇ以内に引くのです");
-    store->setInt(18, "現在のモード", 3);
+    store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, 3);
     open(MissionView::Entrance::Plain);
     auto* label = dynamic_cast<mk::Label*>(harness->find("LABEL_MISSION_MV"));
     ASSERT_NE(label, nullptr);

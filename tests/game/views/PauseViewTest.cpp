@@ -30,7 +30,8 @@ protected:
 TEST_F(PauseViewTest, BackToTitleLeavesWithoutWritingTheSaveFile) {
     store->save();
     const std::string before = saveFileBytes();
-    store->setInt(19, "総遊戯開始回数", 42);  // an unsaved change in memory
+    // An unsaved change in memory
+    store->setInt(savekey::kSettingsRecord, savekey::kPlaysStarted, 42);
     mk::Scene* playScene = harness->scene();
     open(PauseView::Kind::LeavePlay);
     EXPECT_EQ(imageOf("Btn_Pause_Title"), "Pause_ToTitle_Btn.png");
@@ -38,7 +39,7 @@ TEST_F(PauseViewTest, BackToTitleLeavesWithoutWritingTheSaveFile) {
     harness->advance(1.3);
     EXPECT_NE(harness->scene(), playScene);
     EXPECT_EQ(saveFileBytes(), before);
-    EXPECT_EQ(store->getInt(19, "総遊戯開始回数"), 42);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kPlaysStarted), 42);
     EXPECT_EQ(reports, 0);
 }
 

@@ -18,7 +18,7 @@ protected:
         view->setOnClosed([this] { ++reports; });
         harness->advance(0.6);  // the dialog springs open
     }
-    int item() { return store->getInt(20, "「オートレバー10」"); }
+    int item() { return store->getInt(savekey::kItemsRecord, savekey::kItemLever10); }
 
     ReviewPrompt* view = nullptr;
     int reports = 0;  // times the view reported
@@ -86,7 +86,7 @@ TEST_F(ReviewPromptTest, RewardedYesGrantsOnlyAnItemNotYetOwned) {
         SCOPED_TRACE(before);
         reports = 0;
         events.clear();
-        store->setInt(20, "「オートレバー10」", before);
+        store->setInt(savekey::kItemsRecord, savekey::kItemLever10, before);
         open(ReviewPrompt::Kind::Rewarded);
         harness->tapNode("Btn_Review_Yes");
         EXPECT_EQ(item(), before == 0 ? 1 : before);

@@ -49,8 +49,10 @@ protected:
         for (char d : directions) swipe(d);
     }
 
-    int stock() const { return store->getInt(19, savekey::kAutoTurboStock); }
-    bool bonusAvailable() const { return store->getBool(19, savekey::kTricks[0]); }
+    int stock() const { return store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock); }
+    bool bonusAvailable() const {
+        return store->getBool(savekey::kSettingsRecord, savekey::kTricks[0]);
+    }
 
     // The default code 左左上下左上上左下上 as letters.
     static constexpr const char* kCode = "LLUDLUULDU";
@@ -72,7 +74,7 @@ TEST_F(SecretCodePadTest, SwipesOnThePadAreRecordedAsDirectionCharacters) {
 }
 
 TEST_F(SecretCodePadTest, TheRightCodeAddsFiveThousandOnceToTheExistingStock) {
-    store->setInt(19, savekey::kAutoTurboStock, 2000);
+    store->setInt(savekey::kSettingsRecord, savekey::kAutoTurboStock, 2000);
     const int savesBefore = countEvents("save.write");
     swipes(kCode);
     EXPECT_EQ(stock(), 7000);
@@ -108,8 +110,8 @@ TEST_F(SecretCodePadTest, OnlyWholeBlocksOfTenAreCompared) {
         pad->removeFromParent();
         pad = SecretCodePad::create();
         owner->addChild(pad, 2);
-        store->setBool(19, savekey::kTricks[0], true);
-        store->setInt(19, savekey::kAutoTurboStock, 0);
+        store->setBool(savekey::kSettingsRecord, savekey::kTricks[0], true);
+        store->setInt(savekey::kSettingsRecord, savekey::kAutoTurboStock, 0);
         swipes(c.swipes);
         EXPECT_EQ(countEvents("audio.play", "Btn02_OFF"), c.failures);
         EXPECT_EQ(pad->getSwipeCount(), c.left);
@@ -134,7 +136,7 @@ TEST_F(SecretCodePadTest, TapsLongTapsAndGesturesFromOutsideThePadRecordNothing)
 }
 
 TEST_F(SecretCodePadTest, TheBonusSaturatesAStockNearTheTopOfInt) {
-    store->setInt(19, savekey::kAutoTurboStock, INT_MAX - 10);
+    store->setInt(savekey::kSettingsRecord, savekey::kAutoTurboStock, INT_MAX - 10);
     swipes(kCode);
     EXPECT_EQ(stock(), INT_MAX);
     EXPECT_FALSE(bonusAvailable());

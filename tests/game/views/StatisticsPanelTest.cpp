@@ -2,10 +2,12 @@
 #include <climits>
 
 #include "game/app/GameSetup.h"
+#include "game/savedata/ModeCatalog.h"
 #include "game/views/ModePanel.h"
 #include "game/views/StatisticsPanel.h"
 #include "game/views/TotalsPanel.h"
 #include "tests/game/views/ModesFixture.h"
+#include "tests/support/CounterKeys.h"
 
 using mk::Vec2;
 
@@ -14,7 +16,7 @@ namespace {
 class StatisticsPanelTest : public ModesTest {
 protected:
     StatisticsPanel* history(int mode) {
-        store->setInt(19, savekey::kGameMode, mode);
+        store->setInt(savekey::kSettingsRecord, savekey::kGameMode, mode);
         StatisticsPanel* panel = StatisticsPanel::create();
         EXPECT_NE(panel, nullptr);
         return panel;
@@ -56,18 +58,18 @@ TEST_F(StatisticsPanelTest, AverageLine) {
 }
 
 TEST_F(StatisticsPanelTest, TotalsOverwriteWhateverRecordNineteenHeld) {
-    store->setInt(19, savekey::kAllGames, 999999);
-    store->setInt(19, savekey::kAllFreezes, 77);
-    store->setInt(19, savekey::kPlaysStarted, 12);
-    store->setInt(0, savekey::kTotalGames, 1000);
-    store->setInt(5, savekey::kTotalGames, 234);
-    store->setInt(18, savekey::kTotalGames, 6);  // STEP-UP counts too
-    store->setInt(0, savekey::kFreezeCount, 2);
-    store->setInt(18, savekey::kFreezeCount, 3);
+    store->setInt(savekey::kSettingsRecord, savekey::kAllGames, 999999);
+    store->setInt(savekey::kSettingsRecord, savekey::kAllFreezes, 77);
+    store->setInt(savekey::kSettingsRecord, savekey::kPlaysStarted, 12);
+    store->setInt(savekey::kFreeRecord, savekey::kTotalGames, 1000);
+    store->setInt(catalog::recordIndex(5), savekey::kTotalGames, 234);
+    store->setInt(savekey::kStepUpRecord, savekey::kTotalGames, 6);  // STEP-UP counts too
+    store->setInt(savekey::kFreeRecord, savekey::kFreezeCount, 2);
+    store->setInt(savekey::kStepUpRecord, savekey::kFreezeCount, 3);
     TotalsPanel* panel = TotalsPanel::create();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(store->getInt(19, savekey::kAllGames), 1240);
-    EXPECT_EQ(store->getInt(19, savekey::kAllFreezes), 5);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAllGames), 1240);
+    EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAllFreezes), 5);
 
     struct Row {
         const char* caption;
@@ -109,11 +111,11 @@ TEST_F(StatisticsPanelTest, CountsPastThirtyTwoBitsAreShownAndSummedWhole) {
         SCOPED_TRACE(c.totalRow);
         SaveStore::resetForTests();
         store = SaveStore::getInstance();
-        store->setInt64(9, savekey::kTotalGames, c.games);
-        store->setInt64(9, savekey::kFreezeCount, c.freezes);
-        store->setInt64(9, savekey::kShortest, c.games);
-        store->setInt64(9, savekey::kLongest, c.games);
-        store->setInt64(3, savekey::kTotalGames, c.games);
+        store->setInt64(catalog::recordIndex(9), savekey::kTotalGames, c.games);
+        store->setInt64(catalog::recordIndex(9), savekey::kFreezeCount, c.freezes);
+        store->setInt64(catalog::recordIndex(9), savekey::kShortest, c.games);
+        store->setInt64(catalog::recordIndex(9), savekey::kLongest, c.games);
+        store->setInt64(catalog::recordIndex(3), savekey::kTotalGames, c.games);
         StatisticsPanel* panel = history(9);
         EXPECT_NE(only(panel, c.totalRow), nullptr);
         EXPECT_EQ(frameCaption(panel, 233), c.average);
@@ -124,11 +126,11 @@ TEST_F(StatisticsPanelTest, CountsPastThirtyTwoBitsAreShownAndSummedWhole) {
 
         TotalsPanel* data = TotalsPanel::create();
         ASSERT_NE(data, nullptr);
-        EXPECT_EQ(store->getInt64(19, savekey::kAllGames), 2 * c.games);
+        EXPECT_EQ(store->getInt64(savekey::kSettingsRecord, savekey::kAllGames), 2 * c.games);
         EXPECT_NE(only(data, std::to_string(2 * c.games) + "Ｇ"), nullptr);
         EXPECT_NE(labelWithText(data, std::to_string(c.freezes) + "回"), nullptr);
 
-        store->setInt(9, savekey::kUnlocked, 1);
+        store->setInt(catalog::recordIndex(9), savekey::kUnlocked, 1);
         EXPECT_EQ(ModePanel::stateOf(store, 9),
                   c.freezes ? ModePanel::ButtonState::Cleared : ModePanel::ButtonState::Open);
 
@@ -143,19 +145,19 @@ TEST_F(StatisticsPanelTest, CountsPastThirtyTwoBitsAreShownAndSummedWhole) {
 // the largest value instead of wrapping.
 TEST_F(StatisticsPanelTest, TotalsStopAtTheLargestNumberInsteadOfWrapping) {
     for (int m = 0; m < 3; ++m) store->setInt64(m, savekey::kTotalGames, LLONG_MAX / 2);
-    store->setInt64(7, savekey::kFreezeCount, LLONG_MIN);
-    store->setInt64(8, savekey::kFreezeCount, -1);
+    store->setInt64(catalog::recordIndex(7), savekey::kFreezeCount, LLONG_MIN);
+    store->setInt64(catalog::recordIndex(8), savekey::kFreezeCount, -1);
     ASSERT_NE(TotalsPanel::create(), nullptr);
-    EXPECT_EQ(store->getInt64(19, savekey::kAllGames), LLONG_MAX);
-    EXPECT_EQ(store->getInt64(19, savekey::kAllFreezes), LLONG_MIN);
+    EXPECT_EQ(store->getInt64(savekey::kSettingsRecord, savekey::kAllGames), LLONG_MAX);
+    EXPECT_EQ(store->getInt64(savekey::kSettingsRecord, savekey::kAllFreezes), LLONG_MIN);
 }
 
 TEST_F(StatisticsPanelTest, FreeModeHistoryAndItsMissionCaption) {
-    store->setInt(0, savekey::kFreezeCount, 3);
-    store->setInt(0, savekey::kTotalGames, 1000);
-    store->setInt(0, savekey::kShortest, 12);
-    store->setInt(0, savekey::kLongest, 700);
-    store->setInt(0, "1/32768", 2);
+    store->setInt(savekey::kFreeRecord, savekey::kFreezeCount, 3);
+    store->setInt(savekey::kFreeRecord, savekey::kTotalGames, 1000);
+    store->setInt(savekey::kFreeRecord, savekey::kShortest, 12);
+    store->setInt(savekey::kFreeRecord, savekey::kLongest, 700);
+    store->setInt(savekey::kFreeRecord, freeCounterKey(15), 2);
     StatisticsPanel* panel = history(0);
     EXPECT_EQ(frameCaption(panel, 344), "Freeモードの履歴");
     EXPECT_EQ(frameCaption(panel, 160), "平均：1/333.3");
@@ -175,10 +177,10 @@ TEST_F(StatisticsPanelTest, FreeModeHistoryAndItsMissionCaption) {
     EXPECT_EQ(labelWithText(panel, "2回")->getPosition(), Vec2(427, rowY[2]));
 
     // The mission caption takes over only while the free record says STEP-UP.
-    store->setInt(18, savekey::kCurrentMode, 3);
-    store->setString(0, savekey::kCurrentMode, "STEP-UP");
+    store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, 3);
+    store->setString(savekey::kFreeRecord, savekey::kCurrentMode, savekey::kFreeModeStepUp);
     EXPECT_EQ(frameCaption(history(0), 344), "現在Free 1/64モード");
-    store->setString(0, savekey::kCurrentMode, "FREE");
+    store->setString(savekey::kFreeRecord, savekey::kCurrentMode, savekey::kFreeModeNormal);
     EXPECT_EQ(frameCaption(history(0), 344), "Freeモードの履歴");
 }
 
@@ -214,16 +216,15 @@ TEST_F(StatisticsPanelTest, ProbabilityModeHistory) {
 }
 
 TEST_F(StatisticsPanelTest, StepUpHistoryListsClearsFromOneInTwoDown) {
-    store->setInt(18, savekey::kCurrentMode, 6);
-    store->setInt(18, savekey::kChallengeCount, 11);
-    store->setInt(18, savekey::kTotalGames, 3456);
+    store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, 6);
+    store->setInt(savekey::kStepUpRecord, savekey::kChallengeCount, 11);
+    store->setInt(savekey::kStepUpRecord, savekey::kTotalGames, 3456);
     const int clears[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};  // 1/2 .. 1/512
     const int odds[9] = {2, 4, 8, 16, 32, 64, 128, 256, 512};
-    for (int k = 0; k < 9; ++k) {
-        char key[32];
-        std::snprintf(key, sizeof key, "1/%dクリア回数", odds[k]);
-        store->setInt(18, key, clears[k] * 10);
-    }
+    // clears[k] and odds[k] run from the last step (1/2) to the first (1/512).
+    for (int k = 0; k < 9; ++k)
+        store->setInt(savekey::kStepUpRecord, stepClearKey(catalog::kStepCount - 1 - k),
+                      clears[k] * 10);
     StatisticsPanel* panel = history(18);
     EXPECT_EQ(frameCaption(panel, 344), "現在STEP-UP 1/8モード");
     EXPECT_EQ(frameCaption(panel, 64), "成功回数：10回");
@@ -245,19 +246,19 @@ TEST_F(StatisticsPanelTest, StepUpHistoryListsClearsFromOneInTwoDown) {
 }
 
 TEST_F(StatisticsPanelTest, AStepOutOfRangeInMemoryFallsBackToTheFirstStep) {
-    store->setInt(18, savekey::kCurrentMode, 42);
+    store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, 42);
     EXPECT_EQ(frameCaption(history(18), 344), "現在STEP-UP 1/512モード");
-    store->setString(0, savekey::kCurrentMode, "STEP-UP");
-    store->setInt(18, savekey::kCurrentMode, -1);
+    store->setString(savekey::kFreeRecord, savekey::kCurrentMode, savekey::kFreeModeStepUp);
+    store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, -1);
     EXPECT_EQ(frameCaption(history(0), 344), "現在Free 1/512モード");
 }
 
 TEST_F(StatisticsPanelTest, PanelsAreBuiltOnceAndDoNotFollowLaterChanges) {
-    store->setInt(4, savekey::kTotalGames, 10);
+    store->setInt(catalog::recordIndex(4), savekey::kTotalGames, 10);
     StatisticsPanel* panel = history(4);
     panel->retain();
-    store->setInt(4, savekey::kTotalGames, 20);
-    store->setInt(19, savekey::kGameMode, 0);
+    store->setInt(catalog::recordIndex(4), savekey::kTotalGames, 20);
+    store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 0);
     EXPECT_EQ(panel->mode(), 4);
     EXPECT_NE(labelWithText(panel, "累計Ｇ数：10Ｇ"), nullptr);
     panel->release();

@@ -9,6 +9,7 @@
 #include "game/views/UnlockAnnouncement.h"
 #include "tests/game/play/PlayFixture.h"
 #include "tests/game/views/Ink.h"
+#include "tests/support/CounterKeys.h"
 
 namespace {
 
@@ -30,12 +31,12 @@ protected:
 };
 
 TEST_F(UnlockAnnouncementTest, TheDelayedFormIsSilentAndBlocksTouchesUntilItsButtonWakes) {
-    store->releaseList = {"「オートレバー∞」"};
+    store->releaseList = {savekey::kItemLeverEndless};
     open(UnlockAnnouncement::Entrance::Delayed);
     auto* name = dynamic_cast<mk::Label*>(harness->find("LABEL_Release_RV"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->getString(), "「オートレバー∞」");
-    EXPECT_EQ(UnlockAnnouncement::shownName("「1/2~512モード」"), "「1/2〜512モード」");
+    EXPECT_EQ(UnlockAnnouncement::shownName(savekey::kItemModes2To512), "「1/2〜512モード」");
     const mk::Vec2 button(288, 433);  // where the close button comes to rest
     harness->advance(1.1);
     EXPECT_EQ(plays("Attention"), 0);
@@ -76,9 +77,9 @@ TEST_F(UnlockAnnouncementTest, TheChainShowsOneViewAtATimeThenThePromptAndReport
         SCOPED_TRACE(promptBlocked);
         owner->removeAllChildren();
         store->releaseList.clear();
-        store->setInt(20, "「オートレバー10」", 0);
-        store->setInt(20, "「オートレバー5」", 1);
-        store->setInt(20, "「オートターボ∞」", 1);
+        store->setItemState(savekey::kItemLever10, ItemState::Missing);
+        store->setItemState(savekey::kItemLever5, ItemState::Earned);
+        store->setItemState(savekey::kItemTurboEndless, ItemState::Earned);
         int ended = 0;
         AnnouncementChain chain(owner, {.announcementZ = 30,
                                         .dimZ = 9,
@@ -93,7 +94,8 @@ TEST_F(UnlockAnnouncementTest, TheChainShowsOneViewAtATimeThenThePromptAndReport
             return n;
         };
         ASSERT_TRUE(chain.start(AnnouncementChain::Entrance::Immediate));
-        store->setInt(20, "「オートレバー∞」", 1);  // granted while the first view is up
+        // Granted while the first view is up
+        store->setItemState(savekey::kItemLeverEndless, ItemState::Earned);
         EXPECT_FALSE(chain.start(AnnouncementChain::Entrance::Delayed));
         EXPECT_EQ(views(), 1);
         EXPECT_EQ(store->releaseList.size(), 3u) << "the new item joins the end of the queue";
@@ -127,9 +129,9 @@ TEST_F(UnlockAnnouncementTest, TheScreenStaysDarkBetweenChainedAnnouncements) {
     auto renderer = mk::sdl::SdlRenderer::createSoftware(576, 1024);
     harness->setRenderer(renderer.get());
     owner->addChild(mk::LayerColor::create(mk::Color4B(255, 255, 255, 255), 768, 1024), 0);
-    store->setInt(20, "「オートレバー10」", 2);  // no prompt at the end
-    store->setInt(20, "「オートレバー5」", 1);
-    store->setInt(20, "「オートターボ∞」", 1);
+    store->setItemState(savekey::kItemLever10, ItemState::Announced);  // no prompt at the end
+    store->setItemState(savekey::kItemLever5, ItemState::Earned);
+    store->setItemState(savekey::kItemTurboEndless, ItemState::Earned);
     AnnouncementChain chain(owner, {});
     ASSERT_TRUE(chain.start(AnnouncementChain::Entrance::Immediate));
     harness->advance(1.0);
@@ -155,19 +157,19 @@ TEST_F(GameChainTest, TheBackKeyWorksAgainWhenTheChainEnds) {
     for (bool withReview : {false, true}) {
         SCOPED_TRACE(withReview);
         restartFresh();
-        store->setInt(20, "「オートレバー10」", withReview ? 0 : 2);
-        store->setInt(20, "「オートレバー5」", 1);  // granted while away
+        store->setInt(savekey::kItemsRecord, savekey::kItemLever10, withReview ? 0 : 2);
+        store->setItemState(savekey::kItemLever5, ItemState::Earned);  // granted while away
         GameScene* game = startGame(1);
         game->announcePending();
         ASSERT_NE(game->getUnlockAnnouncement(), nullptr);
-        EXPECT_FALSE(store->getBool(19, "Androidバックボタン"));
+        EXPECT_FALSE(store->getBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled));
         harness->advance(2.2);
         ASSERT_TRUE(harness->tapNode("BTN_CLOSE_RV"));
         harness->advance(0.5);
         EXPECT_TRUE(store->releaseList.empty());
         if (withReview) {
             ASSERT_NE(game->getReviewPrompt(), nullptr);
-            EXPECT_FALSE(store->getBool(19, "Androidバックボタン"));
+            EXPECT_FALSE(store->getBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled));
             game->getReviewPrompt()->Btn_Review_No(game->getReviewPrompt(),
                                                    mk::Button::TouchEventType::Ended);
             harness->advance(1.0);
@@ -176,7 +178,7 @@ TEST_F(GameChainTest, TheBackKeyWorksAgainWhenTheChainEnds) {
             EXPECT_EQ(game->getReviewPrompt(), nullptr);
             EXPECT_TRUE(game->isReviewAllowed());
         }
-        EXPECT_TRUE(store->getBool(19, "Androidバックボタン"));
+        EXPECT_TRUE(store->getBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled));
         harness->keyBack();
         harness->step();
         EXPECT_NE(game->getPauseView(), nullptr);
@@ -184,8 +186,8 @@ TEST_F(GameChainTest, TheBackKeyWorksAgainWhenTheChainEnds) {
 }
 
 TEST_F(GameChainTest, AChainAfterSharingSkipsTheReviewPromptOnce) {
-    store->setInt(20, "「オートレバー10」", 0);
-    store->setInt(20, "「オートレバー5」", 1);
+    store->setItemState(savekey::kItemLever10, ItemState::Missing);
+    store->setItemState(savekey::kItemLever5, ItemState::Earned);
     GameScene* game = startGame(1);
     game->noReviewAfterPost();
     game->announcePending();
@@ -200,8 +202,8 @@ TEST_F(GameChainTest, AChainAfterSharingSkipsTheReviewPromptOnce) {
 // chain is about to go on) join that chain: one announcement on screen at a time, each item
 // shown once, and the back key back only when the last one has closed.
 TEST_F(GameChainTest, AnotherPickUpDuringTheChainJoinsItInsteadOfStackingAView) {
-    store->setInt(20, "「オートレバー10」", 2);
-    store->setInt(20, "「オートレバー5」", 1);
+    store->setItemState(savekey::kItemLever10, ItemState::Announced);
+    store->setItemState(savekey::kItemLever5, ItemState::Earned);
     GameScene* game = startGame(1);
     game->announcePending();
     std::function<int(const mk::Node*)> views = [&](const mk::Node* n) {
@@ -214,7 +216,8 @@ TEST_F(GameChainTest, AnotherPickUpDuringTheChainJoinsItInsteadOfStackingAView) 
         return label ? label->getString() : std::string();
     };
     harness->advance(1.0);
-    store->setInt(20, "「オートレバー10」", 1);  // back from the store while it is up
+    // Back from the store while it is up
+    store->setItemState(savekey::kItemLever10, ItemState::Earned);
     game->announcePending();
     EXPECT_EQ(views(harness->scene()), 1);
     harness->advance(1.2);
@@ -222,7 +225,8 @@ TEST_F(GameChainTest, AnotherPickUpDuringTheChainJoinsItInsteadOfStackingAView) 
     std::vector<std::string> seen{shown()};
     ASSERT_TRUE(harness->tapNode("BTN_CLOSE_RV"));
     harness->step();
-    store->setInt(18, "1/2クリア回数", 1);  // and a ladder cleared, picked up in the gap
+    // And a ladder cleared, picked up in the gap
+    store->setInt(savekey::kStepUpRecord, ladderClearKey(), 1);
     game->announcePending();
     while (views(harness->scene()) > 0 && harness->time() < 30) {
         harness->advance(0.35);
@@ -231,16 +235,16 @@ TEST_F(GameChainTest, AnotherPickUpDuringTheChainJoinsItInsteadOfStackingAView) 
             close && dynamic_cast<mk::Button*>(close)->isTouchEnabled()) {
             if (seen.back() != shown())
                 seen.push_back(shown());
-            EXPECT_FALSE(store->getBool(19, "Androidバックボタン"));
+            EXPECT_FALSE(store->getBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled));
             harness->tapNode("BTN_CLOSE_RV");
         }
     }
     harness->advance(0.5);
+    // As the banners show them.
     EXPECT_EQ(seen, (std::vector<std::string>{"「オートレバー5」", "「オートレバー10」",
-                                              "「STEP-UPモード」",
-                                              "「1/2〜512モード」"}));  // as the banner shows it
+                                              "「STEP-UPモード」", "「1/2〜512モード」"}));
     EXPECT_TRUE(store->releaseList.empty());
-    EXPECT_TRUE(store->getBool(19, "Androidバックボタン"));
+    EXPECT_TRUE(store->getBool(savekey::kSettingsRecord, savekey::kBackKeyEnabled));
 }
 
 }  // namespace
@@ -259,14 +263,14 @@ TEST_F(GameChainTest, AnItemPickedUpDuringTheFreezeOrTheGameOverIsAnnouncedOnce)
     for (bool gameOver : {false, true}) {
         SCOPED_TRACE(gameOver ? "game over" : "freeze");
         restartFresh();
-        store->setInt(20, "「オートレバー10」", 2);  // no review prompt
-        store->setInt(19, "現在のレバー設定", 0);
+        store->setItemState(savekey::kItemLever10, ItemState::Announced);  // no review prompt
+        store->setLeverSetting(LeverSetting::OneGame);
         GameScene* game = nullptr;
         if (gameOver) {
             // Step 8 allows two games: the second plain game fails the step.
-            store->setInt(18, "解放", 1);
-            store->setInt(18, "現在のモード", 8);
-            store->setInt(18, "ゲーム数", 1);
+            store->setInt(savekey::kStepUpRecord, savekey::kUnlocked, 1);
+            store->setInt(savekey::kStepUpRecord, savekey::kCurrentMode, 8);
+            store->setInt(savekey::kStepUpRecord, savekey::kGameCount, 1);
             game = startGame(18);
             harness->advance(3.0);
             ASSERT_TRUE(harness->tapNode("BTN_CLOSE_MV"));
@@ -282,7 +286,7 @@ TEST_F(GameChainTest, AnItemPickedUpDuringTheFreezeOrTheGameOverIsAnnouncedOnce)
         harness->advance(gameOver ? 0.3 : 2.6);  // the presentation, or the game over's entrance
         ASSERT_TRUE(gameOver ? game->getGameOverView() != nullptr
                              : game->getFreezeView() != nullptr);
-        store->setInt(20, "「オートレバー5」", 1);  // granted while away
+        store->setItemState(savekey::kItemLever5, ItemState::Earned);  // granted while away
         const int attentionBefore = plays("Attention");
         game->announcePending();
         int most = 0;
@@ -301,7 +305,7 @@ TEST_F(GameChainTest, AnItemPickedUpDuringTheFreezeOrTheGameOverIsAnnouncedOnce)
         EXPECT_EQ(most, 1);
         EXPECT_EQ(closed, 1);
         EXPECT_EQ(plays("Attention") - attentionBefore, 1);
-        EXPECT_EQ(store->getInt(20, "「オートレバー5」"), 2);
+        EXPECT_EQ(store->itemState(savekey::kItemLever5), ItemState::Announced);
         EXPECT_TRUE(store->releaseList.empty());
     }
 }
