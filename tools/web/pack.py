@@ -38,10 +38,12 @@ FOLDERS = ["img", "bgm", "sounds", "data", "fonts", "res", "lang"]
 
 # The packs after the first, in the order they are fetched, by the folders they take; what no
 # rule names comes with the menus, early. The first pack holds what the first screens show.
-FIRST = ("data/", "fonts/", "res/Default", "img/Login_Parts/", "img/Bonus_Parts/", "img/Common_Parts/")
+FIRST = ("data/", "fonts/", "res/Default-768x1024", "res/Default_Surround_T", "res/Default_Surround_B",
+         "img/Login_Parts/", "img/Bonus_Parts/", "img/Common_Parts/")
 # The title's pictures come first after the first frame, while the splash shows (they would
-# hold the splash's first frame back by as long as the splash lasts on a slow network).
-LATER = [("title", ("img/Title_Parts/",)),
+# hold the splash's first frame back by as long as the splash lasts on a slow network), with
+# the splash's side pieces, which only a screen wider than the picture shows.
+LATER = [("title", ("img/Title_Parts/", "res/Default_Surround_L", "res/Default_Surround_R")),
          ("menus", ()),
          ("play", ("img/Game_Parts/", "img/Pause_Parts/", "img/Result_Parts/", "img/StepMode_Parts/",
                    "img/Anime_Stop/", "img/Indicator_Parts/", "sounds/Movrik_SE_", "sounds/SE_Puchu_",
