@@ -103,7 +103,8 @@
 
   // Fetches files at once, reporting their bytes together (to the loading bar unless told
   // otherwise). The sizes come from the build (files.json), since a compressing host sends no
-  // usable length.
+  // usable length. A file marked `compile` (the program) is compiled while it comes where the
+  // browser can: its result is then { module, bytes }, the module null where that failed.
   async function download(files, told) {
     const total = files.reduce((n, f) => n + f.size, 0);
     const got = files.map(() => 0);
@@ -111,30 +112,41 @@
       got.reduce((a, b) => a + b, 0));
     report();
     return Promise.all(files.map(async (f, i) => {
-      const response = await fetch(f.name, { cache: "no-cache" });
+      let response = await fetch(f.name, { cache: "no-cache" });
       if (!response.ok) throw new Error(f.name + ": " + response.status + " " + response.statusText);
-      if (!response.body || !response.body.getReader) {
-        const whole = await response.arrayBuffer();
-        got[i] = f.size;
-        report();
-        return whole;
+      let compiled = null;
+      if (f.compile && WebAssembly.compileStreaming && response.body && response.body.tee) {
+        const [mine, compiler] = response.body.tee();
+        compiled = WebAssembly.compileStreaming(
+          new Response(compiler, { headers: { "Content-Type": "application/wasm" } })).catch(() => null);
+        response = new Response(mine);
       }
-      const reader = response.body.getReader();
-      const chunks = [];
-      let length = 0;
-      for (;;) {
-        const { done, value } = await reader.read();
-        if (done) break;
-        chunks.push(value);
-        length += value.length;
-        got[i] = Math.min(length, f.size);
-        report();
-      }
-      const bytes = new Uint8Array(length);
-      let at = 0;
-      for (const c of chunks) { bytes.set(c, at); at += c.length; }
-      return bytes.buffer;
+      const bytes = await read(response, f.size, (length) => { got[i] = length; report(); });
+      return f.compile ? { module: compiled && await compiled, bytes } : bytes;
     }));
+  }
+
+  // A response's bytes, telling how many have come.
+  async function read(response, size, told) {
+    if (!response.body || !response.body.getReader) {
+      const whole = await response.arrayBuffer();
+      told(size);
+      return whole;
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      length += value.length;
+      told(Math.min(length, size));
+    }
+    const bytes = new Uint8Array(length);
+    let at = 0;
+    for (const c of chunks) { bytes.set(c, at); at += c.length; }
+    return bytes.buffer;
   }
 
   // A pack is its files end to end; they go into the program's asset folder.
@@ -371,14 +383,21 @@
     const first = listing.packs.filter(isFirst);
     const later = listing.packs.filter((p) => !isFirst(p) && mine(p)).concat(listing.packs.filter((p) => !mine(p)));
     // The program's script too, beside the rest rather than after it.
-    const [wasm, script, ...data] = await download([listing.wasm, listing.program, ...first]);
+    const [program, script, ...data] = await download([{ ...listing.wasm, compile: true }, listing.program, ...first]);
     $("status").textContent = t("page.starting") || "Starting…";
     let firstFrame;
     const framed = new Promise((resolve) => { firstFrame = resolve; });
 
     window.Module = {
       canvas,
-      wasmBinary: wasm,
+      // Compiled while it came where the browser could; else compiled now from its bytes.
+      ...(program.module ? {
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(program.module, imports).then((instance) => receive(instance, program.module),
+                                                                (e) => fail(e && e.message || e));
+          return {};
+        },
+      } : { wasmBinary: program.bytes }),
       // The first pack, downloaded above, and the list of the files still to come.
       preRun: [() => {
         first.forEach((pack, i) => unpack(pack, data[i]));

@@ -15,7 +15,7 @@ name the game asks for:
     originals' names), with where the original comes from in their description.
 The tree is split into packs in the order the player needs them: what the splash and the login
 bonus show (with the fonts and data files) comes before the first frame; then the title's
-pictures, the menus' and the buttons' sounds, the play screen's, the freeze's, and the music
+pictures, the side pieces a wide screen shows, the menus' and the buttons' sounds, the play screen's, the freeze's, and the music
 last. A pack is its files end to end; music, compressed already, stays one file a piece, so
 that a host compressing packs does not compress it again. files.json lists the packs in that
 order with every file's place, size and picture size (so that a picture not yet there is laid
@@ -41,9 +41,12 @@ FOLDERS = ["img", "bgm", "sounds", "data", "fonts", "res", "lang"]
 FIRST = ("data/", "fonts/", "res/Default-768x1024", "res/Default_Surround_T", "res/Default_Surround_B",
          "img/Login_Parts/", "img/Bonus_Parts/", "img/Common_Parts/")
 # The title's pictures come first after the first frame, while the splash shows (they would
-# hold the splash's first frame back by as long as the splash lasts on a slow network), with
-# the splash's side pieces, which only a screen wider than the picture shows.
-LATER = [("title", ("img/Title_Parts/", "res/Default_Surround_L", "res/Default_Surround_R")),
+# hold the splash's first frame back by as long as the splash lasts on a slow network); then the
+# splash's and the title's side pieces, which only a screen wider than the pictures shows.
+SIDES = ("res/Default_Surround_L", "res/Default_Surround_R", "img/Title_Parts/Title_Image_Surround_L",
+         "img/Title_Parts/Title_Image_Surround_R")
+LATER = [("title", ("img/Title_Parts/",)),
+         ("sides", SIDES),
          ("menus", ()),
          ("play", ("img/Game_Parts/", "img/Pause_Parts/", "img/Result_Parts/", "img/StepMode_Parts/",
                    "img/Anime_Stop/", "img/Indicator_Parts/", "sounds/Movrik_SE_", "sounds/SE_Puchu_",
@@ -64,6 +67,8 @@ def pack_of(rel):
         return "menus", lang
     if plain.startswith(FIRST):
         return "start", lang
+    if plain.startswith(SIDES):
+        return "sides", lang
     for name, prefixes in LATER:
         if prefixes and plain.startswith(prefixes):
             return name, lang
