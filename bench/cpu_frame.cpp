@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
+// Frames drawn on the CPU, the one place every frame benchmark draws through.
+//
 // Each screen of the game drawn by the CPU renderer at 1152 x 2048 and 761 x 1353 pixels (a
 // window on a machine without a GPU), against a plain source-over blend of the same quads'
 // pixels in the same run: the frame is meant to cost at most twice that blend, and to stay
 // within the 1/45 s frame (22.2 ms). The idle frame is the same frame asked for again, which
 // the renderer keeps instead of drawing. The frame fill (one colour written over every pixel of
 // the frame) is the floor beside them: what any frame drawn in full costs at the least.
+//
+// A busy made-up frame of 576 x 1024 points (the headless and screenshot path): 50 pictures, 10
+// labels and 5 colour layers, by the CPU renderer and by SDL's software renderer, against the
+// same 22.2 ms budget.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -20,9 +26,14 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/sdl/SdlMedia.h"
+#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SoftwareRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/testing/Harness.h"
 #include "game/app/AppController.h"
 #include "game/audio/AudioManager.h"
@@ -33,6 +44,38 @@ namespace fs = std::filesystem;
 using namespace mk;
 
 namespace {
+
+// The media services, and the asset pack built with the game as the files to read.
+void useAssetPack(const std::vector<std::string>& searchPaths) {
+    sdl::installMediaServices();
+    auto& files = FileUtils::getInstance();
+    files.setResourceRoot(MK_ASSETS_DIR);
+    files.setSearchPaths(searchPaths);
+}
+
+// The running scene drawn by one renderer for the length of a benchmark. The first draw, made
+// here, uploads (or premultiplies) every picture, so that a timed frame is the drawing alone.
+class Drawing {
+public:
+    explicit Drawing(Renderer& renderer) : renderer_(renderer) {
+        attach();
+        Director::getInstance()->drawScene();
+    }
+    ~Drawing() { detach(); }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+    void frame() {
+        Director::getInstance()->drawScene();
+        benchmark::ClobberMemory();
+    }
+    // While detached, the game runs on without drawing.
+    void detach() { Director::getInstance()->setRenderer(nullptr); }
+    void attach() { Director::getInstance()->setRenderer(&renderer_); }
+
+private:
+    Renderer& renderer_;
+};
 
 // The largest window the game opens on a portrait display, and the default one on a 1440p
 // display (a non-integer scale, where pictures are filtered rather than copied).
@@ -120,11 +163,8 @@ struct Game {
         dir = fs::temp_directory_path() / ("mk-bench-cpu-frame-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        sdl::installMediaServices();
-        auto& files = FileUtils::getInstance();
-        files.setWritablePath(dir.string());
-        files.setResourceRoot(MK_ASSETS_DIR);
-        files.setSearchPaths({});
+        useAssetPack({});
+        FileUtils::getInstance().setWritablePath(dir.string());
         SaveStore::resetForTests();
         SaveStore* store = SaveStore::getInstance();
         store->setInt(savekey::kSettingsRecord, savekey::kGameMode, 1);
@@ -204,9 +244,7 @@ void BM_Screen(benchmark::State& state) {
                    std::to_string(kWidth) + "x" + std::to_string(kHeight));
     sdl::SoftwareRenderer cpu(kWidth, kHeight);
     Recorder recorder(cpu);
-    Director* director = Director::getInstance();
-    director->setRenderer(&recorder);
-    director->drawScene();  // premultiplies every picture once
+    Drawing drawing(recorder);
     if (const char* shots = std::getenv("MK_BENCH_SHOTS")) {
         std::string png;
         if (mediaServices().encodePng(cpu.readPixels(), png))
@@ -221,17 +259,16 @@ void BM_Screen(benchmark::State& state) {
     for (auto _ : state) {
         if (mode == Mode::Blend) {
             plainBlend(recorder.areas, frame, source);
+            benchmark::ClobberMemory();
         } else {
             if (mode == Mode::Frame)
                 cpu.forgetLastFrame();  // drawn in full, as when something moved
-            director->drawScene();
+            drawing.frame();
         }
-        benchmark::ClobberMemory();
     }
     state.counters["drawn_quads"] = cpu.quadsLastFrame();
     state.counters["quads"] = static_cast<double>(recorder.areas.size());
     state.counters["layer_px"] = static_cast<double>(pixels);
-    director->setRenderer(nullptr);
 }
 void BM_FrameFill(benchmark::State& state) {
     const FrameSize size = kSizes[state.range(0)];
@@ -257,30 +294,26 @@ void BM_LeverPlayFrame(benchmark::State& state) {
         std::to_string(kWidth) + "x" + std::to_string(kHeight));
     sdl::SoftwareRenderer cpu(kWidth, kHeight);
     cpu.setPartialRedraw(partial);
-    Director* director = Director::getInstance();
-    director->setRenderer(&cpu);
-    director->drawScene();
+    Drawing drawing(cpu);
     std::size_t damaged = 0, frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        director->setRenderer(nullptr);
+        drawing.detach();
         if (frames % 18 == 0)
             game.harness->touchDown({288, 104});
         else if (frames % 18 == 4)
             game.harness->touchUp({288, 104});
         game.harness->step();
-        director->setRenderer(&cpu);
+        drawing.attach();
         state.ResumeTiming();
-        director->drawScene();
+        drawing.frame();
         for (const auto& b : cpu.damage())
             damaged += static_cast<std::size_t>(b.x1 - b.x0) * (b.y1 - b.y0);
         ++frames;
-        benchmark::ClobberMemory();
     }
     state.counters["damaged_share"] =
         frames ? static_cast<double>(damaged) / frames / (static_cast<double>(kWidth) * kHeight)
                : 0;
-    director->setRenderer(nullptr);
 }
 // A fixed number of frames: long enough for many games, short of a freeze in the Free mode.
 BENCHMARK(BM_LeverPlayFrame)
@@ -293,5 +326,82 @@ BENCHMARK(BM_FrameFill)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Screen)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// Pictures of the asset pack in a spread of sizes, from buttons to full-width panels.
+const char* const kPictures[] = {
+    "Btn_Menu_Start.png", "Btn_Menu_Mode.png",  "Btn_Dock_Help.png", "Image_Logo.png",
+    "Image_Lever.png",    "Image_Bnr_Area.png", "Btn_Close.png",     "Image_Bg_Degital.png",
+};
+
+// The busy made-up frame, its pictures turned when `rotated`.
+Scene* buildFrame(bool rotated) {
+    Scene* scene = Scene::create();
+    for (int i = 0; i < 5; ++i) {
+        auto* layer = LayerColor::create({static_cast<std::uint8_t>(40 * i), 20, 60, 120}, 576,
+                                         1024 - 150.0f * i);
+        scene->addChild(layer, i * 10);
+    }
+    for (int i = 0; i < 50; ++i) {
+        Sprite* sprite = Sprite::create(kPictures[i % std::size(kPictures)]);
+        if (!sprite) {
+            sprite = Sprite::create();
+            sprite->setTextureRect({0, 0, 120, 80});
+        }
+        sprite->setScale(0.5f);
+        sprite->setPosition(40.0f + (i * 97) % 500, 60.0f + (i * 61) % 900);
+        if (rotated)
+            sprite->setRotation(i * 7.0f);
+        sprite->setOpacity(static_cast<std::uint8_t>(150 + i * 2));
+        scene->addChild(sprite, (i % 5) * 10 + 1);
+    }
+    for (int i = 0; i < 10; ++i) {
+        auto* label = Label::createWithTTF("フリーズ確率 1/" + std::to_string(1 << (i + 6)),
+                                           "default.ttf", 24 + i * 2);
+        label->setPosition(288, 80 + i * 90);
+        scene->addChild(label, 60);
+    }
+    return scene;
+}
+
+// Own: the CPU renderer of headless runs and screenshots. Sdl: SDL's software renderer, the
+// window's fallback when the machine has no accelerated one.
+enum class Backend { Own, Sdl };
+
+void renderFrame(benchmark::State& state, Backend backend, bool rotated) {
+    useAssetPack({"img", "img/Title_Parts", "img/Game_Parts", "img/Common_Parts", "fonts"});
+    std::unique_ptr<Renderer> renderer;
+    if (backend == Backend::Own)
+        renderer = std::make_unique<sdl::SoftwareRenderer>(576, 1024);
+    else
+        renderer = sdl::SdlRenderer::createSoftware(576, 1024);
+    Director* director = Director::getInstance();
+    director->reset();
+    director->setFrameSize(576, 1024);
+    director->runWithScene(buildFrame(rotated));
+    {
+        Drawing drawing(*renderer);
+        for (auto _ : state) drawing.frame();
+    }
+    state.counters["budget_ms"] = 1000.0 / 45;
+    director->reset();
+}
+
+void BM_OwnFrame(benchmark::State& state) {
+    renderFrame(state, Backend::Own, false);
+}
+void BM_OwnFrameRotated(benchmark::State& state) {
+    renderFrame(state, Backend::Own, true);
+}
+void BM_SdlSoftwareFrame(benchmark::State& state) {
+    renderFrame(state, Backend::Sdl, false);
+}
+void BM_SdlSoftwareFrameRotated(benchmark::State& state) {
+    renderFrame(state, Backend::Sdl, true);
+}
+
+BENCHMARK(BM_OwnFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwnFrameRotated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlSoftwareFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlSoftwareFrameRotated)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,33 +6,18 @@
 # time and of their peak memory: pictures and texts that no shot shows should cost neither.
 # Usage: bench/headless_start.sh [GAME_EXE] [ROUNDS]
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/journey.sh"
 exe=$(realpath "${1:-build/release/game/movrik-kota}")
 rounds=${2:-7}
 dir=$(mktemp -d /tmp/mk-headless-XXXXXX)
 trap 'rm -rf "$dir"' EXIT
-{
-    printf 'wait 0.6\nwait 4.5\ntap 288 433\nwait 1.6\ntap 288 440\nwait 1.2\n'
-    i=0
-    while [ $i -lt 12 ]; do
-        printf 'down 288 104\nwait 0.1\nup 288 104\nwait 0.3\n'
-        i=$((i + 1))
-    done
-    printf 'wait 3\ntap 288 512\nwait 5.5\n'
-    printf 'tapnode BackButton\nwait 4\nquit\n'
-} > "$dir/journey.txt"
-printf 'quit\n' > "$dir/quit.txt"
-mkdir "$dir/fresh"
-"$exe" --headless --data-dir "$dir/fresh" --script "$dir/quit.txt" > /dev/null 2>&1
-awk '/<key>data_[0-9]*<\/key>/ { record = $0 }
-     /<key>(解放|ゲームモード)<\/key>/ { mark = record ~ /data_1<|data_19</ }
-     /<integer>/ && mark { sub(/>0</, ">1<"); mark = 0 }
-     { print }' "$dir/fresh/Data_Mode.plist" > "$dir/save.plist"
+journey_script "$dir/journey.txt" 12 0.3
+mode_half_save
 # run SCRIPT: "CPU-seconds peak-KiB" (from the child's resource usage, finer than time(1)'s
 # hundredths: a quit-only run takes a few milliseconds)
 run() {
-    rm -rf "$dir/data"
-    mkdir -p "$dir/data"
-    cp "$dir/save.plist" "$dir/data/Data_Mode.plist"
+    fresh_data
     python3 -c '
 import os, sys
 pid = os.fork()

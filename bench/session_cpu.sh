@@ -8,35 +8,22 @@
 # renderer, and prints the share of a core each took and their ratio.
 # Usage: bench/session_cpu.sh [GAME_EXE] [ROUNDS] [BEFORE_EXE]
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/journey.sh"
 exe=$(realpath "${1:-build/release/game/movrik-kota}")
 rounds=${2:-3}
 before=${3:+$(realpath "$3")}
 dir=$(mktemp -d /tmp/mk-session-XXXXXX)
 trap 'rm -rf "$dir"' EXIT
-{
-    printf 'wait 0.6\nwait 4.5\ntap 288 433\nwait 1.6\ntap 288 440\nwait 1.2\n'
-    i=0
-    while [ $i -lt 24 ]; do
-        printf 'down 288 104\nwait 0.1\nup 288 104\nwait 0.5\n'
-        i=$((i + 1))
-    done
-    printf 'wait 3\ntap 288 512\nwait 5.5\ntapnode ShareButton\nwait 2\n'
-    printf 'tapnode BackButton\nwait 4\nquit\n'
-} > "$dir/session.txt"
-mkdir "$dir/fresh"
-printf 'quit\n' > "$dir/quit.txt"
-"$exe" --headless --data-dir "$dir/fresh" --script "$dir/quit.txt" > /dev/null 2>&1
-awk '/<key>data_[0-9]*<\/key>/ { record = $0 }
-     /<key>(解放|ゲームモード)<\/key>/ { mark = record ~ /data_1<|data_19</ }
-     /<integer>/ && mark { sub(/>0</, ">1<"); mark = 0 }
-     { print }' "$dir/fresh/Data_Mode.plist" > "$dir/save.plist"
+journey_script "$dir/session.txt" 24 0.5 share
+mode_half_save
 cat > "$dir/measure.sh" <<INNER
+dir='$dir'
+. '$here/journey.sh'
 # runwith EXE ARGS...: the session's user and system CPU seconds (and its wall seconds in
 # $dir/wall).
 runwith() {
-    rm -rf "$dir/data"
-    mkdir -p "$dir/data"
-    cp "$dir/save.plist" "$dir/data/Data_Mode.plist"
+    fresh_data
     game=\$1
     shift
     /usr/bin/time -f '%U %S %e' -o "$dir/t" "\$game" --size 576x1024 --seed 7 --data-dir "$dir/data" \

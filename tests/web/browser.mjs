@@ -13,6 +13,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { launch, serve } from "./chromium.mjs";
+import { cssPoint, findNode } from "./page.mjs";
 
 const [pageDir, shotsDir] = process.argv.slice(2);
 if (!pageDir || !shotsDir) {
@@ -68,28 +69,14 @@ class Game {
     throw new Error(this.name + ": no " + what + " within " + seconds + " s");
   }
 
-  // A point of the game (points, y up, as in scripts) in CSS pixels of the page: the inverse of
-  // the mapping the game's input uses, taken from two corners of the canvas.
-  async css(x, y) {
-    return this.page.evaluate((x, y) => {
-      const c = Module.canvas, w = c.clientWidth, h = c.clientHeight;
-      const x0 = Module._mk_web_point_x(0, 0), y0 = Module._mk_web_point_y(0, 0);
-      const x1 = Module._mk_web_point_x(w, h), y1 = Module._mk_web_point_y(w, h);
-      const r = c.getBoundingClientRect();
-      return [r.left + (x - x0) / (x1 - x0) * w, r.top + (y - y0) / (y1 - y0) * h];
-    }, x, y);
+  // A point of the game in CSS pixels of the page.
+  css(x, y) {
+    return this.page.evaluate(cssPoint, x, y);
   }
 
   // Where the first node of that name is, in the game's points; null when there is none.
   find(name) {
-    return this.page.evaluate((name) => {
-      const at = Module._malloc(8 + name.length * 3 + 1);
-      stringToUTF8(name, at + 8, name.length * 3 + 1);
-      const found = Module._mk_web_find(at + 8, at, at + 4);
-      const p = found ? [HEAPF32[at >> 2], HEAPF32[(at >> 2) + 1]] : null;
-      Module._free(at);
-      return p;
-    }, name);
+    return this.page.evaluate(findNode, name);
   }
 
   async tap(x, y, mouse, holdMs = 60) {

@@ -15,6 +15,7 @@ import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 import { serve } from "./chromium.mjs";
+import { cssPoint, findNode } from "./page.mjs";
 
 const [pageDir, shotsDir, ...wanted] = process.argv.slice(2);
 if (!pageDir || !shotsDir) {
@@ -161,13 +162,7 @@ class Game {
 
   // A point of the game (points, y up) in CSS pixels of the page.
   css(x, y) {
-    return this.tab.run((x, y) => {
-      const c = Module.canvas, w = c.clientWidth, h = c.clientHeight;
-      const x0 = Module._mk_web_point_x(0, 0), y0 = Module._mk_web_point_y(0, 0);
-      const x1 = Module._mk_web_point_x(w, h), y1 = Module._mk_web_point_y(w, h);
-      const r = c.getBoundingClientRect();
-      return [r.left + (x - x0) / (x1 - x0) * w, r.top + (y - y0) / (y1 - y0) * h];
-    }, x, y);
+    return this.tab.run(cssPoint, x, y);
   }
 
   async tap(x, y, ms) {
@@ -189,14 +184,7 @@ class Game {
 
   // The centre of the first node of that name or class, in the game's points; null if none.
   find(name) {
-    return this.tab.run((name) => {
-      const at = Module._malloc(8 + name.length * 3 + 1);
-      stringToUTF8(name, at + 8, name.length * 3 + 1);
-      const found = Module._mk_web_find(at + 8, at, at + 4);
-      const p = found ? [HEAPF32[at >> 2], HEAPF32[(at >> 2) + 1]] : null;
-      Module._free(at);
-      return p;
-    }, name);
+    return this.tab.run(findNode, name);
   }
 
   save() {

@@ -28,6 +28,11 @@ def painter(*names):
     return reg
 
 
+def painted_by(motif, *args):
+    """A painter that draws `motif` at the picture's size with these arguments."""
+    return lambda w, h: motif(w, h, *args)
+
+
 # ----------------------------------------------------------------------------------------------
 # Shared motifs
 
@@ -419,34 +424,11 @@ def icon_help(img, w, h):
     label(img, (cx, cy + 2), "?", "didot_bold", 58, (70, 20, 0))
 
 
-@painter("Btn_Dock_Twitter.png")
-def p_dock_tw(w, h):
-    return dock(w, h, "SHARE", icon_bird)
-
-
-@painter("Btn_Dock_Review.png")
-def p_dock_rev(w, h):
-    return dock(w, h, "REVIEW", icon_star)
-
-
-@painter("Btn_Dock_Config.png")
-def p_dock_cfg(w, h):
-    return dock(w, h, "CONFIG", icon_gear)
-
-
-@painter("Btn_Dock_Web.png")
-def p_dock_web(w, h):
-    return dock(w, h, "WEB", icon_globe)
-
-
-@painter("Btn_Dock_App.png")
-def p_dock_app(w, h):
-    return dock(w, h, "APPS", icon_apps)
-
-
-@painter("Btn_Dock_Help.png")
-def p_dock_help(w, h):
-    return dock(w, h, "HELP", icon_help)
+# The dock's buttons: a caption under an icon.
+for _name, _caption, _icon in (("Twitter", "SHARE", icon_bird), ("Review", "REVIEW", icon_star),
+                               ("Config", "CONFIG", icon_gear), ("Web", "WEB", icon_globe),
+                               ("App", "APPS", icon_apps), ("Help", "HELP", icon_help)):
+    PAINTERS["Btn_Dock_%s.png" % _name] = painted_by(dock, _caption, _icon)
 
 
 @painter("Bg_Password.png")
@@ -620,16 +602,6 @@ def p_swipe_exit(w, h):
     return button(w, h, tr("pic.menuExit"), tr("pic.menuExit.sub"), "red")
 
 
-@painter("Swipe_Turbo_Switch_ON.png")
-def p_turbo_on(w, h):
-    return toggle(w, h, "TURBO", True, NEON_GREEN)
-
-
-@painter("Swipe_Turbo_Switch_OFF.png")
-def p_turbo_off(w, h):
-    return toggle(w, h, "TURBO", False, NEON_GREEN)
-
-
 def toggle(w, h, caption, on, color):
     img = new(w, h)
     inner = bevel_panel(img, (4, 4, w - 4, h - 6), (h - 10) // 2, DARK_STOPS, GOLD_STOPS)
@@ -659,6 +631,13 @@ def toggle(w, h, caption, on, color):
     label(img, (tx, ly + ih * 0.24), "ON" if on else "OFF", "techno", ih * 0.3,
           color if on else (120, 120, 130), max_w=(inner[2] - inner[0]) * 0.5)
     return img
+
+
+# The switches: a caption and a lamp, lit on one side.
+for _name, _caption, _color in (("Swipe_Turbo_Switch", "TURBO", NEON_GREEN), ("Btn_Vive", "VIB", NEON_ORANGE),
+                                ("Btn_Flash", "FLASH", NEON_CYAN)):
+    PAINTERS[_name + "_ON.png"] = painted_by(toggle, _caption, True, _color)
+    PAINTERS[_name + "_OFF.png"] = painted_by(toggle, _caption, False, _color)
 
 
 # ----------------------------------------------------------------------------------------------
@@ -952,26 +931,6 @@ def p_vol_tip(w, h):
     return img
 
 
-@painter("Btn_Vive_ON.png")
-def p_vive_on(w, h):
-    return toggle(w, h, "VIB", True, NEON_ORANGE)
-
-
-@painter("Btn_Vive_OFF.png")
-def p_vive_off(w, h):
-    return toggle(w, h, "VIB", False, NEON_ORANGE)
-
-
-@painter("Btn_Flash_ON.png")
-def p_flash_on(w, h):
-    return toggle(w, h, "FLASH", True, NEON_CYAN)
-
-
-@painter("Btn_Flash_OFF.png")
-def p_flash_off(w, h):
-    return toggle(w, h, "FLASH", False, NEON_CYAN)
-
-
 @painter("Config_Parts_Access_Bg.png")
 def p_cfg_access(w, h):
     # The language button at (430, 80), the fewer-flashes switch at (1010, 80); each caption
@@ -1035,14 +994,10 @@ def lever_button(w, h, idx, state):
     return img
 
 
-def _lever_painter(idx, state):
-    return lambda w, h: lever_button(w, h, idx, state)
-
-
 for _i in range(6):
-    PAINTERS["Config_Btn_Lever_%02d.png" % (_i + 1)] = _lever_painter(_i, "on")
-    PAINTERS["Config_Btn_Lever_%02d_OFF.png" % (_i + 1)] = _lever_painter(_i, "off")
-    PAINTERS["Config_Btn_Lever_%02d_Dis.png" % (_i + 1)] = _lever_painter(_i, "dis")
+    PAINTERS["Config_Btn_Lever_%02d.png" % (_i + 1)] = painted_by(lever_button, _i, "on")
+    PAINTERS["Config_Btn_Lever_%02d_OFF.png" % (_i + 1)] = painted_by(lever_button, _i, "off")
+    PAINTERS["Config_Btn_Lever_%02d_Dis.png" % (_i + 1)] = painted_by(lever_button, _i, "dis")
 
 
 # ----------------------------------------------------------------------------------------------

@@ -31,9 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kPost = savekey::kItemLever5;
-const char* kReview = savekey::kItemLever10;
-
 // An AppController whose first scene is chosen by the test, which also sees what holds at the
 // moment the first scene is made.
 class TestApp : public AppController {
@@ -196,8 +193,8 @@ TEST_F(AppControllerTest, ReturningPicksUpUnlocksEarnedOutsideOnTheTitleAndGameS
         ASSERT_TRUE(launch());
         SaveStore* store = SaveStore::getInstance();
         store->releaseList.clear();
-        store->setInt(savekey::kItemsRecord, kPost, c.post);
-        store->setInt(savekey::kItemsRecord, kReview, c.review);
+        store->setInt(savekey::kItemsRecord, savekey::kItemLever5, c.post);
+        store->setInt(savekey::kItemsRecord, savekey::kItemLever10, c.review);
         harness->enterBackground();
         harness->enterForeground();
         harness->step();
@@ -205,10 +202,10 @@ TEST_F(AppControllerTest, ReturningPicksUpUnlocksEarnedOutsideOnTheTitleAndGameS
         const bool anyWaiting = c.post == 1 || c.review == 1;
         const int left = c.announced ? 2 : 1;
         if (c.post == 1) {
-            EXPECT_EQ(store->getInt(savekey::kItemsRecord, kPost), left);
+            EXPECT_EQ(store->getInt(savekey::kItemsRecord, savekey::kItemLever5), left);
         }
         if (c.review == 1) {
-            EXPECT_EQ(store->getInt(savekey::kItemsRecord, kReview), left);
+            EXPECT_EQ(store->getInt(savekey::kItemsRecord, savekey::kItemLever10), left);
         }
         bool reviewAllowed = true;
         if (auto* title = dynamic_cast<TitleScene*>(content()))

@@ -22,17 +22,20 @@ protected:
 };
 
 TEST_F(LeverTest, EachLeverSettingPlaysItsGamesAtItsPace) {
+    using L = LeverSetting;
     struct Case {
-        int setting;
+        LeverSetting setting;
         double holdSeconds;
         std::int64_t expectedGames;
     };
-    // One second is 45 frames exactly; settings 0 to 3 stop by themselves, 4 and 5 run on.
-    const Case cases[] = {{0, 2.0, 1},   {1, 2.0, 5},  {2, 2.0, 10},
-                          {3, 2.0, 100}, {4, 1.0, 33}, {5, 1.0, 100}};
+    // One second is 45 frames exactly; the counted settings stop by themselves, the held ones
+    // run on.
+    const Case cases[] = {{L::OneGame, 2.0, 1},   {L::FiveGames, 2.0, 5},
+                          {L::TenGames, 2.0, 10}, {L::HundredGames, 2.0, 100},
+                          {L::Endless, 1.0, 33},  {L::TurboEndless, 1.0, 100}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.setting);
-        store->setInt(savekey::kSettingsRecord, savekey::kLeverSetting, c.setting);
+        SCOPED_TRACE(static_cast<int>(c.setting));
+        store->setLeverSetting(c.setting);
         GameScene* game = startGame(1);
         fixTable(game, 0);
         const std::int64_t before = games(1);
@@ -62,16 +65,20 @@ TEST_F(LeverTest, ReleasingStopsTheRunAtOnce) {
 TEST_F(LeverTest, TheScreenIsKeptOnExactlyWhileTheLeverRuns) {
     std::vector<bool> told;
     mk::Application::setKeepScreenOnHandler([&told](bool on) { told.push_back(on); });
+    using L = LeverSetting;
     struct Case {
-        int setting;
+        LeverSetting setting;
         int turboStock;
         bool onAfterASecond;  // still held: a run that ends by itself lets the screen go
     };
-    const Case cases[] = {{1, 0, false}, {4, 0, true}, {5, 60, false}, {5, 0, true}};
+    const Case cases[] = {{L::FiveGames, 0, false},
+                          {L::Endless, 0, true},
+                          {L::TurboEndless, 60, false},
+                          {L::TurboEndless, 0, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.setting * 10 + c.turboStock);
+        SCOPED_TRACE(static_cast<int>(c.setting) * 10 + c.turboStock);
         told.clear();
-        store->setInt(savekey::kSettingsRecord, savekey::kLeverSetting, c.setting);
+        store->setLeverSetting(c.setting);
         store->setInt(savekey::kSettingsRecord, savekey::kAutoTurbo, c.turboStock > 0 ? 1 : 0);
         store->setInt(savekey::kSettingsRecord, savekey::kAutoTurboStock, c.turboStock);
         GameScene* game = startGame(1);
@@ -201,14 +208,17 @@ TEST_F(LeverTest, TheBackKeyOpensThePauseViewOnlyWhilePlayIsQuiet) {
 // (the held settings, the 5/10/100-game runs, auto-turbo), and Cancel with the lever still held
 // picks the run up again.
 TEST_F(LeverTest, NoGameIsDrawnBehindTheLeaveDialog) {
+    using L = LeverSetting;
     struct Case {
-        int setting;
+        LeverSetting setting;
         bool turbo;
     };
-    for (const Case c : {Case{5, false}, Case{4, false}, Case{3, false}, Case{5, true}}) {
-        SCOPED_TRACE(testing::Message() << c.setting << (c.turbo ? " turbo" : ""));
+    for (const Case c : {Case{L::TurboEndless, false}, Case{L::Endless, false},
+                         Case{L::HundredGames, false}, Case{L::TurboEndless, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.setting) << (c.turbo ? " turbo" : ""));
         restartFresh();
-        store->setInt(savekey::kSettingsRecord, savekey::kLeverSetting, c.setting);
+        store->setLeverSetting(c.setting);
         store->setInt(savekey::kSettingsRecord, savekey::kAutoTurbo, c.turbo ? 1 : 0);
         store->setInt(savekey::kSettingsRecord, savekey::kAutoTurboStock, 2000);
         GameScene* game = startGame(1);

@@ -8,6 +8,7 @@
 
 #include "game/platform/SocialShare.h"
 #include "game/play/GameScene.h"
+#include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "tests/support/GameFixture.h"
 
@@ -58,5 +59,8 @@ protected:
 
     // Sounds played from a file whose name contains `soundFile`.
     int plays(const std::string& soundFile) const { return countEvents("audio.play", soundFile); }
-    std::int64_t games(int record) const { return store->getInt64(record, savekey::kTotalGames); }
+    // Games played in the mode, as its record counts them.
+    std::int64_t games(int mode) const {
+        return store->getInt64(catalog::recordIndex(mode), savekey::kTotalGames);
+    }
 };

@@ -24,8 +24,6 @@ using mk::Vec2;
 
 namespace {
 
-const char* kItem5 = savekey::kItems[0];
-
 std::string caption(const mk::Harness& h) {
     return static_cast<mk::Label*>(h.find("LABEL_MODE_TS"))->getString();
 }
@@ -35,7 +33,8 @@ std::string caption(const mk::Harness& h) {
 // --- login bonus and the first announcements ------------------------------------------------
 
 TEST_F(TitleTest, FirstTitleGrantsTheBonusAndHoldsAnnouncementsUntilItIsTaken) {
-    store->setItemState(kItem5, ItemState::Earned);  // an item waiting for its announcement
+    store->setItemState(savekey::kItemLever5,
+                        ItemState::Earned);  // an item waiting for its announcement
     runTitle();
 
     EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), 2000);
@@ -73,7 +72,7 @@ TEST_F(TitleTest, SecondTitleOnTheSameDayGrantsNothingAndShowsDelayedAnnouncemen
     runTitle();
     ASSERT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock), 2000);
 
-    store->setItemState(kItem5, ItemState::Earned);
+    store->setItemState(savekey::kItemLever5, ItemState::Earned);
     harness->advance(3600);  // an hour later, same calendar day (UTC 23:13)
     events.clear();
     runTitle();
@@ -240,13 +239,13 @@ TEST_F(TitleTest, OnlyASuccessfulShareEarnsTheItemAndOnlyFromZero) {
     bonusTakenToday();
     runTitle();
     for (const Case& c : cases) {
-        store->setInt(savekey::kItemsRecord, kItem5, c.before);
+        store->setInt(savekey::kItemsRecord, savekey::kItemLever5, c.before);
         harness->advance(1.1);
         harness->tap(centre(dockButton(1)));
         harness->advance(0.1);
         SocialShare::reportResult(c.result);
         harness->step();
-        EXPECT_EQ(store->getInt(savekey::kItemsRecord, kItem5), c.after)
+        EXPECT_EQ(store->getInt(savekey::kItemsRecord, savekey::kItemLever5), c.after)
             << "before " << c.before << ", result " << c.result;
     }
 }
@@ -261,7 +260,7 @@ TEST_F(TitleTest, ShareResultArrivingAfterTheTitleIsGoneStillCounts) {
     ASSERT_NE(contentOf<GameScene>(), nullptr);
     SocialShare::reportResult(0);
     harness->step();
-    EXPECT_EQ(store->itemState(kItem5), ItemState::Earned);
+    EXPECT_EQ(store->itemState(savekey::kItemLever5), ItemState::Earned);
 }
 
 TEST_F(TitleTest, WebAndOtherAppsOpenTheirLinksAndBlockForASecond) {
@@ -326,14 +325,14 @@ TEST_F(TitleTest, AnAnnouncementOverAnOpenViewLeavesTheBackKeyToThatView) {
          {Case{3, "ConfigView", "Btn_Close_Config"}, Case{6, "HelpScene", nullptr}}) {
         SCOPED_TRACE(c.view);
         bonusTakenToday();
-        store->setItemState(savekey::kItems[1], ItemState::Missing);
+        store->setItemState(savekey::kItemLever10, ItemState::Missing);
         TitleScene* t = runTitle();
         harness->advance(1.0);
         harness->tap(centre(dockButton(c.dock)));
         harness->advance(0.6);
         ASSERT_NE(findType(c.view), nullptr);
         // The review, left to the store and back
-        store->setItemState(savekey::kItems[1], ItemState::Earned);
+        store->setItemState(savekey::kItemLever10, ItemState::Earned);
         t->announcePending();
         harness->advance(2.5);
         ASSERT_TRUE(harness->tapNode("BTN_CLOSE_RV"));
@@ -410,8 +409,8 @@ TEST_F(TitleTest, BackKeyWaitsForTheDialogsCloseDelay) {
 
 TEST_F(TitleTest, TwoAnnouncementsThenTheRewardedReviewPrompt) {
     bonusTakenToday();
-    store->setItemState(kItem5, ItemState::Earned);
-    store->setItemState(savekey::kItems[2], ItemState::Earned);
+    store->setItemState(savekey::kItemLever5, ItemState::Earned);
+    store->setItemState(savekey::kItemLever100, ItemState::Earned);
     runTitle();
     ASSERT_EQ(store->releaseList.size(), 2u);
     auto closeAnnouncement = [&] {
@@ -432,7 +431,7 @@ TEST_F(TitleTest, TwoAnnouncementsThenTheRewardedReviewPrompt) {
 TEST_F(TitleTest, AfterASharePickUpTheChainEndsWithoutPromptAndTheBackKeyReturns) {
     bonusTakenToday();
     TitleScene* t = runTitle();
-    store->setItemState(kItem5, ItemState::Earned);
+    store->setItemState(savekey::kItemLever5, ItemState::Earned);
     t->noReviewAfterPost();
     t->announcePending();
     mk::Node* view = findType("UnlockAnnouncement");
@@ -447,11 +446,11 @@ TEST_F(TitleTest, AfterASharePickUpTheChainEndsWithoutPromptAndTheBackKeyReturns
 
 TEST_F(TitleTest, ItemsPickedUpDuringAnAnnouncementJoinTheChainInsteadOfStackingAView) {
     bonusTakenToday();
-    store->setItemState(savekey::kItems[2], ItemState::Earned);
+    store->setItemState(savekey::kItemLever100, ItemState::Earned);
     TitleScene* t = runTitle();
     ASSERT_NE(findType("UnlockAnnouncement"), nullptr);
     // Posted from outside while the announcement is up
-    store->setItemState(kItem5, ItemState::Earned);
+    store->setItemState(savekey::kItemLever5, ItemState::Earned);
     t->noReviewAfterPost();
     t->announcePending();
     auto views = [&] {
@@ -510,13 +509,13 @@ TEST_F(TitleTest, ForegroundPicksUpItemsEarnedOutsideTheApp) {
     for (const Case& c : cases) {
         bonusTakenToday();
         store->releaseList.clear();
-        store->setItemState(kItem5, ItemState::Missing);
-        store->setItemState(savekey::kItems[1], ItemState::Missing);
+        store->setItemState(savekey::kItemLever5, ItemState::Missing);
+        store->setItemState(savekey::kItemLever10, ItemState::Missing);
         TitleScene* t = runTitle();
         ASSERT_EQ(findType("UnlockAnnouncement"), nullptr);
         // Earned while the player was in the browser or the store.
-        store->setInt(savekey::kItemsRecord, kItem5, c.item5);
-        store->setInt(savekey::kItemsRecord, savekey::kItems[1], c.item10);
+        store->setInt(savekey::kItemsRecord, savekey::kItemLever5, c.item5);
+        store->setInt(savekey::kItemsRecord, savekey::kItemLever10, c.item10);
         AppController controller;
         harness->setApplication(&controller);
         harness->enterBackground();
@@ -633,7 +632,8 @@ TEST_F(TitleTest, APanelOpenWhileTheWindowChangesStaysCentredAndWorking) {
         SCOPED_TRACE(c.what);
         d->setFrameSize(900, 1024);
         const std::string view0 = c.view;
-        store->setInt(savekey::kItemsRecord, kItem5, view0 == "UnlockAnnouncement" ? 1 : 0);
+        store->setInt(savekey::kItemsRecord, savekey::kItemLever5,
+                      view0 == "UnlockAnnouncement" ? 1 : 0);
         store->setInt64(savekey::kSettingsRecord, savekey::kLastLogin,
                         view0 == "LoginBonusView" ? 0 : kStart - 60);
         runTitle();
