@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The longest frames at the two scene changes a player waits through: the splash giving way
 // to the title, and the title's START giving way to play. Each frame is stepped and drawn (by
-// the CPU renderer, 576 x 1024) as a window would, and timed on the wall clock; a frame at a
-// scene change should stay within two frame times (44 ms) of a 45 fps game.
+// the game's CPU renderer, 576 x 1024, as a window without a GPU draws) and timed on the wall
+// clock, against a quiet frame: the median of twenty title frames that were drawn (the title's
+// background steps a dozen times a second, and the frames between are not drawn at all).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/sdl/SdlMedia.h"
-#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SoftwareRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/core/Seams.h"
 #include "engine/io/FileUtils.h"
@@ -56,7 +57,7 @@ void BM_SceneChangeFrames(benchmark::State& state) {
                                            mk::seams().unixSeconds());
         SaveStore::getInstance()->save();
         SaveStore::resetForTests();
-        auto renderer = mk::sdl::SdlRenderer::createSoftware(576, 1024);
+        auto renderer = std::make_unique<mk::sdl::SoftwareRenderer>(576, 1024);
         harness->setRenderer(renderer.get());
         AppController app;
         state.ResumeTiming();
@@ -70,7 +71,11 @@ void BM_SceneChangeFrames(benchmark::State& state) {
             if (t > 1.3)
                 worstSplash = std::max(worstSplash, ms);
         }
-        for (int i = 0; i < 20; ++i) quiet.push_back(stepMs(*harness));
+        for (int tries = 0; quiet.size() < 20 && tries < 400; ++tries) {
+            const double ms = stepMs(*harness);
+            if (!renderer->lastFrameUnchanged())
+                quiet.push_back(ms);
+        }
         harness->touchDown({288, 440});
         stepMs(*harness);
         harness->touchUp({288, 440});
@@ -91,6 +96,8 @@ void BM_SceneChangeFrames(benchmark::State& state) {
     state.counters["splash_to_title_worst_ms"] = worst(splash);
     state.counters["start_to_play_worst_ms"] = worst(start);
     state.counters["quiet_frame_ms"] = worst(steady);
+    state.counters["splash_to_title_x_quiet"] = worst(splash) / worst(steady);
+    state.counters["start_to_play_x_quiet"] = worst(start) / worst(steady);
     fs::remove_all(dir);
 }
 

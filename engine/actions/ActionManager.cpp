@@ -8,6 +8,24 @@
 
 namespace mk {
 
+namespace {
+
+// Empties the slot before the stop, so that a stop which reaches this manager again (a node
+// freed, its actions removed) finds the action gone.
+void stopIn(RefPtr<Action>& slot) {
+    const RefPtr<Action> held = std::move(slot);
+    if (held->isRunning())
+        held->stop();
+}
+
+void stopEach(std::vector<RefPtr<Action>>& actions) {
+    for (auto& a : actions)
+        if (a)
+            stopIn(a);
+}
+
+}  // namespace
+
 ActionManager::~ActionManager() {
     removeAll();
 }
@@ -19,12 +37,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (action->isRunning())
         removeAction(action);
     Entry* e = entries_.find(target);
-    if (!e) {
-        e = new Entry();
-        e->target = target;
-        e->paused = paused;
-        entries_.push_back(e);
-    }
+    if (!e)
+        e = entries_.add(target, paused);
     e->actions.emplace_back(action);
     e->addedIn.push_back(updating_ ? serial_ : 0);
     action->startWithTarget(target);
@@ -37,11 +51,7 @@ void ActionManager::removeAction(Action* action) {
         for (auto& a : e->actions) {
             if (a != action)
                 continue;
-            {
-                const RefPtr<Action> held = std::move(a);  // the slot is empty from here on
-                if (held->isRunning())
-                    held->stop();
-            }
+            stopIn(a);
             if (!updating_)
                 compact();
             return;
@@ -53,13 +63,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     Entry* e = entries_.find(target);
     if (!e)
         return;
-    for (auto& a : e->actions) {
-        if (!a)
-            continue;
-        const RefPtr<Action> held = std::move(a);
-        if (held->isRunning())
-            held->stop();
-    }
+    stopEach(e->actions);
     if (!updating_)
         compact();
 }
@@ -107,13 +111,7 @@ void ActionManager::removeAll() {
     std::vector<Entry*> all;
     all.swap(entries_);
     for (Entry* e : all) {
-        for (auto& a : e->actions) {
-            if (!a)
-                continue;
-            const RefPtr<Action> held = std::move(a);
-            if (held->isRunning())
-                held->stop();
-        }
+        stopEach(e->actions);
         e->actions.clear();
         const RefPtr<Node> target = std::move(e->target);
         delete e;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <utility>
 #include <vector>
 
 namespace mk {
@@ -11,6 +12,15 @@ namespace mk {
 template <class Entry>
 class PerTarget : public std::vector<Entry*> {
 public:
+    // A target's first entry, at the end; the caller has found none for it.
+    template <class Target>
+    Entry* add(Target&& target, bool paused) {
+        auto* e = new Entry();
+        e->target = std::forward<Target>(target);
+        e->paused = paused;
+        this->push_back(e);
+        return e;
+    }
     Entry* find(const void* target) const {
         for (Entry* e : *this)
             if (address(e->target) == target)

@@ -23,11 +23,7 @@ Scheduler::Entry& Scheduler::entryFor(const Node* target, bool paused) {
             e->paused = paused;
         return *e;
     }
-    auto* e = new Entry();
-    e->target = target;
-    e->paused = paused;
-    entries_.push_back(e);
-    return *e;
+    return *entries_.add(target, paused);
 }
 
 void Scheduler::schedule(Callback callback, Node* target, float interval, unsigned repeat,

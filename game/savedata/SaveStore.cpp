@@ -139,11 +139,7 @@ mk::ValueMap SaveStore::defaultRecord(int index) {
     mk::ValueMap r;
     if (index >= 0 && index <= kStepUpRecord) {
         r[kUnlocked] = index == kFreeRecord ? 1 : 0;
-        r[kTotalGames] = 0;
-        r[kFreezeCount] = 0;
-        r[kShortest] = 0;
-        r[kLongest] = 0;
-        r[kGameCount] = 0;
+        for (const char* k : {kTotalGames, kFreezeCount, kShortest, kLongest, kGameCount}) r[k] = 0;
     }
     if (index == kFreeRecord) {
         r[kCurrentMode] = kFreeModeNormal;
@@ -155,19 +151,12 @@ mk::ValueMap SaveStore::defaultRecord(int index) {
         r[kChallengeCount] = 0;
         for (const auto& st : catalog::kSteps) r[std::string(st.clearCounter)] = 0;
     } else if (index == kSettingsRecord) {
-        r[kGameMode] = 0;
-        r[kAllGames] = 0;
-        r[kAllFreezes] = 0;
-        r[kPlaysStarted] = 0;
+        for (const char* k : {kGameMode, kAllGames, kAllFreezes, kPlaysStarted, kLeverSetting,
+                              kAutoTurbo, kAutoTurboStock, kLastLogin, kDrawnOddsId, kDrawnGames})
+            r[k] = 0;
         r[kVibration] = 1;
         r[kBgmVolume] = 5;
         r[kSeVolume] = 5;
-        r[kLeverSetting] = 0;
-        r[kAutoTurbo] = 0;
-        r[kAutoTurboStock] = 0;
-        r[kLastLogin] = 0;
-        r[kDrawnOddsId] = 0;
-        r[kDrawnGames] = 0;
         r[kBackKeyEnabled] = true;
         for (const char* k : kTricks) r[k] = true;
     } else if (index == kItemsRecord) {

@@ -243,9 +243,16 @@ void TitleScene::closeDim(mk::Sprite*& dim, float seconds) {
 
 // --- buttons -----------------------------------------------------------------------------------
 
-void TitleScene::Event_Btn_Start(mk::Ref* sender, mk::Button::TouchEventType type) {
+// Each button is tinted while held; one press at a time acts, on its release.
+mk::Button* TitleScene::releasedButton(mk::Ref* sender, mk::Button::TouchEventType type) {
     view::tintForTouch(sender, type);
     if (!view::pressLock(this, sender, type) || type != mk::Button::TouchEventType::Ended)
+        return nullptr;
+    return dynamic_cast<mk::Button*>(sender);
+}
+
+void TitleScene::Event_Btn_Start(mk::Ref* sender, mk::Button::TouchEventType type) {
+    if (!releasedButton(sender, type))
         return;
 
     scheduleOnce([](float) { navigation::goToPlay(0.5f); }, 0, kStartTimer);
@@ -253,10 +260,7 @@ void TitleScene::Event_Btn_Start(mk::Ref* sender, mk::Button::TouchEventType typ
 }
 
 void TitleScene::Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType type) {
-    view::tintForTouch(sender, type);
-    if (!view::pressLock(this, sender, type) || type != mk::Button::TouchEventType::Ended)
-        return;
-    auto* button = dynamic_cast<mk::Button*>(sender);
+    mk::Button* button = releasedButton(sender, type);
     if (!button)
         return;
     view::setBackKey(false);
@@ -277,10 +281,7 @@ void TitleScene::Event_List_Open(mk::Ref* sender, mk::Button::TouchEventType typ
 }
 
 void TitleScene::Event_Btn_Sub(mk::Ref* sender, mk::Button::TouchEventType type) {
-    view::tintForTouch(sender, type);
-    if (!view::pressLock(this, sender, type) || type != mk::Button::TouchEventType::Ended)
-        return;
-    auto* button = dynamic_cast<mk::Button*>(sender);
+    mk::Button* button = releasedButton(sender, type);
     if (!button)
         return;
 

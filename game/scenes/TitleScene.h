@@ -56,6 +56,8 @@ public:
     bool isReviewAllowed() const { return chain.isReviewAllowed(); }
 
 private:
+    // The button whose press ends now under the press lock; null at any other moment.
+    mk::Button* releasedButton(mk::Ref* sender, mk::Button::TouchEventType type);
     void showBonus(bool secretCode);
     // The title's layers, bottom to top.
     enum Z : int {

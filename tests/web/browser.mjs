@@ -13,7 +13,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { launch, serve } from "./chromium.mjs";
-import { cssPoint, findNode } from "./page.mjs";
+import { cssPoint, findNode, savedInt } from "./page.mjs";
 
 const [pageDir, shotsDir] = process.argv.slice(2);
 if (!pageDir || !shotsDir) {
@@ -224,15 +224,6 @@ function keepSaveAtStart() {
       window.mkSavedXml = "";
     }
   };
-}
-
-// An integer of a record of a save file's text; null when it is not there.
-function savedInt(xml, record, key) {
-  const at = (xml || "").indexOf("<key>data_" + record + "</key>");
-  if (at < 0) return null;
-  const body = xml.slice(at, xml.indexOf("</dict>", at));
-  const m = body.match(new RegExp("<key>" + key + "</key>\\s*<integer>(-?\\d+)</integer>"));
-  return m ? Number(m[1]) : null;
 }
 
 // --- the tests --------------------------------------------------------------------------------

@@ -15,7 +15,7 @@ import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 import { serve } from "./chromium.mjs";
-import { cssPoint, findNode } from "./page.mjs";
+import { cssPoint, findNode, savedInt } from "./page.mjs";
 
 const [pageDir, shotsDir, ...wanted] = process.argv.slice(2);
 if (!pageDir || !shotsDir) {
@@ -206,14 +206,6 @@ class Game {
       document.getElementById("failed").hidden ? [] : ["failed: " + document.getElementById("failure").textContent]));
     if (errors.length) throw new Error(this.name + ": page errors: " + errors.join("; "));
   }
-}
-
-function savedInt(xml, record, key) {
-  const at = (xml || "").indexOf("<key>data_" + record + "</key>");
-  if (at < 0) return null;
-  const body = xml.slice(at, xml.indexOf("</dict>", at));
-  const m = body.match(new RegExp("<key>" + key + "</key>\\s*<integer>(-?\\d+)</integer>"));
-  return m ? Number(m[1]) : null;
 }
 
 // Each test has an origin of its own (a server on a new port), so no storage is shared.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Functions that run inside the game's page, handed as they are to whichever driver runs the
-// page (puppeteer's evaluate, WebDriver's script): each takes only its arguments and the page's
-// own globals.
+// What both browser tests know of the game's page. The first functions run inside the page,
+// handed as they are to whichever driver runs it (puppeteer's evaluate, WebDriver's script):
+// each takes only its arguments and the page's own globals.
 
 // A point of the game (points, y up, as in scripts) in CSS pixels of the page: the inverse of
 // the mapping the game's input uses, taken from two corners of the canvas.
@@ -21,4 +21,14 @@ export function findNode(name) {
   const p = found ? [HEAPF32[at >> 2], HEAPF32[(at >> 2) + 1]] : null;
   Module._free(at);
   return p;
+}
+
+// Read here, not in the page: an integer of a record of a save file's text; null when it is
+// not there.
+export function savedInt(xml, record, key) {
+  const at = (xml || "").indexOf("<key>data_" + record + "</key>");
+  if (at < 0) return null;
+  const body = xml.slice(at, xml.indexOf("</dict>", at));
+  const m = body.match(new RegExp("<key>" + key + "</key>\\s*<integer>(-?\\d+)</integer>"));
+  return m ? Number(m[1]) : null;
 }

@@ -823,6 +823,16 @@ bool rowSpan(const Quad& q, int y, int& xs, int& xe) {
     return xs <= xe;
 }
 
+// The texel coordinates of pixel xs's centre on row y, texel centres at whole numbers: where
+// the row's sampling starts.
+void spanStart(const Quad& q, int y, int xs, double& tx, double& ty) {
+    const double py = y + 0.5, px = xs + 0.5;
+    const double u = (-q.x0 * q.e2y - (py - q.y0) * q.e2x) * q.inv + q.dudx * px;
+    const double v = (q.e1x * (py - q.y0) + q.e1y * q.x0) * q.inv + q.dvdx * px;
+    tx = q.srcX + u * q.sw - 0.5;
+    ty = q.srcY + v * q.sh - 0.5;
+}
+
 }  // namespace
 
 void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, const Rect& dest,
@@ -887,10 +897,8 @@ void fillDrawnCopy(DrawnCopy& copy, const Quad& q, AreaTaps& area,
         int xs = 0, xe = 0;
         if (!rowSpan(q, y, xs, xe))
             continue;
-        const double py = y + 0.5, px = xs + 0.5;
-        const double u = (-q.x0 * q.e2y - (py - q.y0) * q.e2x) * q.inv + q.dudx * px;
-        const double v = (q.e1x * (py - q.y0) + q.e1y * q.x0) * q.inv + q.dvdx * px;
-        const double tx = q.srcX + u * q.sw - 0.5, ty = q.srcY + v * q.sh - 0.5;
+        double tx = 0, ty = 0;
+        spanStart(q, y, xs, tx, ty);
         const int n = xe - xs + 1;
         const std::uint32_t* samples = nullptr;
         if (q.sampler == Sampler::Area) {
@@ -986,16 +994,18 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
             fillSpan(d, n, q.fill, q.keep);
             continue;
         }
-        // Texel coordinates of the first pixel centre, texel centres at whole numbers.
-        const double py = y + 0.5, px = xs + 0.5;
-        const double u = (-q.x0 * q.e2y - (py - q.y0) * q.e2x) * q.inv + q.dudx * px;
-        const double v = (q.e1x * (py - q.y0) + q.e1y * q.x0) * q.inv + q.dvdx * px;
-        const double tx = q.srcX + u * q.sw - 0.5, ty = q.srcY + v * q.sh - 0.5;
+        double tx = 0, ty = 0;
+        spanStart(q, y, xs, tx, ty);
         const int whole = xe - xs + 1;
         const std::uint32_t* samples = nullptr;
         switch (q.sampler) {
             case Sampler::Exact:
                 samples = exactSpan(q, tx, ty, whole, line);
+                // An opaque picture drawn as it is replaces what lies under it.
+                if (q.tex->opaque && q.tint.colourless && q.tint.a == 255) {
+                    std::memcpy(d, samples + (from - xs), static_cast<size_t>(n) * sizeof *d);
+                    continue;
+                }
                 break;
             case Sampler::Area:
                 if (q.halfGrid)

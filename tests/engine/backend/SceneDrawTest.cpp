@@ -20,28 +20,15 @@
 #include "engine/scene/TransitionCrossFade.h"
 #include "engine/testing/Harness.h"
 #include "engine/ui/Button.h"
+#include "tests/support/SolidImage.h"
 
 using namespace mk;
 
 namespace {
 
-Image solid(int w, int h, Color4B c) {
-    Image image;
-    image.width = w;
-    image.height = h;
-    image.rgba.resize(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < image.rgba.size(); i += 4) {
-        image.rgba[i] = c.r;
-        image.rgba[i + 1] = c.g;
-        image.rgba[i + 2] = c.b;
-        image.rgba[i + 3] = c.a;
-    }
-    return image;
-}
-
 // A 30 x 30 frame: a red border 10 pixels wide around a green middle.
 Image framePicture() {
-    Image image = solid(30, 30, {255, 0, 0, 255});
+    Image image = solidImage(30, 30, {255, 0, 0, 255});
     for (int y = 10; y < 20; ++y)
         for (int x = 10; x < 20; ++x) {
             auto* p = image.pixel(x, y);
@@ -108,7 +95,7 @@ TEST_P(SceneDrawTest, RotatedTintedSpriteNineSliceButtonAndJapaneseLabel) {
 
     // 80 x 20 points lying flat, turned upright, tinted red, at half opacity.
     Sprite* bar = Sprite::createWithTexture(
-        std::make_shared<Texture>(solid(80, 20, {255, 255, 255, 255}), "bar"));
+        std::make_shared<Texture>(solidImage(80, 20, {255, 255, 255, 255}), "bar"));
     bar->setPosition(100, 800);
     bar->setRotation(90);
     bar->setColor({255, 0, 0});

@@ -14,6 +14,7 @@
 #include "engine/backend/sdl/SoftwareRenderer.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Label.h"
+#include "tests/support/SolidImage.h"
 
 using namespace mk;
 
@@ -36,17 +37,7 @@ void expectNear(Rgba got, Rgba want, int tolerance, const char* where) {
 }
 
 TexturePtr solidTexture(int w, int h, Color4B c) {
-    Image image;
-    image.width = w;
-    image.height = h;
-    image.rgba.resize(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < image.rgba.size(); i += 4) {
-        image.rgba[i] = c.r;
-        image.rgba[i + 1] = c.g;
-        image.rgba[i + 2] = c.b;
-        image.rgba[i + 3] = c.a;
-    }
-    return std::make_shared<Texture>(std::move(image), "solid");
+    return std::make_shared<Texture>(solidImage(w, h, c), "solid");
 }
 
 // A picture that can decode its pixels again, as one read from a file does, counting how often

@@ -57,6 +57,15 @@ struct Store : ::testing::Test {
         SaveStore::resetForTests();
         return SaveStore::getInstance();
     }
+    // A fresh start from a file of these bytes, with no earlier copy set aside, and what it said.
+    SaveStore* restartFrom(const std::string& bytes, std::string& said) {
+        for (const auto& p : setAside()) fs::remove(p);
+        writeBytes(file(), bytes);
+        ::testing::internal::CaptureStderr();
+        SaveStore* s = restart();
+        said = ::testing::internal::GetCapturedStderr();
+        return s;
+    }
     std::vector<fs::path> setAside() const {
         std::vector<fs::path> out;
         for (const auto& e : fs::directory_iterator(dir))
@@ -222,11 +231,8 @@ TEST_F(Store, DamagedAndIncompleteFilesKeepWhatIsUsable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto& p : setAside()) fs::remove(p);
-        writeBytes(file(), c.bytes);
-        ::testing::internal::CaptureStderr();
-        SaveStore* s = restart();
-        const std::string said = ::testing::internal::GetCapturedStderr();
+        std::string said;
+        SaveStore* s = restartFrom(c.bytes, said);
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         ASSERT_EQ(s->records.size(), 21u);
         if (c.data3Total == -2)
@@ -268,11 +274,8 @@ TEST_F(Store, FilesTooLargeForASaveAreSetAsideUnread) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto& p : setAside()) fs::remove(p);
-        writeBytes(file(), c.bytes);
-        ::testing::internal::CaptureStderr();
-        SaveStore* s = restart();
-        const std::string said = ::testing::internal::GetCapturedStderr();
+        std::string said;
+        SaveStore* s = restartFrom(c.bytes, said);
         EXPECT_NE(said.find("it is not loaded"), std::string::npos) << said;
         EXPECT_EQ(s->records.size(), 21u);
         EXPECT_LT(fs::file_size(file()), 64u * 1024) << "the defaults replace it";
