@@ -370,9 +370,12 @@ enum class Backend { Own, Sdl };
 void renderFrame(benchmark::State& state, Backend backend, bool rotated) {
     useAssetPack({"img", "img/Title_Parts", "img/Game_Parts", "img/Common_Parts", "fonts"});
     std::unique_ptr<Renderer> renderer;
-    if (backend == Backend::Own)
-        renderer = std::make_unique<sdl::SoftwareRenderer>(576, 1024);
-    else
+    sdl::SoftwareRenderer* own = nullptr;
+    if (backend == Backend::Own) {
+        auto cpu = std::make_unique<sdl::SoftwareRenderer>(576, 1024);
+        own = cpu.get();
+        renderer = std::move(cpu);
+    } else
         renderer = sdl::SdlRenderer::createSoftware(576, 1024);
     Director* director = Director::getInstance();
     director->reset();
@@ -380,7 +383,13 @@ void renderFrame(benchmark::State& state, Backend backend, bool rotated) {
     director->runWithScene(buildFrame(rotated));
     {
         Drawing drawing(*renderer);
-        for (auto _ : state) drawing.frame();
+        for (auto _ : state) {
+            // The frame never changes here, and the CPU renderer would keep the last one: make
+            // it draw every frame in full, which is what this compares with SDL's renderer.
+            if (own)
+                own->forgetLastFrame();
+            drawing.frame();
+        }
     }
     state.counters["budget_ms"] = 1000.0 / 45;
     director->reset();

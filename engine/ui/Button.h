@@ -85,6 +85,8 @@ public:
     Vec2 getTouchMovePosition() const { return movedAt_; }
     Vec2 getTouchEndPosition() const { return endedAt_; }
     const std::string& getNormalImageName() const { return normalName_; }
+    // The picture as loaded (which file it came from, its texture); null before any.
+    SpriteFrame* getNormalFrame() const { return normal_.get(); }
 
     // A key standing in for a finger at the button's centre (the keyboard and pad focus): the
     // events of a touch that starts and ends inside it. The press is refused where a touch

@@ -329,6 +329,8 @@ void ConfigView::Event_Language(Ref* sender, Button::TouchEventType type) {
     accessPanel_->setTexture(kAccessPanelPicture);
     closeButton_->loadTextureNormal(kClosePicture);
     languageButton_->setTitleText(text::tr("language.name"));
+    if (onLanguageChanged_)
+        onLanguageChanged_();
 }
 
 void ConfigView::Event_Flash(Ref* sender, Button::TouchEventType type) {

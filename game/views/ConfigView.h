@@ -30,6 +30,9 @@ public:
     std::string typeName() const override { return "ConfigView"; }
 
     void setOnClosed(std::function<void()> fn) { onClosed_ = std::move(fn); }
+    // Heard each time the player turns to another language, while the sheet stays open: an
+    // owner that stays on screen under it relabels itself at once.
+    void setOnLanguageChanged(std::function<void()> fn) { onLanguageChanged_ = std::move(fn); }
 
     void create_Se_Tip();
     void create_Bgm_Tip();
@@ -62,6 +65,7 @@ private:
     mk::Sprite* soundPanel() const;
 
     std::function<void()> onClosed_;
+    std::function<void()> onLanguageChanged_;
     mk::Size windowSize_;
     mk::LayerColor* container_ = nullptr;
     mk::Sprite* playPanel_ = nullptr;

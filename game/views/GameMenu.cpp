@@ -93,11 +93,6 @@ bool GameMenu::init() {
 
     view::swallowAllTouches(this);
 
-    LayerColor* sheet =
-        LayerColor::create(Color4B(0, 0, 0, 127), view::kColumnWidth, view::kDesignHeight);
-    sheet->setPosition(0, kSheetBottom);
-    panelRoot_->addChild(sheet, 1);
-
     Sprite* tab = Sprite::create("Image_Swipe_Trigger.png");
     if (!tab)
         tab = Sprite::create();
@@ -117,6 +112,22 @@ bool GameMenu::init() {
             scheduleOnce([this](float dt) { Swipe_Close(dt); }, 0, "Swipe_Close");
     };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(tabGesture_, tab);
+
+    buildSheet();
+
+    scheduleOnce([this](float dt) { Swipe_Trigger_Open(dt); }, 0, "Swipe_Trigger_Open");
+    return true;
+}
+
+// Everything on the sheet is made from the records and the current language; a change of
+// language while the settings are open over the menu makes the sheet again, in place.
+void GameMenu::buildSheet() {
+    if (sheet_)
+        sheet_->removeFromParent();
+    sheet_ = LayerColor::create(Color4B(0, 0, 0, 127), view::kColumnWidth, view::kDesignHeight);
+    sheet_->setPosition(0, kSheetBottom);
+    panelRoot_->addChild(sheet_, 1);
+    LayerColor* sheet = sheet_;
 
     configButton_ = addMenuButton(sheet, "SwipeWin_Btn_Config.png", 43.7f, "Btn_Swipe_Config",
                                   &GameMenu::Event_Config);
@@ -155,9 +166,8 @@ bool GameMenu::init() {
         promoAppsStrip_->setCascadeOpacityEnabled(true);
         sheet->addChild(promoAppsStrip_, 6);
     }
-
-    scheduleOnce([this](float dt) { Swipe_Trigger_Open(dt); }, 0, "Swipe_Trigger_Open");
-    return true;
+    if (closing_)
+        for (Button* b : {configButton_, turboSwitch_, exitButton_}) b->setTouchEnabled(false);
 }
 
 void GameMenu::backTexts(Node* sheet, Node* block) {
@@ -257,6 +267,7 @@ void GameMenu::Event_Config(Ref* sender, Button::TouchEventType type) {
     addChild(configView_, 10);
     configView_->create_Se_Tip();
     configView_->create_Bgm_Tip();
+    configView_->setOnLanguageChanged([this] { buildSheet(); });
     configView_->setOnClosed([this] {
         view::fadeOutAndRemove(configDim_, 0.3f);
         configDim_ = nullptr;

@@ -43,6 +43,7 @@ public:
 
 private:
     bool pressed(mk::Ref* sender, mk::Button::TouchEventType type);
+    void buildSheet();
     void backTexts(mk::Node* sheet, mk::Node* block);
     mk::Button* addMenuButton(mk::Node* sheet, const std::string& picture, float x,
                               const std::string& name,
@@ -53,6 +54,7 @@ private:
     mk::Size visibleSize_;
     mk::Size windowSize_;
     mk::LayerColor* panelRoot_ = nullptr;
+    mk::LayerColor* sheet_ = nullptr;
     mk::Sprite* configDim_ = nullptr;
     mk::Button* configButton_ = nullptr;
     mk::Button* turboSwitch_ = nullptr;

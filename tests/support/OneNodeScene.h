@@ -1,22 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "engine/core/Director.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/Scene.h"
-#include "engine/testing/Harness.h"
+#include "tests/support/RunningScene.h"
 
-// A harness running a scene that holds one plain node: what the tests of timers and actions on
-// a node start from.
-struct OneNodeSceneTest : ::testing::Test {
-    mk::Harness h;
-    mk::Scene* scene = nullptr;
+// A running scene that holds one plain node: what the tests of timers and actions on a node
+// start from.
+struct OneNodeSceneTest : RunningSceneTest {
     mk::Node* node = nullptr;
     void SetUp() override {
-        scene = mk::Scene::create();
-        mk::Director::getInstance()->runWithScene(scene);
+        RunningSceneTest::SetUp();
         node = mk::Node::create();
         scene->addChild(node);
     }

@@ -11,20 +11,14 @@
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 #include "engine/ui/Button.h"
+#include "tests/support/RunningScene.h"
 
 using namespace mk;
 
 namespace {
 
-struct TouchTest : ::testing::Test {
-    Harness h;
-    Scene* scene = nullptr;
+struct TouchTest : RunningSceneTest {
     std::vector<std::string> log;
-
-    void SetUp() override {
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
-    }
 
     // A full-screen layer whose listener logs "<name>:<phase>" and claims when `claim`.
     Layer* listeningLayer(const std::string& name, int z, bool claim, bool swallow,

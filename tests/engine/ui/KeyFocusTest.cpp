@@ -14,20 +14,18 @@
 #include "engine/ui/KeyFocus.h"
 #include "engine/ui/KeyPress.h"
 #include "engine/ui/PageView.h"
+#include "tests/support/RunningScene.h"
 
 using namespace mk;
 
 namespace {
 
-struct KeyFocusTest : ::testing::Test {
-    Harness h;
-    Scene* scene = nullptr;
+struct KeyFocusTest : RunningSceneTest {
     std::vector<std::string> events;
 
     void SetUp() override {
         KeyFocus::install();
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
+        RunningSceneTest::SetUp();
     }
     Button* button(Node* parent, const std::string& name, Vec2 at, int z = 0) {
         Button* b = Button::create();

@@ -8,19 +8,17 @@
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 #include "engine/ui/PageView.h"
+#include "tests/support/RunningScene.h"
 
 using namespace mk;
 
 namespace {
 
-struct PageViewTest : ::testing::Test {
-    Harness h;
-    Scene* scene = nullptr;
+struct PageViewTest : RunningSceneTest {
     PageView* view = nullptr;
     int turns = 0;
     void SetUp() override {
-        scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
+        RunningSceneTest::SetUp();
         view = PageView::create();
         view->setContentSize({576, 1024});
         for (int i = 0; i < 3; ++i) {

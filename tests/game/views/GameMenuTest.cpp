@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "GameMenuFixture.h"
+#include "engine/scene/Label.h"
+#include "game/screen/GameLanguage.h"
+#include "game/text/Text.h"
 #include "game/views/ConfigView.h"
 #include "game/views/GameMenuPanel.h"
 #include "game/views/PauseView.h"
@@ -230,6 +233,53 @@ TEST_F(GameMenuTest, SettingsViewOpensOverTheMenuAndBlocksItUntilItReportsSix) {
     EXPECT_EQ(findType<ConfigView>(view), nullptr);
     harness->tapNode("Btn_Swipe_Turbo");
     EXPECT_NE(store->getInt(kSettingsRecord, kAutoTurbo), turboBefore);
+}
+
+// A change of language in the settings opened over the menu relabels the menu under them at
+// once: its worded buttons and its texts, with nothing left over from the old sheet, and the
+// buttons still answer once the settings close.
+TEST_F(GameMenuTest, TheMenuUnderTheSettingsFollowsAChangeOfLanguageAtOnce) {
+    open();
+    harness->tapNode("Btn_Swipe_Config");
+    harness->advance(0.7);  // the settings' entrance
+    auto pictureOf = [this](const std::string& name) {
+        auto* button = dynamic_cast<mk::Button*>(harness->find(name));
+        return button && button->getNormalFrame() ? button->getNormalFrame()->getTexture()->path()
+                                                  : std::string();
+    };
+    auto texts = [this] {
+        std::vector<std::string> out;
+        std::function<void(mk::Node*)> walk = [&](mk::Node* n) {
+            for (mk::Node* c : n->getChildren()) {
+                if (dynamic_cast<ConfigView*>(c))
+                    continue;
+                if (auto* label = dynamic_cast<mk::Label*>(c))
+                    out.push_back(label->getString());
+                walk(c);
+            }
+        };
+        walk(view);
+        return out;
+    };
+    const std::vector<std::string> before = texts();
+    EXPECT_EQ(pictureOf("Btn_Swipe_Config").find("/lang/"), std::string::npos);
+
+    ASSERT_TRUE(harness->tapNode("Btn_Language"));
+    ASSERT_EQ(text::current(), "en");
+    for (const char* name : {"Btn_Swipe_Config", "Btn_Swipe_Exit"})
+        EXPECT_NE(pictureOf(name).find("/lang/en/"), std::string::npos) << name;
+    const std::vector<std::string> after = texts();
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_NE(std::find(after.begin(), after.end(), text::tr("menu.currentMode")), after.end());
+    EXPECT_EQ(std::find(after.begin(), after.end(), text::trIn("ja", "menu.currentMode")),
+              after.end());
+
+    ASSERT_TRUE(harness->tapNode("Btn_Close_Config"));
+    harness->advance(1.0);
+    const int turbo = store->getInt(kSettingsRecord, kAutoTurbo);
+    harness->tapNode("Btn_Swipe_Turbo");
+    EXPECT_NE(store->getInt(kSettingsRecord, kAutoTurbo), turbo);
+    gamelanguage::use(text::kDefaultLanguage);
 }
 
 TEST_F(GameMenuTest, LeaveOpensThePauseDialogAndTheBackKeyReturnsOnlyAfterCancel) {
