@@ -3,16 +3,23 @@
 // turn on the main thread, against decoded on worker threads and made textures on the main
 // thread, in the same run (a looked-up picture decodes only when first drawn, so the baseline
 // asks for its pixels as a first draw would); and how long the splash scene itself takes to be
-// made (the part of start-up that delays the first frame).
+// made (the part of start-up that delays the first frame). Beside them, decoding each picture on
+// one thread, and reading them from the store of decoded pictures, against copying as many bytes
+// of pixels.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/core/Director.h"
+#include "engine/io/DecodedPictureStore.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/TextureCache.h"
+#include "engine/render/Renderer.h"
 #include "engine/testing/Harness.h"
 #include "game/app/SearchPaths.h"
 #include "game/scenes/SplashScene.h"
@@ -40,6 +47,78 @@ std::vector<std::string> splashPictures() {
         names.emplace_back(p);
     return names;
 }
+
+// The splash's pictures as their files' bytes, and the decoded size of each; and the same
+// pictures in a store of decoded pictures of their own.
+struct PictureFiles {
+    std::vector<std::string> paths, bytes;
+    std::size_t decodedBytes = 0;
+    std::string store = (std::filesystem::temp_directory_path() / "mk-bench-decoded").string();
+};
+
+const PictureFiles& pictureFiles() {
+    static const PictureFiles files = [] {
+        useAssets();
+        PictureFiles f;
+        mk::DecodedPictureStore::setFolder(f.store);
+        for (const auto& n : splashPictures()) {
+            auto& io = mk::FileUtils::getInstance();
+            f.paths.push_back(io.fullPathForFilename(n));
+            f.bytes.push_back(io.getDataFromFile(f.paths.back()));
+            mk::Image image;
+            std::string problem;
+            if (mk::mediaServices().decodeImage(f.bytes.back(), image, problem)) {
+                f.decodedBytes += image.rgba.size();
+                mk::DecodedPictureStore::store(f.paths.back(), image);
+            }
+        }
+        mk::DecodedPictureStore::setFolder("");
+        return f;
+    }();
+    return files;
+}
+
+// Reading them back from the store (checked against their files and their checksums).
+void BM_LoadEachPictureFromStore(benchmark::State& state) {
+    const PictureFiles& files = pictureFiles();
+    mk::DecodedPictureStore::setFolder(files.store);
+    for (auto _ : state)
+        for (const std::string& path : files.paths) {
+            mk::Image image;
+            if (!mk::DecodedPictureStore::load(path, image))
+                state.SkipWithError("a picture is missing from the store");
+            benchmark::DoNotOptimize(image.rgba.data());
+        }
+    mk::DecodedPictureStore::setFolder("");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files.decodedBytes));
+}
+BENCHMARK(BM_LoadEachPictureFromStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// PNG decoding on one thread against copying the same number of decoded bytes: the ratio of
+// their times is what decoding costs beyond moving the pixels.
+void BM_DecodeEachPicture(benchmark::State& state) {
+    const PictureFiles& files = pictureFiles();
+    for (auto _ : state)
+        for (const std::string& bytes : files.bytes) {
+            mk::Image image;
+            std::string problem;
+            mk::mediaServices().decodeImage(bytes, image, problem);
+            benchmark::DoNotOptimize(image.rgba.data());
+        }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files.decodedBytes));
+}
+BENCHMARK(BM_DecodeEachPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CopyTheirPixels(benchmark::State& state) {
+    const PictureFiles& files = pictureFiles();
+    std::vector<std::uint8_t> from(files.decodedBytes, 7), to(files.decodedBytes, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files.decodedBytes));
+}
+BENCHMARK(BM_CopyTheirPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PreloadOneByOne(benchmark::State& state) {
     useAssets();

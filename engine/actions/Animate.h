@@ -35,7 +35,10 @@ private:
     bool restore_ = false;
 };
 
-// Plays an animation on a sprite.
+// Plays an animation on a sprite. An animation played once through whole pictures (a
+// full-screen burst, say) streams them: from its start the next frames are decoded on workers
+// ahead of their turn, and a frame's pixels go once the next one shows, so that only a few of
+// its frames are held at a time (an animation that waits its turn in a sequence holds none).
 class Animate : public ActionInterval {
 public:
     static Animate* create(Animation* animation);
@@ -46,7 +49,12 @@ public:
     Animate* clone() const override;
 
 private:
+    // Fetches the pictures of frames [from, from + count) ahead, when streaming.
+    void fetchAhead(int from, int count) const;
+    void letGoOf(int index) const;
+
     RefPtr<Animation> animation_;
+    bool streams_ = false;
     RefPtr<SpriteFrame> original_;  // while running
     int shown_ = -1;
 };

@@ -11,6 +11,7 @@
 #endif
 
 #include "engine/base/AppSetup.h"
+#include "engine/io/DecodedPictureStore.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 
@@ -42,12 +43,31 @@ bool decodeBytes(const std::string& bytes, Image& out, std::string& problem) {
     return decode && !bytes.empty() && decode(bytes, out, problem) && !out.empty();
 }
 
-// Decodes the file again for a texture whose renderer freed its pixels; what went wrong was
-// told when the picture was first loaded.
+// A picture file to pixels: read from the store of decoded pictures where it holds the file as
+// it is now, else decoded (and stored). `empty` tells a file that could not be read.
+bool decodePath(const std::string& path, Image& out, std::string& problem, bool& empty) {
+    empty = false;
+    if (!mediaServices().decodeImage)
+        return false;
+    if (DecodedPictureStore::load(path, out))
+        return true;
+    const std::string bytes = FileUtils::getInstance().getDataFromFile(path);
+    empty = bytes.empty();
+    if (!decodeBytes(bytes, out, problem))
+        return false;
+    DecodedPictureStore::store(path, out);
+    return true;
+}
+
+// Decodes the file again for a texture whose renderer freed its pixels (or takes what a
+// prefetch decoded); what went wrong was told when the picture was first loaded.
 Texture::Reload reloadFrom(const std::string& path) {
     return [path](Image& out) {
+        if (TextureCache::getInstance().takePrefetched(path, out))
+            return true;
         std::string problem;
-        return decodeBytes(FileUtils::getInstance().getDataFromFile(path), out, problem);
+        bool empty = false;
+        return decodePath(path, out, problem, empty);
     };
 }
 
@@ -59,11 +79,13 @@ Texture::Reload firstDecodeFrom(const std::string& path) {
         if (!first)
             return quiet(out);
         first = false;
-        const std::string bytes = FileUtils::getInstance().getDataFromFile(path);
+        if (TextureCache::getInstance().takePrefetched(path, out))
+            return true;
         std::string problem;
-        const bool ok = decodeBytes(bytes, out, problem);
+        bool empty = false;
+        const bool ok = decodePath(path, out, problem, empty);
         // Its warnings were told with the header.
-        return ok || told(false, bytes.empty(), problem, path);
+        return ok || told(false, empty, problem, path);
     };
 }
 
@@ -113,6 +135,7 @@ std::size_t TextureCache::awaitedCount() const {
 struct TextureCache::Decoding {
     std::vector<std::string> names;
     std::string path;
+    std::uint64_t asked = 0;  // order of prefetches
     Image image;
     bool ok = false;
     bool done = false;
@@ -121,8 +144,10 @@ struct TextureCache::Decoding {
 
     void run() {
         Image decoded;
-        const bool good =
-            decodeImageFile(FileUtils::getInstance().getDataFromFile(path), path, decoded);
+        std::string problem;
+        bool empty = false;
+        const bool good = mediaServices().decodeImage &&
+                          told(decodePath(path, decoded, problem, empty), empty, problem, path);
         std::lock_guard<std::mutex> lock(mutex);
         image = std::move(decoded);
         ok = good;
@@ -141,6 +166,65 @@ struct TextureCache::Decoding {
 
 TextureCache::~TextureCache() {
     finishPreloads(true);
+    for (auto& [path, job] : prefetched_) job->wait();
+}
+
+bool TextureCache::streamsPictures() const {
+    return MK_HAVE_THREADS && decodingAhead_;
+}
+
+void TextureCache::preloadFrames(const std::vector<std::string>& files) {
+    if (!streamsPictures()) {
+        preload(files);
+        return;
+    }
+    const bool ahead = decodingAhead_;
+    decodingAhead_ = false;
+    preload(files);
+    decodingAhead_ = ahead;
+}
+
+void TextureCache::prefetch(const TexturePtr& texture) {
+    if (!streamsPictures() || !texture || !texture->canReload() || !texture->pixelsReleased() ||
+        texture->backendData() || texture->awaited())
+        return;
+    const std::string& path = texture->path();
+    if (prefetched_.count(path) || pending_.count(path))
+        return;
+    // Fetches nobody took (an animation that never started) are held only up to a few.
+    constexpr std::size_t kMostPrefetched = 6;
+    if (prefetched_.size() >= kMostPrefetched)
+        prefetched_.erase(std::min_element(
+            prefetched_.begin(), prefetched_.end(),
+            [](const auto& a, const auto& b) { return a.second->asked < b.second->asked; }));
+    static std::uint64_t asked = 0;
+    auto job = std::make_shared<Decoding>();
+    job->path = path;
+    job->asked = ++asked;
+    prefetched_[path] = job;
+    runOnWorkers({job});
+}
+
+void TextureCache::letGo(const TexturePtr& texture) {
+    if (!streamsPictures() || !texture || !texture->canReload())
+        return;
+    // A fetch under way finishes on its worker and is dropped there.
+    prefetched_.erase(texture->path());
+    texture->releaseBackendData();
+    texture->releasePixels();
+}
+
+bool TextureCache::takePrefetched(const std::string& path, Image& out) {
+    auto it = prefetched_.find(path);
+    if (it == prefetched_.end())
+        return false;
+    std::shared_ptr<Decoding> job = it->second;
+    prefetched_.erase(it);
+    job->wait();
+    if (!job->ok)
+        return false;
+    out = std::move(job->image);
+    return true;
 }
 
 void TextureCache::preload(const std::vector<std::string>& files) {
@@ -174,10 +258,14 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         }
         job->names.push_back(file);
     }
+    runOnWorkers(std::move(jobs));
+}
+
+// Each picture is one job, so that big and small ones even out among the workers.
+void TextureCache::runOnWorkers(std::vector<std::shared_ptr<Decoding>> jobs) {
     if (jobs.empty())
         return;
 #if MK_HAVE_THREADS
-    // A few workers share the list; each picture is one job, so big and small ones even out.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t workers = std::min<std::size_t>(jobs.size(), std::min(8u, cores));
     auto next = std::make_shared<std::atomic<std::size_t>>(0);
@@ -295,6 +383,7 @@ void TextureCache::removeTextureForKey(const std::string& file) {
 
 void TextureCache::removeAllTextures() {
     finishPreloads(true);
+    prefetched_.clear();
     textures_.clear();
     unreadable_.clear();
     kept_.clear();

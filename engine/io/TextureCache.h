@@ -27,6 +27,22 @@ public:
     // are decoded now): each becomes a texture of the cache, made on this thread, when it is
     // first asked for or when `finishPreloads` runs, so that a splash can show while they load.
     void preload(const std::vector<std::string>& files);
+    // The frames of a frame animation: where animations fetch the frames they show next on
+    // worker threads (see prefetch), only sized from their headers and kept, so that the frames
+    // of every animation are not all held decoded at once; elsewhere preloaded like any picture.
+    void preloadFrames(const std::vector<std::string>& files);
+    // Whether pictures are fetched ahead and let go (worker threads, decoding ahead on).
+    bool streamsPictures() const;
+    // Starts decoding, on a worker, the pixels of a picture read from a file that holds none
+    // (nor any renderer's copy), so that the frame that first draws it finds them ready.
+    void prefetch(const TexturePtr& texture);
+    // Lets go of a picture's pixels and of the renderers' copies of them; they are decoded again
+    // when it is next drawn (or fetched ahead). A picture that cannot be read again keeps them.
+    void letGo(const TexturePtr& texture);
+    // Pixels a prefetch decoded for the file at `path`, waiting for it if it is under way;
+    // false when none was asked for (or it failed).
+    bool takePrefetched(const std::string& path, Image& out);
+    std::size_t prefetchesPending() const { return prefetched_.size(); }
     // Off (a headless run), a preload only sizes its pictures from their headers and keeps
     // them; each decodes when a frame first draws it, so pictures no shot shows cost nothing.
     void setDecodingAhead(bool ahead) { decodingAhead_ = ahead; }
@@ -58,6 +74,8 @@ private:
     struct Decoding;
     TextureCache();
     void arrived(const std::vector<std::string>& paths);
+    // Each job on a worker thread (a few workers share a long list), or now without threads.
+    static void runOnWorkers(std::vector<std::shared_ptr<Decoding>> jobs);
     TexturePtr adopt(const std::string& file, const std::string& path, Decoding& job);
     std::map<std::string, TexturePtr> textures_;  // by the name asked for and by full path
     std::set<std::string> unreadable_;            // full paths that failed to decode
@@ -65,6 +83,8 @@ private:
     std::set<std::string> kept_;
     // Preloads under way, by full path, with the names they were asked for.
     std::map<std::string, std::shared_ptr<Decoding>> pending_;
+    // Pixels fetched ahead for textures that had let theirs go, by full path.
+    std::map<std::string, std::shared_ptr<Decoding>> prefetched_;
     bool decodingAhead_ = true;
     // Textures made for files still on their way, by full path.
     std::map<std::string, std::weak_ptr<Texture>> awaited_;

@@ -72,6 +72,8 @@ public:
         serial_ = nextSerial();
         awaited_ = false;
     }
+    // True for a texture that can make its pixels again (a picture read from a file).
+    bool canReload() const { return static_cast<bool>(reload_); }
     // Size in design points. Pictures map one pixel to one point; rendered text may be made at
     // a finer pixel density and so map several pixels to a point.
     Size contentSize() const { return {width_ * pointsPerPixel_, height_ * pointsPerPixel_}; }

@@ -47,13 +47,20 @@ constexpr WarmPicture kWarmPictures[] = {
     {"Image_Swipe_Trigger.png", 0.5f}, {"Lever_Area.png", 0.5f},
 };
 
-// The title's and play's pictures first, in the order the splash prepares them, so that each is
-// decoded by the time its turn comes; then the frames of the freeze animation and those of the
-// stop animation, so that neither presentation stutters on its first frame. All are decoded on
-// worker threads from the splash's second frame on, and all are in before the title.
+// The title's and play's pictures, in the order the splash prepares them, so that each is
+// decoded by the time its turn comes. They are decoded on worker threads from the splash's
+// second frame on, and all are in before the title.
 std::vector<std::string> preloadedPictures() {
     std::vector<std::string> names;
     for (const WarmPicture& p : kWarmPictures) names.emplace_back(p.name);
+    return names;
+}
+
+// The frames of the freeze animation and those of the stop animation: loaded into the cache too,
+// but decoded only a few at a time, ahead of their turn, while an animation plays them (15
+// full-screen frames held at once would be 45 MiB).
+std::vector<std::string> animationFrames() {
+    std::vector<std::string> names;
     char name[32];
     for (int i = 0; i <= 6; ++i) {
         std::snprintf(name, sizeof name, "MovrikAnime%03d.png", i);
@@ -129,6 +136,7 @@ void SplashScene::warmNext() {
         return;
     if (splashFrames_ == 2) {
         mk::TextureCache::getInstance().preload(preloadedPictures());
+        mk::TextureCache::getInstance().preloadFrames(animationFrames());
         return;
     }
     // Pictures decoded so far become textures here, on the main thread.

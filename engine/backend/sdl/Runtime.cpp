@@ -27,6 +27,7 @@
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/backend/sdl/TraceFile.h"
 #include "engine/backend/sdl/WindowRunner.h"
+#include "engine/io/DecodedPictureStore.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/OutputPaths.h"
 #include "engine/testing/Script.h"
@@ -233,6 +234,20 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
                                                    : options.assetsDir;
     reportMissingAssets(options.assetsDir, assets, exePath);
     files.setResourceRoot(assets);
+    // Pictures decoded once are kept decoded in the player's cache folder (never in the asset
+    // folder: an installed one is read-only, and a build's is what its tests check). A headless
+    // or scripted run (tests, benchmarks) keeps to the folders it is given.
+    if (!options.headless && options.scriptFile.empty()) {
+        const char* xdg = std::getenv("XDG_CACHE_HOME");
+        const char* home = std::getenv("HOME");
+        std::string cache;
+        if (xdg && *xdg == '/')
+            cache = xdg;
+        else if (home && *home == '/')
+            cache = std::string(home) + "/.cache";
+        if (!cache.empty())
+            DecodedPictureStore::setFolder(cache + "/" + setup.app.dataFolder + "/pictures");
+    }
     if (!options.dataDir.empty())
         files.setWritablePath(options.dataDir);
     // A recording brings the data folder it started from. Without --data-dir it is replayed in

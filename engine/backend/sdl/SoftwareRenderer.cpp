@@ -146,6 +146,9 @@ struct Premultiplied : Level {
     std::vector<Level> halved;
     bool opaque = false;  // every texel of full alpha
     std::vector<DrawnCopy> drawn;
+    // A picture drawn only at half its size, on the texel grid, is drawn from its halved copy,
+    // and the full one goes (`pixels` empty, the size kept) until a draw of another size wants it.
+    bool fullWanted = false;
 
     const Level& level(int n) {
         while (static_cast<int>(halved.size()) < n) {
@@ -179,14 +182,7 @@ struct PremultipliedUpload : TextureUpload {
 
 namespace {
 
-const std::shared_ptr<Premultiplied>& premultipliedOf(const Texture& texture) {
-    if (auto* cached =
-            dynamic_cast<PremultipliedUpload*>(static_cast<TextureUpload*>(texture.backendData())))
-        return cached->picture;
-    const Image& image = texture.image();
-    auto* upload = new PremultipliedUpload;
-    upload->picture = std::make_shared<Premultiplied>();
-    Premultiplied* copy = upload->picture.get();
+void premultiply(const Image& image, Premultiplied* copy) {
     copy->width = image.width;
     copy->height = image.height;
     copy->pixels.resize(static_cast<size_t>(image.width) * image.height);
@@ -198,6 +194,23 @@ const std::shared_ptr<Premultiplied>& premultipliedOf(const Texture& texture) {
         copy->pixels[i] = pack(mul255(s[0], a), mul255(s[1], a), mul255(s[2], a), a);
     }
     copy->opaque = all == 255;
+}
+
+// The full-size copy again, for a picture drawn from its halved one until now.
+void restoreFull(const Texture& texture, Premultiplied& copy) {
+    if (!copy.pixels.empty())
+        return;
+    premultiply(texture.image(), &copy);
+    texture.releasePixels();
+}
+
+const std::shared_ptr<Premultiplied>& premultipliedOf(const Texture& texture) {
+    if (auto* cached =
+            dynamic_cast<PremultipliedUpload*>(static_cast<TextureUpload*>(texture.backendData())))
+        return cached->picture;
+    auto* upload = new PremultipliedUpload;
+    upload->picture = std::make_shared<Premultiplied>();
+    premultiply(texture.image(), upload->picture.get());
     // Drawing reads only the premultiplied copy.
     texture.releasePixels();
     // A cache of the texture's own pixels; attaching it does not change what the texture is.
@@ -287,6 +300,16 @@ void spanOf(double a, double b, double& lo, double& hi) {
 }
 
 }  // namespace
+
+std::size_t SoftwareRenderer::texelsHeldFor(const Texture& texture) {
+    auto* cached =
+        dynamic_cast<PremultipliedUpload*>(static_cast<TextureUpload*>(texture.backendData()));
+    if (!cached || !cached->picture)
+        return 0;
+    std::size_t texels = cached->picture->pixels.size();
+    for (const Level& l : cached->picture->halved) texels += l.pixels.size();
+    return texels;
+}
 
 SoftwareRenderer::SoftwareRenderer(int pixelWidth, int pixelHeight) {
     resize(pixelWidth, pixelHeight);
@@ -508,6 +531,27 @@ void setupSampler(Quad& q, const Rect& srcPixels, Color4B color) {
     q.levelScale = std::ldexp(1.0, -level);
 }
 
+// No picture is this big (texel coordinates become ints while sampling); nor is it a number.
+bool sourceInRange(const Rect& src) {
+    constexpr float kFar = 1 << 24;
+    return std::fabs(src.minX()) < kFar && std::fabs(src.maxX()) < kFar &&
+           std::fabs(src.minY()) < kFar && std::fabs(src.maxY()) < kFar;
+}
+
+// A whole picture of even sides drawn at exactly half its size, its corner on a pixel corner:
+// every pixel is the mean of one 2 x 2 block (what halfSpan gives), which is the picture's
+// halved copy texel for texel.
+bool onHalvedCopy(const Quad& q) {
+    if (!q.tex || q.sampler != Sampler::Area || !q.halfGrid || q.e1y != 0 || q.e2x != 0)
+        return false;
+    const int w = q.tex->width, h = q.tex->height;
+    if (w % 2 != 0 || h % 2 != 0 || q.srcX != 0 || q.srcY != 0 || q.sw != w || q.sh != h)
+        return false;
+    auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
+    return std::fabs(q.e1x - w / 2.0) < 1e-6 * w && std::fabs(q.e2y - h / 2.0) < 1e-6 * h &&
+           whole(q.x0) && whole(q.y0);
+}
+
 // --- one span function per sampler ----------------------------------------------------------
 // (kept out of line, so that a profile shows what each sampler costs)
 // Each reads the texels of pixels xs .. xs + n - 1 of a row, whose first pixel centre maps to
@@ -524,6 +568,21 @@ void setupSampler(Quad& q, const Rect& srcPixels, Color4B color) {
     line.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         line[static_cast<size_t>(i)] = row[std::clamp(ix + i, q.sx0, q.sx1)];
+    return line.data();
+}
+
+// The halved copy read in place, for a quad onHalvedCopy accepts.
+[[gnu::noinline]] const std::uint32_t* halvedSpan(const Quad& q, double tx, double ty, int n,
+                                                  std::vector<std::uint32_t>& line) {
+    const Level& half = q.tex->halved[0];
+    const int ix = static_cast<int>(std::floor(tx)) / 2;
+    const int iy = std::clamp(static_cast<int>(std::floor(ty)) / 2, 0, half.height - 1);
+    const std::uint32_t* row = half.pixels.data() + static_cast<size_t>(iy) * half.width;
+    if (ix >= 0 && ix + n <= half.width)
+        return row + ix;
+    line.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        line[static_cast<size_t>(i)] = row[std::clamp(ix + i, 0, half.width - 1)];
     return line.data();
 }
 
@@ -842,6 +901,25 @@ void SoftwareRenderer::drawQuad(const Texture* texture, const Rect& srcPixels, c
     if (texture && texture->empty())
         return;
     std::shared_ptr<Premultiplied> picture = texture ? premultipliedOf(*texture) : nullptr;
+    if (picture) {
+        // Drawn at half on the texel grid, a picture needs only its halved copy (a quarter of
+        // its memory); the full one goes until something draws it at another size.
+        Canvas& c = target();
+        Quad q;
+        if (sourceInRange(srcPixels) &&
+            setupQuad(q, c.scale, c.height, c.width, c.height, dest, toWorld)) {
+            q.tex = picture.get();
+            setupSampler(q, srcPixels, color);
+            if (drawnCopies_ && onHalvedCopy(q)) {
+                picture->level(1);
+                if (!picture->fullWanted && texture->canReload())
+                    std::vector<std::uint32_t>().swap(picture->pixels);
+            } else {
+                picture->fullWanted = true;
+                restoreFull(*texture, *picture);
+            }
+        }
+    }
     if (offscreen_.empty() && framePending_) {
         pending_.push_back({{texture ? texture->serial() : 0, srcPixels, dest, toWorld, color},
                             std::move(picture)});
@@ -923,11 +1001,7 @@ void fillDrawnCopy(DrawnCopy& copy, const Quad& q, AreaTaps& area,
 void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& srcPixels,
                                const Rect& dest, const AffineTransform& toWorld, Color4B color,
                                const PixelBox* clip) {
-    // No picture is this big (texel coordinates become ints while sampling); nor is it a
-    // number.
-    constexpr float kFar = 1 << 24;
-    if (picture && !(std::fabs(srcPixels.minX()) < kFar && std::fabs(srcPixels.maxX()) < kFar &&
-                     std::fabs(srcPixels.minY()) < kFar && std::fabs(srcPixels.maxY()) < kFar))
+    if (picture && !sourceInRange(srcPixels))
         return;
     Quad q;
     if (!setupQuad(q, c.scale, c.height, c.width, c.height, dest, toWorld))
@@ -944,8 +1018,13 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
     setupSampler(q, srcPixels, color);
     static thread_local AreaTaps area;
     static thread_local std::vector<std::uint32_t> line;
+    // drawQuad made the halved copy (and may have let the full one go) for such a quad.
+    const bool halved = drawnCopies_ && onHalvedCopy(q) && !picture->halved.empty();
+    if (!halved && picture && picture->pixels.empty())
+        return;  // never: drawQuad restores the full copy for every other quad
     DrawnCopy* copy = nullptr;
-    if (drawnCopies_ && picture && q.sampler != Sampler::Exact && q.sampler != Sampler::Fill)
+    if (drawnCopies_ && !halved && picture && q.sampler != Sampler::Exact &&
+        q.sampler != Sampler::Fill)
         copy = drawnCopyFor(*picture, q, srcPixels, c.width, c.height);
     if (copy && copy->filled) {
         for (int y = rowFirst; y <= rowLast; ++y) {
@@ -963,7 +1042,7 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
         }
         return;
     }
-    if (q.sampler == Sampler::Area)
+    if (q.sampler == Sampler::Area && !halved)
         setupArea(q, area);
     if (copy) {
         // Seen here before: every row of the quad is sampled once into the copy.
@@ -1008,6 +1087,10 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
                 }
                 break;
             case Sampler::Area:
+                if (halved) {
+                    samples = halvedSpan(q, tx, ty, whole, line);
+                    break;
+                }
                 if (q.halfGrid)
                     samples = halfSpan(q, tx, ty, whole, line);
                 // The area filter's taps belong to columns, so it samples the clip alone.

@@ -55,6 +55,9 @@ public:
     // (kept with the picture) rather than filtering it again. Off, every quad filters (for
     // comparison).
     void setDrawnCopies(bool on) { drawnCopies_ = on; }
+    // Texels the CPU renderers hold for a picture (its premultiplied copies, halved ones
+    // included, not the drawn copies); 0 before one draws it.
+    static std::size_t texelsHeldFor(const Texture& texture);
     // The frame as drawn, premultiplied RGBA (red in the low byte), rows top to bottom: what
     // a window shows of an opaque frame, without the conversion of readPixels.
     const std::vector<std::uint32_t>& framePixels() const { return frame_.pixels; }

@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/actions/Animate.h"
 #include "engine/backend/sdl/SdlMedia.h"
+#include "engine/io/DecodedPictureStore.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/TextureCache.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Sprite.h"
 #include "tests/support/UnderNode.h"
 
 namespace {
@@ -215,4 +220,146 @@ TEST(PngDecoder, APreloadThatDoesNotDecodeAheadSizesAndKeepsItsPictures) {
     cache.removeUnusedTextures();
     ASSERT_EQ(cache.getTextureForKey("Small.png").get(), small);
     EXPECT_EQ(small->image().rgba, std::vector<std::uint8_t>(4 * 3 * 4, 200));
+}
+
+// An animation played once through whole pictures holds only the frames around the one shown:
+// each comes decoded ahead, with its own pixels, and goes once the next shows; a looping one
+// keeps its frames. Frames preloaded for animations are only sized.
+TEST(PngDecoder, AFrameAnimationDecodesItsFramesAheadAndLetsThemGo) {
+    auto png = [](std::uint8_t grey) {
+        mk::Image image;
+        image.width = 2;
+        image.height = 2;
+        image.rgba.assign(2 * 2 * 4, grey);
+        std::string bytes;
+        EXPECT_TRUE(mk::mediaServices().encodePng(image, bytes));
+        return bytes;
+    };
+    mk::sdl::installMediaServices();
+    PictureFolder folder("mk-frames", {{"F0.png", png(10)},
+                                       {"F1.png", png(20)},
+                                       {"F2.png", png(30)},
+                                       {"F3.png", png(40)},
+                                       {"F4.png", png(50)}});
+    auto& cache = mk::TextureCache::getInstance();
+    const std::vector<std::string> names = {"F0.png", "F1.png", "F2.png", "F3.png", "F4.png"};
+    cache.preloadFrames(names);
+    EXPECT_EQ(cache.preloadsPending(), 0u);
+    std::vector<mk::TexturePtr> frames;
+    for (const auto& n : names) {
+        frames.push_back(cache.getTextureForKey(n));
+        ASSERT_NE(frames.back(), nullptr);
+        EXPECT_TRUE(frames.back()->pixelsReleased()) << n;
+    }
+    auto held = [&](int i) { return !frames[static_cast<size_t>(i)]->pixelsReleased(); };
+
+    mk::Animation* animation = mk::Animation::create();
+    for (const auto& n : names) ASSERT_TRUE(animation->addSpriteFrameWithFile(n));
+    animation->setDelayPerUnit(0.1f);
+    animation->setRestoreOriginalFrame(true);
+    mk::RefPtr<mk::Sprite> sprite(mk::Sprite::create());
+    mk::RefPtr<mk::Animate> play(mk::Animate::create(animation));
+    EXPECT_EQ(cache.prefetchesPending(), 0u) << "nothing held before the animation starts";
+    play->startWithTarget(sprite.get());
+    EXPECT_EQ(cache.prefetchesPending(), 2u) << "its first two frames";
+    play->update(0.0f);
+    EXPECT_EQ(frames[0]->image().rgba[0], 10);
+    EXPECT_TRUE(held(0));
+    play->update(0.45f);  // frame 2; frame 1 was skipped over
+    EXPECT_FALSE(held(0));
+    EXPECT_FALSE(held(1));
+    EXPECT_EQ(cache.prefetchesPending(), 1u) << "frame 3 on its way; the skipped one dropped";
+    EXPECT_EQ(frames[2]->image().rgba[0], 30);
+    EXPECT_EQ(frames[3]->image().rgba[0], 40) << "a fetched frame has its own pixels";
+    EXPECT_EQ(frames[4]->image().rgba[0], 50) << "one not fetched is decoded when asked for";
+    play->update(1.0f);
+    play->stop();
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(held(i)) << "frame " << i;
+    EXPECT_EQ(cache.prefetchesPending(), 0u);
+
+    animation->setLoops(2);
+    mk::RefPtr<mk::Animate> loop(mk::Animate::create(animation));
+    EXPECT_EQ(cache.prefetchesPending(), 0u);
+    EXPECT_EQ(frames[0]->image().rgba[0], 10);
+    loop->startWithTarget(sprite.get());
+    for (float t : {0.0f, 0.3f, 0.6f}) loop->update(t);
+    EXPECT_TRUE(held(0)) << "a looping animation keeps its frames";
+    loop->stop();
+}
+
+// Pictures decoded once are read back from the store in later runs, and only while the entry
+// still matches the picture's file and itself: a changed file, a damaged or cut entry, another
+// picture's entry are not used, and the next decode writes the entry again. Without a folder
+// (or one that cannot be written) nothing is stored and pictures decode as before.
+TEST(PngDecoder, TheStoreOfDecodedPicturesIsUsedOnlyWhileItMatches) {
+    PictureFolder folder("mk-store", {{"Small.png", smallPng()}, {"Other.png", smallPng()}});
+    const std::filesystem::path dir = folder.dir / "store";
+    mk::DecodedPictureStore::setFolder(dir.string());
+    struct Reset {
+        ~Reset() { mk::DecodedPictureStore::setFolder(""); }
+    } reset;
+    const std::string small = folder.path("Small.png");
+    const std::string entry = mk::DecodedPictureStore::entryFor(small);
+    mk::Image image;
+    EXPECT_FALSE(mk::DecodedPictureStore::load(small, image));
+
+    auto decodeThroughCache = [&] {
+        auto& cache = mk::TextureCache::getInstance();
+        cache.removeAllTextures();
+        cache.preload({"Small.png"});
+        cache.finishPreloads(true);
+        const mk::TexturePtr t = cache.getTextureForKey("Small.png");
+        return t ? t->image().rgba : std::vector<std::uint8_t>();
+    };
+    const std::vector<std::uint8_t> pixels(4 * 3 * 4, 200);
+    EXPECT_EQ(decodeThroughCache(), pixels);
+    ASSERT_TRUE(std::filesystem::exists(entry)) << "a decode stores its pixels";
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().extension(), ".pix") << "no temporary file left: " << e.path();
+    ASSERT_TRUE(mk::DecodedPictureStore::load(small, image));
+    EXPECT_EQ(image.rgba, pixels);
+    EXPECT_FALSE(mk::DecodedPictureStore::load(folder.path("Other.png"), image))
+        << "another picture has no entry";
+
+    const std::string good = [&] {
+        std::ifstream in(entry, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    auto write = [&](const std::string& bytes) {
+        std::ofstream(entry, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    std::string flipped = good;
+    flipped[flipped.size() - 5] ^= 1;
+    std::string otherPath = good;
+    otherPath[56] ^= 1;  // a byte of the path stored after the header
+    const struct {
+        const char* what;
+        std::string bytes;
+    } bad[] = {{"a flipped pixel bit", flipped},
+               {"cut short", good.substr(0, good.size() - 4)},
+               {"a byte too many", good + "x"},
+               {"only a header", good.substr(0, 40)},
+               {"empty", ""},
+               {"another path", otherPath}};
+    for (const auto& b : bad) {
+        write(b.bytes);
+        EXPECT_FALSE(mk::DecodedPictureStore::load(small, image)) << b.what;
+        EXPECT_EQ(decodeThroughCache(), pixels) << b.what;
+        EXPECT_TRUE(mk::DecodedPictureStore::load(small, image)) << b.what << ": written again";
+    }
+
+    // The picture changed since: another time stamp, or the same with another size.
+    const auto stamp = std::filesystem::last_write_time(small);
+    std::filesystem::last_write_time(small, stamp + std::chrono::seconds(1));
+    EXPECT_FALSE(mk::DecodedPictureStore::load(small, image)) << "a newer file";
+    EXPECT_EQ(decodeThroughCache(), pixels);
+    std::ofstream(small, std::ios::binary | std::ios::app) << "trailing bytes";
+    std::filesystem::last_write_time(small, stamp + std::chrono::seconds(1));
+    EXPECT_FALSE(mk::DecodedPictureStore::load(small, image)) << "a longer file";
+
+    // A folder that cannot be made: nothing stored, the picture still decodes.
+    std::ofstream(folder.dir / "plain-file") << "x";
+    mk::DecodedPictureStore::setFolder((folder.dir / "plain-file" / "store").string());
+    EXPECT_EQ(decodeThroughCache(), pixels);
+    EXPECT_FALSE(mk::DecodedPictureStore::load(small, image));
 }

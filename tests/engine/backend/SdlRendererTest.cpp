@@ -307,8 +307,9 @@ TEST_P(SdlRendererTest, PicturesShrunkFirstStillDrawSharpAtFullSize) {
     Image out = r->readPixels();
     expectNear(at(out, 1, 12), {255, 0, 0, 255}, 0, "first column");
     expectNear(at(out, 14, 12), {255, 255, 255, 255}, 0, "last column");
-    // Our CPU renderer (also a window's without a GPU) samples its one copy at every size.
-    EXPECT_EQ(reloads, GetParam() == Kind::Sdl ? 1 : 0);
+    // Drawn at half first, every renderer held only the halved copy, and decodes the picture
+    // again for its full size.
+    EXPECT_EQ(reloads, 1);
 }
 
 // A stroke one texel thin, like the bars of an E or the line of "ー" in text rendered at twice
@@ -420,6 +421,50 @@ TEST(SoftwareRenderer, SkipsHiddenQuadsAndKeepsUnchangedFrames) {
     }
     r.endFrame();
     expectNear(at(r.readPixels(), 20, 20), {255, 128, 0, 255}, 0, "a texture already gone");
+}
+
+// A picture drawn only at half its size on the texel grid (made for screens twice as fine) is
+// drawn from its halved copy alone, with the pixels of filtering the full one; drawn at any
+// other size, the full copy comes back from the file, and then stays.
+TEST(SoftwareRenderer, APictureDrawnAtHalfKeepsOnlyItsHalvedCopy) {
+    Image image;
+    image.width = 8;
+    image.height = 6;
+    for (int i = 0; i < 8 * 6; ++i)
+        for (int k = 0; k < 4; ++k)
+            image.rgba.push_back(static_cast<std::uint8_t>((i * 37 + k * 91) % 256));
+    int reloads = 0;
+    auto picture = std::make_shared<Texture>(image, "Half.png", 1.0f, [&](Image& out) {
+        ++reloads;
+        out = image;
+        return true;
+    });
+    const Color4B tint{200, 255, 255, 230};
+    auto draw = [&](sdl::SoftwareRenderer& r, const Rect& dest) {
+        r.beginFrame({20, 20}, {10, 20, 30, 255});
+        r.drawQuad(picture.get(), {0, 0, 8, 6}, dest, AffineTransform::identity(), tint);
+        r.endFrame();
+        return r.readPixels();
+    };
+    sdl::SoftwareRenderer halved(20, 20), filtered(20, 20);
+    filtered.setDrawnCopies(false);
+    const Rect cases[] = {{3, 5, 4, 3}, {7, 2, 4, 3}};
+    for (const Rect& at : cases) {
+        const Image mine = draw(halved, at);
+        EXPECT_EQ(sdl::SoftwareRenderer::texelsHeldFor(*picture), 4u * 3u);
+        EXPECT_EQ(mine.rgba, draw(filtered, at).rgba) << at.origin.x;
+        picture->releaseBackendData();
+    }
+    EXPECT_EQ(reloads, 3) << "the reference renderer needed the full copy each time";
+
+    reloads = 0;
+    draw(halved, {3, 5, 4, 3});
+    EXPECT_EQ(sdl::SoftwareRenderer::texelsHeldFor(*picture), 4u * 3u);
+    EXPECT_EQ(draw(halved, {3.5f, 5, 4, 3}).rgba, draw(filtered, {3.5f, 5, 4, 3}).rgba)
+        << "off the pixel grid";
+    draw(halved, {3, 5, 4, 3});
+    EXPECT_EQ(reloads, 2) << "decoded for the first copy and again for the full one";
+    EXPECT_EQ(sdl::SoftwareRenderer::texelsHeldFor(*picture), 8u * 6u + 4u * 3u);
 }
 
 TEST(SdlMedia, PngRoundTripAndTextRendering) {
