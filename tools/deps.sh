@@ -10,7 +10,7 @@ mk_play_packages=(
   libpugixml-dev nlohmann-json3-dev libpng-dev
   python3 python3-pil python3-fonttools
   fonts-gfs-didot fonts-ebgaramond fonts-ipafont-mincho fonts-ipafont-gothic fonts-dseg
-  fonts-dejavu-core fonts-jura
+  fonts-dejavu-core fonts-jura fonts-mplus
 )
 mk_test_packages=(
   clang-14 libclang-rt-14-dev clang-format

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Value.h"
@@ -34,6 +36,28 @@ public:
     // Changes whenever the root, the variant folder or the search paths do, so that callers may
     // keep what they resolved until then (fonts are looked up once, not once per text).
     std::uint64_t lookupGeneration() const { return lookupGeneration_; }
+
+    // Files the host delivers after the start (a browser page fetches most of the pictures
+    // and sounds after its first frame), as paths below the resource root with the pixel size
+    // of each picture (0 x 0 for other files). Until one arrives it is found as if it were
+    // there, so that a sprite is laid out at its size and a sound keeps its name, and it reads
+    // as empty; `isArriving` tells callers to wait for it rather than take it as missing.
+    // An absolute path is taken as it is.
+    struct ArrivingFile {
+        int width = 0;
+        int height = 0;
+    };
+    void expectFiles(const std::vector<std::pair<std::string, ArrivingFile>>& files);
+    // Takes the expected files that are now on disk as arrived and tells the listeners once
+    // for all of them; returns how many arrived.
+    std::size_t checkArrivals();
+    // A full path (as fullPathForFilename gives) that is expected and not yet there.
+    bool isArriving(const std::string& fullPath) const;
+    // The expected file's picture size; false when the path is not arriving.
+    bool arrivingSize(const std::string& fullPath, int& width, int& height) const;
+    std::size_t arrivingCount() const;
+    // Called on the thread that checks for arrivals, with the full paths that arrived.
+    void addArrivalListener(std::function<void(const std::vector<std::string>&)> listener);
 
     // Full path of an existing file, or "" when no search path holds it.
     std::string fullPathForFilename(const std::string& name) const;
@@ -76,6 +100,7 @@ public:
 private:
     FileUtils() = default;
     std::string searchFor(const std::string& name) const;
+    bool present(const std::string& path) const;
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_;
     std::string variantFolder_;
@@ -86,6 +111,10 @@ private:
     mutable std::mutex foundMutex_;
     mutable std::unordered_map<std::string, std::string> found_;
     mutable std::uint64_t foundGeneration_ = 0;
+    // Expected files by full path; read from decoding threads too.
+    mutable std::mutex arrivingMutex_;
+    std::unordered_map<std::string, ArrivingFile> arriving_;
+    std::vector<std::function<void(const std::vector<std::string>&)>> arrivalListeners_;
 };
 
 // The property-list text itself, for callers that hold the bytes already (sprite sheets read

@@ -2,11 +2,18 @@
 #include "engine/scene/Label.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 
 namespace mk {
+
+namespace {
+// Below this a label's strokes are given a second pass (see draw).
+constexpr float kThinBelowPixelsPerPoint = 0.9f;
+}  // namespace
 
 Label* Label::create() {
     return createNode<Label>();
@@ -188,6 +195,20 @@ void Label::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B col
              static_cast<float>(texture_->pixelHeight()));
     renderer.drawQuad(texture_.get(), src, Rect(x, y, textSize_.width, textSize_.height), toWorld,
                       c);
+    // Text is rasterised at two pixels a point. Drawn at less than a pixel a point, as on
+    // phones, its thin strokes no longer cover whole pixels and turn grey: there it is drawn a
+    // second time half a screen pixel to the right, which gives the strokes back their ink.
+    // The second pass follows the square of the opacity, so that a fading text stays faint.
+    const float pixelsPerPoint =
+        Director::getInstance()->getContentScale() * std::hypot(toWorld.a, toWorld.b);
+    if (pixelsPerPoint > 0 && pixelsPerPoint < kThinBelowPixelsPerPoint) {
+        Color4B second = c;
+        second.a = static_cast<std::uint8_t>(c.a * c.a / 255);
+        if (second.a > 0)
+            renderer.drawQuad(texture_.get(), src,
+                              Rect(x + 0.5f / pixelsPerPoint, y, textSize_.width, textSize_.height),
+                              toWorld, second);
+    }
 }
 
 }  // namespace mk

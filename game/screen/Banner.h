@@ -20,6 +20,10 @@ inline constexpr float kHeadlinePlateY = 622.0f;
 // phone, where the mincho's hairlines thin out to grey.
 inline constexpr const char* kBannerTextFont = "default.ttf";
 
+// The face of the small white headline above the Latin one: at 18 points it is 11 pixels high
+// or less on a small phone, where only a bold gothic's strokes still cover whole pixels.
+inline constexpr const char* kBannerHeadlineFont = "Gothic-Bold.ttf";
+
 // The band: 768 x 156 points, anchored at its centre; a white band if its picture is missing.
 mk::Sprite* makeBannerBand();
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "engine/actions/EaseActions.h"
 #include "engine/core/EventDispatcher.h"
@@ -37,8 +38,8 @@ constexpr float kHeaderHeight = 92.0f;
 
 // The header sits just above the top edge; its picture hangs down into the screen and covers
 // the sliding sheet's upper end. On a screen taller than the design the strip is on screen:
-// there it reaches the screen's top, in the black around the machine, also after a resize
-// changed the band.
+// there it reaches the screen's top, also after a resize changed the band, and shows the
+// cabinet's hood that the game shows there, so that the sheet slides out from under it.
 class MenuHeader : public LayerColor {
 public:
     static MenuHeader* create(float x) {
@@ -51,6 +52,13 @@ public:
         header->autorelease();
         header->setAnchorPoint(Vec2(0.5f, 0));
         header->setPosition(x, view::kDesignHeight);
+        if ((header->hood_ = Sprite::create("Game_Surround_T.png"))) {
+            header->hood_->setAnchorPoint(Vec2(0.5f, 0));
+            header->hood_->setPosition(view::kColumnWidth / 2, 0);
+            header->hood_->setVisible(false);
+            header->hood_->setName("Swipe_Header_Hood");
+            header->addChild(header->hood_);
+        }
         header->setFillsScreenHeight(true);
         return header;
     }
@@ -58,8 +66,54 @@ public:
         const float bandAbove = screen.maxY() - view::kDesignHeight;
         setColor(bandAbove > 0 ? Color3B{0, 0, 0} : Color3B{155, 155, 155});
         setContentSize(Size(getContentSize().width, std::max(kHeaderHeight, bandAbove)));
+        if (hood_) {
+            // Half resolution, and grown like the game's own hood where the band is taller.
+            constexpr float kHoodScale = 2.0f;
+            const float reach = hood_->getContentSize().height * kHoodScale;
+            hood_->setVisible(bandAbove > 0.5f);
+            hood_->setScale(kHoodScale * std::max(1.0f, bandAbove / std::max(1.0f, reach)));
+        }
     }
+
+private:
+    Sprite* hood_ = nullptr;
 };
+
+// The sheet's edges: a gilt rim down each side, outside the sheet so that only a screen wider
+// than the column shows it, and a hem along its lower edge. Each picture is a cross-section
+// stretched along its edge.
+void addSheetRims(Node* sheet) {
+    const Size size = sheet->getContentSize();
+    struct Edge {
+        const char* picture;
+        Vec2 anchor, at;
+        bool alongX;
+    };
+    const Edge edges[] = {
+        {"Swipe_Sheet_Rim_L.png", {1, 0}, {0, 0}, false},
+        {"Swipe_Sheet_Rim_R.png", {0, 0}, {size.width, 0}, false},
+        {"Swipe_Sheet_Hem.png", {0.5f, 1}, {size.width / 2, 0}, true},
+    };
+    for (const Edge& e : edges) {
+        Sprite* rim = Sprite::create(e.picture);
+        if (!rim)
+            continue;
+        const Size px = rim->getContentSize();
+        rim->setAnchorPoint(e.anchor);
+        rim->setPosition(e.at);
+        if (e.alongX) {
+            // The hem also runs under the side rims' ends.
+            rim->setScaleX((size.width + 24) / std::max(1.0f, px.width));
+            rim->setScaleY(0.5f);
+        } else {
+            rim->setScaleX(0.5f);
+            rim->setScaleY(size.height / std::max(1.0f, px.height));
+        }
+        std::string name = e.picture;
+        rim->setName(name.substr(0, name.size() - 4));
+        sheet->addChild(rim, 3);
+    }
+}
 }  // namespace
 
 GameMenu* GameMenu::create() {
@@ -126,7 +180,9 @@ void GameMenu::buildSheet() {
         sheet_->removeFromParent();
     sheet_ = LayerColor::create(Color4B(0, 0, 0, 127), view::kColumnWidth, view::kDesignHeight);
     sheet_->setPosition(0, kSheetBottom);
+    sheet_->setName("Swipe_Sheet");
     panelRoot_->addChild(sheet_, 1);
+    addSheetRims(sheet_);
     LayerColor* sheet = sheet_;
 
     configButton_ = addMenuButton(sheet, "SwipeWin_Btn_Config.png", 43.7f, "Btn_Swipe_Config",
@@ -156,7 +212,9 @@ void GameMenu::buildSheet() {
 
     // The sheet is only half dark, and under it glow the counters, the mode plate and the
     // lever's labels; the menu's texts get a darker plate of their own to stay readable.
-    for (Node* block : sheet->getChildren())
+    // (A copy of the list: each plate joins the sheet's children.)
+    const std::vector<Node*> blocks = sheet->getChildren();
+    for (Node* block : blocks)
         if (dynamic_cast<GameMenuPanel*>(block) || dynamic_cast<StatisticsPanel*>(block))
             backTexts(sheet, block);
 
@@ -188,7 +246,7 @@ void GameMenu::backTexts(Node* sheet, Node* block) {
         return;
     constexpr float kPadX = 22, kPadY = 10;
     const Vec2 origin = sheet->convertToNodeSpace(box.origin);
-    LayerColor* plate = LayerColor::create(Color4B(0, 0, 0, 170), box.size.width + 2 * kPadX,
+    LayerColor* plate = LayerColor::create(Color4B(0, 0, 0, 215), box.size.width + 2 * kPadX,
                                            box.size.height + 2 * kPadY);
     plate->setPosition(origin.x - kPadX, origin.y - kPadY);
     sheet->addChild(plate, 5);

@@ -32,6 +32,16 @@ bool GameOverView::init() {
     label->setPosition(384, 574);
     background_->addChild(label, 1, "LABEL_CLEAR_GOV");
 
+    // The heading's art: a gilt plaque in a burst of embers, as CLEAR has its rays. It comes in
+    // with the heading, which alone is too thin for the screen's dark red.
+    if (Sprite* plate = Sprite::create("GameOver_Plate.png")) {
+        plate->setScale(0.5f);
+        plate->setOpacity(0);
+        plate->setPosition(label->getPosition());
+        background_->addChild(plate, 0, "GameOver_Plate");
+        plate->runAction(Sequence::create(DelayTime::create(0.85f), FadeTo::create(0.2f, 255)));
+    }
+
     Button* button = view::makeHalfButton("Result_Btn_toTitle.png");
     if (!button)
         button = Button::create();

@@ -71,7 +71,7 @@ bool LoginBonusView::init(const Gift& gift) {
 
     view::swallowAllTouches(this);
 
-    addLabel(panelLayer, text::tr(gift.headline), kHeadlineFont, 18,
+    addLabel(panelLayer, text::tr(gift.headline), view::kBannerHeadlineFont, 18,
              mk::Color4B(255, 255, 255, 255), mk::Vec2(288, 576), "Label1_LV");
     addLabel(panelLayer, text::tr(gift.latinHeadline), kLatinFont, 36,
              mk::Color4B(255, 255, 255, 255), mk::Vec2(288, 544), "Label2_LV");

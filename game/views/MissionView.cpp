@@ -49,7 +49,8 @@ bool MissionView::init() {
 
     view::swallowAllTouches(this);
 
-    Label* headline1 = Label::createWithTTF(text::tr("mission.headline"), kMinchoFont, 18);
+    Label* headline1 =
+        Label::createWithTTF(text::tr("mission.headline"), view::kBannerHeadlineFont, 18);
     headline1->setColor(Color3B::white());
     headline1->setOpacity(0);
     headline1->setPosition(288, 576);

@@ -22,6 +22,9 @@ namespace {
 
 constexpr const char* kFont = "FGGenrokuMinchoKagerou2-Regular.ttf";
 const Vec2 kLeft(0.0f, 0.5f);
+// The luck lines and the chart's labels: 18 points is 11 pixels on a phone 360 pixels wide, the
+// smallest screen the game is made for.
+constexpr float kChartTextSize = 18;
 const Vec2 kRight(1.0f, 0.5f);
 
 // Vertical lists step 24.4 points down from y 305; the step is worked out in double precision
@@ -212,18 +215,22 @@ void StatisticsPanel::addLuckChart() {
     // From just below the lower frame down to the close button, which reaches 25 points into
     // the panel: the two lines first, then the chart, with its labels on the bottom row.
     const float top = lowerFrameY_ - 13 - 6;
+    const float left = 61, right = 515;
     const std::array<std::string, 2> lines = luckLines(mode_, freezes, shortest, longest);
     for (int i = 0; i < 2; ++i) {
-        Label* text = Label::createWithTTF(lines[i], kFont, 16);
+        Label* text = Label::createWithTTF(lines[i], kFont, kChartTextSize);
         text->setAnchorPoint(kLeft);
-        text->setPosition(61, top - 10 - 20 * static_cast<float>(i));
+        text->setPosition(left, top - 11 - 23 * static_cast<float>(i));
+        // A long line (large counts in English) narrows to the chart's width.
+        const float width = text->getContentSize().width;
+        if (width > right - left)
+            text->setScaleX((right - left) / width);
         text->setName(i == 0 ? "LuckShortest" : "LuckLongest");
         chart->addChild(text);
     }
     // The chart hangs below the lines; in the free layout it reaches down to the close button.
-    const float left = 61, right = 515;
-    const float axis = std::max(54.0f, top - 50 - 80), labelRow = axis - 12;
-    const float height = std::min(80.0f, top - 50 - axis);
+    const float axis = std::max(58.0f, top - 56 - 80), labelRow = axis - 14;
+    const float height = std::min(80.0f, top - 56 - axis);
 
     // The scale runs to three times the mean, or further if the player's longest went further,
     // rounded up to a round number of games.
@@ -277,14 +284,14 @@ void StatisticsPanel::addLuckChart() {
         LayerColor* tick = LayerColor::create(gold, 2, height + 4);
         tick->setPosition(x - 1, axis - 1);
         chart->addChild(tick);
-        Label* caption = Label::createWithTTF(m.caption, kFont, 13);
+        Label* caption = Label::createWithTTF(m.caption, kFont, kChartTextSize);
         caption->setTextColor(gold);
         caption->setPosition(x, labelRow);
         chart->addChild(caption);
         row.push_back(caption);
     }
-    Label* end =
-        Label::createWithTTF(counted("stats.axisEnd", static_cast<long long>(reach)), kFont, 13);
+    Label* end = Label::createWithTTF(counted("stats.axisEnd", static_cast<long long>(reach)),
+                                      kFont, kChartTextSize);
     end->setAnchorPoint(kRight);
     end->setPosition(right, labelRow);
     chart->addChild(end);

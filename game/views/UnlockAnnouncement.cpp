@@ -85,7 +85,8 @@ void UnlockAnnouncement::createView(Entrance entrance) {
                         const mk::Color3B& color) {
         return view::makeLabel(text, font, size, color, mk::Vec2(), 0);
     };
-    mk::Label* headline1 = makeLabel(text::tr("news.headline"), kFont, 18, mk::Color3B::white());
+    mk::Label* headline1 =
+        makeLabel(text::tr("news.headline"), view::kBannerHeadlineFont, 18, mk::Color3B::white());
     headline1->setPosition(288, 576);
     panelLayer->addChild(headline1, 2, "Label1_RV");
     mk::Label* headline2 =

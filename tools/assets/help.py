@@ -148,7 +148,7 @@ def diagram_turbo(img):
 CREDIT_BLOCKS = [
     (566, "FONTS", [
         ("help.credit.fonts1",
-         ["fonts-gfs-didot", "fonts-ebgaramond", "fonts-jura", "fonts-dseg"]),
+         ["fonts-gfs-didot", "fonts-ebgaramond", "fonts-jura", "fonts-dseg", "fonts-mplus"]),
         ("help.credit.fonts2", ["fonts-ipafont-mincho", "fonts-ipafont-gothic"]),
         ("help.credit.fonts3", ["fonts-dejavu-core"]),
     ]),

@@ -626,10 +626,10 @@ def toggle(w, h, caption, on, color):
     else:
         fill(img, lm, rgrad(w, h, [(0, (90, 90, 96)), (1, (30, 30, 34))], cx=lx, cy=ly, radius=lr * 1.2))
     tx = (inner[0] + lx - lr) / 2 if on else (lx + lr + inner[2]) / 2
-    label(img, (tx, ly - ih * 0.14), caption, "techno", ih * 0.36, WHITE if on else (150, 150, 160),
-          max_w=(inner[2] - inner[0]) * 0.55)
-    label(img, (tx, ly + ih * 0.24), "ON" if on else "OFF", "techno", ih * 0.3,
-          color if on else (120, 120, 130), max_w=(inner[2] - inner[0]) * 0.5)
+    label(img, (tx, ly - ih * 0.2), caption, "techno", max(36, ih * 0.4), WHITE if on else (170, 170, 180),
+          max_w=(inner[2] - inner[0]) * 0.62)
+    label(img, (tx, ly + ih * 0.24), "ON" if on else "OFF", "techno", max(36, ih * 0.4),
+          color if on else (150, 150, 160), max_w=(inner[2] - inner[0]) * 0.6)
     return img
 
 
@@ -849,6 +849,42 @@ def p_radiation(w, h):
     return img
 
 
+@painter("GameOver_Plate.png")
+def p_gameover_plate(w, h):
+    # The game over's counterpart of CLEAR's rays: embers burst from behind a gilt plaque of dark
+    # wine that carries the white GAME OVER, and the burst dies away well inside the picture.
+    img = rays(w, h, w / 2, h / 2, 28, [(255, 70, 30, 255)], w * 0.6, width_frac=0.34)
+    img = img.filter(ImageFilter.GaussianBlur(w / 240))
+    fade = rgrad(w, h, [(0, (0, 0, 0, 200)), (0.45, (0, 0, 0, 120)), (0.8, (0, 0, 0, 30)), (1, (0, 0, 0, 0))],
+                 radius=w / 2)
+    a = ImageChops.multiply(img.getchannel("A"), fade.getchannel("A"))
+    squash = Image.new("L", (w, h), 0)
+    inset = h * 0.14
+    squash.paste(ellipse_mask(w, h, (inset, inset, w - inset, h - inset)).filter(ImageFilter.GaussianBlur(h / 12)))
+    img.putalpha(ImageChops.multiply(a, squash))
+    box = (w // 2 - 520, h // 2 - 100, w // 2 + 520, h // 2 + 100)
+    m = Image.new("L", (w, h), 0)
+    m.paste(rrect_mask(box[2] - box[0], box[3] - box[1], 40), (box[0], box[1] + 6))
+    glow(img, m, (0, 0, 0), 10, 1.3)
+    inner = bevel_panel(img, box, 40, [(0, (92, 12, 22)), (0.5, (52, 4, 12)), (1, (22, 0, 6))], GOLD_STOPS,
+                        rim=8, gloss=False, shadow=False)
+    line = Image.new("L", (w, h), 0)
+    lw, lh = inner[2] - inner[0] - 20, inner[3] - inner[1] - 20
+    line.paste(rrect_mask(lw, lh, 28), (inner[0] + 10, inner[1] + 10))
+    line = ImageChops.subtract(line, line.filter(ImageFilter.MinFilter(5)))
+    fill(img, line, (220, 170, 70, 150))
+    # a sheen over the upper half of the plaque, as on the result's buttons
+    sheen = Image.new("L", (w, h), 0)
+    sheen.paste(rrect_mask(inner[2] - inner[0] - 8, (inner[3] - inner[1]) // 2, 30), (inner[0] + 4, inner[1] + 4))
+    g = new(w, h)
+    g.paste(vgrad(inner[2] - inner[0], (inner[3] - inner[1]) // 2, [(0, (255, 190, 190, 60)), (1, (255, 190, 190, 0))]),
+            (inner[0], inner[1] + 4))
+    fill(img, sheen, g)
+    sparkle(img, inner[0] + 22, inner[1] + 18, 14)
+    sparkle(img, inner[2] - 22, inner[3] - 18, 12)
+    return img
+
+
 @painter("Close_Btn_Bonus.png")
 def p_close_bonus(w, h):
     return button(w, h, tr("pic.close"), tr("pic.close.sub"), "dark")
@@ -876,7 +912,7 @@ def p_cfg_sound(w, h):
     bevel_panel(img, (16, 0, w - 16, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
                 rim=6, shadow=False, gloss=False)
     for x0, cap in ((0, tr("pic.volumeSe")), (604, tr("pic.volumeBgm"))):
-        label(img, (x0 + 274, 34), cap, "gothic", 28, GOLD_HI)
+        label(img, (x0 + 274, 34), cap, "gothic", 36, GOLD_HI, max_w=420)
         # pip wells
         for k in range(10):
             px = x0 + 148 + 28 * k
@@ -891,10 +927,14 @@ def p_cfg_play(w, h):
     img = new(w, h)
     bevel_panel(img, (16, 0, w - 16, h), 34, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
                 rim=6, shadow=False, gloss=False)
-    label(img, (w / 2, 52), tr("pic.leverSetting"), "gothic", 30, GOLD_HI)
-    label(img, (840, h - 134), tr("pic.vibration"), "techno_medium", 26, (220, 220, 230))
-    if tr("pic.vibration.sub"):
-        label(img, (840, h - 104), tr("pic.vibration.sub"), "gothic", 24, (220, 220, 230))
+    label(img, (w / 2, 52), tr("pic.leverSetting"), "gothic", 36, GOLD_HI)
+    sub = tr("pic.vibration.sub")
+    # between the close button (ends at x 716) and the switch (starts at x 906)
+    caption = tr("pic.vibration")
+    label(img, (811, h - (140 if sub else 120)), caption, "techno_medium" if caption.isascii() else "gothic", 36,
+          (220, 220, 230), max_w=180)
+    if sub:
+        label(img, (811, h - 100), sub, "gothic", 36, (220, 220, 230), max_w=180)
     ImageDraw.Draw(img).line([(40, h - 214), (w - 40, h - 214)], fill=GOLD + (120,), width=2)
     return img
 
@@ -939,12 +979,11 @@ def p_cfg_access(w, h):
     # 8 points clear of the column's sides, as the other two panels
     bevel_panel(img, (16, 0, w - 16, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
                 rim=6, shadow=False, gloss=False)
-    for x, key in ((150, "pic.language"), (762, "pic.fewerFlashes")):
+    for x, key, room in ((150, "pic.language", 236), (755, "pic.fewerFlashes", 290)):
         lines = tr(key).split("\n")
         for i, line in enumerate(lines):
-            y = h / 2 + (i - (len(lines) - 1) / 2) * 34
-            size = 30 if len(lines) == 1 else 26 if i == 0 else 22
-            label(img, (x, y), line, "gothic", size, GOLD_HI if i == 0 else (220, 220, 230), max_w=250)
+            y = h / 2 + (i - (len(lines) - 1) / 2) * 42
+            label(img, (x, y), line, "gothic", 36, GOLD_HI if i == 0 else (220, 220, 230), max_w=room)
     ImageDraw.Draw(img).line([(576, 20), (576, h - 20)], fill=GOLD + (160,), width=3)
     return img
 
@@ -959,7 +998,7 @@ def p_cfg_language(w, h):
 
 @painter("Btn_Close_Config.png")
 def p_close_cfg(w, h):
-    return button(w, h, tr("pic.close"), tr("pic.close.sub"), "dark")
+    return button(w, h, tr("pic.close"), None, "dark")
 
 
 LEVER_LABELS = [("1", "1 GAME"), ("5", "5 GAMES"), ("10", "10 GAMES"), ("100", "100 GAMES"),
@@ -977,8 +1016,12 @@ def lever_button(w, h, idx, state):
     if state == "on":
         m = _box_mask(w, h, pad + 2, pad + 2, w - pad - 2, h - pad - 2, 18)
         glow(img, m, (255, 60, 60), 4, 2.2)
-    img.alpha_composite(button(w - 2 * pad, h - 2 * pad, big, small, style, r=18, title_kind=kind,
-                               sub_kind="techno"), (pad, pad))
+    # The number says how many games; the two endless settings say their name instead of a
+    # caption too small to read on a phone.
+    title = small if big == "∞" else big
+    img.alpha_composite(button(w - 2 * pad, h - 2 * pad, title, None, style, r=18,
+                               title_kind="techno" if big == "∞" else kind,
+                               title_size=36 if big == "∞" else None), (pad, pad))
     if state != "dis":
         return img
     # Locked: dimmed, caption kept (the two endless settings differ only by it), and a padlock
@@ -1281,4 +1324,36 @@ def p_icon_lock(w, h):
     fill(img, m, vgrad(w, h, GOLD_STOPS))
     hole = ellipse_mask(w, h, (cx - w * 0.07, h * 0.58, cx + w * 0.07, h * 0.70))
     fill(img, hole, (40, 20, 0))
+    return img
+
+
+# The in-game menu's sheet is a half-dark 576-point column; where the screen is wider its sides,
+# and on every screen its lower edge, end in a thin gilt rim that casts a soft shade on the
+# machine. Each picture is a cross-section that the game stretches along the edge.
+def _sheet_rim(length, depth):
+    """A rim's cross-section, `depth` pixels from the sheet's edge (index 0) outwards."""
+    px = []
+    gold = 6
+    for i in range(depth):
+        if i < gold:
+            t = i / (gold - 1)
+            c = GOLD_HI if t < 0.35 else GOLD if t < 0.7 else GOLD_LO
+            px.append(c + (255,))
+        else:
+            t = (i - gold) / (depth - gold)
+            px.append((0, 0, 0, int(150 * (1 - t) ** 2)))
+    return px
+
+
+@painter("Swipe_Sheet_Rim_L.png", "Swipe_Sheet_Rim_R.png", "Swipe_Sheet_Hem.png")
+def p_sheet_rim(w, h, name=""):
+    img = new(w, h)
+    if name.endswith("_Hem.png"):
+        for y, c in enumerate(_sheet_rim(w, h)):
+            img.paste(c, (0, y, w, y + 1))
+        return img
+    px = _sheet_rim(h, w)
+    for i, c in enumerate(px):
+        x = w - 1 - i if name.endswith("_L.png") else i
+        img.paste(c, (x, 0, x + 1, h))
     return img

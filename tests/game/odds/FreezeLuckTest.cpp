@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "game/text/Text.h"
 #include "game/views/StatisticsPanel.h"
 
 namespace {
@@ -16,6 +17,7 @@ long double moreThan(long double p, long double g) {
 }
 
 TEST(FreezeLuck, LinesFollowTheGeometricLaw) {
+    ASSERT_TRUE(text::setCurrent("en"));
     struct Case {
         int mode, freezes, shortest, longest;
         const char* shortestLine;
@@ -60,6 +62,18 @@ TEST(FreezeLuck, LinesFollowTheGeometricLaw) {
         EXPECT_NEAR(luck::luckierThanByLongest(luck::freezeChance(c.mode), c.freezes, c.longest),
                     static_cast<double>(longest), 1e-12);
     }
+    text::setCurrent(text::kDefaultLanguage);
+}
+
+// The page around the lines is Japanese: so are they, with the page's full-width units.
+TEST(FreezeLuck, LinesSpeakThePagesLanguage) {
+    ASSERT_EQ(text::current(), text::kDefaultLanguage);
+    const auto lines = StatisticsPanel::luckLines(10, 1, 3, 3);
+    EXPECT_EQ(lines[0], "最短3Ｇ：プレイヤーの99.7％より強運");
+    EXPECT_EQ(lines[1], "最長3Ｇ：プレイヤーの99.7％より強運");
+    const auto none = StatisticsPanel::luckLines(9, 0, 0, 0);
+    EXPECT_EQ(none[0], "まだフリーズなし");
+    EXPECT_EQ(none[1], "プレイヤーの半数が355Ｇ以内に引く");
 }
 
 TEST(FreezeLuck, ChancesOfTheModes) {
@@ -85,6 +99,7 @@ TEST(FreezeLuck, ExtremeSharesNeverRoundToAllOrNone) {
 
 TEST(FreezeLuck, BeforeTheFirstFreezeTheLinesSayHowSoonHalfOfAllPlayersHaveOne) {
     // Half of all players have a freeze at 1/512 within 355 games: 1 - (511/512)^355 >= 1/2.
+    ASSERT_TRUE(text::setCurrent("en"));
     const auto lines = StatisticsPanel::luckLines(9, 0, 0, 0);
     EXPECT_EQ(lines[0], "no freeze yet");
     EXPECT_EQ(lines[1], "half of all players have one within 355 games");
@@ -93,6 +108,7 @@ TEST(FreezeLuck, BeforeTheFirstFreezeTheLinesSayHowSoonHalfOfAllPlayersHaveOne) 
     // At 1/2 half of all players have it at the very first game.
     EXPECT_EQ(StatisticsPanel::luckLines(1, 0, 0, 0)[1],
               "half of all players have one within 1 game");
+    text::setCurrent(text::kDefaultLanguage);
 }
 
 }  // namespace

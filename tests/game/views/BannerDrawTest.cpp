@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The banners of the login bonus, the unlock news and the missions, drawn by the software
 // renderer over the title (its logo behind their headlines) on phones: once settled, every
-// text of a banner stands out from what is behind it by 4.5:1 at least. Below 390 pixels wide
-// the 18-point headlines are 11 pixels high or less, where their strokes no longer cover
-// whole pixels: there they are held at 3.3:1 (they were 2.4:1). Set MK_SHOTS_DIR to keep the
-// frames.
+// text of a banner stands out from what is behind it by 4.5:1 at least, also the 18-point
+// headline, which is 8 pixels high at 270x480. Set MK_SHOTS_DIR to keep the frames.
 #include <functional>
 #include <string>
 
@@ -75,8 +73,7 @@ TEST_F(BannerDrawTest, EveryTextOfABannerStandsOutOnPhones) {
             ASSERT_GE(texts.size(), 3u);
             for (mk::Label* text : texts) {
                 const double c = ink::textContrast(*harness, *renderer, text);
-                const bool thinStrokes = w < 390 && text->getFontSize() < 20;
-                EXPECT_GE(c, thinStrokes ? 3.3 : 4.5) << text->getString();
+                EXPECT_GE(c, 4.5) << text->getString();
             }
         }
         harness->setRenderer(nullptr);

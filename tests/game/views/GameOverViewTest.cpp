@@ -2,7 +2,10 @@
 #include "game/views/GameOverView.h"
 
 #include "ViewFixture.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/scene/Label.h"
 #include "game/views/UnlockAnnouncement.h"
+#include "tests/game/views/Ink.h"
 
 using mk::Vec2;
 
@@ -51,6 +54,44 @@ TEST_F(GameOverViewTest, StepUpIsGrantedAfterTheThirdChallengeAndAnnounced) {
         EXPECT_EQ(!store->releaseList.empty(), granted);
         view->removeFromParent();
         harness->step();
+    }
+}
+
+// GAME OVER has art of its own, as CLEAR has its rays: a plaque that comes in with it, holds the
+// whole heading, stays inside the phone's column and above the button, and under which the
+// thin white heading stands out on the screen's dark red.
+TEST_F(GameOverViewTest, TheHeadingSitsOnItsPlaqueAndStandsOut) {
+    store->setInt(20, "「オートレバー10」", 2);
+    mk::Director* d = mk::Director::getInstance();
+    for (const Vec2 frame : {Vec2(390, 844), Vec2(360, 800)}) {
+        SCOPED_TRACE(testing::Message() << frame.x << "x" << frame.y);
+        d->setFrameSize(frame.x, frame.y);
+        auto renderer = mk::sdl::SdlRenderer::createSoftware(static_cast<int>(frame.x),
+                                                             static_cast<int>(frame.y));
+        ASSERT_NE(renderer, nullptr);
+        harness->setRenderer(renderer.get());
+        runOwnerScene();
+        open();
+        mk::Node* plate = harness->find("GameOver_Plate");
+        auto* heading = dynamic_cast<mk::Label*>(harness->find("LABEL_CLEAR_GOV"));
+        ASSERT_NE(plate, nullptr);
+        ASSERT_NE(heading, nullptr);
+        harness->advance(0.5);
+        EXPECT_EQ(plate->getDisplayedOpacity(), 0) << "it comes in with the heading";
+        harness->advance(1.0);
+        EXPECT_EQ(plate->getDisplayedOpacity(), 255);
+        const mk::Rect art = plate->getWorldBoundingBox();
+        const mk::Rect text = heading->getWorldBoundingBox();
+        const mk::Rect button = harness->find("BTN_TITLE_GOV")->getWorldBoundingBox();
+        const float columnLeft = d->getVisibleSize().width / 2 - 288;
+        EXPECT_TRUE(art.containsPoint(text.origin) &&
+                    art.containsPoint(Vec2(text.maxX(), text.maxY())));
+        EXPECT_GE(art.minX(), columnLeft);
+        EXPECT_LE(art.maxX(), columnLeft + 576);
+        EXPECT_LT(plate->getLocalZOrder(), heading->getLocalZOrder());
+        EXPECT_LT(button.maxY(), text.minY());
+        EXPECT_GE(ink::textContrast(*harness, *renderer, heading), 7.0);
+        harness->setRenderer(nullptr);
     }
 }
 

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+// Small text on the smallest phones the game is made for (360 pixels wide and up): every text
+// of the statistics page, its luck chart included, is 11 pixels or more and stands out from
+// what is behind it by 4.5:1, measured on frames drawn by the software renderer. (The
+// settings' captions are painted into their pictures, at 18 points or more.) Set MK_SHOTS_DIR
+// to keep the frames.
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/scene/Label.h"
+#include "game/views/ListView.h"
+#include "tests/game/views/Ink.h"
+#include "tests/game/views/ViewFixture.h"
+
+namespace {
+
+class SmallTextDrawTest : public ViewTest {};
+
+TEST_F(SmallTextDrawTest, EveryTextIsElevenPixelsAndStandsOutOnPhones) {
+    // A history with freezes, so that the luck chart has its marks and their labels.
+    store->setInt64(0, "総回転数", 98765432);
+    store->setInt64(0, "ゲーム数", 30000);
+    store->setInt(0, "フリーズ回数", 2);
+    store->setInt(0, "最短", 100);
+    store->setInt(0, "最長", 20000);
+    struct Screen {
+        const char* name;
+        std::function<mk::Node*()> open;
+    };
+    const Screen screens[] = {
+        {"statistics",
+         [this] {
+             auto* v = ListView::create();
+             owner->addChild(v, 10);
+             v->createView(ListView::Content::Statistics);
+             return static_cast<mk::Node*>(v);
+         }},
+    };
+    mk::Director* d = mk::Director::getInstance();
+    for (const mk::Vec2 frame : {mk::Vec2(390, 844), mk::Vec2(360, 800)}) {
+        const int w = static_cast<int>(frame.x), h = static_cast<int>(frame.y);
+        d->setFrameSize(frame.x, frame.y);
+        auto renderer = mk::sdl::SdlRenderer::createSoftware(w, h);
+        ASSERT_NE(renderer, nullptr);
+        harness->setRenderer(renderer.get());
+        for (const Screen& s : screens) {
+            SCOPED_TRACE(testing::Message() << s.name << " at " << w << "x" << h);
+            owner->removeAllChildren();
+            mk::Node* view = s.open();
+            harness->advance(1.6);
+            ink::keep(ink::frame(*harness, *renderer), std::string("small-text-") + s.name + "-" +
+                                                           std::to_string(w) + "x" +
+                                                           std::to_string(h) + ".png");
+            const std::vector<mk::Label*> texts = labelsBelow(view);
+            ASSERT_GE(texts.size(), 3u);
+            for (mk::Label* text : texts) {
+                if (!text->isVisible() || text->getString().empty())
+                    continue;
+                const mk::AffineTransform t = text->getNodeToWorldTransform();
+                const float pixels = text->getFontSize() * d->getContentScale() *
+                                     std::min(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
+                EXPECT_GE(pixels, 11.0f) << text->getString();
+                EXPECT_GE(ink::textContrast(*harness, *renderer, text), 4.5) << text->getString();
+            }
+        }
+        harness->setRenderer(nullptr);
+    }
+}
+
+}  // namespace
