@@ -7,6 +7,13 @@ if(NOT EXISTS "${MK_WEB_PREFIX}/lib/libSDL2.a")
   message(FATAL_ERROR "MK_WEB_PREFIX must name the prefix that tools/web/libs.sh built")
 endif()
 
+# The program is downloaded before the page's first frame: it is built for size, which costs
+# the game nothing it would notice.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_FLAGS_RELEASE "-Os -DNDEBUG")
+endforeach()
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
+
 # A malformed save is set aside by catching the parser's exception, as on the desktop.
 add_compile_options(-fexceptions)
 include_directories(SYSTEM "${MK_WEB_PREFIX}/include")

@@ -4,6 +4,8 @@
 #   fuzz/run.sh short        each seed once, then a fixed, small number of runs per target
 #   fuzz/run.sh long [N]     N runs per target (default 10 million), one target at a time
 #   fuzz/run.sh long N T...  only the targets named
+#   fuzz/run.sh big          only the plist target on a file of 3 million keys, within 2 GB
+#                            (the short run ends with it too)
 # JOBS=J spreads each long run over J worker processes (libFuzzer's fork mode); N counts the
 # runs of all of them together. New inputs found go to a scratch copy of the corpus; anything
 # that crashes, leaks, times out, runs out of memory or breaks a check is written to
@@ -21,8 +23,10 @@ runs=10000000
 if [ "$mode" = long ]; then
   runs=${2:-10000000}
   [ $# -gt 2 ] && targets=("${@:3}")
+elif [ "$mode" = big ]; then
+  targets=()
 elif [ "$mode" != short ]; then
-  echo "usage: [JOBS=J] $0 short | long [RUNS [TARGET...]]" >&2
+  echo "usage: [JOBS=J] $0 short | long [RUNS [TARGET...]] | big" >&2
   exit 2
 fi
 [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "JOBS must be a positive number" >&2; exit 2; }
@@ -33,7 +37,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-max_malloc_fill_size=0:malloc_context_size=0
 mkdir -p fuzz/findings
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for t in "${targets[@]}"; do
+for t in ${targets[@]+"${targets[@]}"}; do
   n=$runs
   [ "$mode" = short ] && n=${short_runs[$t]}
   echo "== fuzz_$t: the seeds, then $n runs"
@@ -60,3 +64,17 @@ for t in "${targets[@]}"; do
   echo "   Done ${done_runs:-0} runs over $jobs process(es) in $secs s" \
        "($(( ${done_runs:-0} / (secs > 0 ? secs : 1) )) a second)"
 done
+# A property list far beyond any file of ours (the save is refused past 1 MB): reading it,
+# writing it and reading it again must stay within the memory that every run above is held to.
+if [ "$mode" != long ]; then
+  keys=3000000
+  echo "== fuzz_plist: a file of $keys keys, within 2048 MB"
+  python3 fuzz/big-plist.py "$scratch/big.plist" "$keys"
+  start=$(date +%s)
+  "$bin/fuzz_plist" -rss_limit_mb=2048 -print_final_stats=1 -close_fd_mask=2 \
+    -artifact_prefix="$scratch/big-" "$scratch/big.plist" >"$scratch/big.log" 2>&1 ||
+    { tail -n 20 "$scratch/big.log"; exit 1; }
+  rm -f "$scratch/big.plist"
+  echo "   peak $(grep -o 'peak_rss_mb: *[0-9]*' "$scratch/big.log" | grep -o '[0-9]*$') MB" \
+       "in $(( $(date +%s) - start )) s"
+fi

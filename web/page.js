@@ -26,6 +26,9 @@
     sleeps: 0,         // times the still screen let the program sleep
     asleep: false,
     said: [],          // what the game's voice said, for the browser test (the last 100)
+    arrived: [],       // the packs fetched after the first frame, in order
+    later: null,       // { done, total } bytes of those packs
+    waitingForAssets: false,  // the game waits for a picture still being fetched
   };
   window.mkPage = page;
   const params = new URLSearchParams(location.search);
@@ -100,38 +103,100 @@
       (total / 1048576).toFixed(1) + " MB";
   }
 
-  // Fetches every file the program needs at once, reporting their bytes together. The sizes
-  // come from the build (files.json), since a compressing host sends no usable length.
-  async function download(files) {
+  // Fetches files at once, reporting their bytes together (to the loading bar unless told
+  // otherwise). The sizes come from the build (files.json), since a compressing host sends no
+  // usable length. A file marked `compile` (the program) is compiled while it comes where the
+  // browser can: its result is then { module, bytes }, the module null where that failed.
+  async function download(files, told) {
     const total = files.reduce((n, f) => n + f.size, 0);
     const got = files.map(() => 0);
-    const report = () => progress(got.reduce((a, b) => a + b, 0), total, t("page.loading") || "Loading");
+    const report = () => (told || ((done) => progress(done, total, t("page.loading") || "Loading")))(
+      got.reduce((a, b) => a + b, 0));
     report();
     return Promise.all(files.map(async (f, i) => {
-      const response = await fetch(f.name, { cache: "no-cache" });
+      let response = await fetch(f.name, { cache: "no-cache" });
       if (!response.ok) throw new Error(f.name + ": " + response.status + " " + response.statusText);
-      if (!response.body || !response.body.getReader) {
-        const whole = await response.arrayBuffer();
-        got[i] = f.size;
-        report();
-        return whole;
+      let compiled = null;
+      if (f.compile && WebAssembly.compileStreaming && response.body && response.body.tee) {
+        const [mine, compiler] = response.body.tee();
+        compiled = WebAssembly.compileStreaming(
+          new Response(compiler, { headers: { "Content-Type": "application/wasm" } })).catch(() => null);
+        response = new Response(mine);
       }
-      const reader = response.body.getReader();
-      const chunks = [];
-      let length = 0;
-      for (;;) {
-        const { done, value } = await reader.read();
-        if (done) break;
-        chunks.push(value);
-        length += value.length;
-        got[i] = Math.min(length, f.size);
-        report();
-      }
-      const bytes = new Uint8Array(length);
-      let at = 0;
-      for (const c of chunks) { bytes.set(c, at); at += c.length; }
-      return bytes.buffer;
+      const bytes = await read(response, f.size, (length) => { got[i] = length; report(); });
+      return f.compile ? { module: compiled && await compiled, bytes } : bytes;
     }));
+  }
+
+  // A response's bytes, telling how many have come.
+  async function read(response, size, told) {
+    if (!response.body || !response.body.getReader) {
+      const whole = await response.arrayBuffer();
+      told(size);
+      return whole;
+    }
+    const reader = response.body.getReader();
+    const chunks = [];
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      length += value.length;
+      told(Math.min(length, size));
+    }
+    const bytes = new Uint8Array(length);
+    let at = 0;
+    for (const c of chunks) { bytes.set(c, at); at += c.length; }
+    return bytes.buffer;
+  }
+
+  // A pack is its files end to end; they go into the program's asset folder.
+  function unpack(pack, bytes) {
+    const data = new Uint8Array(bytes);
+    for (const [path, offset, size] of pack.files) {
+      const full = "/assets/" + path;
+      Module.FS.mkdirTree(full.slice(0, full.lastIndexOf("/")));
+      Module.FS.writeFile(full, data.subarray(offset, offset + size));
+    }
+  }
+
+  // What the first frame does not need comes after it, a pack at a time in the order the
+  // player needs them. The program lays out a picture not yet there at its size and waits for
+  // it where it is needed (a sound starts when it comes); meanwhile the page says what it is
+  // still fetching. A dropped connection is tried again: the game cannot go on without them.
+  async function fetchLater(packs) {
+    const total = packs.reduce((n, p) => n + p.size, 0);
+    let before = 0;
+    page.later = { done: 0, total };
+    const watch = setInterval(() => {
+      const waiting = !!(Module._mk_web_waiting && Module._mk_web_waiting());
+      page.waitingForAssets = waiting;
+      const el = $("later");
+      el.hidden = !waiting;
+      if (waiting)
+        el.textContent = (t("page.loading") || "Loading") + " " + (page.later.done / 1048576).toFixed(1) +
+          " / " + (total / 1048576).toFixed(1) + " MB";
+    }, 200);
+    for (const pack of packs) {
+      for (let attempt = 0; ; attempt++) {
+        try {
+          const [bytes] = await download([pack], (done) => { page.later.done = before + done; });
+          unpack(pack, bytes);
+          break;
+        } catch (e) {
+          console.warn("fetching " + pack.name + " again: " + (e && e.message || e));
+          await new Promise((resolve) => setTimeout(resolve, Math.min(10000, 1000 * (attempt + 1))));
+        }
+      }
+      before += pack.size;
+      page.later.done = before;
+      page.arrived.push(pack.name);
+      if (Module._mk_web_arrived) Module._mk_web_arrived();
+    }
+    clearInterval(watch);
+    page.waitingForAssets = false;
+    $("later").hidden = true;
   }
 
   function loadScript(src) {
@@ -333,14 +398,34 @@
     if (await takeWaitingBuild()) return;
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
     const listing = await (await fetch("files.json", { cache: "no-cache" })).json();
-    const [wasm, data] = await download([listing.wasm, listing.data]);
+    // The first screens' pack (and its variants in the page's language) before the first
+    // frame; the rest after it in the build's order, other languages' variants last.
+    const mine = (p) => !p.lang || p.lang === page.language;
+    const isFirst = (p) => p.group === "start" && mine(p);
+    const first = listing.packs.filter(isFirst);
+    const later = listing.packs.filter((p) => !isFirst(p) && mine(p)).concat(listing.packs.filter((p) => !mine(p)));
+    // The program's script too, beside the rest rather than after it.
+    const [program, script, ...data] = await download([{ ...listing.wasm, compile: true }, listing.program, ...first]);
     $("status").textContent = t("page.starting") || "Starting…";
+    let firstFrame;
+    const framed = new Promise((resolve) => { firstFrame = resolve; });
 
     window.Module = {
       canvas,
-      wasmBinary: wasm,
-      // The packed asset tree, already downloaded above.
-      getPreloadedPackage: () => data,
+      // Compiled while it came where the browser could; else compiled now from its bytes.
+      ...(program.module ? {
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(program.module, imports).then((instance) => receive(instance, program.module),
+                                                                (e) => fail(e && e.message || e));
+          return {};
+        },
+      } : { wasmBinary: program.bytes }),
+      // The first pack, downloaded above, and the list of the files still to come.
+      preRun: [() => {
+        first.forEach((pack, i) => unpack(pack, data[i]));
+        const expected = later.flatMap((p) => p.files.map(([path, , , w, h]) => path + "\t" + w + "\t" + h + "\n"));
+        Module.FS.writeFile("/assets/.arriving", expected.join(""));
+      }],
       arguments: params.has("seed") ? ["--seed", params.get("seed")] : [],
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
@@ -352,6 +437,7 @@
           page.firstFrameAt = now;
           show(null);
           canvas.focus();
+          firstFrame();
         }
         if (voiceQueue.length) {
           $("voice").textContent = voiceQueue.join(" ");
@@ -397,9 +483,12 @@
         show("ended");
       },
     };
-    await loadScript(listing.data.loader);
-    await loadScript(listing.program);
+    await loadScript(URL.createObjectURL(new Blob([script], { type: "text/javascript" })));
     armBack();
+    await framed;
+    await fetchLater(later);
+    // Every file is here: now the service worker may fetch them all, not before, so that it
+    // takes nothing from the network the game is waiting for.
     keepForOffline();
   }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "engine/audio/RecordingAudioBackend.h"
@@ -22,6 +23,9 @@ struct Instance {
     float duration = AudioEngine::kTimeUnknown;
     AudioState state = AudioState::Playing;
     AudioEngine::FinishCallback onFinish;
+    // The file is still on its way (FileUtils::expectFiles): the sound starts when it arrives,
+    // as it stands then (paused, at its volume), unless it was stopped meanwhile.
+    bool awaiting = false;
 };
 
 struct EngineState {
@@ -37,11 +41,19 @@ struct EngineState {
     std::mutex finishedMutex;
     std::vector<int> finished;
     std::function<void()> wake;
+    // Preloads of files still on their way, made when they arrive.
+    std::set<std::string> preloadOnArrival;
 };
+
+void filesArrived(const std::vector<std::string>& paths);
 
 // Never destroyed: a backend thread may still post while static destructors run.
 EngineState& state() {
-    static EngineState* s = new EngineState;
+    static EngineState* s = [] {
+        auto* made = new EngineState;
+        FileUtils::getInstance().addArrivalListener(filesArrived);
+        return made;
+    }();
     return *s;
 }
 
@@ -58,8 +70,11 @@ Instance* find(int id) {
 // Stops and forgets everything without tracing; the callers trace their own operation.
 void closeBackend() {
     EngineState& s = state();
+    s.preloadOnArrival.clear();
     if (s.backend) {
-        for (auto& [id, inst] : s.instances) s.backend->stop(id);
+        for (auto& [id, inst] : s.instances)
+            if (!inst.awaiting)
+                s.backend->stop(id);
         s.backend->uncacheAll();
         s.backend.reset();
     }
@@ -81,10 +96,53 @@ AudioBackend& AudioEngine::backend() {
     return *s.backend;
 }
 
+namespace {
+
+// A sound asked for before its file came starts now, as it stands.
+void filesArrived(const std::vector<std::string>& paths) {
+    EngineState& s = state();
+    const std::set<std::string> arrived(paths.begin(), paths.end());
+    for (const std::string& path : paths)
+        if (s.preloadOnArrival.erase(path))
+            AudioEngine::backend().preload(path);
+    std::vector<int> waiting;
+    for (auto& [id, inst] : s.instances)
+        if (inst.awaiting && arrived.count(inst.fullPath))
+            waiting.push_back(id);
+    for (int id : waiting) {
+        Instance& inst = s.instances[id];
+        const bool ok = AudioEngine::backend().play(id, inst.fullPath, inst.loop, inst.volume);
+        trace("audio.arrived", {{"file", inst.file}, {"id", id}, {"ok", ok}});
+        if (!ok) {
+            s.instances.erase(id);
+            continue;
+        }
+        inst.awaiting = false;
+        inst.duration = AudioEngine::backend().duration(inst.fullPath);
+        if (inst.state == AudioState::Paused)
+            AudioEngine::backend().pause(id);
+    }
+}
+
+}  // namespace
+
 int AudioEngine::play(const std::string& file, bool loop, float volume) {
     volume = clampVolume(volume);
     std::string fullPath = FileUtils::getInstance().fullPathForFilename(file);
     int id = kInvalidId;
+    if (!fullPath.empty() && FileUtils::getInstance().isArriving(fullPath)) {
+        id = state().nextId++;
+        Instance inst;
+        inst.file = file;
+        inst.fullPath = fullPath;
+        inst.loop = loop;
+        inst.volume = volume;
+        inst.awaiting = true;
+        state().instances[id] = std::move(inst);
+        trace("audio.play",
+              {{"file", file}, {"id", id}, {"loop", loop}, {"volume", volume}, {"arriving", true}});
+        return id;
+    }
     if (!fullPath.empty()) {
         int candidate = state().nextId++;
         if (backend().play(candidate, fullPath, loop, volume)) {
@@ -107,7 +165,8 @@ void AudioEngine::stop(int id) {
     if (!inst)
         return;
     trace("audio.stop", {{"file", inst->file}, {"id", id}});
-    backend().stop(id);
+    if (!inst->awaiting)
+        backend().stop(id);
     state().instances.erase(id);
 }
 
@@ -115,7 +174,9 @@ void AudioEngine::stopAll() {
     trace("audio.stopAll");
     EngineState& s = state();
     if (s.backend)
-        for (auto& [id, inst] : s.instances) s.backend->stop(id);
+        for (auto& [id, inst] : s.instances)
+            if (!inst.awaiting)
+                s.backend->stop(id);
     s.instances.clear();
 }
 
@@ -124,7 +185,8 @@ void AudioEngine::pause(int id) {
     if (!inst || inst->state != AudioState::Playing)
         return;
     trace("audio.pause", {{"file", inst->file}, {"id", id}});
-    backend().pause(id);
+    if (!inst->awaiting)
+        backend().pause(id);
     inst->state = AudioState::Paused;
 }
 
@@ -133,7 +195,8 @@ void AudioEngine::pauseAll() {
     for (auto& [id, inst] : state().instances) {
         if (inst.state != AudioState::Playing)
             continue;
-        backend().pause(id);
+        if (!inst.awaiting)
+            backend().pause(id);
         inst.state = AudioState::Paused;
     }
 }
@@ -143,7 +206,8 @@ void AudioEngine::resume(int id) {
     if (!inst || inst->state != AudioState::Paused)
         return;
     trace("audio.resume", {{"file", inst->file}, {"id", id}});
-    backend().resume(id);
+    if (!inst->awaiting)
+        backend().resume(id);
     inst->state = AudioState::Playing;
 }
 
@@ -152,7 +216,8 @@ void AudioEngine::resumeAll() {
     for (auto& [id, inst] : state().instances) {
         if (inst.state != AudioState::Paused)
             continue;
-        backend().resume(id);
+        if (!inst.awaiting)
+            backend().resume(id);
         inst.state = AudioState::Playing;
     }
 }
@@ -163,7 +228,8 @@ void AudioEngine::setVolume(int id, float volume) {
         return;
     volume = clampVolume(volume);
     trace("audio.volume", {{"file", inst->file}, {"id", id}, {"volume", volume}});
-    backend().setVolume(id, volume);
+    if (!inst->awaiting)
+        backend().setVolume(id, volume);
     inst->volume = volume;
 }
 
@@ -189,6 +255,11 @@ void AudioEngine::setFinishCallback(int id, FinishCallback callback) {
 
 bool AudioEngine::preload(const std::string& file) {
     std::string fullPath = FileUtils::getInstance().fullPathForFilename(file);
+    if (!fullPath.empty() && FileUtils::getInstance().isArriving(fullPath)) {
+        state().preloadOnArrival.insert(fullPath);
+        trace("audio.preload", {{"file", file}, {"ok", true}, {"arriving", true}});
+        return true;
+    }
     bool ok = !fullPath.empty() && backend().preload(fullPath);
     trace("audio.preload", {{"file", file}, {"ok", ok}});
     return ok;
@@ -203,12 +274,14 @@ void AudioEngine::uncache(const std::string& file) {
     // The backend may free the decoded sound, so nothing may still be playing it.
     for (auto it = s.instances.begin(); it != s.instances.end();) {
         if (it->second.fullPath == fullPath) {
-            backend().stop(it->first);
+            if (!it->second.awaiting)
+                backend().stop(it->first);
             it = s.instances.erase(it);
         } else {
             ++it;
         }
     }
+    s.preloadOnArrival.erase(fullPath);
     backend().uncache(fullPath);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace mk {
@@ -10,7 +11,7 @@ namespace mk {
 namespace {
 const ValueVector kEmptyVector;
 const ValueMap kEmptyMap;
-const Value kNull;
+const Value kNull{};
 }  // namespace
 
 Value::Value(ValueVector v)
@@ -18,12 +19,9 @@ Value::Value(ValueVector v)
 
 Value::Value(ValueMap v) : type_(Type::Map), map_(std::make_unique<ValueMap>(std::move(v))) {}
 
-Value::Value(const Value& other)
-    : type_(other.type_),
-      int_(other.int_),
-      float_(other.float_),
-      bool_(other.bool_),
-      string_(other.string_) {
+Value::Value(const Value& other) : type_(other.type_), string_(other.string_) {
+    // The word as a whole, whichever of its members the value holds.
+    std::memcpy(&int_, &other.int_, sizeof int_);
     if (other.vector_)
         vector_ = std::make_unique<ValueVector>(*other.vector_);
     if (other.map_)

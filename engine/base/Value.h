@@ -62,9 +62,13 @@ public:
 
 private:
     Type type_ = Type::None;
-    std::int64_t int_ = 0;
-    double float_ = 0.0;
-    bool bool_ = false;
+    // Only the member of the value's type is ever read: one word for all three keeps a value
+    // (and so each entry of a map) smaller.
+    union {
+        std::int64_t int_ = 0;
+        double float_;
+        bool bool_;
+    };
     std::string string_;
     std::unique_ptr<ValueVector> vector_;
     std::unique_ptr<ValueMap> map_;

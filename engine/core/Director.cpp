@@ -240,13 +240,15 @@ void Director::mainLoop(float dt) {
     AudioEngine::update(dt);
 
     if (animating_) {
-        actions_->update(dt);
-        scheduler_->update(dt);
-        if (auto* t = dynamic_cast<TransitionScene*>(running_.get()))
-            t->advance(dt);
-        applyPendingScene();
-        if (focus_)
-            focus_->update();
+        if (!waitingForPictures_) {
+            actions_->update(dt);
+            scheduler_->update(dt);
+            if (auto* t = dynamic_cast<TransitionScene*>(running_.get()))
+                t->advance(dt);
+            applyPendingScene();
+            if (focus_)
+                focus_->update();
+        }
         drawScene();
     } else {
         applyPendingScene();
@@ -279,6 +281,8 @@ void Director::drawScene() {
     // The screen's bottom left is the origin of the frame; on a narrow screen that lies below
     // the window, which the frame then shows centred.
     const Rect screen = getScreenRect();
+    // What this frame skips of pictures still to come decides whether the next one waits.
+    TextureCache::getInstance().takeAwaitedDrawn();
     renderer_->beginFrame(screen.size, clear_);
     if (running_)
         running_->visit(*renderer_, AffineTransform::translation(-screen.minX(), -screen.minY()),
@@ -286,6 +290,7 @@ void Director::drawScene() {
     if (focus_)
         focus_->draw(*renderer_, AffineTransform::translation(-screen.minX(), -screen.minY()));
     renderer_->endFrame();
+    waitingForPictures_ = TextureCache::getInstance().takeAwaitedDrawn();
 }
 
 void Director::bindKeyToTouch(KeyCode key, Node* node) {
@@ -357,6 +362,7 @@ void Director::keyReleased(KeyCode key) {
 }
 
 void Director::reset() {
+    waitingForPictures_ = false;
     if (focus_)
         focus_->reset();
     dispatcher_->cancelAllTouches();

@@ -90,6 +90,10 @@ public:
 
     // One frame of `dt` seconds.
     void mainLoop(float dt);
+    // The last frame drawn skipped a picture whose file is still on its way (a browser page
+    // fetches them after its start): the scene waits for it, its timers and actions held and
+    // touches and key presses not taken, and only drawing goes on until the picture is there.
+    bool isWaitingForPictures() const { return waitingForPictures_; }
 
     // Thread-safe; runs at the start of the next frame on the main thread.
     void performFunctionInMainThread(std::function<void()> fn);
@@ -159,6 +163,7 @@ private:
     Color4B clear_{0, 0, 0, 255};
     double interval_ = 1.0 / 60;
     bool animating_ = true;
+    bool waitingForPictures_ = false;
     bool ending_ = false;
     double totalTime_ = 0;
     std::uint64_t frames_ = 0;

@@ -38,6 +38,9 @@ InputEvent keyEvent(InputEvent::Kind kind, KeyCode key) {
 }  // namespace
 
 void touchBegan(int finger, Vec2 location) {
+    // A screen still waiting for its pictures takes no touch: its buttons are not there yet.
+    if (Director::getInstance()->isWaitingForPictures())
+        return;
     Director::getInstance()->platformTouched();
     Director::getInstance()->getEventDispatcher()->touchBegan(finger, location);
     report(touch(InputEvent::Kind::TouchDown, finger, location));
@@ -59,6 +62,8 @@ void touchCancelled(int finger) {
 }
 
 void keyPressed(KeyCode key) {
+    if (Director::getInstance()->isWaitingForPictures())
+        return;
     Director::getInstance()->keyPressed(key);
     report(keyEvent(InputEvent::Kind::KeyPress, key));
 }

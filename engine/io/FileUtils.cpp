@@ -78,7 +78,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty())
         return {};
     if (name.front() == '/')
-        return isRegularFile(name) ? name : std::string{};
+        return present(name) ? name : std::string{};
     // Where a name was found is kept until the root or the search paths change: a start
     // looks up the same sounds and pictures many times over, through every search path. The
     // file is still checked each time, so one removed since is looked for afresh.
@@ -90,7 +90,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         }
         auto it = found_.find(name);
         if (it != found_.end()) {
-            if (isRegularFile(it->second))
+            if (present(it->second))
                 return it->second;
             found_.erase(it);
         }
@@ -115,18 +115,89 @@ std::string FileUtils::searchFor(const std::string& name) const {
         if (relative && !variantFolder_.empty()) {
             std::string variant =
                 joinPath(joinPath(joinPath(resourceRoot_, variantFolder_), sp), name);
-            if (isRegularFile(variant))
+            if (present(absolutePath(variant)))
                 return absolutePath(variant);
         }
         std::string base = relative ? joinPath(resourceRoot_, sp) : sp;
         std::string candidate = joinPath(base, name);
-        if (isRegularFile(candidate))
+        if (present(absolutePath(candidate)))
             return absolutePath(candidate);
     }
     std::string direct = joinPath(resourceRoot_, name);
-    if (isRegularFile(direct))
+    if (present(absolutePath(direct)))
         return absolutePath(direct);
     return {};
+}
+
+bool FileUtils::present(const std::string& path) const {
+    if (isRegularFile(path))
+        return true;
+    std::lock_guard<std::mutex> lock(arrivingMutex_);
+    return !arriving_.empty() && arriving_.count(path) != 0;
+}
+
+void FileUtils::expectFiles(const std::vector<std::pair<std::string, ArrivingFile>>& files) {
+    {
+        std::lock_guard<std::mutex> lock(arrivingMutex_);
+        for (const auto& [relative, file] : files) {
+            if (relative.empty())
+                continue;
+            const std::string path = relative.front() == '/'
+                                         ? relative
+                                         : absolutePath(joinPath(resourceRoot_, relative));
+            if (!isRegularFile(path))
+                arriving_[path] = file;
+        }
+    }
+    ++lookupGeneration_;
+}
+
+std::size_t FileUtils::checkArrivals() {
+    std::vector<std::string> arrived;
+    {
+        std::lock_guard<std::mutex> lock(arrivingMutex_);
+        for (auto it = arriving_.begin(); it != arriving_.end();) {
+            if (isRegularFile(it->first)) {
+                arrived.push_back(it->first);
+                it = arriving_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (arrived.empty())
+        return 0;
+    std::sort(arrived.begin(), arrived.end());
+    // A listener may add another (the first use of a cache).
+    for (std::size_t i = 0; i < arrivalListeners_.size(); ++i) {
+        auto listener = arrivalListeners_[i];
+        listener(arrived);
+    }
+    return arrived.size();
+}
+
+bool FileUtils::isArriving(const std::string& fullPath) const {
+    std::lock_guard<std::mutex> lock(arrivingMutex_);
+    return !arriving_.empty() && arriving_.count(fullPath) != 0;
+}
+
+bool FileUtils::arrivingSize(const std::string& fullPath, int& width, int& height) const {
+    std::lock_guard<std::mutex> lock(arrivingMutex_);
+    auto it = arriving_.find(fullPath);
+    if (it == arriving_.end())
+        return false;
+    width = it->second.width;
+    height = it->second.height;
+    return true;
+}
+
+std::size_t FileUtils::arrivingCount() const {
+    std::lock_guard<std::mutex> lock(arrivingMutex_);
+    return arriving_.size();
+}
+
+void FileUtils::addArrivalListener(std::function<void(const std::vector<std::string>&)> listener) {
+    arrivalListeners_.push_back(std::move(listener));
 }
 
 bool FileUtils::isFileExist(const std::string& name) const {

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Value.h"
@@ -33,6 +36,28 @@ public:
     // Changes whenever the root, the variant folder or the search paths do, so that callers may
     // keep what they resolved until then (fonts are looked up once, not once per text).
     std::uint64_t lookupGeneration() const { return lookupGeneration_; }
+
+    // Files the host delivers after the start (a browser page fetches most of the pictures
+    // and sounds after its first frame), as paths below the resource root with the pixel size
+    // of each picture (0 x 0 for other files). Until one arrives it is found as if it were
+    // there, so that a sprite is laid out at its size and a sound keeps its name, and it reads
+    // as empty; `isArriving` tells callers to wait for it rather than take it as missing.
+    // An absolute path is taken as it is.
+    struct ArrivingFile {
+        int width = 0;
+        int height = 0;
+    };
+    void expectFiles(const std::vector<std::pair<std::string, ArrivingFile>>& files);
+    // Takes the expected files that are now on disk as arrived and tells the listeners once
+    // for all of them; returns how many arrived.
+    std::size_t checkArrivals();
+    // A full path (as fullPathForFilename gives) that is expected and not yet there.
+    bool isArriving(const std::string& fullPath) const;
+    // The expected file's picture size; false when the path is not arriving.
+    bool arrivingSize(const std::string& fullPath, int& width, int& height) const;
+    std::size_t arrivingCount() const;
+    // Called on the thread that checks for arrivals, with the full paths that arrived.
+    void addArrivalListener(std::function<void(const std::vector<std::string>&)> listener);
 
     // Full path of an existing file, or "" when no search path holds it.
     std::string fullPathForFilename(const std::string& name) const;
@@ -75,6 +100,7 @@ public:
 private:
     FileUtils() = default;
     std::string searchFor(const std::string& name) const;
+    bool present(const std::string& path) const;
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_;
     std::string variantFolder_;
@@ -85,6 +111,10 @@ private:
     mutable std::mutex foundMutex_;
     mutable std::unordered_map<std::string, std::string> found_;
     mutable std::uint64_t foundGeneration_ = 0;
+    // Expected files by full path; read from decoding threads too.
+    mutable std::mutex arrivingMutex_;
+    std::unordered_map<std::string, ArrivingFile> arriving_;
+    std::vector<std::function<void(const std::vector<std::string>&)>> arrivalListeners_;
 };
 
 // The property-list text itself, for callers that hold the bytes already (sprite sheets read
@@ -93,7 +123,11 @@ private:
 // read can always be written back; written text goes through the same rule, so reading,
 // writing and reading again gives the same map.
 // An integer beyond the 64-bit range reads as the nearest end (counted in `clamped`).
-ValueMap plistFromString(const std::string& bytes, int* replaced = nullptr, int* clamped = nullptr);
+ValueMap plistFromString(std::string_view bytes, int* replaced = nullptr, int* clamped = nullptr);
+// The same, reading in the bytes themselves rather than a copy: for a caller that has no more
+// use for them (a large file then costs one buffer, not two).
+ValueMap plistFromStringInPlace(std::string&& bytes, int* replaced = nullptr,
+                                int* clamped = nullptr);
 std::string plistToString(const ValueMap& map);
 // Text as an XML element holds it: markup escaped, characters XML cannot hold left out.
 std::string xmlText(const std::string& raw);

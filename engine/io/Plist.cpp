@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <pugixml.hpp>
-#include <sstream>
+#include <system_error>
 
 #include "engine/base/AppSetup.h"
 #include "engine/base/RealText.h"
@@ -89,9 +90,15 @@ struct Reading {
     int clamped = 0;  // integers beyond the 64-bit range, read as the nearest end
 };
 
+// The document is read with its first run of text held in the element itself (not a node of
+// its own), which halves the nodes a file of keys and numbers costs; the text of an element is
+// therefore its own value followed by its text children.
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata_single |
+                                 pugi::parse_doctype | pugi::parse_embed_pcdata;
+
 std::string textOf(const pugi::xml_node& node, Reading& r) {
     // Concatenate text and CDATA children; <string/> is the empty string.
-    std::string raw;
+    std::string raw = node.value();
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
             raw += c.value();
@@ -115,7 +122,14 @@ bool isElement(const pugi::xml_node& n) {
     return n.type() == pugi::node_element;
 }
 
+// Text held in an element that may hold none but white space (a dict, an array, the root).
+void requireNoOwnText(const pugi::xml_node& node) {
+    if (!trimmed(node.value()).empty())
+        throw Malformed{};
+}
+
 void requireOnlyWhitespace(const pugi::xml_node& node) {
+    requireNoOwnText(node);
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_pcdata && trimmed(c.value()).empty())
             continue;
@@ -130,6 +144,7 @@ Value parseValue(const pugi::xml_node& node, int depth, Reading& r);
 ValueMap parseDict(const pugi::xml_node& node, int depth, Reading& r) {
     if (depth > kMaxDepth)
         throw Malformed{};
+    requireNoOwnText(node);
     ValueMap out;
     pugi::xml_node c = node.first_child();
     auto nextElement = [](pugi::xml_node n) {
@@ -159,6 +174,7 @@ ValueMap parseDict(const pugi::xml_node& node, int depth, Reading& r) {
 ValueVector parseArray(const pugi::xml_node& node, int depth, Reading& r) {
     if (depth > kMaxDepth)
         throw Malformed{};
+    requireNoOwnText(node);
     ValueVector out;
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (isElement(c))
@@ -356,20 +372,21 @@ std::string xmlText(const std::string& raw) {
     return out;
 }
 
-ValueMap plistFromString(const std::string& bytes, int* replaced, int* clamped) {
+namespace {
+
+// The map of a document that pugixml has parsed (or failed to).
+ValueMap readDocument(const pugi::xml_document& doc, const pugi::xml_parse_result& res,
+                      int* replaced, int* clamped) {
     if (replaced)
         *replaced = 0;
     if (clamped)
         *clamped = 0;
-    if (bytes.empty())
-        return {};
-    pugi::xml_document doc;
-    unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype;
-    pugi::xml_parse_result res = doc.load_buffer(bytes.data(), bytes.size(), flags);
     if (!res)
         return {};
     pugi::xml_node root = doc.document_element();
     if (!root || std::strcmp(root.name(), "plist") != 0)
+        return {};
+    if (!trimmed(root.value()).empty())
         return {};
     try {
         pugi::xml_node top;
@@ -396,6 +413,27 @@ ValueMap plistFromString(const std::string& bytes, int* replaced, int* clamped) 
     }
 }
 
+}  // namespace
+
+ValueMap plistFromString(std::string_view bytes, int* replaced, int* clamped) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result res;
+    if (!bytes.empty())
+        res = doc.load_buffer(bytes.data(), bytes.size(), kParseFlags);
+    return readDocument(doc, res, replaced, clamped);
+}
+
+ValueMap plistFromStringInPlace(std::string&& bytes, int* replaced, int* clamped) {
+    // The parser works in the bytes themselves instead of a copy of them; they are the
+    // caller's no more, and are let go with the document.
+    std::string buffer = std::move(bytes);
+    pugi::xml_document doc;
+    pugi::xml_parse_result res;
+    if (!buffer.empty())
+        res = doc.load_buffer_inplace(buffer.data(), buffer.size(), kParseFlags);
+    return readDocument(doc, res, replaced, clamped);
+}
+
 std::string plistToString(const ValueMap& map) {
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -412,10 +450,16 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& path) const {
     std::ifstream in(full, std::ios::binary);
     if (!in)
         return {};
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    // Read straight into the buffer that the parser then works in: one copy of the file.
+    std::string bytes;
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(full, ec); !ec)
+        bytes.reserve(static_cast<size_t>(size));
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        bytes.append(chunk, static_cast<size_t>(in.gcount()));
     int replaced = 0, clamped = 0;
-    ValueMap map = plistFromString(ss.str(), &replaced, &clamped);
+    ValueMap map = plistFromStringInPlace(std::move(bytes), &replaced, &clamped);
     if (clamped > 0)
         std::fprintf(stderr,
                      "%s: %s: %d integer%s beyond the 64-bit range read as the largest number "

@@ -104,6 +104,33 @@ TextureCache& TextureCache::getInstance() {
     return cache;
 }
 
+TextureCache::TextureCache() {
+    FileUtils::getInstance().addArrivalListener(
+        [this](const std::vector<std::string>& paths) { arrived(paths); });
+}
+
+void TextureCache::arrived(const std::vector<std::string>& paths) {
+    std::vector<std::string> preloads;
+    for (const std::string& path : paths) {
+        if (auto it = awaited_.find(path); it != awaited_.end()) {
+            if (TexturePtr texture = it->second.lock())
+                texture->pixelsArrived();
+            awaited_.erase(it);
+        }
+        if (preloadOnArrival_.erase(path))
+            preloads.push_back(path);
+    }
+    // Decoded ahead as they would have been had they been there at the start.
+    if (!preloads.empty())
+        preload(preloads);
+}
+
+std::size_t TextureCache::awaitedCount() const {
+    std::size_t n = 0;
+    for (const auto& [path, texture] : awaited_) n += texture.expired() ? 0 : 1;
+    return n;
+}
+
 // One picture read and decoded off the main thread; `done` is set under the mutex.
 struct TextureCache::Decoding {
     std::vector<std::string> names;
@@ -159,7 +186,7 @@ void TextureCache::preloadFrames(const std::vector<std::string>& files) {
 
 void TextureCache::prefetch(const TexturePtr& texture) {
     if (!streamsPictures() || !texture || !texture->canReload() || !texture->pixelsReleased() ||
-        texture->backendData())
+        texture->backendData() || texture->awaited())
         return;
     const std::string& path = texture->path();
     if (prefetched_.count(path) || pending_.count(path))
@@ -213,6 +240,10 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         if (path.empty() || unreadable_.count(path))
             continue;
         kept_.insert(path);
+        if (FileUtils::getInstance().isArriving(path)) {
+            preloadOnArrival_.insert(path);
+            continue;
+        }
         if (textures_.count(path))
             continue;
         if (!decodingAhead_) {
@@ -294,6 +325,15 @@ TexturePtr TextureCache::addImage(const std::string& file) {
     // asks for it.
     if (unreadable_.count(path))
         return nullptr;
+    if (int width = 0, height = 0;
+        FileUtils::getInstance().arrivingSize(path, width, height) && width > 0 && height > 0) {
+        auto texture = std::make_shared<Texture>(width, height, path, firstDecodeFrom(path));
+        texture->setAwaited();
+        awaited_[path] = texture;
+        textures_[path] = texture;
+        textures_[file] = texture;
+        return texture;
+    }
     std::string bytes = FileUtils::getInstance().getDataFromFile(path);
     TexturePtr texture;
     if (mediaServices().probeImage) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Texture.h"
@@ -61,9 +62,18 @@ public:
     std::size_t removeUnusedTextures();
     std::size_t size() const { return textures_.size(); }
 
+    // A picture whose file has not arrived yet (FileUtils::expectFiles) is a texture of its
+    // size that draws nothing until the file is there. A node that skips drawing one notes it
+    // here; the director holds the scene's time while a frame does so.
+    void noteAwaitedDrawn() { awaitedDrawn_ = true; }
+    // Whether a frame drew an awaited picture since the last call.
+    bool takeAwaitedDrawn() { return std::exchange(awaitedDrawn_, false); }
+    std::size_t awaitedCount() const;
+
 private:
     struct Decoding;
-    TextureCache() = default;
+    TextureCache();
+    void arrived(const std::vector<std::string>& paths);
     // Each job on a worker thread (a few workers share a long list), or now without threads.
     static void runOnWorkers(std::vector<std::shared_ptr<Decoding>> jobs);
     TexturePtr adopt(const std::string& file, const std::string& path, Decoding& job);
@@ -76,6 +86,11 @@ private:
     // Pixels fetched ahead for textures that had let theirs go, by full path.
     std::map<std::string, std::shared_ptr<Decoding>> prefetched_;
     bool decodingAhead_ = true;
+    // Textures made for files still on their way, by full path.
+    std::map<std::string, std::weak_ptr<Texture>> awaited_;
+    // Preloads asked for files still on their way, made when they arrive.
+    std::set<std::string> preloadOnArrival_;
+    bool awaitedDrawn_ = false;
 };
 
 // Decodes a picture file through the media backend; a failure (and any warning) is told on

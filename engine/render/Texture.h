@@ -59,6 +59,19 @@ public:
         released_ = true;
     }
     bool pixelsReleased() const { return released_; }
+    // A picture whose file is still on its way (see FileUtils::expectFiles): nodes lay it out at
+    // its size but draw nothing of it, and the director holds a scene that would draw it.
+    bool awaited() const { return awaited_.load(std::memory_order_relaxed); }
+    void setAwaited() { awaited_ = true; }
+    // Its file is there: what a renderer made of the empty picture goes, and the next draw
+    // decodes the real pixels. A new serial, so that no renderer takes it for the old one.
+    void pixelsArrived() {
+        releaseBackendData();
+        std::vector<std::uint8_t>().swap(image_.rgba);
+        released_ = true;
+        serial_ = nextSerial();
+        awaited_ = false;
+    }
     // True for a texture that can make its pixels again (a picture read from a file).
     bool canReload() const { return static_cast<bool>(reload_); }
     // Size in design points. Pictures map one pixel to one point; rendered text may be made at
@@ -114,6 +127,7 @@ private:
     float pointsPerPixel_;
     Reload reload_;
     std::uint64_t serial_ = nextSerial();
+    std::atomic<bool> awaited_{false};
     void* backendData_ = nullptr;
     void (*backendDeleter_)(void*) = nullptr;
 };

@@ -166,6 +166,10 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B co
         return;
     if (!texture_ && !filled_)
         return;
+    if (texture_ && texture_->awaited()) {
+        TextureCache::getInstance().noteAwaitedDrawn();
+        return;
+    }
     Rect dest(0, 0, contentSize_.width, contentSize_.height);
     AffineTransform t = toWorld;
     if (flipX_ || flipY_) {

@@ -271,6 +271,10 @@ void Button::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B co
     SpriteFrame* f = currentFrame();
     if (f && color.a > 0) {
         const Texture* tex = f->getTexture().get();
+        if (tex && tex->awaited()) {
+            TextureCache::getInstance().noteAwaitedDrawn();
+            return;
+        }
         Rect src = f->getRectInPixels();
         Size full = f->getOriginalSize();
         if (!scale9_ || full == contentSize_) {

@@ -40,8 +40,9 @@ mk::sdl::PadKeys gamePadKeys() {
 
 const char* const kGameOptionsUsage =
     "  --simulate MODE --games N [--seed S] [--threads T] [--json] [--plot FILE]\n"
-    "                     play N games of a mode without drawing and report the odds\n"
-    "                     (--plot draws the report into an .svg or .png FILE)\n";
+    "                     play N games (at most 10^12) of a mode without drawing and\n"
+    "                     report the odds (--plot draws the report into an .svg or .png\n"
+    "                     FILE); a long run shows its progress on a terminal\n";
 
 const char* const kGameControlsUsage =
     "Keys in a window: Escape or Backspace = back, Space held = lever, F9 = start or stop a\n"

@@ -2,10 +2,20 @@
 #include "game/app/OddsLabCommand.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <ostream>
 #include <random>
+#include <string>
+#if MK_HAVE_THREADS
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
 
 #include "engine/io/FileUtils.h"
 #include "engine/io/OutputPaths.h"
@@ -23,6 +33,98 @@ namespace {
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
+
+#if MK_HAVE_THREADS
+// 1234567 as "1,234,567".
+std::string grouped(std::uint64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string duration(double seconds) {
+    const auto s = static_cast<std::uint64_t>(std::max(0.0, std::ceil(seconds)));
+    if (s < 60)
+        return std::to_string(s) + " s";
+    if (s < 3600)
+        return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
+    return std::to_string(s / 3600) + " h " + std::to_string(s % 3600 / 60) + " min";
+}
+
+// The line that a long run keeps up to date on the terminal, from the games that the
+// laboratory's threads have counted. It starts once the run has lasted kAfter, so a short run
+// shows nothing, and is cleared when the run ends.
+class ProgressLine {
+public:
+    static constexpr auto kAfter = std::chrono::seconds(2);
+    static constexpr auto kEvery = std::chrono::milliseconds(250);
+
+    ProgressLine(std::ostream& err, std::uint64_t games, bool shown) : err_(err), games_(games) {
+        if (shown)
+            thread_ = std::thread([this] { run(); });
+    }
+    ~ProgressLine() { finish(); }
+
+    std::atomic<std::uint64_t> played{0};
+
+    void finish() {
+        if (!thread_.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+        if (written_)
+            err_ << "\r\033[K" << std::flush;
+    }
+
+private:
+    void run() {
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_lock<std::mutex> hold(mutex_);
+        if (wake_.wait_until(hold, start + kAfter, [this] { return done_; }))
+            return;
+        do {
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const std::uint64_t n = std::min(played.load(std::memory_order_relaxed), games_);
+            const double rate = seconds > 0 ? static_cast<double>(n) / seconds : 0;
+            std::string line = "movrik-kota: " + grouped(n) + " of " + grouped(games_) + " games";
+            if (rate > 0) {
+                char r[32];
+                std::snprintf(r, sizeof r, rate < 1e7 ? ", %.1f M games/s" : ", %.0f M games/s",
+                              rate / 1e6);
+                line += r;
+                line += ", " + duration(static_cast<double>(games_ - n) / rate) + " left";
+            }
+            // Back to the line's start, and what the last line had beyond this one cleared.
+            err_ << "\r" << line << "\033[K" << std::flush;
+            written_ = true;
+        } while (!wake_.wait_for(hold, kEvery, [this] { return done_; }));
+    }
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    bool written_ = false;
+    std::ostream& err_;
+    std::uint64_t games_;
+};
+#else
+// Without threads nothing watches the run while it plays: no progress line.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream&, std::uint64_t, bool) {}
+    std::atomic<std::uint64_t> played{0};
+};
+#endif
 
 bool parseUnsigned(const std::string& s, std::uint64_t& out) {
     if (s.empty() || s.size() > 20)
@@ -43,7 +145,7 @@ bool parseUnsigned(const std::string& s, std::uint64_t& out) {
 }  // namespace
 
 int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const PlotPainter& paintPng, const mk::ProtectedFiles& keep) {
+               const PlotPainter& paintPng, const mk::ProtectedFiles& keep, bool errIsTerminal) {
     const char* usage =
         "usage: movrik-kota --simulate MODE --games N [--seed S] [--threads T] [--json]\n"
         "                   [--plot FILE.svg|FILE.png]\n";
@@ -122,8 +224,12 @@ int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (!haveSeed)
         seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
-    const OddsLabReport rep =
-        runOddsSimulation(static_cast<int>(mode), games, seed, 0.99, static_cast<int>(threads));
+    OddsLabReport rep;
+    {
+        ProgressLine progress(err, games, errIsTerminal);
+        rep = runOddsSimulation(static_cast<int>(mode), games, seed, 0.99,
+                                static_cast<int>(threads), &progress.played);
+    }
     if (json)
         printOddsReportJson(rep, out);
     else

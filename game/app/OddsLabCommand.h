@@ -20,9 +20,12 @@ bool wantsOddsLab(const std::vector<std::string>& args);
 // are accepted and ignored). --plot also draws the report into FILE, an .svg or (through
 // `paintPng`) a .png. Returns the exit status: 0; 1 when the plot cannot be written; 2 with a
 // message on `err` for a bad command line (and for a plot that would write over one of `keep`);
-// 1 also when the report cannot be written.
+// 1 also when the report cannot be written. When `errIsTerminal`, a run that lasts beyond a
+// couple of seconds shows its progress (games played, games a second, time left) on `err`, one
+// line written over in place and cleared before the report.
 int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const PlotPainter& paintPng = {}, const mk::ProtectedFiles& keep = {});
+               const PlotPainter& paintPng = {}, const mk::ProtectedFiles& keep = {},
+               bool errIsTerminal = false);
 
 // The most games one run plays: about an hour on a few cores; far more is a typo that would
 // never end.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The desktop program: the game's own options are dispatched here; everything else lives in
 // the engine's SDL runtime, which gets the game's setup.
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -83,7 +85,8 @@ int main(int argc, char** argv) {
     mk::sdl::setPadKeys(gamePadKeys());
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (wantsOddsLab(args))
-        return runOddsLab(args, std::cout, std::cerr, plotPainter(args), labKeeps(args));
+        return runOddsLab(args, std::cout, std::cerr, plotPainter(args), labKeeps(args),
+                          ::isatty(STDERR_FILENO) == 1);
 
     mk::sdl::RuntimeSetup setup;
     setup.app = gameAppSetup();

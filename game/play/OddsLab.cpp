@@ -98,8 +98,14 @@ struct StreamTable {
     Once built;
 };
 
+// Adds to the progress count, where there is one.
+void count(std::atomic<std::uint64_t>* played, std::uint64_t games) {
+    if (played)
+        played->fetch_add(games, std::memory_order_relaxed);
+}
+
 void playFixed(int mode, StreamTable& table, Pcg32 seeds, std::uint64_t games, Pcg32 rng,
-               FixedCounts& counts) {
+               FixedCounts& counts, std::atomic<std::uint64_t>* played) {
     table.built([&] {
         table.draw.buildTableWith(mode, 0, seeds);
         table.draw.recordIndex = mode;
@@ -114,20 +120,25 @@ void playFixed(int mode, StreamTable& table, Pcg32 seeds, std::uint64_t games, P
     std::uint64_t delays = 0, longest = 0;
     const std::uint64_t binWidth = gapBinWidthFor(luck::freezeChance(mode));
     c.binWidth = binWidth;
-    for (std::uint64_t g = 0; g < games; ++g) {
-        const DrawOutcome out = draw.play(rec, rng);
-        delays += drewDelay(out);
-        if (out.kind == DrawOutcome::Kind::Hit) [[unlikely]] {
-            ++c.hits[out.oddsId];
-            const auto took = static_cast<std::uint64_t>(rec.gameCount);
-            if (c.firstTook == 0) {
-                c.firstTook = took;
-            } else {
-                ++c.gaps[std::min<std::uint64_t>((took - 1) / binWidth, kGapBins)];
-                longest = std::max(longest, took - 1);
+    // In steps, counted after each: the games and what they draw are the same either way.
+    for (std::uint64_t g = 0; g < games;) {
+        const std::uint64_t from = g, end = std::min(games, g + kPlayedStep);
+        for (; g < end; ++g) {
+            const DrawOutcome out = draw.play(rec, rng);
+            delays += drewDelay(out);
+            if (out.kind == DrawOutcome::Kind::Hit) [[unlikely]] {
+                ++c.hits[out.oddsId];
+                const auto took = static_cast<std::uint64_t>(rec.gameCount);
+                if (c.firstTook == 0) {
+                    c.firstTook = took;
+                } else {
+                    ++c.gaps[std::min<std::uint64_t>((took - 1) / binWidth, kGapBins)];
+                    longest = std::max(longest, took - 1);
+                }
+                rec.gameCount = 0;  // the freeze starts the count again
             }
-            rec.gameCount = 0;  // the freeze starts the count again
         }
+        count(played, end - from);
     }
     c.longest = longest;
     c.trailing = static_cast<std::uint64_t>(rec.gameCount);
@@ -309,18 +320,29 @@ public:
     }
 
     void play(std::uint64_t k, std::uint64_t j, std::uint64_t games, Pcg32 rng,
-              StepUpCounts& counts) {
+              StepUpCounts& counts, std::atomic<std::uint64_t>* played) {
         // Each stream builds its share of the tables first, so that they are built side by
         // side; a stream that reaches a step whose table another is building waits for it.
         for (std::uint64_t s = k; s < catalog::kStepCount; s += streams_)
             tables_.at(static_cast<int>(s));
         Ladder ladder{tables_, rng, {}};
+        // A ladder played in steps stops and goes on where it was, so counting after each
+        // step changes nothing it draws.
+        auto playCounted = [&](std::uint64_t n) {
+            for (std::uint64_t g = 0; g < n;) {
+                const std::uint64_t step = std::min(n - g, kPlayedStep);
+                ladder.play(step);
+                count(played, step);
+                g += step;
+            }
+        };
         const std::uint64_t early = games > longestChallenge() ? games - longestChallenge() : 0;
-        ladder.play(early);
+        playCounted(early);
         const std::uint64_t owed = j == 0 ? 0 : awaitBeyond(k * parts_ + j - 1);
-        ladder.play(games - std::min(games, owed) - early);
+        playCounted(games - std::min(games, owed) - early);
         const bool last = j + 1 == parts_;
         const std::uint64_t beyond = last ? 0 : ladder.finishChallenge();
+        count(played, beyond);
         ladder.c.delays = ladder.delays;
         counts = ladder.c;
         auto& b = beyond_[k * parts_ + j];
@@ -492,7 +514,7 @@ int defaultOddsLabThreads() {
 }
 
 OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t seed, double level,
-                                int threads) {
+                                int threads, std::atomic<std::uint64_t>* played) {
     OddsLabReport rep;
     rep.mode = mode;
     rep.games = games;
@@ -510,16 +532,19 @@ OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t see
                           static_cast<std::uint64_t>(segments));
         reportStepUp(rep, playStreams<StepUpCounts>(
                               games, seed, threads, segments,
-                              [&parts](std::uint64_t k, std::uint64_t j, std::uint64_t n, Pcg32 rng,
-                                       Pcg32, StepUpCounts& c) { parts.play(k, j, n, rng, c); }));
+                              [&parts, played](std::uint64_t k, std::uint64_t j, std::uint64_t n,
+                                               Pcg32 rng, Pcg32, StepUpCounts& c) {
+                                  parts.play(k, j, n, rng, c, played);
+                              }));
     } else {
         std::vector<StreamTable> tables(static_cast<std::size_t>(threads));
-        reportFixed(rep, playStreams<FixedCounts>(
-                             games, seed, threads, segmentsFor(games, threads),
-                             [mode, &tables](std::uint64_t k, std::uint64_t, std::uint64_t n,
-                                             Pcg32 rng, Pcg32 seeds, FixedCounts& c) {
-                                 playFixed(mode, tables[k], seeds, n, rng, c);
-                             }));
+        reportFixed(rep,
+                    playStreams<FixedCounts>(
+                        games, seed, threads, segmentsFor(games, threads),
+                        [mode, &tables, played](std::uint64_t k, std::uint64_t, std::uint64_t n,
+                                                Pcg32 rng, Pcg32 seeds, FixedCounts& c) {
+                            playFixed(mode, tables[k], seeds, n, rng, c, played);
+                        }));
     }
     rep.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return rep;

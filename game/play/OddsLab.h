@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,7 +73,12 @@ inline constexpr int kGapMarks[] = {8, 32};
 // split over `threads` independent streams run side by side (a long run's streams in parts
 // that whichever thread is free plays). The report depends on the seed and the number of
 // threads only (one thread plays the same games on any machine).
+// `played`, when given, counts the games as they are played (each thread adds to it every
+// kPlayedStep games and at the end of what it plays), for a progress display read from another
+// thread; counting changes nothing that is drawn.
 OddsLabReport runOddsSimulation(int mode, std::uint64_t games, std::uint64_t seed,
-                                double level = 0.99, int threads = 1);
+                                double level = 0.99, int threads = 1,
+                                std::atomic<std::uint64_t>* played = nullptr);
+inline constexpr std::uint64_t kPlayedStep = 1 << 20;
 // The laboratory's default: one thread per core (one where there are no threads).
 int defaultOddsLabThreads();

@@ -8,6 +8,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
+#include "engine/io/FileUtils.h"
 #include "engine/io/TextureCache.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
@@ -149,6 +150,11 @@ void SplashScene::warmNext() {
         return;
     }
     const WarmPicture& p = kWarmPictures[warmed_++];
+    // A picture still on its way (a browser page fetches play's after the first frame) is
+    // prepared when it comes; drawing it here would only hold the splash until then.
+    auto& files = mk::FileUtils::getInstance();
+    if (files.isArriving(files.fullPathForFilename(p.name)))
+        return;
     warmSprite_ = mk::Sprite::create(p.name);
     if (!warmSprite_)
         return;

@@ -677,7 +677,64 @@ async function browserPreferences(browser, url) {
   }
 }
 
+// What comes after the first frame is waited for where it is needed. With the play screen's
+// pictures and everything after them held back: the title's music, asked for early, starts
+// when it comes; and the play screen waits, says so, and shows every picture once they come.
+async function laterPacksWait(browser, url) {
+  for (const goToPlay of [false, true]) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    const held = [];
+    let holding = true;
+    await page.setRequestInterception(true);
+    page.on("request", (request) => {
+      if (holding && /movrik-kota-web-(play|freeze)[^/]*\.data$|\/music\//.test(request.url())) held.push(request);
+      else request.continue();
+    });
+    const release = () => {
+      holding = false;
+      for (const request of held.splice(0)) request.continue();
+    };
+    const game = new Game(page, url, goToPlay ? "later-play" : "later-music");
+    await game.load();
+    const before = await page.evaluate(() => performance.getEntriesByType("resource")
+      .filter((e) => e.startTime < mkPage.firstFrameAt).map((e) => e.name.split("/").pop()));
+    if (before.some((n) => /-(menus|play|freeze)\.data$|\.ogg$/.test(n)))
+      throw new Error(game.name + ": fetched before the first frame: " + before.join(", "));
+    await sleep(5500);
+    await game.tap(288, 433);  // the login bonus
+    await game.waitForTrace((e) => e.kind === "audio.play" && /^title\./.test(e.file) && e.arriving, 10,
+                            "the title's music asked for while it is held back");
+    if (!goToPlay) {
+      release();
+      await game.waitForTrace((e) => e.kind === "audio.arrived" && /^title\./.test(e.file) && e.ok, 30,
+                              "the title's music once it came");
+    } else {
+      await sleep(1600);
+      await game.tap(288, 440);  // start
+      await page.waitForFunction(() => mkPage.waitingForAssets, { timeout: 10000 });
+      await sleep(1000);
+      const note = await page.evaluate(() => mkPage.waitingForAssets && !document.getElementById("later").hidden &&
+                                             document.getElementById("later").textContent);
+      if (!note || !/MB/.test(note)) throw new Error(game.name + ": the play screen did not wait, saying so: " + note);
+      await page.screenshot({ path: path.join(shotsDir, "later-waiting.png") });
+      release();
+      await page.waitForFunction(() => !mkPage.waitingForAssets && mkPage.arrived.some((n) => /-play\.data$/.test(n)),
+                                 { timeout: 30000 });
+      await sleep(1500);
+      await game.shot("play");
+      await game.heard(/^(Playing|プレイ画面)/, "the wait for the play screen");
+      if (await page.evaluate(() => Module._mk_web_waiting()))
+        throw new Error(game.name + ": the play screen still waits after its pictures came");
+    }
+    await game.check();
+    await context.close();
+  }
+}
+
 const tests = [
+  ["what the first frame does not need comes after it, and is waited for where it is needed", laterPacksWait],
   ["a phone plays the journey to a freeze and back, and the save survives a reload", phoneJourney],
   ["a desktop window plays with Space and Escape, and a hidden page has saved", desktopPlay],
   ["a malformed save is set aside and the game starts", malformedSave],

@@ -13,9 +13,15 @@ name the game asks for:
   - the fonts keep only the characters the game can show (its sources and data, and ASCII),
     and being changed they are renamed (the IPA Font License and the OFL reserve the
     originals' names), with where the original comes from in their description.
-The tree is packed by emscripten's file packager into one data file. files.json lists what
-the page downloads, with sizes for its progress bar, and the versions of the libraries built
-into it; NOTICE.txt credits those libraries and fonts and holds every licence's text."""
+The tree is split into packs in the order the player needs them: what the splash and the login
+bonus show (with the fonts and data files) comes before the first frame; then the title's
+pictures, the side pieces a wide screen shows, the menus' and the buttons' sounds, the play screen's, the freeze's, and the music
+last. A pack is its files end to end; music, compressed already, stays one file a piece, so
+that a host compressing packs does not compress it again. files.json lists the packs in that
+order with every file's place, size and picture size (so that a picture not yet there is laid
+out at its size and waited for), the program's files with sizes for the progress bar, and the
+versions of the libraries built into it; NOTICE.txt credits those libraries and fonts and
+holds every licence's text."""
 
 import argparse
 import logging
@@ -29,7 +35,94 @@ import sys
 from concurrent.futures import ThreadPoolExecutor
 
 FOLDERS = ["img", "bgm", "sounds", "data", "fonts", "res", "lang"]
-PACKAGER = "/usr/share/emscripten/tools/file_packager.py"
+
+# The packs after the first, in the order they are fetched, by the folders they take; what no
+# rule names comes with the menus, early. The first pack holds what the first screens show.
+FIRST = ("data/", "fonts/", "res/Default-768x1024", "res/Default_Surround_T", "res/Default_Surround_B",
+         "img/Login_Parts/", "img/Bonus_Parts/", "img/Common_Parts/")
+# The title's pictures come first after the first frame, while the splash shows (they would
+# hold the splash's first frame back by as long as the splash lasts on a slow network); then the
+# splash's and the title's side pieces, which only a screen wider than the pictures shows.
+SIDES = ("res/Default_Surround_L", "res/Default_Surround_R", "img/Title_Parts/Title_Image_Surround_L",
+         "img/Title_Parts/Title_Image_Surround_R")
+LATER = [("title", ("img/Title_Parts/",)),
+         ("sides", SIDES),
+         ("menus", ()),
+         ("play", ("img/Game_Parts/", "img/Pause_Parts/", "img/Result_Parts/", "img/StepMode_Parts/",
+                   "img/Anime_Stop/", "img/Indicator_Parts/", "sounds/Movrik_SE_", "sounds/SE_Puchu_",
+                   "sounds/Turbo_")),
+         ("freeze", ("img/Anime_Puchuuum/", "img/Anime_PushWord/"))]
+
+
+def pack_of(rel):
+    """(group, language) of a staged file: the group is "start", a LATER name or "music"; a
+    language's variant of a file goes in a pack of its own beside its group's, fetched with it
+    for a player of that language and last for any other."""
+    rel = rel.replace(os.sep, "/")
+    m = re.match(r"lang/([^/]+)/(.*)", rel)
+    lang, plain = (m.group(1), m.group(2)) if m else ("", rel)
+    if plain.startswith("bgm/"):
+        return "music", lang
+    if plain.endswith("-LICENSE.txt"):
+        return "menus", lang
+    if plain.startswith(FIRST):
+        return "start", lang
+    if plain.startswith(SIDES):
+        return "sides", lang
+    for name, prefixes in LATER:
+        if prefixes and plain.startswith(prefixes):
+            return name, lang
+    return "menus", lang
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return 0, 0
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
+def write_packs(stage, out, base):
+    """The packs and the music files in the page folder; their listing for files.json."""
+    groups = {}
+    for dirpath, _, files in os.walk(stage):
+        for name in files:
+            rel = os.path.relpath(os.path.join(dirpath, name), stage).replace(os.sep, "/")
+            groups.setdefault(pack_of(rel), []).append(rel)
+    packs = []
+
+    def entry(rel, offset):
+        size = os.path.getsize(os.path.join(stage, rel))
+        w, h = png_size(os.path.join(stage, rel)) if rel.endswith(".png") else (0, 0)
+        return [rel, offset, size, w, h]
+
+    langs = sorted({lang for _, lang in groups if lang})
+    for group in ["start"] + [n for n, _ in LATER]:
+        for lang in [""] + langs:
+            if lang and (group, lang) not in groups:
+                continue
+            files, offset = [], 0
+            pack = "%s-%s%s.data" % (base, group, "-" + lang if lang else "")
+            with open(os.path.join(out, pack), "wb") as blob:
+                for rel in sorted(groups.get((group, lang), [])):
+                    files.append(entry(rel, offset))
+                    with open(os.path.join(stage, rel), "rb") as f:
+                        blob.write(f.read())
+                    offset += files[-1][2]
+            packs.append({"name": pack, "size": offset, "files": files, "group": group})
+            if lang:
+                packs[-1]["lang"] = lang
+    # The title's music first: it is the first the player hears.
+    music = sorted((r for (g, _), rels in groups.items() if g == "music" for r in rels),
+                   key=lambda r: (not r.endswith("/title.ogg"), r))
+    os.makedirs(os.path.join(out, "music"), exist_ok=True)
+    for rel in music:
+        name = "music/" + os.path.basename(rel)
+        shutil.copyfile(os.path.join(stage, rel), os.path.join(out, name))
+        packs.append({"name": name, "size": os.path.getsize(os.path.join(out, name)),
+                      "files": [entry(rel, 0)], "group": "music"})
+    return packs
 
 
 def digest(path, extra=""):
@@ -212,7 +305,9 @@ def icon(assets, size, dst):
 def offline_worker(web, out):
     """sw.js with this build's version and every file of the page, so that it keeps them all.
     The version is the digest of the files: an unchanged build keeps the phone's cache."""
-    names = sorted(n for n in os.listdir(out) if n != "sw.js" and not n.startswith("."))
+    names = sorted(os.path.relpath(os.path.join(d, n), out).replace(os.sep, "/")
+                   for d, _, files in os.walk(out) for n in files
+                   if n != "sw.js" and not n.startswith("."))
     h = hashlib.sha1()
     for n in names:
         h.update(n.encode() + b"\0")
@@ -281,12 +376,11 @@ def main():
         for future, dst in jobs:
             shutil.copyfile(future.result(), dst)
 
+    # A page folder of an earlier build may hold packs this one no longer makes.
+    shutil.rmtree(a.out, ignore_errors=True)
     os.makedirs(a.out, exist_ok=True)
     base = os.path.splitext(os.path.basename(a.program))[0]
-    data = base + ".data"
-    subprocess.run([sys.executable, PACKAGER, os.path.join(a.out, data), "--preload",
-                    stage + "@/assets", "--js-output=" + os.path.join(a.out, data + ".js"),
-                    ], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    packs = write_packs(stage, a.out, base)
     for ext in (".js", ".wasm"):
         shutil.copyfile(os.path.splitext(a.program)[0] + ext, os.path.join(a.out, base + ext))
     for name in ("index.html", "page.js", "manifest.webmanifest"):
@@ -298,17 +392,19 @@ def main():
     with open(os.path.join(a.out, "NOTICE.txt"), "w", encoding="utf-8") as f:
         f.write(notice(a.src, versions, fonts))
     size = lambda n: os.path.getsize(os.path.join(a.out, n))
-    listing = {"program": base + ".js",
+    listing = {"program": {"name": base + ".js", "size": size(base + ".js")},
                "wasm": {"name": base + ".wasm", "size": size(base + ".wasm")},
-               "data": {"name": data, "size": size(data), "loader": data + ".js"},
+               "packs": packs,
                "notice": "NOTICE.txt",
                "libraries": versions}
     with open(os.path.join(a.out, "files.json"), "w") as f:
         json.dump(listing, f, indent=1)
     offline_worker(a.web, a.out)
-    total = sum(size(n) for n in os.listdir(a.out) if n not in ("files.json", "NOTICE.txt"))
-    print("web page: %s, %.2f MB to download (program %.2f MB, assets %.2f MB)"
-          % (a.out, total / 1048576, size(base + ".wasm") / 1048576, size(data) / 1048576))
+    first = size(base + ".wasm") + size(base + ".js") + packs[0]["size"]  # for a Japanese player
+    total = sum(p["size"] for p in packs) + size(base + ".wasm") + size(base + ".js")
+    print("web page: %s, %.2f MB before the first frame (program %.2f MB, first pack %.2f MB), "
+          "%.2f MB in all" % (a.out, first / 1048576, size(base + ".wasm") / 1048576,
+                              packs[0]["size"] / 1048576, total / 1048576))
 
 
 if __name__ == "__main__":

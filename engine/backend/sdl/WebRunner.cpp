@@ -12,6 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/sdl/OpenLink.h"
@@ -105,6 +110,23 @@ constexpr double kLongestSleep = 1.0;
 // A tab left in the background gets no frames; coming back must not fast-forward the game by
 // more than this (or by the sleep the loop chose, which nothing happens in by construction).
 constexpr double kLongestStep = 0.25;
+
+// The page fetches most pictures and sounds after the first frame and lists them here (a path
+// below the asset root, a tab, the picture's width and height a line); it calls mk_web_arrived
+// as each pack lands.
+void expectLaterFiles() {
+    std::ifstream in(std::string(kAssetsRoot) + "/.arriving");
+    std::vector<std::pair<std::string, FileUtils::ArrivingFile>> later;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string path;
+        FileUtils::ArrivingFile file;
+        if (std::getline(fields, path, '\t') && fields >> file.width >> file.height)
+            later.emplace_back(path, file);
+    }
+    FileUtils::getInstance().expectFiles(later);
+}
 
 void frameCallback(void* arg) {
     auto* runner = static_cast<WebRunner*>(arg);
@@ -376,6 +398,7 @@ void runWeb(int argc, char** argv, std::function<std::unique_ptr<Application>()>
     auto& files = FileUtils::getInstance();
     files.setResourceRoot(kAssetsRoot);
     files.setWritablePath(kDataFolder);
+    expectLaterFiles();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "%s: %s\n", appSetup().program.c_str(), SDL_GetError());
         return;
@@ -418,6 +441,17 @@ EMSCRIPTEN_KEEPALIVE void mk_web_back() {
 EMSCRIPTEN_KEEPALIVE void mk_web_wake() {
     if (mk::sdl::current)
         mk::sdl::current->wake();
+}
+// A pack of pictures and sounds has landed in the asset folder.
+EMSCRIPTEN_KEEPALIVE void mk_web_arrived() {
+    mk::FileUtils::getInstance().checkArrivals();
+    // A screen waiting for these files may have let the loop sleep.
+    if (mk::sdl::current)
+        mk::sdl::current->wake();
+}
+// The running screen waits for a picture still being fetched (the page says so).
+EMSCRIPTEN_KEEPALIVE int mk_web_waiting() {
+    return mk::Director::getInstance()->isWaitingForPictures() ? 1 : 0;
 }
 // The game's point under a spot of the canvas (CSS pixels from its top left), as the input
 // sees it; the browser test and automation invert it to touch a point of the game.

@@ -225,3 +225,36 @@ TEST_F(AudioEngineTest, FrameListenersRunEachStepAndMayRemoveThemselves) {
 }
 
 }  // namespace
+
+// Sounds asked for before their files come (a browser page fetches them after the start) are
+// not lost: each starts when its file arrives, as it stands then, unless it was stopped.
+TEST_F(AudioEngineTest, ASoundWhoseFileIsStillOnItsWayStartsWhenItArrives) {
+    auto& files = FileUtils::getInstance();
+    const std::string late = dir.file("late.wav");
+    files.expectFiles({{late, {}}});
+    ASSERT_TRUE(AudioEngine::preload(late));
+    const int early = AudioEngine::play(late, true, 0.5f);
+    const int stopped = AudioEngine::play(late);
+    const int paused = AudioEngine::play(late);
+    ASSERT_GE(early, 0);
+    ASSERT_GE(stopped, 0);
+    AudioEngine::setVolume(early, 0.25f);
+    AudioEngine::stop(stopped);
+    AudioEngine::pause(paused);
+    AudioEngine::update(kFrame);
+    EXPECT_EQ(AudioEngine::getState(early), AudioState::Playing);
+    EXPECT_LT(recording().position(early), 0);  // nothing reached the backend yet
+    EXPECT_FALSE(recording().isCached(late));
+
+    writeFile(late, wavBytes(0.5));
+    EXPECT_EQ(files.checkArrivals(), 1u);
+    EXPECT_TRUE(recording().isCached(late));
+    EXPECT_GE(recording().position(early), 0);
+    EXPECT_FLOAT_EQ(recording().volume(early), 0.25f);
+    EXPECT_NEAR(AudioEngine::getDuration(early), 0.5, 1e-3);
+    EXPECT_LT(recording().position(stopped), 0);
+    EXPECT_EQ(AudioEngine::getState(paused), AudioState::Paused);
+    for (int f = 0; f < 10; ++f) AudioEngine::update(kFrame);
+    EXPECT_NEAR(recording().position(paused), 0, 1e-9);  // starts held, as it was left
+    EXPECT_GT(recording().position(early), 0.1);
+}

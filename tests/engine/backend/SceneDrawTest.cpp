@@ -12,6 +12,7 @@
 #include "engine/backend/sdl/SoftwareRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/TextureCache.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
@@ -163,6 +164,68 @@ INSTANTIATE_TEST_SUITE_P(Backends, SceneDrawTest, ::testing::Values(Kind::Sdl, K
 
 // Headless frames that nobody reads are not drawn, transitions included; a shot taken in the
 // middle of a cross-fade must still be exactly the frame that a run drawing every frame shows.
+// A picture whose file comes after the start (a browser page fetches it later) is laid out at
+// its size at once; the scene that shows it waits, timers held and touches not taken, and draws
+// it when it arrives, with no renderer keeping the empty picture it had.
+TEST_P(SceneDrawTest, APictureStillOnItsWayHoldsItsSceneUntilItArrives) {
+    Harness harness;
+    std::unique_ptr<Renderer> renderer;
+    if (GetParam() == Kind::Own)
+        renderer = std::make_unique<sdl::SoftwareRenderer>(576, 1024);
+    else
+        renderer = sdl::SdlRenderer::createSoftware(576, 1024);
+    harness.setRenderer(renderer.get());
+    TextureCache::getInstance().removeAllTextures();  // not the picture of another run
+    auto& files = FileUtils::getInstance();
+    const std::string late = (dir_ / "late.png").string();
+    files.expectFiles({{late, {30, 30}}});
+    ASSERT_TRUE(files.isArriving(late));
+
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create({0, 0, 0, 255}), -10);
+    Sprite* sprite = Sprite::create("late.png");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->getContentSize(), Size(30, 30));
+    sprite->setPosition(100, 100);
+    scene->addChild(sprite);
+    Button* button = Button::create("late.png");
+    ASSERT_TRUE(button);
+    button->setPosition({300, 300});
+    int presses = 0;
+    button->addTouchEventListener([&](Ref*, Button::TouchEventType type) {
+        presses += type == Button::TouchEventType::Ended;
+    });
+    scene->addChild(button);
+    int ticks = 0;
+    scene->schedule([&](float) { ++ticks; }, "tick");
+    Director::getInstance()->runWithScene(scene);
+
+    for (int i = 0; i < 5; ++i) harness.step();
+    EXPECT_TRUE(Director::getInstance()->isWaitingForPictures());
+    EXPECT_LE(ticks, 1);
+    harness.tap(300, 300);
+    EXPECT_EQ(presses, 0);
+    EXPECT_RGB_NEAR(at(renderer->readPixels(), 100, 100), 0, 0, 0, 0);
+
+    std::string png;
+    ASSERT_TRUE(mediaServices().encodePng(framePicture(), png));
+    ASSERT_TRUE(FileUtils::writeFileAtomically(late, png));
+    EXPECT_EQ(files.checkArrivals(), 1u);
+    EXPECT_FALSE(files.isArriving(late));
+    harness.step();
+    harness.step();
+    EXPECT_FALSE(Director::getInstance()->isWaitingForPictures());
+    const int heldTicks = ticks;
+    harness.step();
+    EXPECT_GT(ticks, heldTicks);
+    Image frame = renderer->readPixels();
+    EXPECT_RGB_NEAR(at(frame, 100, 100), 0, 255, 0, 2);  // the middle of the frame picture
+    EXPECT_RGB_NEAR(at(frame, 88, 100), 255, 0, 0, 2);   // its border
+    EXPECT_RGB_NEAR(at(frame, 300, 300), 0, 255, 0, 2);
+    harness.tap(300, 300);
+    EXPECT_EQ(presses, 1);
+}
+
 TEST(HeadlessFrames, AShotMidFadeEqualsTheFrameOfARunThatDrawsEveryFrame) {
     auto run = [](bool drawEveryFrame) {
         Harness h(HarnessOptions{120, 200});

@@ -110,6 +110,10 @@ TEST(Plist, DamagedInputReadsAsEmptyMap) {
         {"bad real", "<plist><dict><key>a</key><real>one</real></dict></plist>"},
         {"unknown element", "<plist><dict><key>a</key><blob/></dict></plist>"},
         {"stray text in dict", "<plist><dict>hello<key>a</key><true/></dict></plist>"},
+        {"text alone in a dict", "<plist><dict><key>a</key><dict>x</dict></dict></plist>"},
+        {"stray text in array", "<plist><dict><key>a</key><array>x<true/></array></dict></plist>"},
+        {"text in a flag", "<plist><dict><key>a</key><true>yes</true></dict></plist>"},
+        {"text before the top value", "<plist>x<dict/></plist>"},
         {"element inside string", "<plist><dict><key>a</key><string><b/></string></dict></plist>"},
         {"very deep nesting", deep},
     };
@@ -133,6 +137,8 @@ TEST(Plist, ReadsWhatOtherWritersProduce) {
         "  <key>exp</key><real>1e3</real>\n"
         "  <key>dup</key><integer>1</integer><key>dup</key><integer>2</integer>\n"
         "  <key>entity</key><string>&#x3042;&amp;</string>\n"
+        "  <key>pieces</key><string>a<!-- c -->b<![CDATA[<c>]]>d</string>\n"
+        "  <key>spaces</key><string> </string><key> </key><true> </true>\n"
         "</dict></plist>");
     EXPECT_EQ(mk::stringAt(m, "cdata"), "<raw>&");
     EXPECT_EQ(m["selfClosed"], Value(""));
@@ -141,6 +147,9 @@ TEST(Plist, ReadsWhatOtherWritersProduce) {
     EXPECT_EQ(m["exp"], Value(1000.0));
     EXPECT_EQ(m["dup"], Value(2));
     EXPECT_EQ(mk::stringAt(m, "entity"), "あ&");
+    EXPECT_EQ(mk::stringAt(m, "pieces"), "ab<c>d");
+    EXPECT_EQ(mk::stringAt(m, "spaces"), " ");
+    EXPECT_EQ(m[" "], Value(true));
 }
 
 // What XML cannot hold (control characters, invalid UTF-8, non-characters) is replaced by

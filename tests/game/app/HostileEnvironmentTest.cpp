@@ -449,6 +449,20 @@ TEST_F(HostileEnvironmentTest, RecordingsWriteOnlyIntoTheirOwnDataFolder) {
     ASSERT_EQ(kept.size(), 1u) << r.err;
     EXPECT_EQ(readFile(kept[0]), "the player's own");
     EXPECT_EQ(count(r.err, "is kept as " + kept[0].string()), 1) << r.err;
+
+    // A hand-written script keeps its paths, but a link planted where it writes is replaced,
+    // never written through.
+    std::ofstream(dir_ / "victim.txt") << "not a picture";
+    for (const char* link : {"link.png", "link.json"})
+        fs::create_symlink(dir_ / "victim.txt", dir_ / link);
+    std::ofstream(dir_ / "hand.txt") << "wait 0.2\nshot link.png\ndump link.json\nquit\n";
+    Outcome hand = runWith("--headless --script hand.txt --data-dir data/hand");
+    EXPECT_EQ(hand.status, 0) << hand.err;
+    EXPECT_EQ(readFile(dir_ / "victim.txt"), "not a picture");
+    for (const char* link : {"link.png", "link.json"}) {
+        EXPECT_FALSE(fs::is_symlink(dir_ / link)) << link;
+        EXPECT_GT(fs::file_size(dir_ / link), 0u) << link;
+    }
 }
 
 // Values that would quietly mean something else are errors (status 2): empty folders and

@@ -157,13 +157,24 @@ protected:
         RecordReplayTest::SetUp();
         if (shell("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
             GTEST_SKIP() << "needs Xvfb and xdotool";
-        display = "DISPLAY=:" + std::to_string(200 + ::getpid() % 500);
-        ASSERT_EQ(shell("cd '" + dir.string() + "' && (Xvfb " + display.substr(8) +
-                        " -screen 0 800x1200x24 >xvfb.txt 2>&1 & echo $! >xvfb.pid)"),
+        // The server picks a free display and names it once it listens: a number of our own
+        // choosing can meet another test's server on a busy machine.
+        ASSERT_EQ(shell("cd '" + dir.string() +
+                        "' && (Xvfb -displayfd 3 -screen 0 800x1200x24 -nolisten tcp "
+                        "3>xvfb.display >xvfb.txt 2>&1 & echo $! >xvfb.pid)"),
                   0);
         xvfb = std::to_string(std::stoi(readFile(dir / "xvfb.pid")));
-        for (int i = 0; i < 50 && shell(display + " xdotool getmouselocation >/dev/null 2>&1"); ++i)
+        std::string named;
+        for (int i = 0; i < 600; ++i) {
+            named = readFile(dir / "xvfb.display");
+            if (named.find('\n') != std::string::npos ||
+                shell("kill -0 " + xvfb + " 2>/dev/null") != 0)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_NE(named.find('\n'), std::string::npos)
+            << "Xvfb named no display: " << readFile(dir / "xvfb.txt");
+        display = "DISPLAY=:" + named.substr(0, named.find('\n'));
     }
     void TearDown() override {
         if (!xvfb.empty())
@@ -260,20 +271,35 @@ TEST_F(WindowRecordTest, AStillWindowIsDrawnAgainWhenResizedOrUncovered) {
         GTEST_SKIP() << "needs ImageMagick's import";
     // A script takes the window to the game screen in game time, however slow the machine
     // is, and says when it is there; then the player's window stands still.
+    std::ofstream(dir / "shot.txt") << "wait 5\ntap 288 433\nwait 2\ntap 288 440\nwait 4\n"
+                                       "shot headless.png\nquit\n";
+    ASSERT_EQ(game("--headless --data-dir other --size 360x640 --script shot.txt"), 0) << err();
+    // The window is shot until it shows the headless picture, for a few seconds: a loaded
+    // machine may take a while to draw it again, but a window that is never drawn again
+    // stays black (the screen presents nothing by itself) and fails below.
+    std::ofstream(dir / "close.py")
+        << "import sys\nfrom PIL import Image, ImageChops, ImageStat\n"
+           "a, b = (Image.open(f).convert('RGB') for f in sys.argv[1:3])\n"
+           "sys.exit(a.size != b.size or\n"
+           "         sum(ImageStat.Stat(ImageChops.difference(a, b)).mean) / 3 >= 6)\n";
+    const std::string shoot = "for i in $(seq 16); do import -window $W $F; '" MK_PYTHON
+                              "' close.py $F headless.png && "
+                              "break; "
+                              "sleep 0.5; done\n";
     std::ofstream(dir / "drive.txt") << "wait 5\ntap 288 433\nwait 2\ntap 288 440\nwait 4\n"
                                         "shot ready.png\n";
     ASSERT_EQ(playInWindow("--script drive.txt",
                            "for i in $(seq 300); do [ -e ready.png ] && break; sleep 0.2; done\n"
                            "sleep 1\n"
-                           "xdotool windowsize $W 360 640 && sleep 2\n"
-                           "import -window $W resized.png\n"
-                           "xdotool windowunmap $W && sleep 1 && xdotool windowmap $W && sleep 2\n"
-                           "import -window $W mapped.png\n"),
+                           "xdotool windowsize $W 360 640 && sleep 1\n"
+                           "F=resized.png\n" +
+                               shoot +
+                               "xdotool windowunmap $W && sleep 1 && xdotool windowmap $W && "
+                               "sleep 1\n"
+                               "F=mapped.png\n" +
+                               shoot),
               0)
         << err();
-    std::ofstream(dir / "shot.txt") << "wait 5\ntap 288 433\nwait 2\ntap 288 440\nwait 4\n"
-                                       "shot headless.png\nquit\n";
-    ASSERT_EQ(game("--headless --data-dir other --size 360x640 --script shot.txt"), 0) << err();
     for (const char* shown : {"resized.png", "mapped.png"})
         EXPECT_LT(meanDifference(dir / shown, dir / "headless.png"), 6.0) << shown;
 }

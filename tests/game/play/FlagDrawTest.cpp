@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <random>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "engine/io/FileUtils.h"
 #include "game/odds/OddsLaw.h"
 #include "game/play/OddsLab.h"
+#include "game/play/PlayRules.h"
 #include "game/savedata/ModeCatalog.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
@@ -218,6 +220,37 @@ TEST_F(Draw, CountsGamesInTheRecordInPlay) {
     EXPECT_EQ(store->getInt(catalog::recordIndex(7), k::kTotalGames), 1002);
     EXPECT_EQ(store->getInt(catalog::recordIndex(6), k::kTotalGames), 0);
     EXPECT_EQ(store->getInt(k::kSettingsRecord, k::kAllGames), 0) << "totals are the panel's";
+}
+
+// A save whose counters stand at the largest number a save holds: playing on keeps them
+// there, never wrapping to negative counts (nor, under the sanitizer, aborting).
+TEST_F(Draw, CountersAtTheLimitStayThere) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        int record;
+        const char* key;
+    } counters[] = {
+        {catalog::recordIndex(9), k::kGameCount},   {catalog::recordIndex(9), k::kTotalGames},
+        {catalog::recordIndex(9), k::kFreezeCount}, {k::kSettingsRecord, k::kPlaysStarted},
+        {k::kStepUpRecord, k::kChallengeCount},
+    };
+    for (const auto& c : counters) store->setInt64(c.record, c.key, kMax);
+    start(catalog::kStepUpMode);
+    EXPECT_EQ(playrules::startPlay(*store),
+              catalog::kStepUpMode);  // a challenge begins, and is counted
+    start(9);
+    EXPECT_EQ(playrules::startPlay(*store), 9);
+    script = {at(zeroIndex()), kNoDelay, at(indexOf(draw, 512)), kNoDelay};
+    EXPECT_EQ(draw.drawGame(*store).kind, DrawOutcome::Kind::Plain);
+    const DrawOutcome hit = draw.drawGame(*store);
+    EXPECT_EQ(hit.kind, DrawOutcome::Kind::Hit);
+    EXPECT_EQ(hit.gameCount, kMax);
+    playrules::recordFreeze(*store, 9, hit.oddsId);
+    for (const auto& c : counters) {
+        if (std::string(c.key) == k::kGameCount)
+            continue;  // a freeze starts the count again
+        EXPECT_EQ(store->getInt64(c.record, c.key), kMax) << c.key;
+    }
 }
 
 TEST_F(Draw, StepUpLimitGame) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "game/savedata/SaveStore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -391,22 +393,44 @@ TEST_F(Store, KillingAWriterNeverLeavesAnUnreadableFile) {
     std::mt19937 moments(static_cast<unsigned>(::getpid()));
     bool saved = false;
     for (int round = 0; round < rounds; ++round) {
+        // The writer says when it starts saving and when each save is done, so that the
+        // moments count from its first save, however long a loaded machine takes to run it.
+        int says[2];
+        ASSERT_EQ(::pipe(says), 0);
         pid_t child = ::fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
+            ::close(says[0]);
+            ::fcntl(says[1], F_SETFL, O_NONBLOCK);  // a full pipe must not stop the saves
             SaveStore* s = SaveStore::getInstance();
             for (int n = 1;; ++n) {
                 s->setInt(k::kSettingsRecord, k::kAllGames, n);
                 s->setString(k::kFreeRecord, k::kCurrentMode,
                              std::string(static_cast<size_t>(n % 4000), 'x'));
+                if (n == 1)
+                    (void)!::write(says[1], "s", 1);
                 s->save();
+                (void)!::write(says[1], "d", 1);
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            round < 3 ? 20000 : std::uniform_int_distribution<int>(200, 6000)(moments)));
+        ::close(says[1]);
+        // Started; in the first rounds, one save done: the children have saved something.
+        auto heard = [&](char what) {
+            pollfd p{says[0], POLLIN, 0};
+            for (char c; ::poll(&p, 1, 60000) == 1 && ::read(says[0], &c, 1) == 1;)
+                if (c == what)
+                    return true;
+            return false;
+        };
+        const bool ready = heard(round < 3 ? 'd' : 's');
+        if (ready && round >= 3)
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<int>(200, 6000)(moments)));
         ::kill(child, SIGKILL);
+        ::close(says[0]);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ASSERT_TRUE(ready) << "round " << round << ": the writer said nothing in a minute";
         ASSERT_TRUE(WIFSIGNALED(status));
         ValueMap r = root();
         ASSERT_EQ(r.size(), 21u) << "round " << round;
