@@ -226,6 +226,7 @@ TEST(PngDecoder, APreloadThatDoesNotDecodeAheadSizesAndKeepsItsPictures) {
 // each comes decoded ahead, with its own pixels, and goes once the next shows; a looping one
 // keeps its frames. Frames preloaded for animations are only sized.
 TEST(PngDecoder, AFrameAnimationDecodesItsFramesAheadAndLetsThemGo) {
+    MK_SKIP_UNDER_NODE("the browser build decodes on its one thread, so frames do not stream");
     auto png = [](std::uint8_t grey) {
         mk::Image image;
         image.width = 2;
