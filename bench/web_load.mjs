@@ -89,7 +89,10 @@ async function network() {
       const before = [...done];
       const wire = before.reduce((n, d) => n + d[1], 0), unpacked = before.reduce((n, d) => n + d[2], 0);
       for (;;) {
-        if (await find(page, "TitleScene") && !(await page.evaluate(() => document.querySelector("#loading:not([hidden])")))) break;
+        // Usable: the title runs and none of its pictures is still on its way (with the later
+        // packs, the title's scene can run while it waits for them).
+        if (await find(page, "TitleScene") &&
+            !(await page.evaluate(() => document.querySelector("#loading:not([hidden])") || mkPage.waitingForAssets))) break;
         if (Date.now() - start > 180000) throw new Error(name + ": no title in 180 s");
         await sleep(50);
       }
