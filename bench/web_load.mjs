@@ -23,6 +23,8 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
+import { findNode } from "../tests/web/page.mjs";
+
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const { launch, serve } = await import(path.join(root, "tests/web/chromium.mjs"));
 const args = process.argv.slice(2);
@@ -54,16 +56,10 @@ const { server, url } = await serve(pageDir, { compress: true });
 const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "mk-bench-"));
 const browser = await launch(userDataDir);
 
-// Where the first node of that name or class is; null when there is none.
-const find = (page, name) => page.evaluate((name) => {
-  if (!window.Module || !Module._mk_web_find) return null;
-  const at = Module._malloc(8 + name.length * 3 + 1);
-  stringToUTF8(name, at + 8, name.length * 3 + 1);
-  const found = Module._mk_web_find(at + 8, at, at + 4);
-  const p = found ? [HEAPF32[at >> 2], HEAPF32[(at >> 2) + 1]] : null;
-  Module._free(at);
-  return p;
-}, name);
+// Where the first node of that name or class is; null when there is none, or before the
+// program has started (the load figures ask while it is still coming).
+const find = (page, name) =>
+  page.evaluate(`window.Module && Module._mk_web_find ? (${findNode})(${JSON.stringify(name)}) : null`);
 
 async function network() {
   for (const [name, conditions] of profiles) {
