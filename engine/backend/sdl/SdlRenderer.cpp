@@ -46,40 +46,91 @@ Color4B premultiplied(Color4B c) {
     return {mul(c.r), mul(c.g), mul(c.b), c.a};
 }
 
-std::vector<std::uint8_t> premultipliedPixels(const Image& image) {
-    std::vector<std::uint8_t> pixels(image.rgba.size());
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        Color4B c =
-            premultiplied({image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]});
-        pixels[i] = c.r;
-        pixels[i + 1] = c.g;
-        pixels[i + 2] = c.b;
-        pixels[i + 3] = c.a;
-    }
-    return pixels;
+// A picture's first draw at a size makes its copy inside that frame, and in the browser (one
+// thread, no worker to do it ahead) a full-screen picture per channel and byte cost a frame
+// of its own: so whole pixels are worked on at once, two channels to a 32-bit word, and runs
+// that are opaque or empty are copied or cleared.
+constexpr std::uint32_t kLanes = 0x00FF00FFu;
+
+inline std::uint32_t load(const std::uint8_t* p) {
+    return p[0] | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// Premultiplied pixels at half the size (odd sizes round up), each the mean of its 2 x 2 block.
-void halve(std::vector<std::uint8_t>& pixels, int& width, int& height) {
-    int w = (width + 1) / 2, h = (height + 1) / 2;
+inline void store(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+// Colour times alpha over 255, rounded ((v a + 127) / 255 exactly, as premultiplied() does).
+inline std::uint32_t premultipliedPixel(std::uint32_t p) {
+    const std::uint32_t a = p >> 24;
+    std::uint32_t rb = (p & kLanes) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & kLanes)) >> 8) & kLanes;
+    std::uint32_t g = ((p >> 8) & 0xFFu) * a + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    return rb | (g << 8) | (a << 24);
+}
+
+}  // namespace
+
+void premultiplyPixels(const std::uint8_t* straight, std::size_t count, std::uint8_t* out) {
+    const std::size_t bytes = count * 4;
+    std::size_t i = 0;
+    while (i < bytes) {
+        const std::uint8_t a = straight[i + 3];
+        if (a == 255 || a == 0) {
+            // A run of one alpha: copied as it is, or cleared to transparent black.
+            std::size_t end = i + 4;
+            while (end < bytes && straight[end + 3] == a) end += 4;
+            if (a == 255)
+                std::memcpy(out + i, straight + i, end - i);
+            else
+                std::memset(out + i, 0, end - i);
+            i = end;
+            continue;
+        }
+        store(out + i, premultipliedPixel(load(straight + i)));
+        i += 4;
+    }
+}
+
+void halvePixels(std::vector<std::uint8_t>& pixels, int& width, int& height) {
+    const int w = (width + 1) / 2, h = (height + 1) / 2;
     std::vector<std::uint8_t> out(static_cast<size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y) {
-        int y0 = 2 * y, y1 = std::min(2 * y + 1, height - 1);
+        const std::uint8_t* row0 = &pixels[static_cast<size_t>(2 * y) * width * 4];
+        const std::uint8_t* row1 =
+            &pixels[static_cast<size_t>(std::min(2 * y + 1, height - 1)) * width * 4];
+        std::uint8_t* to = &out[static_cast<size_t>(y) * w * 4];
         for (int x = 0; x < w; ++x) {
-            int x0 = 2 * x, x1 = std::min(2 * x + 1, width - 1);
-            for (int k = 0; k < 4; ++k) {
-                auto at = [&](int px, int py) {
-                    return static_cast<unsigned>(
-                        pixels[(static_cast<size_t>(py) * width + px) * 4 + k]);
-                };
-                out[(static_cast<size_t>(y) * w + x) * 4 + k] = static_cast<std::uint8_t>(
-                    (at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+            const size_t x0 = static_cast<size_t>(2 * x) * 4;
+            const size_t x1 = static_cast<size_t>(std::min(2 * x + 1, width - 1)) * 4;
+            const std::uint32_t p[4] = {load(row0 + x0), load(row0 + x1), load(row1 + x0),
+                                        load(row1 + x1)};
+            // Sums of four bytes fit the 16-bit lanes: (sum + 2) / 4 in each.
+            std::uint32_t rb = 0x00020002u, ag = 0x00020002u;
+            for (std::uint32_t v : p) {
+                rb += v & kLanes;
+                ag += (v >> 8) & kLanes;
             }
+            store(to + static_cast<size_t>(x) * 4,
+                  ((rb >> 2) & kLanes) | (((ag >> 2) & kLanes) << 8));
         }
     }
     pixels = std::move(out);
     width = w;
     height = h;
+}
+
+namespace {
+
+std::vector<std::uint8_t> premultipliedPixels(const Image& image) {
+    std::vector<std::uint8_t> pixels(image.rgba.size());
+    premultiplyPixels(image.rgba.data(), pixels.size() / 4, pixels.data());
+    return pixels;
 }
 
 // How many times a picture is halved before it is drawn: until one pixel spans at most one
@@ -280,7 +331,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* texture, int& level) {
                        : makeTexture(image.rgba.data(), image.width, image.height);
         std::vector<std::uint8_t> pixels = premultipliedPixels(image);
         int w = image.width, h = image.height;
-        for (int k = 0; k < l; ++k) halve(pixels, w, h);
+        for (int k = 0; k < l; ++k) halvePixels(pixels, w, h);
         if (!premultiplied_)
             mk::unpremultiply(pixels);
         return makeTexture(pixels.data(), w, h);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,12 @@ namespace mk::sdl {
 // That makes drawing into a transparent off-screen target compose correctly; pixels read back
 // are converted to straight alpha.
 class SoftwareRenderer;
+
+// The GPU path's copies of a picture: `count` straight RGBA pixels premultiplied into `out`
+// (each channel (v a + 127) / 255), and premultiplied pixels halved (odd sizes round up), each
+// the rounded mean of its 2 x 2 block.
+void premultiplyPixels(const std::uint8_t* straight, std::size_t count, std::uint8_t* out);
+void halvePixels(std::vector<std::uint8_t>& pixels, int& width, int& height);
 
 class SdlRenderer : public Renderer {
 public:

@@ -710,3 +710,52 @@ TEST(SoftwareRenderer, TurnedPicturesKeepTheInkBesideTheirTransparentParts) {
     EXPECT_GT(least, 4 * 255 * 8 / 10);
     EXPECT_LT(most, 4 * 255 * 12 / 10);
 }
+
+// The GPU path's copies are made word by word with runs copied or cleared: every colour and
+// alpha must round as one channel at a time does, whatever runs the pixels fall in.
+TEST(SdlRenderer, PremultipliedAndHalvedCopiesRoundAsEachChannelAlone) {
+    std::vector<std::uint8_t> straight;
+    for (int a = 0; a < 256; ++a)
+        for (int v = 0; v < 256; ++v)
+            straight.insert(straight.end(), {static_cast<std::uint8_t>(v),
+                                             static_cast<std::uint8_t>(255 - v),
+                                             static_cast<std::uint8_t>(v ^ 0x5a),
+                                             static_cast<std::uint8_t>(a)});
+    // Runs of opaque and empty pixels that start and end between other alphas.
+    for (int a : {255, 0, 7, 255, 255, 0, 0, 128})
+        straight.insert(straight.end(), {200, 100, 50, static_cast<std::uint8_t>(a)});
+    const std::size_t count = straight.size() / 4;
+    std::vector<std::uint8_t> got(straight.size(), 0xcd);
+    sdl::premultiplyPixels(straight.data(), count, got.data());
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned a = straight[i * 4 + 3];
+        for (int k = 0; k < 3; ++k)
+            wrong += got[i * 4 + k] != (straight[i * 4 + k] * a + 127) / 255;
+        wrong += got[i * 4 + 3] != a;
+    }
+    EXPECT_EQ(wrong, 0u);
+
+    // Halving, odd sides included: the last column and row pair with themselves.
+    for (auto [w, h] : {std::pair{4, 2}, std::pair{5, 3}, std::pair{1, 1}, std::pair{3, 8}}) {
+        std::vector<std::uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 97 + 255 * (i % 3));
+        const std::vector<std::uint8_t> before = pixels;
+        int hw = w, hh = h;
+        sdl::halvePixels(pixels, hw, hh);
+        ASSERT_EQ(hw, (w + 1) / 2);
+        ASSERT_EQ(hh, (h + 1) / 2);
+        for (int y = 0; y < hh; ++y)
+            for (int x = 0; x < hw; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    auto px = [&](int sx, int sy) {
+                        return static_cast<unsigned>(
+                            before[(static_cast<size_t>(std::min(sy, h - 1)) * w + std::min(sx, w - 1)) * 4 + k]);
+                    };
+                    const unsigned want = (px(2 * x, 2 * y) + px(2 * x + 1, 2 * y) +
+                                           px(2 * x, 2 * y + 1) + px(2 * x + 1, 2 * y + 1) + 2) / 4;
+                    EXPECT_EQ(pixels[(static_cast<size_t>(y) * hw + x) * 4 + k], want)
+                        << w << "x" << h << " at " << x << "," << y << " channel " << k;
+                }
+    }
+}
