@@ -184,6 +184,38 @@ void TextureCache::preloadFrames(const std::vector<std::string>& files) {
     decodingAhead_ = ahead;
 }
 
+void TextureCache::prepareAhead(const std::vector<std::string>& files, float scale) {
+    if (streamsPictures())
+        return;
+    for (const std::string& file : files)
+        if (!file.empty())
+            toPrepare_.emplace_back(file, scale);
+}
+
+bool TextureCache::prepareNext(Renderer& renderer) {
+    auto& files = FileUtils::getInstance();
+    for (auto it = toPrepare_.begin(); it != toPrepare_.end();) {
+        const std::string path = files.fullPathForFilename(it->first);
+        if (path.empty() || unreadable_.count(path)) {
+            it = toPrepare_.erase(it);
+            continue;
+        }
+        // Its file or its decoding is still on the way: its turn comes later.
+        if (auto job = pending_.find(path);
+            files.isArriving(path) || (job != pending_.end() && !job->second->isDone())) {
+            ++it;
+            continue;
+        }
+        const float scale = it->second;
+        const std::string file = it->first;
+        toPrepare_.erase(it);
+        if (TexturePtr texture = addImage(file); texture && renderer.prepare(*texture, scale))
+            return true;
+        it = toPrepare_.begin();
+    }
+    return false;
+}
+
 void TextureCache::prefetch(const TexturePtr& texture) {
     if (!streamsPictures() || !texture || !texture->canReload() || !texture->pixelsReleased() ||
         texture->backendData() || texture->awaited())
@@ -384,6 +416,7 @@ void TextureCache::removeTextureForKey(const std::string& file) {
 void TextureCache::removeAllTextures() {
     finishPreloads(true);
     prefetched_.clear();
+    toPrepare_.clear();
     textures_.clear();
     unreadable_.clear();
     kept_.clear();

@@ -12,6 +12,8 @@
 
 namespace mk {
 
+class Renderer;
+
 // Pictures by file name, decoded once through the media backend and shared by every sprite
 // that shows them. A name is resolved through FileUtils' search paths.
 class TextureCache {
@@ -31,6 +33,16 @@ public:
     // worker threads (see prefetch), only sized from their headers and kept, so that the frames
     // of every animation are not all held decoded at once; elsewhere preloaded like any picture.
     void preloadFrames(const std::vector<std::string>& files);
+    // Preloaded pictures whose renderer's copies are made ahead, one at a time by prepareNext in
+    // frames with time to spare, so that the frame that first shows one (drawn whole at `scale`
+    // times its size) does not make it. Only where pictures do not stream (see preloadFrames):
+    // where they do, they are decoded just in time and let go, and holding them all prepared
+    // would undo that.
+    void prepareAhead(const std::vector<std::string>& files, float scale);
+    // Makes the next copy asked for by prepareAhead whose picture is there (not still arriving
+    // nor decoding); true when one was made. The caller calls again in a later frame.
+    bool prepareNext(Renderer& renderer);
+    std::size_t preparesPending() const { return toPrepare_.size(); }
     // Whether pictures are fetched ahead and let go (worker threads, decoding ahead on).
     bool streamsPictures() const;
     // Starts decoding, on a worker, the pixels of a picture read from a file that holds none
@@ -91,6 +103,8 @@ private:
     // Preloads asked for files still on their way, made when they arrive.
     std::set<std::string> preloadOnArrival_;
     bool awaitedDrawn_ = false;
+    // Asked for by prepareAhead, in order: a file name and the scale it is drawn at.
+    std::vector<std::pair<std::string, float>> toPrepare_;
 };
 
 // Decodes a picture file through the media backend; a failure (and any warning) is told on

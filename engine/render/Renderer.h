@@ -38,6 +38,11 @@ public:
     // director then does not draw the scene at all, transitions and labels included. Off-screen
     // targets that game code fills and reads (screenshots to share) still draw.
     virtual bool keepsFrames() const { return true; }
+    // Makes now, between frames, the copy of `texture` that drawing it whole at `scale` times its
+    // size in points would make in the frame that first draws it (a GPU upload, say), so that
+    // frame does not stall on it. True when a copy was made; false when the renderer makes
+    // none ahead or holds it already.
+    virtual bool prepare(const Texture& /*texture*/, float /*scale*/) { return false; }
 };
 
 // The ten digits of one font at one size, each rendered once as renderText would render it

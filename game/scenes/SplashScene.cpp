@@ -137,6 +137,10 @@ void SplashScene::warmNext() {
     if (splashFrames_ == 2) {
         mk::TextureCache::getInstance().preload(preloadedPictures());
         mk::TextureCache::getInstance().preloadFrames(animationFrames());
+        // Where they are kept decoded (no threads to fetch them just in time), the renderer's
+        // copies are made ahead as well, in frames with time to spare, for the freeze draws
+        // a new full-screen frame every few frames and has no time to make them itself.
+        mk::TextureCache::getInstance().prepareAhead(animationFrames(), 1);
         return;
     }
     // Pictures decoded so far become textures here, on the main thread.

@@ -294,6 +294,7 @@ void SdlRenderer::beginFrame(Size visibleSize, Color4B clear) {
     scale_ = visibleSize.height > 0 ? static_cast<float>(h) / visibleSize.height : 1.0f;
     quads_ = 0;
     frameOpaque_ = clear.a == 255;
+    lastFrameScale_ = scale_;
     if (window_) {
         // A window's quads wait for the frame's end, which draws them only if they differ from
         // the frame on the screen.
@@ -324,6 +325,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* texture, int& level) {
     // Level 0 is the picture as it is; any other is averaged down from it with premultiplied
     // colour, so transparent texels do not darken edges.
     auto makeLevel = [&](int l) {
+        ++copiesMade_;
         const Image& image = texture->image();
         if (l == 0)
             return premultiplied_
@@ -360,6 +362,20 @@ SDL_Texture* SdlRenderer::textureFor(const Texture* texture, int& level) {
     // picture twice.
     texture->releasePixels();
     return levels[static_cast<size_t>(level)];
+}
+
+bool SdlRenderer::prepare(const Texture& texture, float scale) {
+    if (cpu_ || !renderer_ || !(lastFrameScale_ > 0) || !(scale > 0) || texture.empty() ||
+        texture.awaited())
+        return false;
+    const Size size = texture.contentSize();
+    int level = levelFor(Rect(0, 0, static_cast<float>(texture.pixelWidth()),
+                              static_cast<float>(texture.pixelHeight())),
+                         Rect(0, 0, size.width * scale, size.height * scale), AffineTransform{},
+                         lastFrameScale_);
+    const int before = copiesMade_;
+    textureFor(&texture, level);
+    return copiesMade_ > before;
 }
 
 void SdlRenderer::flush() {

@@ -71,6 +71,11 @@ public:
     // from the last one presented.
     void presentNextFrame();
     int quadsLastFrame() const { return quadsLastFrame_; }
+    // Uploads made of pictures (each level of each), ahead or in frames.
+    int copiesMade() const { return copiesMade_; }
+    // At the scale of the last frame's pixels; nothing before a first frame nor for a window
+    // drawn by the CPU renderer (its copies cost no upload).
+    bool prepare(const Texture& texture, float scale) override;
 
     // Shared with the textures' uploads so that an upload outliving its renderer does not
     // destroy an SDL texture that SDL_DestroyRenderer has already freed.
@@ -129,6 +134,8 @@ private:
     int pendingWidth_ = 0, pendingHeight_ = 0, shownWidth_ = 0, shownHeight_ = 0;
     float frameScale_ = 1;
     int quads_ = 0, quadsLastFrame_ = 0;
+    int copiesMade_ = 0;
+    float lastFrameScale_ = 0;  // pixels per point of the last frame, 0 before one
     // Consecutive quads of one texture go to SDL in one call.
     struct Vertex {
         float x, y;

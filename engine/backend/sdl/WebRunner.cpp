@@ -30,6 +30,7 @@
 #include "engine/core/Seams.h"
 #include "engine/core/Trace.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/TextureCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
@@ -110,6 +111,10 @@ constexpr double kLongestSleep = 1.0;
 // A tab left in the background gets no frames; coming back must not fast-forward the game by
 // more than this (or by the sleep the loop chose, which nothing happens in by construction).
 constexpr double kLongestStep = 0.25;
+// A frame whose own work took less than this has time to spare for one picture's copy made
+// ahead (TextureCache::prepareAhead). A full-screen picture's takes about 15 ms on a phone's CPU
+// (chromium throttled 4x), which the freeze would otherwise spend in its own frames.
+constexpr double kSpareFrameMs = 3.0;
 
 // The page fetches most pictures and sounds after the first frame and lists them here (a path
 // below the asset root, a tab, the picture's width and height a line); it calls mk_web_arrived
@@ -290,6 +295,9 @@ bool WebRunner::frame() {
     if (seed_)
         advanceSeededClock(dt);
     director->mainLoop(static_cast<float>(dt));
+    auto& cache = TextureCache::getInstance();
+    prepared_ = cache.preparesPending() > 0 && emscripten_get_now() - now < kSpareFrameMs &&
+                cache.prepareNext(*renderer_);
     const double spent = emscripten_get_now() - now;
     EM_ASM(
         {
@@ -305,8 +313,9 @@ bool WebRunner::frame() {
 
 void WebRunner::sleepIfStill() {
     const double wait = Director::getInstance()->secondsUntilWork();
-    // Pads are read frame by frame; with one plugged in the loop stays awake.
-    if (wait < kShortestSleep || SDL_NumJoysticks() > 0)
+    // Pads are read frame by frame; with one plugged in the loop stays awake. So it does while
+    // pictures are being prepared ahead, one a frame, until none is left that can be.
+    if (wait < kShortestSleep || SDL_NumJoysticks() > 0 || prepared_)
         return;
     const double ms = std::min(wait, kLongestSleep) * 1000.0;
     const bool page = EM_ASM_INT({ return Module["mkSleep"] ? 1 : 0; });

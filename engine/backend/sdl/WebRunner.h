@@ -56,6 +56,7 @@ private:
     bool started_ = false;
     bool asleep_ = false;
     bool slept_ = false;         // the next frame ends a sleep
+    bool prepared_ = false;      // the frame made a picture's copy ahead (more may follow)
     double longestStep_ = 0.25;  // seconds one frame may advance the game
     double last_ = 0;
 };
