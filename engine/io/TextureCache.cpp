@@ -209,7 +209,11 @@ bool TextureCache::prepareNext(Renderer& renderer) {
         const float scale = it->second;
         const std::string file = it->first;
         toPrepare_.erase(it);
-        if (TexturePtr texture = addImage(file); texture && renderer.prepare(*texture, scale))
+        TexturePtr texture = addImage(file);
+        // Kept as a preload is: its copy helps only if the picture is still there when shown.
+        if (texture)
+            kept_.insert(texture->path());
+        if (texture && renderer.prepare(*texture, scale))
             return true;
         it = toPrepare_.begin();
     }

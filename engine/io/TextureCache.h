@@ -33,9 +33,9 @@ public:
     // worker threads (see prefetch), only sized from their headers and kept, so that the frames
     // of every animation are not all held decoded at once; elsewhere preloaded like any picture.
     void preloadFrames(const std::vector<std::string>& files);
-    // Preloaded pictures whose renderer's copies are made ahead, one at a time by prepareNext in
-    // frames with time to spare, so that the frame that first shows one (drawn whole at `scale`
-    // times its size) does not make it. Only where pictures do not stream (see preloadFrames):
+    // Pictures whose renderer's copies are made ahead, one at a time by prepareNext in frames
+    // with time to spare, so that the frame that first shows one (drawn whole at `scale` times
+    // its size) does not make it; they are kept like preloaded ones. Only where pictures do not stream (see preloadFrames):
     // where they do, they are decoded just in time and let go, and holding them all prepared
     // would undo that.
     void prepareAhead(const std::vector<std::string>& files, float scale);

@@ -141,6 +141,8 @@ void SplashScene::warmNext() {
         // copies are made ahead as well, in frames with time to spare, for the freeze draws
         // a new full-screen frame every few frames and has no time to make them itself.
         mk::TextureCache::getInstance().prepareAhead(animationFrames(), 1);
+        // And the telop it ends on most often, drawn at half its size.
+        mk::TextureCache::getInstance().prepareAhead({"Telop_0.png"}, 0.5f);
         return;
     }
     // Pictures decoded so far become textures here, on the main thread.

@@ -6,13 +6,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/backend/sdl/SdlMedia.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SoftwareRenderer.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/TextureCache.h"
 #include "engine/scene/Label.h"
 #include "tests/support/SolidImage.h"
 
@@ -758,4 +763,77 @@ TEST(SdlRenderer, PremultipliedAndHalvedCopiesRoundAsEachChannelAlone) {
                         << w << "x" << h << " at " << x << "," << y << " channel " << k;
                 }
     }
+}
+
+// Where pictures do not stream (the browser), the freeze's frames get their GPU copies ahead,
+// one per spare frame: each at the level drawing it will ask for, so that drawing it then makes
+// nothing more and shows what a renderer that made it on the spot shows. Where pictures stream
+// nothing is asked for (holding every copy would undo the streaming).
+TEST(SdlRenderer, PicturesPreparedAheadAreDrawnFromThoseCopiesNotMadeAgain) {
+    sdl::installMediaServices();
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "mk-prepare";
+    std::filesystem::create_directories(dir);
+    Image picture;
+    picture.width = picture.height = 8;
+    for (int i = 0; i < 64; ++i)
+        picture.rgba.insert(picture.rgba.end(),
+                            {static_cast<std::uint8_t>(i * 4), 90, static_cast<std::uint8_t>(255 - i),
+                             static_cast<std::uint8_t>(i % 3 ? 255 : i * 2)});
+    std::string png;
+    ASSERT_TRUE(mediaServices().encodePng(picture, png));
+    for (const char* name : {"A.png", "B.png"}) std::ofstream(dir / name, std::ios::binary) << png;
+    auto& files = FileUtils::getInstance();
+    const std::vector<std::string> saved = files.getSearchPaths();
+    files.setSearchPaths({dir.string()});
+    auto& cache = TextureCache::getInstance();
+    cache.removeAllTextures();
+    struct Restore {
+        std::function<void()> run;
+        ~Restore() { run(); }
+    } restore{[&] {
+        cache.setDecodingAhead(true);
+        cache.removeAllTextures();
+        files.setSearchPaths(saved);
+        std::filesystem::remove_all(dir);
+    }};
+
+    if (cache.streamsPictures()) {
+        cache.prepareAhead({"A.png"}, 1);
+        EXPECT_EQ(cache.preparesPending(), 0u) << "streamed pictures are not prepared ahead";
+    }
+    cache.setDecodingAhead(false);
+    ASSERT_FALSE(cache.streamsPictures());
+    cache.preload({"A.png", "B.png"});
+    cache.prepareAhead({"A.png", "Missing.png"}, 1);
+    cache.prepareAhead({"B.png"}, 0.25f);  // a quarter of its size: from a copy halved twice
+    ASSERT_EQ(cache.preparesPending(), 3u);
+
+    auto ahead = sdl::SdlRenderer::createSoftware(40, 40);
+    auto onTheSpot = sdl::SdlRenderer::createSoftware(40, 40);
+    ASSERT_TRUE(ahead && onTheSpot);
+    const TexturePtr a = cache.addImage("A.png"), b = cache.addImage("B.png");
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(ahead->prepare(*a, 1)) << "no scale to prepare for before a first frame";
+    ahead->beginFrame({40, 40}, {0, 0, 0, 255});
+    ahead->endFrame();
+    EXPECT_TRUE(cache.prepareNext(*ahead));
+    EXPECT_EQ(ahead->copiesMade(), 1);
+    EXPECT_TRUE(a->pixelsReleased()) << "the decoded pixels stay with the copy alone";
+    EXPECT_TRUE(cache.prepareNext(*ahead)) << "the missing picture is passed over";
+    EXPECT_EQ(ahead->copiesMade(), 2);
+    EXPECT_FALSE(cache.prepareNext(*ahead));
+    EXPECT_EQ(cache.preparesPending(), 0u);
+    EXPECT_FALSE(ahead->prepare(*a, 1)) << "held already";
+
+    auto frame = [&](Renderer& r) {
+        r.beginFrame({40, 40}, {0, 0, 0, 255});
+        r.drawQuad(a.get(), {0, 0, 8, 8}, {4, 4, 8, 8}, {}, {255, 255, 255, 255});
+        r.drawQuad(b.get(), {0, 0, 8, 8}, {20, 20, 2, 2}, {}, {255, 255, 255, 255});
+        r.endFrame();
+        return r.readPixels();
+    };
+    const Image drawn = frame(*ahead);
+    EXPECT_EQ(ahead->copiesMade(), 2) << "drawing made a copy again";
+    EXPECT_EQ(drawn.rgba, frame(*onTheSpot).rgba);
+    EXPECT_EQ(onTheSpot->copiesMade(), 2);
 }
