@@ -42,9 +42,7 @@ void TransitionCrossFade::visit(Renderer& renderer, const AffineTransform& paren
     // it changed, and the frame only lays one over the other.
     const auto outKey = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(this)) * 2;
     const std::uint64_t inKey = outKey + 1;
-    auto drawIn = [&] {
-        inScene_->visit(renderer, toScreen, Tint{});
-    };
+    auto drawIn = [&] { inScene_->visit(renderer, toScreen, Tint{}); };
     if (opacity == 0 && inScene_ && outScene_) {
         // The new scene is made ready unseen on the first frame, so that the first frame that
         // shows it does not draw all of it besides the old one.
