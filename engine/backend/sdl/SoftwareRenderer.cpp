@@ -1080,6 +1080,25 @@ void fillDrawnCopy(DrawnCopy& copy, const Quad& q, AreaTaps& area,
     copy.filled = true;
 }
 
+// The copy's rows from `rowFirst` to `rowLast` blended onto the canvas (`width` pixels a row),
+// within `clip` when one is given.
+void blendDrawnCopy(const DrawnCopy& copy, std::uint32_t* pixels, int width, int rowFirst,
+                    int rowLast, const SoftwareRenderer::PixelBox* clip, const Tinter& tint) {
+    for (int y = rowFirst; y <= rowLast; ++y) {
+        const std::size_t r = static_cast<std::size_t>(y - copy.rowFirst);
+        if (copy.at[r] < 0)
+            continue;
+        const int xs = copy.xs[r], xe = xs + copy.count[r] - 1;
+        const int from = clip ? std::max(xs, clip->x0) : xs;
+        const int to = clip ? std::min(xe, clip->x1 - 1) : xe;
+        if (from > to)
+            continue;
+        blendSpan(&pixels[static_cast<size_t>(y) * width + from],
+                  &copy.samples[static_cast<size_t>(copy.at[r] + (from - xs))], to - from + 1,
+                  tint);
+    }
+}
+
 }  // namespace
 
 void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& srcPixels,
@@ -1111,19 +1130,7 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
         q.sampler != Sampler::Fill)
         copy = drawnCopyFor(*picture, q, srcPixels, c.width, c.height);
     if (copy && copy->filled) {
-        for (int y = rowFirst; y <= rowLast; ++y) {
-            const std::size_t r = static_cast<std::size_t>(y - copy->rowFirst);
-            if (copy->at[r] < 0)
-                continue;
-            const int xs = copy->xs[r], xe = xs + copy->count[r] - 1;
-            const int from = clip ? std::max(xs, clip->x0) : xs;
-            const int to = clip ? std::min(xe, clip->x1 - 1) : xe;
-            if (from > to)
-                continue;
-            blendSpan(&c.pixels[static_cast<size_t>(y) * c.width + from],
-                      &copy->samples[static_cast<size_t>(copy->at[r] + (from - xs))], to - from + 1,
-                      q.tint);
-        }
+        blendDrawnCopy(*copy, c.pixels.data(), c.width, rowFirst, rowLast, clip, q.tint);
         return;
     }
     if (q.sampler == Sampler::Area && !halved)
