@@ -119,9 +119,6 @@ inline std::uint32_t mean4(std::uint32_t p00, std::uint32_t p01, std::uint32_t p
     return ((rb >> 2) & kLanes) | ((ag << 6) & ~kLanes);
 }
 
-// The texture's pixels with premultiplied colour, so that bilinear sampling does not pull the
-// colour of transparent texels into edges; and, made when first needed, copies averaged down
-// to half, a quarter ... of the size for turned quads that shrink.
 }  // namespace
 
 // A picture's samples as one quad drew them, row by row: a quad drawn again in the same place at
@@ -145,6 +142,9 @@ struct DrawnCopy {
     }
 };
 
+// The texture's pixels with premultiplied colour, so that bilinear sampling does not pull the
+// colour of transparent texels into edges; and, made when first needed, copies averaged down
+// to half, a quarter ... of the size for turned quads that shrink.
 struct Premultiplied : Level {
     std::vector<Level> halved;
     bool opaque = false;  // every texel of full alpha
