@@ -35,9 +35,9 @@ public:
     void preloadFrames(const std::vector<std::string>& files);
     // Pictures whose renderer's copies are made ahead, one at a time by prepareNext in frames
     // with time to spare, so that the frame that first shows one (drawn whole at `scale` times
-    // its size) does not make it; they are kept like preloaded ones. Only where pictures do not stream (see preloadFrames):
-    // where they do, they are decoded just in time and let go, and holding them all prepared
-    // would undo that.
+    // its size) does not make it; they are kept like preloaded ones. Only where pictures do not
+    // stream (see preloadFrames): where they do, they are decoded just in time and let go, and
+    // holding them all prepared would undo that.
     void prepareAhead(const std::vector<std::string>& files, float scale);
     // Makes the next copy asked for by prepareAhead whose picture is there (not still arriving
     // nor decoding); true when one was made. The caller calls again in a later frame.

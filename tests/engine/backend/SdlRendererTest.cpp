@@ -722,10 +722,9 @@ TEST(SdlRenderer, PremultipliedAndHalvedCopiesRoundAsEachChannelAlone) {
     std::vector<std::uint8_t> straight;
     for (int a = 0; a < 256; ++a)
         for (int v = 0; v < 256; ++v)
-            straight.insert(straight.end(), {static_cast<std::uint8_t>(v),
-                                             static_cast<std::uint8_t>(255 - v),
-                                             static_cast<std::uint8_t>(v ^ 0x5a),
-                                             static_cast<std::uint8_t>(a)});
+            straight.insert(straight.end(),
+                            {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(255 - v),
+                             static_cast<std::uint8_t>(v ^ 0x5a), static_cast<std::uint8_t>(a)});
     // Runs of opaque and empty pixels that start and end between other alphas.
     for (int a : {255, 0, 7, 255, 255, 0, 0, 128})
         straight.insert(straight.end(), {200, 100, 50, static_cast<std::uint8_t>(a)});
@@ -744,7 +743,8 @@ TEST(SdlRenderer, PremultipliedAndHalvedCopiesRoundAsEachChannelAlone) {
     // Halving, odd sides included: the last column and row pair with themselves.
     for (auto [w, h] : {std::pair{4, 2}, std::pair{5, 3}, std::pair{1, 1}, std::pair{3, 8}}) {
         std::vector<std::uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 97 + 255 * (i % 3));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>(i * 97 + 255 * (i % 3));
         const std::vector<std::uint8_t> before = pixels;
         int hw = w, hh = h;
         sdl::halvePixels(pixels, hw, hh);
@@ -755,10 +755,14 @@ TEST(SdlRenderer, PremultipliedAndHalvedCopiesRoundAsEachChannelAlone) {
                 for (int k = 0; k < 4; ++k) {
                     auto px = [&](int sx, int sy) {
                         return static_cast<unsigned>(
-                            before[(static_cast<size_t>(std::min(sy, h - 1)) * w + std::min(sx, w - 1)) * 4 + k]);
+                            before[(static_cast<size_t>(std::min(sy, h - 1)) * w +
+                                    std::min(sx, w - 1)) *
+                                       4 +
+                                   k]);
                     };
                     const unsigned want = (px(2 * x, 2 * y) + px(2 * x + 1, 2 * y) +
-                                           px(2 * x, 2 * y + 1) + px(2 * x + 1, 2 * y + 1) + 2) / 4;
+                                           px(2 * x, 2 * y + 1) + px(2 * x + 1, 2 * y + 1) + 2) /
+                                          4;
                     EXPECT_EQ(pixels[(static_cast<size_t>(y) * hw + x) * 4 + k], want)
                         << w << "x" << h << " at " << x << "," << y << " channel " << k;
                 }
@@ -776,9 +780,9 @@ TEST(SdlRenderer, PicturesPreparedAheadAreDrawnFromThoseCopiesNotMadeAgain) {
     Image picture;
     picture.width = picture.height = 8;
     for (int i = 0; i < 64; ++i)
-        picture.rgba.insert(picture.rgba.end(),
-                            {static_cast<std::uint8_t>(i * 4), 90, static_cast<std::uint8_t>(255 - i),
-                             static_cast<std::uint8_t>(i % 3 ? 255 : i * 2)});
+        picture.rgba.insert(picture.rgba.end(), {static_cast<std::uint8_t>(i * 4), 90,
+                                                 static_cast<std::uint8_t>(255 - i),
+                                                 static_cast<std::uint8_t>(i % 3 ? 255 : i * 2)});
     std::string png;
     ASSERT_TRUE(mediaServices().encodePng(picture, png));
     for (const char* name : {"A.png", "B.png"}) std::ofstream(dir / name, std::ios::binary) << png;
