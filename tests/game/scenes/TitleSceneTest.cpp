@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -496,6 +499,35 @@ TEST_F(TitleTest, SplashShowsTheVersionLoadsTheFramesAndHandsOverAfterOneAndAHal
     for (const char* frame :
          {"MovrikAnime000.png", "MovrikAnime006.png", "StopAnime000.png", "StopAnime007.png"})
         EXPECT_NE(mk::TextureCache::getInstance().getTextureForKey(frame), nullptr) << frame;
+}
+
+// A browser page shows the splash picture while the program loads: that time counts, so the
+// player sees it 1.5 s in all. The fonts come during the splash (the title is laid out in
+// them): should one be late, the splash stays until it is here.
+TEST_F(TitleTest, SplashCountsTheTimeThePageShowedItAndWaitsForTheFonts) {
+    auto& files = mk::FileUtils::getInstance();
+    const std::string font =
+        std::string(MK_ASSETS_DIR) + "/fonts/mk-late-" + std::to_string(::getpid()) + ".ttf";
+    struct Remove {
+        std::string path;
+        ~Remove() { std::remove(path.c_str()); }
+    } remove{font};
+    SplashScene::setShownBefore([] { return 1.0; });
+    mk::Director::getInstance()->runWithScene(SplashScene::createScene());
+    SplashScene::setShownBefore(nullptr);
+    harness->advance(0.45);
+    EXPECT_NE(contentOf<SplashScene>(), nullptr);
+    harness->advance(0.1);
+    EXPECT_NE(title(), nullptr);
+
+    files.expectFiles({{font, {0, 0}}});
+    mk::Director::getInstance()->replaceScene(SplashScene::createScene());
+    harness->advance(2);
+    EXPECT_NE(contentOf<SplashScene>(), nullptr) << "the title waits for its fonts";
+    ASSERT_TRUE(mk::FileUtils::writeFileAtomically(font, "font"));
+    EXPECT_EQ(files.checkArrivals(), 1u);
+    harness->advance(0.1);
+    EXPECT_NE(title(), nullptr);
 }
 
 // --- coming back to the foreground on the title -------------------------------------------------
