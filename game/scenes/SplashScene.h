@@ -35,7 +35,7 @@ private:
     void warmNext();
     void leave();
     bool waitingForFonts_ = false;
-    std::size_t warmed_ = 0;  // pictures of the title and play prepared so far
+    std::size_t warmed_ = 0;  // pictures (then fonts) of the title and play prepared so far
     mk::Sprite* warmSprite_ = nullptr;
     int splashFrames_ = 0;
 };
