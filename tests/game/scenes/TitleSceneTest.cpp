@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -505,13 +506,29 @@ TEST_F(TitleTest, SplashShowsTheVersionLoadsTheFramesAndHandsOverAfterOneAndAHal
 // player sees it 1.5 s in all. The fonts come during the splash (the title is laid out in
 // them): should one be late, the splash stays until it is here.
 TEST_F(TitleTest, SplashCountsTheTimeThePageShowedItAndWaitsForTheFonts) {
+    // The asset tree as links, so that a font can arrive in it and leave the real one alone.
+    namespace fs = std::filesystem;
     auto& files = mk::FileUtils::getInstance();
-    const std::string font =
-        std::string(MK_ASSETS_DIR) + "/fonts/mk-late-" + std::to_string(::getpid()) + ".ttf";
-    struct Remove {
-        std::string path;
-        ~Remove() { std::remove(path.c_str()); }
-    } remove{font};
+    const fs::path root =
+        fs::temp_directory_path() / ("mk-splash-fonts-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    for (const auto& e : fs::recursive_directory_iterator(MK_ASSETS_DIR)) {
+        const fs::path to = root / fs::relative(e.path(), MK_ASSETS_DIR);
+        if (e.is_directory())
+            fs::create_directories(to);
+        else
+            fs::create_symlink(e.path(), to);
+    }
+    struct Restore {
+        fs::path root;
+        ~Restore() {
+            mk::FileUtils::getInstance().setResourceRoot(MK_ASSETS_DIR);
+            std::error_code ec;
+            fs::remove_all(root, ec);
+        }
+    } restore{root};
+    files.setResourceRoot(root.string());
+    const std::string font = (root / "fonts" / "late.ttf").string();
     SplashScene::setShownBefore([] { return 1.0; });
     mk::Director::getInstance()->runWithScene(SplashScene::createScene());
     SplashScene::setShownBefore(nullptr);
