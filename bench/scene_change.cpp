@@ -27,6 +27,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
+#include "tests/support/FirstStart.h"
 
 namespace fs = std::filesystem;
 
@@ -45,15 +46,7 @@ void BM_SceneChangeFrames(benchmark::State& state) {
     std::vector<double> splash, start, steady, steadyPlay;
     for (auto _ : state) {
         state.PauseTiming();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        auto& files = mk::FileUtils::getInstance();
-        files.setWritablePath(dir.string());
-        files.setResourceRoot(MK_ASSETS_DIR);
-        files.setSearchPaths({});
-        SaveStore::resetForTests();
-        mk::AudioEngine::setBackendFactory(nullptr);
-        AudioManager::deleteInstance();
+        prepareFirstStart(dir);
         auto harness = std::make_unique<mk::Harness>();
         // Today's bonus already taken, so START is the first thing the title offers.
         SaveStore::getInstance()->setInt64(savekey::kSettingsRecord, savekey::kLastLogin,
