@@ -55,6 +55,10 @@ public:
     // (kept with the picture) rather than filtering it again. Off, every quad filters (for
     // comparison).
     void setDrawnCopies(bool on) { drawnCopies_ = on; }
+    // Where the processor has them, turned pictures are sampled eight pixels at a time with
+    // 256-bit vectors (the same arithmetic). Off, every CPU renderer keeps to 128-bit vectors
+    // (for comparison).
+    static void setWideVectors(bool on);
     // Texels the CPU renderers hold for a picture (its premultiplied copies, halved ones
     // included, not the drawn copies); 0 before one draws it.
     static std::size_t texelsHeldFor(const Texture& texture);
