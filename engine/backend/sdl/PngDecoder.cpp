@@ -182,8 +182,8 @@ bool readPng(const std::string& bytes, Image* out, int& width, int& height, std:
 }
 
 void onWrite(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data),
-                                                           length);
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), length);
 }
 
 void onFlush(png_structp) {}

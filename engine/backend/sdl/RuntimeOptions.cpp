@@ -182,8 +182,7 @@ std::string runtimeUsage(const RuntimeSetup& setup) {
         "                     or the one of its build tree)\n"
         "  --picture-cache DIR  keep decoded pictures in DIR for later starts (default for a\n"
         "                     window: $XDG_CACHE_HOME/" +
-        app.dataFolder +
-        "/pictures; none headless or with --script)\n";
+        app.dataFolder + "/pictures; none headless or with --script)\n";
     if (setup.makeDemoApplication)
         text +=
             "  --demo             run the small demo scene instead of the game (checks the\n"

@@ -315,7 +315,9 @@ void spanOf(double a, double b, double& lo, double& hi) {
 
 }  // namespace
 
-void SoftwareRenderer::setWideVectors(bool on) { wideVectorsOn = on; }
+void SoftwareRenderer::setWideVectors(bool on) {
+    wideVectorsOn = on;
+}
 
 std::size_t SoftwareRenderer::texelsHeldFor(const Texture& texture) {
     auto* cached =
@@ -855,8 +857,10 @@ bool haveWideVectors() {
     const __m256i columns = _mm256_set1_epi32(q.level->clearColumns);
     const __m256i byteMask = _mm256_set1_epi32(0xff), zero = _mm256_setzero_si256();
     const __m256i w256 = _mm256_set1_epi16(256), half = _mm256_set1_epi16(128);
-    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fx)), _mm256_mullo_epi32(steps, dx));
-    __m256i y = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fy)), _mm256_mullo_epi32(steps, dy));
+    __m256i x =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fx)), _mm256_mullo_epi32(steps, dx));
+    __m256i y =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fy)), _mm256_mullo_epi32(steps, dy));
     const __m256i dx8 = _mm256_slli_epi32(dx, 3), dy8 = _mm256_slli_epi32(dy, 3);
     // Each pixel's weight in its four channel lanes, in the order unpacklo/hi_epi8 leave the
     // pixels (0, 1, 4, 5 and 2, 3, 6, 7).
@@ -866,10 +870,10 @@ bool haveWideVectors() {
         hi = _mm256_unpackhi_epi32(twice, twice);
     };
     auto sample = [&](__m256i p00, __m256i p01, __m256i p10, __m256i p11, __m256i wx, __m256i wy) {
-        const __m256i w11 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(wx, wy), half), 8);
+        const __m256i w11 =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(wx, wy), half), 8);
         const __m256i w01 = _mm256_sub_epi16(wx, w11), w10 = _mm256_sub_epi16(wy, w11);
-        const __m256i w00 =
-            _mm256_add_epi16(_mm256_sub_epi16(_mm256_sub_epi16(w256, wx), wy), w11);
+        const __m256i w00 = _mm256_add_epi16(_mm256_sub_epi16(_mm256_sub_epi16(w256, wx), wy), w11);
         __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(p00, w00), _mm256_mullo_epi16(p01, w01));
         sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(p10, w10));
         sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(p11, w11));
@@ -881,10 +885,9 @@ bool haveWideVectors() {
         const __m256i cy = _mm256_min_epi32(_mm256_max_epi32(y, minY), maxY);
         const __m256i ix = _mm256_srli_epi32(cx, 16), iy = _mm256_srli_epi32(cy, 16);
         // All eight in transparent blocks (with their ring): nothing to read.
-        const __m256i block = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(iy, 2), columns),
-                                               _mm256_srli_epi32(ix, 2));
-        const __m256i isClear =
-            _mm256_and_si256(_mm256_i32gather_epi32(clear, block, 1), byteMask);
+        const __m256i block = _mm256_add_epi32(
+            _mm256_mullo_epi32(_mm256_srli_epi32(iy, 2), columns), _mm256_srli_epi32(ix, 2));
+        const __m256i isClear = _mm256_and_si256(_mm256_i32gather_epi32(clear, block, 1), byteMask);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(isClear, zero)) == 0) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), zero);
             continue;
@@ -900,12 +903,12 @@ bool haveWideVectors() {
         __m256i wxLo, wxHi, wyLo, wyHi;
         spread(_mm256_and_si256(_mm256_srli_epi32(cx, 8), byteMask), wxLo, wxHi);
         spread(_mm256_and_si256(_mm256_srli_epi32(cy, 8), byteMask), wyLo, wyHi);
-        const __m256i lo = sample(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero),
-                                  _mm256_unpacklo_epi8(p10, zero), _mm256_unpacklo_epi8(p11, zero),
-                                  wxLo, wyLo);
-        const __m256i hi = sample(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p01, zero),
-                                  _mm256_unpackhi_epi8(p10, zero), _mm256_unpackhi_epi8(p11, zero),
-                                  wxHi, wyHi);
+        const __m256i lo =
+            sample(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero),
+                   _mm256_unpacklo_epi8(p10, zero), _mm256_unpacklo_epi8(p11, zero), wxLo, wyLo);
+        const __m256i hi =
+            sample(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p01, zero),
+                   _mm256_unpackhi_epi8(p10, zero), _mm256_unpackhi_epi8(p11, zero), wxHi, wyHi);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
     }
     fx += fdx * i;
@@ -999,9 +1002,11 @@ bool haveWideVectors() {
         q.level->makeClearBlocks();
 #if defined(MK_WIDE_VECTORS)
         // Eight at a time where every position of the span fits in 32 bits.
-        auto fits = [](std::int64_t v) { return v > -(std::int64_t{1} << 30) && v < (std::int64_t{1} << 30); };
-        if (wideVectorsOn && haveWideVectors() && fits(fx) && fits(fy) &&
-            fits(fx + fdx * n) && fits(fy + fdy * n) && fits(fdx * 8) && fits(fdy * 8) &&
+        auto fits = [](std::int64_t v) {
+            return v > -(std::int64_t{1} << 30) && v < (std::int64_t{1} << 30);
+        };
+        if (wideVectorsOn && haveWideVectors() && fits(fx) && fits(fy) && fits(fx + fdx * n) &&
+            fits(fy + fdy * n) && fits(fdx * 8) && fits(fdy * 8) &&
             (std::int64_t{q.lx1} << 16) < (std::int64_t{1} << 30) &&
             (std::int64_t{q.ly1} << 16) < (std::int64_t{1} << 30))
             i = turnedBilinear8(q, fx, fy, fdx, fdy, n, out);

@@ -99,7 +99,8 @@ TEST(PngDecoder, EncodedPicturesDecodeToTheSamePixels) {
         image.height = h;
         image.rgba.resize(static_cast<size_t>(w) * h * 4);
         std::uint32_t x = 12345u * static_cast<std::uint32_t>(w);
-        for (auto& b : image.rgba) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 23);
+        for (auto& b : image.rgba)
+            b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 23);
         std::string png, problem;
         ASSERT_TRUE(mk::sdl::encodePng(image, png)) << w << "x" << h;
         mk::Image back;

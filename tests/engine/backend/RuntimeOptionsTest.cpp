@@ -19,10 +19,10 @@ bool parse(std::vector<const char*> args, RuntimeOptions& out, std::string& erro
 TEST(RuntimeOptions, ReadsEveryOption) {
     RuntimeOptions o;
     std::string error;
-    ASSERT_TRUE(parse({"--headless", "--script", "s.txt", "--seed=7", "--size", "360x640",
-                       "--trace", "t.jsonl", "--data-dir", "/tmp/d", "--assets=/a",
-                       "--picture-cache", "/tmp/p"},
-                      o, error))
+    ASSERT_TRUE(
+        parse({"--headless", "--script", "s.txt", "--seed=7", "--size", "360x640", "--trace",
+               "t.jsonl", "--data-dir", "/tmp/d", "--assets=/a", "--picture-cache", "/tmp/p"},
+              o, error))
         << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.scriptFile, "s.txt");

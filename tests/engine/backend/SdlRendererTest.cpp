@@ -735,8 +735,8 @@ TEST(SoftwareRenderer, TurnedPicturesSampleTheSameEightAtATime) {
         Rect src;
         Vec2 at;
     } cases[] = {
-        {30, 1, {0, 0, 61, 47}, {48, 40}},    {-107, 1.7f, {0, 0, 61, 47}, {40, 44}},
-        {3, 0.6f, {0, 0, 61, 47}, {50, 30}},  {200, 1.3f, {9, 5, 40, 33}, {45, 45}},
+        {30, 1, {0, 0, 61, 47}, {48, 40}},       {-107, 1.7f, {0, 0, 61, 47}, {40, 44}},
+        {3, 0.6f, {0, 0, 61, 47}, {50, 30}},     {200, 1.3f, {9, 5, 40, 33}, {45, 45}},
         {89.5f, 2.2f, {0, 0, 61, 47}, {10, 80}},
     };
     auto draw = [&](const Case& c, bool wide) {
@@ -744,11 +744,10 @@ TEST(SoftwareRenderer, TurnedPicturesSampleTheSameEightAtATime) {
         sdl::SoftwareRenderer r(97, 91);
         r.setDrawnCopies(false);
         r.beginFrame({97, 91}, {20, 40, 60, 255});
-        const AffineTransform place = AffineTransform::translation(c.at.x, c.at.y) *
-                                      AffineTransform::rotation(c.angle) *
-                                      AffineTransform::scale(c.scale, c.scale) *
-                                      AffineTransform::translation(-c.src.size.width / 2,
-                                                                   -c.src.size.height / 2);
+        const AffineTransform place =
+            AffineTransform::translation(c.at.x, c.at.y) * AffineTransform::rotation(c.angle) *
+            AffineTransform::scale(c.scale, c.scale) *
+            AffineTransform::translation(-c.src.size.width / 2, -c.src.size.height / 2);
         r.drawQuad(picture.get(), c.src, {0, 0, c.src.size.width, c.src.size.height}, place,
                    {255, 255, 255, 200});
         r.endFrame();
@@ -758,7 +757,8 @@ TEST(SoftwareRenderer, TurnedPicturesSampleTheSameEightAtATime) {
         const Image narrow = draw(c, false), wide = draw(c, true);
         ASSERT_EQ(narrow.rgba.size(), wide.rgba.size());
         std::size_t differ = 0, inked = 0;
-        for (std::size_t i = 0; i < narrow.rgba.size(); ++i) differ += narrow.rgba[i] != wide.rgba[i];
+        for (std::size_t i = 0; i < narrow.rgba.size(); ++i)
+            differ += narrow.rgba[i] != wide.rgba[i];
         for (std::size_t i = 0; i + 3 < narrow.rgba.size(); i += 4)
             inked += narrow.rgba[i] != 20 || narrow.rgba[i + 1] != 40;
         EXPECT_EQ(differ, 0u) << "angle " << c.angle << ", scale " << c.scale;
