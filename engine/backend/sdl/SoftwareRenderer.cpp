@@ -837,6 +837,29 @@ bool haveWideVectors() {
     return have;
 }
 
+// Each pixel's weight in its four channel lanes, in the order unpacklo/hi_epi8 leave the
+// pixels (0, 1, 4, 5 and 2, 3, 6, 7).
+[[gnu::target("avx2"), gnu::always_inline]] inline void spread8(__m256i w, __m256i& lo,
+                                                                __m256i& hi) {
+    const __m256i twice = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    lo = _mm256_unpacklo_epi32(twice, twice);
+    hi = _mm256_unpackhi_epi32(twice, twice);
+}
+
+// Bilinear weights of sixteen channels (weights that sum to 256) applied to their four texels.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i sample8(__m256i p00, __m256i p01,
+                                                                   __m256i p10, __m256i p11,
+                                                                   __m256i wx, __m256i wy) {
+    const __m256i w256 = _mm256_set1_epi16(256), half = _mm256_set1_epi16(128);
+    const __m256i w11 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(wx, wy), half), 8);
+    const __m256i w01 = _mm256_sub_epi16(wx, w11), w10 = _mm256_sub_epi16(wy, w11);
+    const __m256i w00 = _mm256_add_epi16(_mm256_sub_epi16(_mm256_sub_epi16(w256, wx), wy), w11);
+    __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(p00, w00), _mm256_mullo_epi16(p01, w01));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(p10, w10));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(p11, w11));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, half), 8);
+}
+
 // A turned picture's bilinear samples eight at a time: the arithmetic of the 128-bit loop in
 // bilinearSpan, pixel for pixel, in 32-bit positions (the caller checks that every position of
 // the span fits). Returns how many pixels it sampled (a multiple of eight) and moves fx and fy
@@ -856,29 +879,11 @@ bool haveWideVectors() {
     const __m256i strideV = _mm256_set1_epi32(stride), one = _mm256_set1_epi32(1);
     const __m256i columns = _mm256_set1_epi32(q.level->clearColumns);
     const __m256i byteMask = _mm256_set1_epi32(0xff), zero = _mm256_setzero_si256();
-    const __m256i w256 = _mm256_set1_epi16(256), half = _mm256_set1_epi16(128);
     __m256i x =
         _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fx)), _mm256_mullo_epi32(steps, dx));
     __m256i y =
         _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fy)), _mm256_mullo_epi32(steps, dy));
     const __m256i dx8 = _mm256_slli_epi32(dx, 3), dy8 = _mm256_slli_epi32(dy, 3);
-    // Each pixel's weight in its four channel lanes, in the order unpacklo/hi_epi8 leave the
-    // pixels (0, 1, 4, 5 and 2, 3, 6, 7).
-    auto spread = [](__m256i w, __m256i& lo, __m256i& hi) {
-        const __m256i twice = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-        lo = _mm256_unpacklo_epi32(twice, twice);
-        hi = _mm256_unpackhi_epi32(twice, twice);
-    };
-    auto sample = [&](__m256i p00, __m256i p01, __m256i p10, __m256i p11, __m256i wx, __m256i wy) {
-        const __m256i w11 =
-            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(wx, wy), half), 8);
-        const __m256i w01 = _mm256_sub_epi16(wx, w11), w10 = _mm256_sub_epi16(wy, w11);
-        const __m256i w00 = _mm256_add_epi16(_mm256_sub_epi16(_mm256_sub_epi16(w256, wx), wy), w11);
-        __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(p00, w00), _mm256_mullo_epi16(p01, w01));
-        sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(p10, w10));
-        sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(p11, w11));
-        return _mm256_srli_epi16(_mm256_add_epi16(sum, half), 8);
-    };
     int i = 0;
     for (; i + 8 <= n; i += 8, x = _mm256_add_epi32(x, dx8), y = _mm256_add_epi32(y, dy8)) {
         const __m256i cx = _mm256_min_epi32(_mm256_max_epi32(x, minX), maxX);
@@ -901,14 +906,14 @@ bool haveWideVectors() {
         const __m256i p10 = _mm256_i32gather_epi32(texels, atDown, 4);
         const __m256i p11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(atDown, right), 4);
         __m256i wxLo, wxHi, wyLo, wyHi;
-        spread(_mm256_and_si256(_mm256_srli_epi32(cx, 8), byteMask), wxLo, wxHi);
-        spread(_mm256_and_si256(_mm256_srli_epi32(cy, 8), byteMask), wyLo, wyHi);
+        spread8(_mm256_and_si256(_mm256_srli_epi32(cx, 8), byteMask), wxLo, wxHi);
+        spread8(_mm256_and_si256(_mm256_srli_epi32(cy, 8), byteMask), wyLo, wyHi);
         const __m256i lo =
-            sample(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero),
-                   _mm256_unpacklo_epi8(p10, zero), _mm256_unpacklo_epi8(p11, zero), wxLo, wyLo);
+            sample8(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero),
+                    _mm256_unpacklo_epi8(p10, zero), _mm256_unpacklo_epi8(p11, zero), wxLo, wyLo);
         const __m256i hi =
-            sample(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p01, zero),
-                   _mm256_unpackhi_epi8(p10, zero), _mm256_unpackhi_epi8(p11, zero), wxHi, wyHi);
+            sample8(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p01, zero),
+                    _mm256_unpackhi_epi8(p10, zero), _mm256_unpackhi_epi8(p11, zero), wxHi, wyHi);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
     }
     fx += fdx * i;
