@@ -416,6 +416,19 @@ bool SoftwareRenderer::drawKeptPicture(std::uint64_t key, Size sizePoints, Color
     swapDrawing(d);
     ++keptDepth_;
     content();
+    // A new picture of what the frame on the screen showed (the old scene of a fade that has
+    // just begun) starts from that frame's pixels and quads, and so draws only what changed
+    // since; the pixels are those of its quads either way.
+    if (!drawnValid_ && d.drawnValid && !pending_.empty() && !d.drawn.empty() &&
+        pending_.front() == d.drawn.front() && d.frame.width == w && d.frame.height == h &&
+        d.drawnScale == scale && d.drawnClear == clearColor) {
+        frame_.pixels = d.frame.pixels;
+        frame_.opaque = d.frame.opaque;
+        drawn_ = d.drawn;
+        drawnClear_ = d.drawnClear;
+        drawnScale_ = d.drawnScale;
+        drawnValid_ = true;
+    }
     flushFrame();
     --keptDepth_;
     swapDrawing(d);
@@ -494,6 +507,39 @@ inline __m128i inverseAlpha(__m128i px) {
     for (; i < n; ++i)
         if (s[i] >> 24 != 0)
             d[i] = over(tint(s[i]), d[i]);
+}
+
+// As blendSpan, over the pixels `u` rather than those already in `d` (which it replaces).
+[[gnu::noinline]] void blendSpanOver(std::uint32_t* d, const std::uint32_t* u,
+                                     const std::uint32_t* s, int n, const Tinter& tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const bool untinted = tint.colourless && tint.a == 255;
+    const auto f16 = [](std::uint32_t v) { return static_cast<short>(v); };
+    const __m128i f = tint.colourless
+                          ? _mm_set1_epi16(f16(tint.a))
+                          : _mm_setr_epi16(f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a),
+                                           f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), dp);
+            continue;
+        }
+        __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
+        if (!untinted) {
+            slo = mul255x8(slo, f);
+            shi = mul255x8(shi, f);
+        }
+        const __m128i dlo = mul255x8(_mm_unpacklo_epi8(dp, zero), inverseAlpha(slo));
+        const __m128i dhi = mul255x8(_mm_unpackhi_epi8(dp, zero), inverseAlpha(shi));
+        const __m128i out = _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+#endif
+    for (; i < n; ++i) d[i] = s[i] >> 24 != 0 ? over(tint(s[i]), u[i]) : u[i];
 }
 
 // A colour (premultiplied, `keep` = 255 - its alpha) over a span.
@@ -1162,6 +1208,24 @@ DrawnCopy* drawnCopyFor(Premultiplied& picture, const Quad& q, const Rect& src, 
     return nullptr;
 }
 
+// For a quad that is hidden this frame: its copy to make now, or null (made already, or a place
+// seen for the first time, which is only noted, as a quad that moves on needs none).
+DrawnCopy* copyToPrime(Premultiplied& picture, const Quad& q, const Rect& src, int canvasWidth,
+                       int canvasHeight) {
+    DrawnCopy key;
+    key.x0 = q.x0, key.y0 = q.y0, key.e1x = q.e1x, key.e1y = q.e1y, key.e2x = q.e2x,
+    key.e2y = q.e2y;
+    key.src = src;
+    key.canvasWidth = canvasWidth, key.canvasHeight = canvasHeight;
+    for (DrawnCopy& c : picture.drawn)
+        if (c.same(key)) {
+            c.lastUse = drawnCopyClock;
+            return c.filled ? nullptr : &c;
+        }
+    drawnCopyFor(picture, q, src, canvasWidth, canvasHeight);
+    return nullptr;
+}
+
 void fillDrawnCopy(DrawnCopy& copy, const Quad& q, AreaTaps& area,
                    std::vector<std::uint32_t>& line) {
     const std::size_t rows = static_cast<std::size_t>(q.rowLast - q.rowFirst + 1);
@@ -1218,7 +1282,7 @@ void blendDrawnCopy(const DrawnCopy& copy, std::uint32_t* pixels, int width, int
 
 void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& srcPixels,
                                const Rect& dest, const AffineTransform& toWorld, Color4B color,
-                               const PixelBox* clip) {
+                               const PixelBox* clip, const Premultiplied* under) {
     if (picture && !sourceInRange(srcPixels))
         return;
     Quad q;
@@ -1286,6 +1350,14 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
         switch (q.sampler) {
             case Sampler::Exact:
                 samples = exactSpan(q, tx, ty, whole, line);
+                if (under) {
+                    static thread_local std::vector<std::uint32_t> underLine;
+                    Quad u = q;
+                    u.tex = const_cast<Premultiplied*>(under);
+                    const std::uint32_t* below = exactSpan(u, tx, ty, whole, underLine);
+                    blendSpanOver(d, below + (from - xs), samples + (from - xs), n, q.tint);
+                    continue;
+                }
                 // An opaque picture drawn as it is replaces what lies under it.
                 if (q.tex->opaque && q.tint.colourless && q.tint.a == 255) {
                     std::memcpy(d, samples + (from - xs), static_cast<size_t>(n) * sizeof *d);
@@ -1317,9 +1389,80 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
 }
 
 bool SoftwareRenderer::coversFrameOpaquely(const PendingQuad& p) {
-    if (p.color.a != 255 || p.toWorld.b != 0 || p.toWorld.c != 0)
+    if (p.color.a != 255)
         return false;
     if (p.picture && !p.picture->opaque)
+        return false;
+    return coversFrame(p);
+}
+
+bool SoftwareRenderer::blendsOverKept(const PendingQuad& lower, const PendingQuad& upper) {
+    if (!lower.picture || !upper.picture || !lower.picture->kept || !upper.picture->kept)
+        return false;
+    if (lower.color != Color4B(255, 255, 255, 255) || upper.color.r != 255 ||
+        upper.color.g != 255 || upper.color.b != 255)
+        return false;
+    if (lower.src != upper.src || lower.dest != upper.dest || !(lower.toWorld == upper.toWorld) ||
+        lower.picture->width != upper.picture->width ||
+        lower.picture->height != upper.picture->height)
+        return false;
+    if (!coversFrameOpaquely(lower) || !coversFrame(upper))
+        return false;
+    Quad q;
+    if (!setupQuad(q, frame_.scale, frame_.height, frame_.width, frame_.height, upper.dest,
+                   upper.toWorld))
+        return false;
+    q.tex = upper.picture.get();
+    setupSampler(q, upper.src, upper.color);
+    return q.sampler == Sampler::Exact;
+}
+
+std::size_t SoftwareRenderer::quadsHidden() {
+    // Only what lies above the topmost quad that hides the whole frame can be seen.
+    std::size_t first = pending_.size();
+    while (first > 0 && !coversFrameOpaquely(pending_[first - 1])) --first;
+    if (first > 0)
+        --first;  // that quad replaces every pixel: nothing below it, not even the clear
+    return first;
+}
+
+void SoftwareRenderer::primeHiddenCopies(std::size_t hidden) {
+    if (!drawnCopies_)
+        return;
+    static thread_local AreaTaps area;
+    static thread_local std::vector<std::uint32_t> line;
+    bool filled = false;
+    primeLeft_ = false;
+    for (std::size_t i = 0; i < hidden; ++i) {
+        const PendingQuad& p = pending_[i];
+        Premultiplied* picture = p.picture.get();
+        if (!picture || picture->kept || picture->pixels.empty() || !sourceInRange(p.src))
+            continue;
+        Quad q;
+        if (!setupQuad(q, frame_.scale, frame_.height, frame_.width, frame_.height, p.dest,
+                       p.toWorld))
+            continue;
+        q.tex = picture;
+        setupSampler(q, p.src, p.color);
+        if (q.sampler == Sampler::Exact || q.sampler == Sampler::Fill ||
+            (onHalvedCopy(q) && !picture->halved.empty()))
+            continue;  // drawn without a copy
+        // Every hidden place is noted (and so kept); one copy a frame is made.
+        const std::size_t had = picture->drawn.size();
+        DrawnCopy* copy = copyToPrime(*picture, q, p.src, frame_.width, frame_.height);
+        if (picture->drawn.size() != had || (copy && filled))
+            primeLeft_ = true;  // a place to make a copy of on a later frame
+        if (!copy || filled)
+            continue;
+        if (q.sampler == Sampler::Area)
+            setupArea(q, area);
+        fillDrawnCopy(*copy, q, area, line);
+        filled = true;
+    }
+}
+
+bool SoftwareRenderer::coversFrame(const PendingQuad& p) const {
+    if (p.toWorld.b != 0 || p.toWorld.c != 0)
         return false;
     Quad q;
     if (!setupQuad(q, frame_.scale, frame_.height, frame_.width, frame_.height, p.dest, p.toWorld))
@@ -1414,31 +1557,39 @@ void SoftwareRenderer::flushFrame() {
     if (unchanged_) {
         damage_.clear();
         quads_ = static_cast<int>(pending_.size());
+        if (primeLeft_)
+            primeHiddenCopies(quadsHidden());
         return;  // the pixels of the last frame are this frame's
     }
     const bool partly = partialRedraw_ && findDamage();
     if (!partly)
         damage_.assign(1, PixelBox{0, 0, frame_.width, frame_.height});
-    // Only what lies above the topmost quad that hides the whole frame can be seen.
-    std::size_t first = pending_.size();
-    while (first > 0 && !coversFrameOpaquely(pending_[first - 1])) --first;
-    if (first > 0)
-        --first;  // that quad replaces every pixel: nothing below it, not even the clear
+    const std::size_t first = quadsHidden();
     frame_.opaque = first > 0 || pendingClear_.a == 255;
     const std::uint32_t cleared =
         pack(mul255(pendingClear_.r, pendingClear_.a), mul255(pendingClear_.g, pendingClear_.a),
              mul255(pendingClear_.b, pendingClear_.a), pendingClear_.a);
+    const bool fuse =
+        first + 2 == pending_.size() && blendsOverKept(pending_[first], pending_[first + 1]);
     for (const PixelBox& box : damage_) {
         if (first == 0)
             for (int y = box.y0; y < box.y1; ++y)
                 std::fill_n(&frame_.pixels[static_cast<size_t>(y) * frame_.width + box.x0],
                             box.x1 - box.x0, cleared);
-        for (std::size_t i = first; i < pending_.size(); ++i) {
+        std::size_t i = first;
+        if (fuse) {
+            const PendingQuad& p = pending_[first + 1];
+            drawNow(frame_, p.picture.get(), p.src, p.dest, p.toWorld, p.color,
+                    partly ? &box : nullptr, pending_[first].picture.get());
+            i = first + 2;
+        }
+        for (; i < pending_.size(); ++i) {
             const PendingQuad& p = pending_[i];
             drawNow(frame_, p.picture.get(), p.src, p.dest, p.toWorld, p.color,
                     partly ? &box : nullptr);
         }
     }
+    primeHiddenCopies(first);
     if (keptDepth_ == 0)
         ++drawnCopyClock;  // counts frames, not the kept pictures drawn within them
     std::swap(drawn_, pending_);
