@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/scene/Layer.h"
 
 namespace mk {
@@ -17,6 +20,8 @@ public:
     bool init() override;
     std::string typeName() const override { return "SplashScene"; }
 
+    // The pictures its first frame shows (decoded while the window opens).
+    static std::vector<std::string> firstPictures();
     // The text of the version label: "ver." and the version name, nothing added.
     static std::string versionText();
 
