@@ -228,7 +228,7 @@ bool TextureCache::takePrefetched(const std::string& path, Image& out) {
 }
 
 void TextureCache::preload(const std::vector<std::string>& files) {
-    startDecoding(files, false);
+    startDecoding(files, true);
 }
 
 void TextureCache::decodeAhead(const std::vector<std::string>& files) {
