@@ -70,8 +70,11 @@ TEST_F(LeverTest, APressReleasedWithinOneFrameStillPlaysOneGame) {
         LeverSetting setting;
         int turboStock;
     };
-    const Case cases[] = {
-        {L::OneGame, 0}, {L::FiveGames, 0}, {L::Endless, 0}, {L::TurboEndless, 0}, {L::OneGame, 10}};
+    const Case cases[] = {{L::OneGame, 0},
+                          {L::FiveGames, 0},
+                          {L::Endless, 0},
+                          {L::TurboEndless, 0},
+                          {L::OneGame, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.setting) * 100 + c.turboStock);
         store->setLeverSetting(c.setting);
