@@ -35,17 +35,6 @@ bool endsWith(const std::string& s, const std::string& tail) {
 }
 
 #if MK_HAVE_THREADS
-// 1234567 as "1,234,567".
-std::string grouped(std::uint64_t n) {
-    std::string digits = std::to_string(n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 std::string duration(double seconds) {
     const auto s = static_cast<std::uint64_t>(std::max(0.0, std::ceil(seconds)));
     if (s < 60)
@@ -95,7 +84,8 @@ private:
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const std::uint64_t n = std::min(played.load(std::memory_order_relaxed), games_);
             const double rate = seconds > 0 ? static_cast<double>(n) / seconds : 0;
-            std::string line = "movrik-kota: " + grouped(n) + " of " + grouped(games_) + " games";
+            std::string line =
+                "movrik-kota: " + groupedNumber(n) + " of " + groupedNumber(games_) + " games";
             if (rate > 0) {
                 char r[32];
                 std::snprintf(r, sizeof r, rate < 1e7 ? ", %.1f M games/s" : ", %.0f M games/s",

@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
-#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/scene/Label.h"
 #include "game/views/ListView.h"
 #include "tests/game/views/Ink.h"
 #include "tests/game/views/ViewFixture.h"
+#include "tests/support/FrameSizes.h"
 
 namespace {
 
@@ -39,20 +39,15 @@ TEST_F(SmallTextDrawTest, EveryTextIsElevenPixelsAndStandsOutOnPhones) {
          }},
     };
     mk::Director* d = mk::Director::getInstance();
-    for (const mk::Vec2 frame : {mk::Vec2(390, 844), mk::Vec2(360, 800)}) {
-        const int w = static_cast<int>(frame.x), h = static_cast<int>(frame.y);
-        d->setFrameSize(frame.x, frame.y);
-        auto renderer = mk::sdl::SdlRenderer::createSoftware(w, h);
-        ASSERT_NE(renderer, nullptr);
-        harness->setRenderer(renderer.get());
+    atEachFrameSize(*harness, {{390, 844}, {360, 800}}, [&](mk::Renderer& renderer, int w, int h) {
         for (const Screen& s : screens) {
             SCOPED_TRACE(testing::Message() << s.name << " at " << w << "x" << h);
             owner->removeAllChildren();
             mk::Node* view = s.open();
             harness->advance(1.6);
-            ink::keep(ink::frame(*harness, *renderer), std::string("small-text-") + s.name + "-" +
-                                                           std::to_string(w) + "x" +
-                                                           std::to_string(h) + ".png");
+            ink::keep(ink::frame(*harness, renderer), std::string("small-text-") + s.name + "-" +
+                                                          std::to_string(w) + "x" +
+                                                          std::to_string(h) + ".png");
             const std::vector<mk::Label*> texts = labelsBelow(view);
             ASSERT_GE(texts.size(), 3u);
             for (mk::Label* text : texts) {
@@ -62,11 +57,10 @@ TEST_F(SmallTextDrawTest, EveryTextIsElevenPixelsAndStandsOutOnPhones) {
                 const float pixels = text->getFontSize() * d->getContentScale() *
                                      std::min(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
                 EXPECT_GE(pixels, 11.0f) << text->getString();
-                EXPECT_GE(ink::textContrast(*harness, *renderer, text), 4.5) << text->getString();
+                EXPECT_GE(ink::textContrast(*harness, renderer, text), 4.5) << text->getString();
             }
         }
-        harness->setRenderer(nullptr);
-    }
+    });
 }
 
 }  // namespace
