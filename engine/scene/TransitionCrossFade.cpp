@@ -11,13 +11,7 @@ namespace mk {
 TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* scene) {
     if (!scene)
         return nullptr;
-    auto* t = new TransitionCrossFade();
-    if (!t->initWith(duration, scene)) {
-        delete t;
-        return nullptr;
-    }
-    t->autorelease();
-    return t;
+    return createNodeWith<TransitionCrossFade>(&TransitionCrossFade::initWith, duration, scene);
 }
 
 bool TransitionCrossFade::initWith(float duration, Scene* scene) {

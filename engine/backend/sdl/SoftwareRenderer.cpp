@@ -116,9 +116,6 @@ inline std::uint32_t mean4(std::uint32_t p00, std::uint32_t p01, std::uint32_t p
     return ((rb >> 2) & kLanes) | ((ag << 6) & ~kLanes);
 }
 
-// The texture's pixels with premultiplied colour, so that bilinear sampling does not pull the
-// colour of transparent texels into edges; and, made when first needed, copies averaged down
-// to half, a quarter ... of the size for turned quads that shrink.
 }  // namespace
 
 // A picture's samples as one quad drew them, row by row: a quad drawn again in the same place at
@@ -142,6 +139,9 @@ struct DrawnCopy {
     }
 };
 
+// The texture's pixels with premultiplied colour, so that bilinear sampling does not pull the
+// colour of transparent texels into edges; and, made when first needed, copies averaged down
+// to half, a quarter ... of the size for turned quads that shrink.
 struct Premultiplied : Level {
     std::vector<Level> halved;
     bool opaque = false;  // every texel of full alpha
@@ -996,6 +996,25 @@ void fillDrawnCopy(DrawnCopy& copy, const Quad& q, AreaTaps& area,
     copy.filled = true;
 }
 
+// The copy's rows from `rowFirst` to `rowLast` blended onto the canvas (`width` pixels a row),
+// within `clip` when one is given.
+void blendDrawnCopy(const DrawnCopy& copy, std::uint32_t* pixels, int width, int rowFirst,
+                    int rowLast, const SoftwareRenderer::PixelBox* clip, const Tinter& tint) {
+    for (int y = rowFirst; y <= rowLast; ++y) {
+        const std::size_t r = static_cast<std::size_t>(y - copy.rowFirst);
+        if (copy.at[r] < 0)
+            continue;
+        const int xs = copy.xs[r], xe = xs + copy.count[r] - 1;
+        const int from = clip ? std::max(xs, clip->x0) : xs;
+        const int to = clip ? std::min(xe, clip->x1 - 1) : xe;
+        if (from > to)
+            continue;
+        blendSpan(&pixels[static_cast<size_t>(y) * width + from],
+                  &copy.samples[static_cast<size_t>(copy.at[r] + (from - xs))], to - from + 1,
+                  tint);
+    }
+}
+
 }  // namespace
 
 void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& srcPixels,
@@ -1027,19 +1046,7 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
         q.sampler != Sampler::Fill)
         copy = drawnCopyFor(*picture, q, srcPixels, c.width, c.height);
     if (copy && copy->filled) {
-        for (int y = rowFirst; y <= rowLast; ++y) {
-            const std::size_t r = static_cast<std::size_t>(y - copy->rowFirst);
-            if (copy->at[r] < 0)
-                continue;
-            const int xs = copy->xs[r], xe = xs + copy->count[r] - 1;
-            const int from = clip ? std::max(xs, clip->x0) : xs;
-            const int to = clip ? std::min(xe, clip->x1 - 1) : xe;
-            if (from > to)
-                continue;
-            blendSpan(&c.pixels[static_cast<size_t>(y) * c.width + from],
-                      &copy->samples[static_cast<size_t>(copy->at[r] + (from - xs))], to - from + 1,
-                      q.tint);
-        }
+        blendDrawnCopy(*copy, c.pixels.data(), c.width, rowFirst, rowLast, clip, q.tint);
         return;
     }
     if (q.sampler == Sampler::Area && !halved)
