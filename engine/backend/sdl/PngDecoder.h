@@ -24,4 +24,8 @@ bool decodePng(const std::string& bytes, Image& out, std::string& problem);
 // A picture that passes may still fail to decode (its pixel data damaged).
 bool probePng(const std::string& bytes, int& width, int& height, std::string& problem);
 
+// Writes RGBA pixels as an 8-bit RGBA PNG file's bytes (zlib's default level). False for an
+// empty or short image, or when libpng fails.
+bool encodePng(const Image& image, std::string& out);
+
 }  // namespace mk::sdl

@@ -2,7 +2,6 @@
 #include "engine/backend/sdl/WindowRunner.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/sdl/EndingSignals.h"
 #include "engine/backend/sdl/OpenLink.h"
+#include "engine/backend/sdl/PngDecoder.h"
 #include "engine/backend/sdl/RendererChoice.h"
 #include "engine/backend/sdl/RuntimeOptions.h"
 #include "engine/backend/sdl/ScriptHooks.h"
@@ -83,7 +83,12 @@ void setWindowIcon(SDL_Window* window) {
     if (icon.empty())
         return;
     const std::string path = FileUtils::getInstance().fullPathForFilename(icon);
-    SDL_Surface* loaded = path.empty() ? nullptr : IMG_Load(path.c_str());
+    Image image;
+    std::string problem;
+    if (path.empty() || !decodePng(FileUtils::getInstance().getDataFromFile(path), image, problem))
+        return;
+    SDL_Surface* loaded = SDL_CreateRGBSurfaceWithFormatFrom(
+        image.rgba.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* picture =
         loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     SDL_FreeSurface(loaded);
