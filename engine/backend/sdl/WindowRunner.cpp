@@ -293,9 +293,6 @@ bool WindowRunner::start() {
     // Mouse and touch each arrive once, as themselves.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    // Game pads are welcome but not needed: without them the keyboard and mouse remain. Pads
-    // already plugged in announce themselves as added on the first frame.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     // Drawn without a GPU, frames go to an X11 window as they are (through shared memory):
     // SDL's default would bring up GL only to copy each one, which costs what it saves (other
     // window systems may have no such way, so they keep SDL's). The CPU renderer may also be
@@ -492,6 +489,10 @@ bool WindowRunner::frame() {
                                            .count()));
         // The icon does not show in the first frame, which goes first.
         setWindowIcon(window_);
+        // Game pads are welcome but not needed: without them the keyboard and mouse remain.
+        // Looking for them (the device list, udev) waits until the first frame is out; pads
+        // already plugged in announce themselves as added on the next one.
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
     return !director->isEnding();
 }
