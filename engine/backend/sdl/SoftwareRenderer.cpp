@@ -5,7 +5,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -149,6 +152,9 @@ struct Premultiplied : Level {
     // A picture drawn only at half its size, on the texel grid, is drawn from its halved copy,
     // and the full one goes (`pixels` empty, the size kept) until a draw of another size wants it.
     bool fullWanted = false;
+    // A kept picture (SoftwareRenderer::drawKeptPicture), whose pixels change under the same
+    // object: it keeps no drawn copies.
+    bool kept = false;
 
     const Level& level(int n) {
         while (static_cast<int>(halved.size()) < n) {
@@ -343,6 +349,84 @@ void SoftwareRenderer::beginFrame(Size visibleSize, Color4B clearColor) {
 void SoftwareRenderer::endFrame() {
     flushFrame();
     quadsLastFrame_ = quads_;
+    // A picture no longer drawn (its transition is over) gives its memory back.
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (std::exchange(it->second.used, false))
+            ++it;
+        else
+            it = kept_.erase(it);
+    }
+}
+
+void SoftwareRenderer::swapDrawing(Drawing& d) {
+    std::swap(frame_, d.frame);
+    std::swap(pending_, d.pending);
+    std::swap(drawn_, d.drawn);
+    std::swap(pendingClear_, d.pendingClear);
+    std::swap(drawnClear_, d.drawnClear);
+    std::swap(drawnScale_, d.drawnScale);
+    std::swap(framePending_, d.framePending);
+    std::swap(drawnValid_, d.drawnValid);
+    std::swap(unchanged_, d.unchanged);
+    std::swap(damage_, d.damage);
+}
+
+bool SoftwareRenderer::drawKeptPicture(std::uint64_t key, Size sizePoints, Color4B clearColor,
+                                       const std::function<void()>& content, const Rect& dest,
+                                       const AffineTransform& toWorld, Color4B color) {
+    // A clear that is not opaque would make the picture's pixels differ from an off-screen
+    // target read back (that one is unpremultiplied and premultiplied again).
+    if (!keptPictures_ || !offscreen_.empty() || !framePending_ || clearColor.a != 255)
+        return false;
+    const float scale = frame_.scale > 0 ? frame_.scale : 1;
+    const int w = std::max(1, static_cast<int>(std::lround(sizePoints.width * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(sizePoints.height * scale)));
+    KeptPicture& k = kept_[key];
+    if (k.used)
+        return false;  // drawn once already this frame: its pixels are this frame's
+    k.used = true;
+    if (!k.picture) {
+        k.picture = std::make_shared<Premultiplied>();
+        k.picture->kept = true;
+    }
+    Drawing& d = k.drawing;
+    std::swap(d.frame.pixels, k.picture->pixels);
+    if (d.frame.width != w || d.frame.height != h || d.frame.scale != scale) {
+        d.frame.width = w;
+        d.frame.height = h;
+        d.frame.scale = scale;
+        d.frame.pixels.assign(static_cast<size_t>(w) * h, 0);
+        d.drawnValid = false;
+    }
+    d.pending.clear();
+    d.pendingClear = clearColor;
+    d.framePending = true;
+    swapDrawing(d);
+    ++keptDepth_;
+    content();
+    flushFrame();
+    --keptDepth_;
+    swapDrawing(d);
+    std::swap(d.frame.pixels, k.picture->pixels);
+    Premultiplied& p = *k.picture;
+    if (!d.unchanged || k.serial == 0) {
+        // What was made from the old pixels is no longer theirs; a new serial tells the frame
+        // that the picture changed although it is the same object.
+        static std::uint64_t keptSerials = 0;
+        k.serial = (std::uint64_t{1} << 63) | ++keptSerials;
+        p.halved.clear();
+        p.clear.clear();
+        p.drawn.clear();
+    }
+    p.width = w;
+    p.height = h;
+    p.opaque = true;
+    // Unseen (drawn ahead of the frame that shows it): only kept.
+    if (color.a != 0)
+        pending_.push_back({{k.serial, Rect(0, 0, static_cast<float>(w), static_cast<float>(h)),
+                             dest, toWorld, color},
+                            k.picture});
+    return true;
 }
 
 namespace {
@@ -1042,7 +1126,7 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
     if (!halved && picture && picture->pixels.empty())
         return;  // never: drawQuad restores the full copy for every other quad
     DrawnCopy* copy = nullptr;
-    if (drawnCopies_ && !halved && picture && q.sampler != Sampler::Exact &&
+    if (drawnCopies_ && !halved && picture && !picture->kept && q.sampler != Sampler::Exact &&
         q.sampler != Sampler::Fill)
         copy = drawnCopyFor(*picture, q, srcPixels, c.width, c.height);
     if (copy && copy->filled) {
@@ -1240,7 +1324,8 @@ void SoftwareRenderer::flushFrame() {
                     partly ? &box : nullptr);
         }
     }
-    ++drawnCopyClock;
+    if (keptDepth_ == 0)
+        ++drawnCopyClock;  // counts frames, not the kept pictures drawn within them
     std::swap(drawn_, pending_);
     pending_.clear();
     drawnClear_ = pendingClear_;

@@ -45,9 +45,7 @@ TEST_F(SmallTextDrawTest, EveryTextIsElevenPixelsAndStandsOutOnPhones) {
             owner->removeAllChildren();
             mk::Node* view = s.open();
             harness->advance(1.6);
-            ink::keep(ink::frame(*harness, renderer), std::string("small-text-") + s.name + "-" +
-                                                          std::to_string(w) + "x" +
-                                                          std::to_string(h) + ".png");
+            ink::keep(ink::frame(*harness, renderer), ink::shotName("small-text", s.name, w, h));
             const std::vector<mk::Label*> texts = labelsBelow(view);
             ASSERT_GE(texts.size(), 3u);
             for (mk::Label* text : texts) {
