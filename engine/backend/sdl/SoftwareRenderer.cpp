@@ -404,6 +404,19 @@ bool SoftwareRenderer::drawKeptPicture(std::uint64_t key, Size sizePoints, Color
     swapDrawing(d);
     ++keptDepth_;
     content();
+    // A new picture of what the frame on the screen showed (the old scene of a fade that has
+    // just begun) starts from that frame's pixels and quads, and so draws only what changed
+    // since; the pixels are those of its quads either way.
+    if (!drawnValid_ && d.drawnValid && !pending_.empty() && !d.drawn.empty() &&
+        pending_.front() == d.drawn.front() && d.frame.width == w && d.frame.height == h &&
+        d.drawnScale == scale && d.drawnClear == clearColor) {
+        frame_.pixels = d.frame.pixels;
+        frame_.opaque = d.frame.opaque;
+        drawn_ = d.drawn;
+        drawnClear_ = d.drawnClear;
+        drawnScale_ = d.drawnScale;
+        drawnValid_ = true;
+    }
     flushFrame();
     --keptDepth_;
     swapDrawing(d);
@@ -482,6 +495,39 @@ inline __m128i inverseAlpha(__m128i px) {
     for (; i < n; ++i)
         if (s[i] >> 24 != 0)
             d[i] = over(tint(s[i]), d[i]);
+}
+
+// As blendSpan, over the pixels `u` rather than those already in `d` (which it replaces).
+[[gnu::noinline]] void blendSpanOver(std::uint32_t* d, const std::uint32_t* u,
+                                     const std::uint32_t* s, int n, const Tinter& tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const bool untinted = tint.colourless && tint.a == 255;
+    const auto f16 = [](std::uint32_t v) { return static_cast<short>(v); };
+    const __m128i f = tint.colourless
+                          ? _mm_set1_epi16(f16(tint.a))
+                          : _mm_setr_epi16(f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a),
+                                           f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), dp);
+            continue;
+        }
+        __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
+        if (!untinted) {
+            slo = mul255x8(slo, f);
+            shi = mul255x8(shi, f);
+        }
+        const __m128i dlo = mul255x8(_mm_unpacklo_epi8(dp, zero), inverseAlpha(slo));
+        const __m128i dhi = mul255x8(_mm_unpackhi_epi8(dp, zero), inverseAlpha(shi));
+        const __m128i out = _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+#endif
+    for (; i < n; ++i) d[i] = s[i] >> 24 != 0 ? over(tint(s[i]), u[i]) : u[i];
 }
 
 // A colour (premultiplied, `keep` = 255 - its alpha) over a span.
@@ -1103,7 +1149,7 @@ void blendDrawnCopy(const DrawnCopy& copy, std::uint32_t* pixels, int width, int
 
 void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& srcPixels,
                                const Rect& dest, const AffineTransform& toWorld, Color4B color,
-                               const PixelBox* clip) {
+                               const PixelBox* clip, const Premultiplied* under) {
     if (picture && !sourceInRange(srcPixels))
         return;
     Quad q;
@@ -1171,6 +1217,14 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
         switch (q.sampler) {
             case Sampler::Exact:
                 samples = exactSpan(q, tx, ty, whole, line);
+                if (under) {
+                    static thread_local std::vector<std::uint32_t> underLine;
+                    Quad u = q;
+                    u.tex = const_cast<Premultiplied*>(under);
+                    const std::uint32_t* below = exactSpan(u, tx, ty, whole, underLine);
+                    blendSpanOver(d, below + (from - xs), samples + (from - xs), n, q.tint);
+                    continue;
+                }
                 // An opaque picture drawn as it is replaces what lies under it.
                 if (q.tex->opaque && q.tint.colourless && q.tint.a == 255) {
                     std::memcpy(d, samples + (from - xs), static_cast<size_t>(n) * sizeof *d);
@@ -1202,9 +1256,36 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
 }
 
 bool SoftwareRenderer::coversFrameOpaquely(const PendingQuad& p) {
-    if (p.color.a != 255 || p.toWorld.b != 0 || p.toWorld.c != 0)
+    if (p.color.a != 255)
         return false;
     if (p.picture && !p.picture->opaque)
+        return false;
+    return coversFrame(p);
+}
+
+bool SoftwareRenderer::blendsOverKept(const PendingQuad& lower, const PendingQuad& upper) {
+    if (!lower.picture || !upper.picture || !lower.picture->kept || !upper.picture->kept)
+        return false;
+    if (lower.color != Color4B(255, 255, 255, 255) || upper.color.r != 255 ||
+        upper.color.g != 255 || upper.color.b != 255)
+        return false;
+    if (lower.src != upper.src || lower.dest != upper.dest || !(lower.toWorld == upper.toWorld) ||
+        lower.picture->width != upper.picture->width ||
+        lower.picture->height != upper.picture->height)
+        return false;
+    if (!coversFrameOpaquely(lower) || !coversFrame(upper))
+        return false;
+    Quad q;
+    if (!setupQuad(q, frame_.scale, frame_.height, frame_.width, frame_.height, upper.dest,
+                   upper.toWorld))
+        return false;
+    q.tex = upper.picture.get();
+    setupSampler(q, upper.src, upper.color);
+    return q.sampler == Sampler::Exact;
+}
+
+bool SoftwareRenderer::coversFrame(const PendingQuad& p) const {
+    if (p.toWorld.b != 0 || p.toWorld.c != 0)
         return false;
     Quad q;
     if (!setupQuad(q, frame_.scale, frame_.height, frame_.width, frame_.height, p.dest, p.toWorld))
@@ -1313,12 +1394,21 @@ void SoftwareRenderer::flushFrame() {
     const std::uint32_t cleared =
         pack(mul255(pendingClear_.r, pendingClear_.a), mul255(pendingClear_.g, pendingClear_.a),
              mul255(pendingClear_.b, pendingClear_.a), pendingClear_.a);
+    const bool fuse =
+        first + 2 == pending_.size() && blendsOverKept(pending_[first], pending_[first + 1]);
     for (const PixelBox& box : damage_) {
         if (first == 0)
             for (int y = box.y0; y < box.y1; ++y)
                 std::fill_n(&frame_.pixels[static_cast<size_t>(y) * frame_.width + box.x0],
                             box.x1 - box.x0, cleared);
-        for (std::size_t i = first; i < pending_.size(); ++i) {
+        std::size_t i = first;
+        if (fuse) {
+            const PendingQuad& p = pending_[first + 1];
+            drawNow(frame_, p.picture.get(), p.src, p.dest, p.toWorld, p.color,
+                    partly ? &box : nullptr, pending_[first].picture.get());
+            i = first + 2;
+        }
+        for (; i < pending_.size(); ++i) {
             const PendingQuad& p = pending_[i];
             drawNow(frame_, p.picture.get(), p.src, p.dest, p.toWorld, p.color,
                     partly ? &box : nullptr);

@@ -89,13 +89,19 @@ private:
     Canvas& target() { return offscreen_.empty() ? frame_ : offscreen_.back(); }
     // Within `clip` (when given) only, with exactly the pixels of the whole quad.
     void drawNow(Canvas& canvas, Premultiplied* picture, const Rect& srcPixels, const Rect& dest,
-                 const AffineTransform& toWorld, Color4B color, const PixelBox* clip = nullptr);
+                 const AffineTransform& toWorld, Color4B color, const PixelBox* clip = nullptr,
+                 const Premultiplied* under = nullptr);
     void flushFrame();
     // The boxes to draw again, in damage_; false when the frame is to be drawn in full.
     bool findDamage();
     bool boundsOf(const PendingQuad& p, PixelBox& box) const;
 
     bool coversFrameOpaquely(const PendingQuad& q);
+    bool coversFrame(const PendingQuad& q) const;
+    // Two kept pictures of the frame's size, one over the other, the lower opaque and drawn as
+    // it is, the upper drawn texel for pixel with only an opacity (a cross-fade): the upper is
+    // then blended straight over the lower's pixels, in one pass rather than a copy and a blend.
+    bool blendsOverKept(const PendingQuad& lower, const PendingQuad& upper);
     static void clear(Canvas& canvas, Color4B straight);
     static Image toImage(const Canvas& canvas);
 
