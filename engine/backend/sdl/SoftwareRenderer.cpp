@@ -1093,6 +1093,24 @@ DrawnCopy* drawnCopyFor(Premultiplied& picture, const Quad& q, const Rect& src, 
     return nullptr;
 }
 
+// For a quad that is hidden this frame: its copy to make now, or null (made already, or a place
+// seen for the first time, which is only noted, as a quad that moves on needs none).
+DrawnCopy* copyToPrime(Premultiplied& picture, const Quad& q, const Rect& src, int canvasWidth,
+                       int canvasHeight) {
+    DrawnCopy key;
+    key.x0 = q.x0, key.y0 = q.y0, key.e1x = q.e1x, key.e1y = q.e1y, key.e2x = q.e2x,
+    key.e2y = q.e2y;
+    key.src = src;
+    key.canvasWidth = canvasWidth, key.canvasHeight = canvasHeight;
+    for (DrawnCopy& c : picture.drawn)
+        if (c.same(key)) {
+            c.lastUse = drawnCopyClock;
+            return c.filled ? nullptr : &c;
+        }
+    drawnCopyFor(picture, q, src, canvasWidth, canvasHeight);
+    return nullptr;
+}
+
 void fillDrawnCopy(DrawnCopy& copy, const Quad& q, AreaTaps& area,
                    std::vector<std::uint32_t>& line) {
     const std::size_t rows = static_cast<std::size_t>(q.rowLast - q.rowFirst + 1);
@@ -1284,6 +1302,50 @@ bool SoftwareRenderer::blendsOverKept(const PendingQuad& lower, const PendingQua
     return q.sampler == Sampler::Exact;
 }
 
+std::size_t SoftwareRenderer::quadsHidden() {
+    // Only what lies above the topmost quad that hides the whole frame can be seen.
+    std::size_t first = pending_.size();
+    while (first > 0 && !coversFrameOpaquely(pending_[first - 1])) --first;
+    if (first > 0)
+        --first;  // that quad replaces every pixel: nothing below it, not even the clear
+    return first;
+}
+
+void SoftwareRenderer::primeHiddenCopies(std::size_t hidden) {
+    if (!drawnCopies_)
+        return;
+    static thread_local AreaTaps area;
+    static thread_local std::vector<std::uint32_t> line;
+    bool filled = false;
+    primeLeft_ = false;
+    for (std::size_t i = 0; i < hidden; ++i) {
+        const PendingQuad& p = pending_[i];
+        Premultiplied* picture = p.picture.get();
+        if (!picture || picture->kept || picture->pixels.empty() || !sourceInRange(p.src))
+            continue;
+        Quad q;
+        if (!setupQuad(q, frame_.scale, frame_.height, frame_.width, frame_.height, p.dest,
+                       p.toWorld))
+            continue;
+        q.tex = picture;
+        setupSampler(q, p.src, p.color);
+        if (q.sampler == Sampler::Exact || q.sampler == Sampler::Fill ||
+            (onHalvedCopy(q) && !picture->halved.empty()))
+            continue;  // drawn without a copy
+        // Every hidden place is noted (and so kept); one copy a frame is made.
+        const std::size_t had = picture->drawn.size();
+        DrawnCopy* copy = copyToPrime(*picture, q, p.src, frame_.width, frame_.height);
+        if (picture->drawn.size() != had || (copy && filled))
+            primeLeft_ = true;  // a place to make a copy of on a later frame
+        if (!copy || filled)
+            continue;
+        if (q.sampler == Sampler::Area)
+            setupArea(q, area);
+        fillDrawnCopy(*copy, q, area, line);
+        filled = true;
+    }
+}
+
 bool SoftwareRenderer::coversFrame(const PendingQuad& p) const {
     if (p.toWorld.b != 0 || p.toWorld.c != 0)
         return false;
@@ -1380,16 +1442,14 @@ void SoftwareRenderer::flushFrame() {
     if (unchanged_) {
         damage_.clear();
         quads_ = static_cast<int>(pending_.size());
+        if (primeLeft_)
+            primeHiddenCopies(quadsHidden());
         return;  // the pixels of the last frame are this frame's
     }
     const bool partly = partialRedraw_ && findDamage();
     if (!partly)
         damage_.assign(1, PixelBox{0, 0, frame_.width, frame_.height});
-    // Only what lies above the topmost quad that hides the whole frame can be seen.
-    std::size_t first = pending_.size();
-    while (first > 0 && !coversFrameOpaquely(pending_[first - 1])) --first;
-    if (first > 0)
-        --first;  // that quad replaces every pixel: nothing below it, not even the clear
+    const std::size_t first = quadsHidden();
     frame_.opaque = first > 0 || pendingClear_.a == 255;
     const std::uint32_t cleared =
         pack(mul255(pendingClear_.r, pendingClear_.a), mul255(pendingClear_.g, pendingClear_.a),
@@ -1414,6 +1474,7 @@ void SoftwareRenderer::flushFrame() {
                     partly ? &box : nullptr);
         }
     }
+    primeHiddenCopies(first);
     if (keptDepth_ == 0)
         ++drawnCopyClock;  // counts frames, not the kept pictures drawn within them
     std::swap(drawn_, pending_);

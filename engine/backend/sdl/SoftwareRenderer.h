@@ -98,6 +98,12 @@ private:
 
     bool coversFrameOpaquely(const PendingQuad& q);
     bool coversFrame(const PendingQuad& q) const;
+    // Quads hidden under one that fills the frame (an entrance's flash) show as soon as it
+    // fades: the drawn copies of the first `hidden` quads are made meanwhile, one a frame, so
+    // that the first frames of the fade filter nothing.
+    void primeHiddenCopies(std::size_t hidden);
+    // How many quads of the frame lie under the topmost one that hides all of it (0: none).
+    std::size_t quadsHidden();
     // Two kept pictures of the frame's size, one over the other, the lower opaque and drawn as
     // it is, the upper drawn texel for pixel with only an opacity (a cross-fade): the upper is
     // then blended straight over the lower's pixels, in one pass rather than a copy and a blend.
@@ -131,7 +137,8 @@ private:
     float drawnScale_ = 0;
     bool framePending_ = false, drawnValid_ = false, unchanged_ = false;
     bool partialRedraw_ = true, drawnCopies_ = true, keptPictures_ = true;
-    int keptDepth_ = 0;  // kept pictures being drawn
+    int keptDepth_ = 0;       // kept pictures being drawn
+    bool primeLeft_ = false;  // hidden quads whose copies are still to be made
     std::vector<PixelBox> damage_;
     std::map<std::uint64_t, KeptPicture> kept_;
 };
