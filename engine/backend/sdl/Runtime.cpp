@@ -22,7 +22,6 @@
 
 #include "engine/backend/sdl/DataFolderLock.h"
 #include "engine/backend/sdl/EndingSignals.h"
-#include "engine/backend/sdl/GlDriverWarmUp.h"
 #include "engine/backend/sdl/HeadlessRunner.h"
 #include "engine/backend/sdl/RuntimeOptions.h"
 #include "engine/backend/sdl/SdlMedia.h"
@@ -345,9 +344,6 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         installMediaServices();
         if (!options.demo)
             TextureCache::getInstance().decodeAhead(setup.firstPictures);
-        std::string ignored;  // the window says it once it starts
-        GlDriverWarmUp gl(
-            chooseRenderer(options.renderer, std::getenv(kRendererVariable), ignored));
         if (!openDisplay()) {
             std::fprintf(stderr,
                          "%s: no display to open a window on (%s).\n"

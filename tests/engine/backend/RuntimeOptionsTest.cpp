@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <dlfcn.h>
-#endif
-
-#include "engine/backend/sdl/GlDriverWarmUp.h"
 #include "engine/backend/sdl/RendererChoice.h"
 #include "engine/backend/sdl/RuntimeOptions.h"
 
@@ -113,22 +108,4 @@ TEST(RendererChoice, KnowsTheDriversThatDrawInSoftware) {
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(mk::sdl::glDrawsInSoftware(c.name), c.software) << c.name;
-}
-
-// The GL libraries are loaded ahead of the window only where it will try GL: the CPU renderer
-// never loads them (tens of megabytes spared).
-TEST(RendererChoice, GlIsLoadedAheadOnlyWhereTheWindowWillTryIt) {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    auto loaded = [] { return dlopen("libGL.so.1", RTLD_NOW | RTLD_NOLOAD) != nullptr; };
-    if (loaded())
-        GTEST_SKIP() << "GL was loaded before the test";
-    { mk::sdl::GlDriverWarmUp none(mk::sdl::RendererChoice::cpu); }
-    EXPECT_FALSE(loaded()) << "loaded for the CPU renderer";
-    { mk::sdl::GlDriverWarmUp gl(mk::sdl::RendererChoice::gl); }
-    if (!loaded() && !dlopen("libGL.so.1", RTLD_NOW))
-        GTEST_SKIP() << "no GL on this machine";
-    EXPECT_TRUE(loaded()) << "not loaded ahead for a GL window";
-#else
-    GTEST_SKIP() << "the GL libraries are loaded ahead on Linux only";
-#endif
 }
