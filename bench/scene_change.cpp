@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The longest frames at the two scene changes a player waits through: the splash giving way
-// to the title, and the title's START giving way to play. Each frame is stepped and drawn (by
-// the game's CPU renderer, 576 x 1024, as a window without a GPU draws) and timed on the wall
-// clock, against a quiet frame: the median of twenty title frames that were drawn (the title's
-// background steps a dozen times a second, and the frames between are not drawn at all).
+// to the title, and the title's START giving way to play (a half-second cross-fade). Each frame
+// is stepped and drawn (by the game's CPU renderer, 576 x 1024, as a window without a GPU
+// draws) and timed on the wall clock, against a quiet frame of the screen the change leads to:
+// one that draws all of that screen while it plays on. The title's is the median of twenty
+// drawn title frames (its background breathes over the whole screen a dozen times a second, so
+// those frames are drawn whole, and the frames between are not drawn at all); play's is the
+// median of twenty play frames drawn whole (the renderer is told to forget the frame before).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -39,7 +42,7 @@ void BM_SceneChangeFrames(benchmark::State& state) {
     const fs::path dir =
         fs::temp_directory_path() / ("mk-scene-change-" + std::to_string(::getpid()));
     mk::sdl::installMediaServices();
-    std::vector<double> splash, start, steady;
+    std::vector<double> splash, start, steady, steadyPlay;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(dir);
@@ -80,10 +83,17 @@ void BM_SceneChangeFrames(benchmark::State& state) {
         stepMs(*harness);
         harness->touchUp({288, 440});
         while (harness->time() < 5.5) worstStart = std::max(worstStart, stepMs(*harness));
+        std::vector<double> play;
+        for (int i = 0; i < 20; ++i) {
+            renderer->forgetLastFrame();
+            play.push_back(stepMs(*harness));
+        }
         std::sort(quiet.begin(), quiet.end());
+        std::sort(play.begin(), play.end());
         splash.push_back(worstSplash);
         start.push_back(worstStart);
         steady.push_back(quiet[quiet.size() / 2]);
+        steadyPlay.push_back(play[play.size() / 2]);
 
         state.PauseTiming();
         harness->setRenderer(nullptr);
@@ -95,9 +105,11 @@ void BM_SceneChangeFrames(benchmark::State& state) {
     auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
     state.counters["splash_to_title_worst_ms"] = worst(splash);
     state.counters["start_to_play_worst_ms"] = worst(start);
-    state.counters["quiet_frame_ms"] = worst(steady);
+    state.counters["quiet_title_frame_ms"] = worst(steady);
+    state.counters["quiet_play_frame_ms"] = worst(steadyPlay);
     state.counters["splash_to_title_x_quiet"] = worst(splash) / worst(steady);
-    state.counters["start_to_play_x_quiet"] = worst(start) / worst(steady);
+    state.counters["start_to_play_x_quiet"] = worst(start) / worst(steadyPlay);
+    state.counters["start_to_play_x_quiet_title"] = worst(start) / worst(steady);
     fs::remove_all(dir);
 }
 

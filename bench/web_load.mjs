@@ -23,7 +23,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { findNode } from "../tests/web/page.mjs";
+import { findNode, pageScript, withSavedInt } from "../tests/web/page.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const { launch, serve } = await import(path.join(root, "tests/web/chromium.mjs"));
@@ -106,7 +106,7 @@ async function network() {
 // Before the page starts: WebGL's draw calls are counted, and a save the game has written is
 // edited as the bench asked (sessionStorage "mk-bench-edit"): "lever" sets the lever to play
 // while held, "half" opens and chooses the 1/2 mode, where a freeze comes within a few pulls.
-function beforeStart() {
+function beforeStart(withSavedInt) {
   window.mkDraws = 0;
   for (const proto of [window.WebGLRenderingContext, window.WebGL2RenderingContext].filter(Boolean).map((c) => c.prototype))
     for (const name of ["drawArrays", "drawElements"]) {
@@ -121,19 +121,12 @@ function beforeStart() {
     } catch {
       return;
     }
-    const setInt = (record, key, value) => {
-      const at = xml.indexOf("<key>data_" + record + "</key>");
-      const end = xml.indexOf("</dict>", at);
-      const body = xml.slice(at, end).replace(
-        new RegExp("(<key>" + key + "</key>\\s*<integer>)-?\\d+(</integer>)"), "$1" + value + "$2");
-      xml = xml.slice(0, at) + body + xml.slice(end);
-    };
     const edit = sessionStorage.getItem("mk-bench-edit");
     if (edit === "lever") {
-      setInt(19, "現在のレバー設定", 4);
+      xml = withSavedInt(xml, 19, "現在のレバー設定", 4);
     } else if (edit === "half") {
-      setInt(1, "解放", 1);
-      setInt(19, "ゲームモード", 1);
+      xml = withSavedInt(xml, 1, "解放", 1);
+      xml = withSavedInt(xml, 19, "ゲームモード", 1);
     }
     FS.writeFile(file, xml);
   };
@@ -152,7 +145,7 @@ async function screens(throttle) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(phone);
-  await page.evaluateOnNewDocument(beforeStart);
+  await page.evaluateOnNewDocument(pageScript(beforeStart, withSavedInt));
   const client = await page.createCDPSession();
   await client.send("Performance.enable");
   const started = async () => page.waitForFunction(() => window.mkPage && mkPage.firstFrameAt > 0, { timeout: 120000 });

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,18 @@ public:
     // `endOffscreen`, which returns what was drawn. Used by render textures.
     virtual void beginOffscreen(Size sizePoints, Color4B clear) = 0;
     virtual Image endOffscreen() = 0;
+    // Draws what `content` draws (through this renderer) as one picture of `sizePoints`
+    // cleared to `clear`, as beginOffscreen and endOffscreen would make it, put into `dest` by
+    // `toWorld` with `color`. A renderer may keep that picture under `key` from frame to frame
+    // and draw again only what changed in it: a picture under a key that no frame draws goes
+    // when that frame ends. False when this renderer keeps none (the caller then draws through
+    // beginOffscreen) or cannot here; `content` has not run then. A clear `color` draws
+    // nothing this frame, yet keeps the picture made, for a frame soon to show it.
+    virtual bool drawKeptPicture(std::uint64_t /*key*/, Size /*sizePoints*/, Color4B /*clear*/,
+                                 const std::function<void()>& /*content*/, const Rect& /*dest*/,
+                                 const AffineTransform& /*toWorld*/, Color4B /*color*/) {
+        return false;
+    }
     // False for a renderer whose frames nobody sees (a headless run between its shots): the
     // director then does not draw the scene at all, transitions and labels included. Off-screen
     // targets that game code fills and reads (screenshots to share) still draw.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Color.h"
@@ -261,16 +262,25 @@ protected:
     RefPtr<Ref> userObject_;
 };
 
-// create() for node classes: allocate, init, hand to the pool; null when init fails.
-template <class T, class... Args>
-T* createNode(Args&&... args) {
+// create() for node classes made by an init of their own (initWithFile, initWithColor, ...):
+// allocate, call `init` on the node with the arguments, hand to the pool; null when it fails.
+template <class T, class Init, class... Args>
+T* createNodeWith(Init&& init, Args&&... args) {
     T* node = new T();
-    if (!node->init(std::forward<Args>(args)...)) {
+    if (!std::invoke(std::forward<Init>(init), *node, std::forward<Args>(args)...)) {
         delete node;
         return nullptr;
     }
     node->autorelease();
     return node;
+}
+
+// create() for node classes made by init().
+template <class T, class... Args>
+T* createNode(Args&&... args) {
+    return createNodeWith<T>(
+        [](T& node, auto&&... a) { return node.init(std::forward<decltype(a)>(a)...); },
+        std::forward<Args>(args)...);
 }
 
 }  // namespace mk

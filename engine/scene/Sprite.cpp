@@ -15,13 +15,7 @@ Sprite* Sprite::create() {
 }
 
 Sprite* Sprite::create(const std::string& file) {
-    auto* s = new Sprite();
-    if (!s->initWithFile(file)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return createNodeWith<Sprite>(&Sprite::initWithFile, file);
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
@@ -31,13 +25,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     if (!frame)
         return nullptr;
-    auto* s = new Sprite();
-    if (!s->initWithSpriteFrame(frame)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return createNodeWith<Sprite>(&Sprite::initWithSpriteFrame, frame);
 }
 
 Sprite* Sprite::createWithTexture(TexturePtr texture) {

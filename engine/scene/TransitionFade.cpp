@@ -10,13 +10,7 @@ namespace mk {
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
     if (!scene)
         return nullptr;
-    auto* t = new TransitionFade();
-    if (!t->initWith(duration, scene, color)) {
-        delete t;
-        return nullptr;
-    }
-    t->autorelease();
-    return t;
+    return createNodeWith<TransitionFade>(&TransitionFade::initWith, duration, scene, color);
 }
 
 bool TransitionFade::initWith(float duration, Scene* scene, const Color3B& color) {

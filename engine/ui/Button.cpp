@@ -18,13 +18,7 @@ Button* Button::create() {
 
 Button* Button::create(const std::string& normal, const std::string& pressed,
                        const std::string& disabled, TextureResType type) {
-    auto* b = new Button();
-    if (!b->init(normal, pressed, disabled, type)) {
-        delete b;
-        return nullptr;
-    }
-    b->autorelease();
-    return b;
+    return createNode<Button>(normal, pressed, disabled, type);
 }
 
 Button::Button() {

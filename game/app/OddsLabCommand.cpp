@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -35,17 +36,6 @@ bool endsWith(const std::string& s, const std::string& tail) {
 }
 
 #if MK_HAVE_THREADS
-// 1234567 as "1,234,567".
-std::string grouped(std::uint64_t n) {
-    std::string digits = std::to_string(n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 std::string duration(double seconds) {
     const auto s = static_cast<std::uint64_t>(std::max(0.0, std::ceil(seconds)));
     if (s < 60)
@@ -95,7 +85,8 @@ private:
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const std::uint64_t n = std::min(played.load(std::memory_order_relaxed), games_);
             const double rate = seconds > 0 ? static_cast<double>(n) / seconds : 0;
-            std::string line = "movrik-kota: " + grouped(n) + " of " + grouped(games_) + " games";
+            std::string line =
+                "movrik-kota: " + groupedNumber(n) + " of " + groupedNumber(games_) + " games";
             if (rate > 0) {
                 char r[32];
                 std::snprintf(r, sizeof r, rate < 1e7 ? ", %.1f M games/s" : ", %.0f M games/s",
@@ -142,59 +133,65 @@ bool parseUnsigned(const std::string& s, std::uint64_t& out) {
     return true;
 }
 
-}  // namespace
+const char* const kUsage =
+    "usage: movrik-kota --simulate MODE --games N [--seed S] [--threads T] [--json]\n"
+    "                   [--plot FILE.svg|FILE.png]\n";
 
-int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const PlotPainter& paintPng, const mk::ProtectedFiles& keep, bool errIsTerminal) {
-    const char* usage =
-        "usage: movrik-kota --simulate MODE --games N [--seed S] [--threads T] [--json]\n"
-        "                   [--plot FILE.svg|FILE.png]\n";
-    std::string plotFile;
+// A command line the laboratory can run.
+struct LabRun {
     std::uint64_t mode = 0, games = 0, seed = 0;
     std::uint64_t threads = static_cast<std::uint64_t>(defaultOddsLabThreads());
-    bool haveMode = false, haveGames = false, haveSeed = false, json = false;
+    bool json = false;
+    std::string plotFile;
+};
+
+// The run the command line asks for, or nothing once it has said on `err` what is wrong.
+std::optional<LabRun> readCommandLine(const std::vector<std::string>& args, std::ostream& err,
+                                      const PlotPainter& paintPng, const mk::ProtectedFiles& keep) {
+    LabRun run;
+    bool haveMode = false, haveGames = false, haveSeed = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::uint64_t& into, const char* what) {
             if (i + 1 >= args.size() || !parseUnsigned(args[i + 1], into)) {
-                err << "movrik-kota: " << a << " needs " << what << "\n" << usage;
+                err << "movrik-kota: " << a << " needs " << what << "\n" << kUsage;
                 return false;
             }
             ++i;
             return true;
         };
         if (a == "--simulate") {
-            if (!value(mode, "a mode id 0 to 18"))
-                return 2;
+            if (!value(run.mode, "a mode id 0 to 18"))
+                return std::nullopt;
             haveMode = true;
         } else if (a == "--games") {
-            if (!value(games, "a number of games"))
-                return 2;
+            if (!value(run.games, "a number of games"))
+                return std::nullopt;
             haveGames = true;
         } else if (a == "--seed") {
-            if (!value(seed, "an unsigned number"))
-                return 2;
+            if (!value(run.seed, "an unsigned number"))
+                return std::nullopt;
             haveSeed = true;
         } else if (a == "--threads") {
-            if (!value(threads, "a number of threads of at least 1") || threads == 0) {
-                if (threads == 0)
-                    err << "movrik-kota: --threads needs a number of threads of at least 1\n"
-                        << usage;
-                return 2;
+            if (!value(run.threads, "a number of threads of at least 1"))
+                return std::nullopt;
+            if (run.threads == 0) {
+                err << "movrik-kota: --threads needs a number of threads of at least 1\n" << kUsage;
+                return std::nullopt;
             }
-            threads = std::min<std::uint64_t>(threads, 1024);
+            run.threads = std::min<std::uint64_t>(run.threads, 1024);
         } else if (a == "--json") {
-            json = true;
+            run.json = true;
         } else if (a == "--plot") {
             if (i + 1 >= args.size() ||
                 !(endsWith(args[i + 1], ".svg") || endsWith(args[i + 1], ".png"))) {
-                err << "movrik-kota: --plot needs a file name ending in .svg or .png\n" << usage;
-                return 2;
+                err << "movrik-kota: --plot needs a file name ending in .svg or .png\n" << kUsage;
+                return std::nullopt;
             }
-            plotFile = args[++i];
-            if (endsWith(plotFile, ".png") && !paintPng) {
+            run.plotFile = args[++i];
+            if (endsWith(run.plotFile, ".png") && !paintPng) {
                 err << "movrik-kota: this build cannot paint PNG plots; ask for an .svg\n";
-                return 2;
+                return std::nullopt;
             }
         } else if (a == "--headless") {
             // runtime options mean nothing to the laboratory
@@ -202,35 +199,57 @@ int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ost
                    a == "--trace") {
             ++i;
         } else {
-            err << "movrik-kota: unknown argument \"" << a << "\"\n" << usage;
-            return 2;
+            err << "movrik-kota: unknown argument \"" << a << "\"\n" << kUsage;
+            return std::nullopt;
         }
     }
-    if (!haveMode || mode >= static_cast<std::uint64_t>(catalog::kModeCount)) {
-        err << "movrik-kota: --simulate needs a mode id 0 to 18\n" << usage;
-        return 2;
+    if (!haveMode || run.mode >= static_cast<std::uint64_t>(catalog::kModeCount)) {
+        err << "movrik-kota: --simulate needs a mode id 0 to 18\n" << kUsage;
+        return std::nullopt;
     }
-    if (!haveGames || games == 0 || games > kMaxOddsLabGames) {
+    if (!haveGames || run.games == 0 || run.games > kMaxOddsLabGames) {
         err << "movrik-kota: --games needs a number of games from 1 to " << kMaxOddsLabGames << "\n"
-            << usage;
-        return 2;
+            << kUsage;
+        return std::nullopt;
     }
-    if (!plotFile.empty()) {
-        if (const std::string hit = mk::protectedTarget(plotFile, keep); !hit.empty()) {
-            err << "movrik-kota: --plot " << plotFile << " would write over " << hit
+    if (!run.plotFile.empty()) {
+        if (const std::string hit = mk::protectedTarget(run.plotFile, keep); !hit.empty()) {
+            err << "movrik-kota: --plot " << run.plotFile << " would write over " << hit
                 << "; give it another file\n";
-            return 2;
+            return std::nullopt;
         }
     }
     if (!haveSeed)
-        seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+        run.seed =
+            (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+    return run;
+}
+
+// Draws the report into the plot file, an .svg or a painted .png.
+bool writePlot(const OddsLabReport& rep, const std::string& plotFile, const PlotPainter& paintPng) {
+    const Plot plot = makeOddsPlot(rep);
+    std::string bytes;
+    if (endsWith(plotFile, ".svg"))
+        bytes = plotToSvg(plot);
+    else if (!paintPng(plot, bytes))
+        bytes.clear();
+    return !bytes.empty() && mk::FileUtils::writeFileAtomically(plotFile, bytes);
+}
+
+}  // namespace
+
+int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const PlotPainter& paintPng, const mk::ProtectedFiles& keep, bool errIsTerminal) {
+    const std::optional<LabRun> run = readCommandLine(args, err, paintPng, keep);
+    if (!run)
+        return 2;
     OddsLabReport rep;
     {
-        ProgressLine progress(err, games, errIsTerminal);
-        rep = runOddsSimulation(static_cast<int>(mode), games, seed, 0.99,
-                                static_cast<int>(threads), &progress.played);
+        ProgressLine progress(err, run->games, errIsTerminal);
+        rep = runOddsSimulation(static_cast<int>(run->mode), run->games, run->seed, 0.99,
+                                static_cast<int>(run->threads), &progress.played);
     }
-    if (json)
+    if (run->json)
         printOddsReportJson(rep, out);
     else
         printOddsReport(rep, out);
@@ -239,16 +258,8 @@ int runOddsLab(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "movrik-kota: cannot write the report to standard output\n";
         return 1;
     }
-    if (plotFile.empty())
-        return 0;
-    const Plot plot = makeOddsPlot(rep);
-    std::string bytes;
-    if (endsWith(plotFile, ".svg"))
-        bytes = plotToSvg(plot);
-    else if (!paintPng(plot, bytes))
-        bytes.clear();
-    if (bytes.empty() || !mk::FileUtils::writeFileAtomically(plotFile, bytes)) {
-        err << "movrik-kota: cannot write the plot '" << plotFile << "'\n";
+    if (!run->plotFile.empty() && !writePlot(rep, run->plotFile, paintPng)) {
+        err << "movrik-kota: cannot write the plot '" << run->plotFile << "'\n";
         return 1;
     }
     return 0;

@@ -26,17 +26,25 @@
 
 namespace {
 
+// The value after `option` on the command line; empty when it is not given.
+std::string optionValue(const std::vector<std::string>& args, const char* option) {
+    auto it = std::find(args.begin(), args.end(), option);
+    return it != args.end() && std::next(it) != args.end() ? *std::next(it) : std::string{};
+}
+
+// The asset folder the laboratory draws with: --assets, or the one installed with the program.
+std::string labAssets(const std::vector<std::string>& args) {
+    std::string assets = optionValue(args, "--assets");
+    if (assets.empty())
+        assets = mk::sdl::findAssetsNextTo(std::filesystem::read_symlink("/proc/self/exe").string(),
+                                           mk::appSetup().program);
+    return assets;
+}
+
 // The laboratory's PNG plots are drawn by the game's own renderer with the game's fonts: the
 // picture is drawn at twice its size and shrunk, which smooths its lines and text.
 PlotPainter plotPainter(const std::vector<std::string>& args) {
-    std::string assets;
-    auto it = std::find(args.begin(), args.end(), "--assets");
-    if (it != args.end() && std::next(it) != args.end())
-        assets = *std::next(it);
-    else
-        assets = mk::sdl::findAssetsNextTo(std::filesystem::read_symlink("/proc/self/exe").string(),
-                                           mk::appSetup().program);
-    return [assets](const Plot& plot, std::string& png) {
+    return [assets = labAssets(args)](const Plot& plot, std::string& png) {
         mk::sdl::installMediaServices();
         auto& files = mk::FileUtils::getInstance();
         files.setResourceRoot(assets);
@@ -62,19 +70,12 @@ PlotPainter plotPainter(const std::vector<std::string>& args) {
 // What a plot must not write over: the save file of the data folder the command line names
 // (or the player's own) and the asset folder.
 mk::ProtectedFiles labKeeps(const std::vector<std::string>& args) {
-    auto given = [&](const char* option) {
-        auto it = std::find(args.begin(), args.end(), option);
-        return it != args.end() && std::next(it) != args.end() ? *std::next(it) : std::string{};
-    };
     mk::ProtectedFiles keep;
-    std::string data = given("--data-dir");
+    std::string data = optionValue(args, "--data-dir");
     if (data.empty())
         data = mk::FileUtils::getInstance().writablePathFor();
     keep.saveFiles.push_back((std::filesystem::path(data) / SaveStore::kFileName).string());
-    keep.assets = given("--assets");
-    if (keep.assets.empty())
-        keep.assets = mk::sdl::findAssetsNextTo(
-            std::filesystem::read_symlink("/proc/self/exe").string(), mk::appSetup().program);
+    keep.assets = labAssets(args);
     return keep;
 }
 

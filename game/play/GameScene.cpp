@@ -278,6 +278,14 @@ void GameScene::Event_Lever(mk::Ref*, mk::Button::TouchEventType type) {
         schedule([this](float dt) { leverTick(dt); }, pace, kLeverTimer);
         keepAwakeWhileLeverRuns();
     } else if (type == T::Ended || type == T::Canceled) {
+        // A mouse click, a touchpad tap or a key tap can begin and end within one frame, before
+        // the run's first tick: the press still plays its game.
+        if (type == T::Ended && leverHeld && leverPullCount == 0) {
+            if (isScheduled(kLeverTimer))
+                leverTick(0);
+            else if (isScheduled(kTurboTimer))
+                turboTick(0);
+        }
         leverHeld = false;
         stopLeverTimers();
         raiseLever();
@@ -330,6 +338,7 @@ void GameScene::turboTick(float) {
     if (!leverHeld || pauseView)
         return;
     playOneGame();
+    ++leverPullCount;
     // A hit on this game still spends it.
     const int left = store->getInt(S, kAutoTurboStock) - 1;
     store->setInt(S, kAutoTurboStock, left);

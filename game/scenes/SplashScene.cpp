@@ -31,20 +31,38 @@ constexpr float kSplashSeconds = 1.5f;
 struct WarmPicture {
     const char* name;
     float scale;
+    // Drawn between pixels there (the dock's middle buttons, the lever at rest), where the
+    // renderer needs the whole picture and not only its halved copy: prepared the same way, or
+    // the scene's first frame would decode it again.
+    bool offGrid = false;
 };
 constexpr WarmPicture kWarmPictures[] = {
-    {"Title_Image_Bg.png", 1},         {"Image_Logo.png", 0.5f},
-    {"Title_Image_Surround_L.png", 2}, {"Title_Image_Surround_R.png", 2},
-    {"Btn_Menu_Start.png", 0.5f},      {"Btn_Menu_Mode.png", 0.5f},
-    {"Btn_Menu_Data.png", 0.5f},       {"Btn_Dock_Twitter.png", 0.5f},
-    {"Btn_Dock_Review.png", 0.5f},     {"Btn_Dock_Config.png", 0.5f},
-    {"Btn_Dock_Web.png", 0.5f},        {"Btn_Dock_App.png", 0.5f},
-    {"Btn_Dock_Help.png", 0.5f},       {"Bg_Password.png", 0.5f},
-    {"Image_Bg_Lever.png", 0.5f},      {"Image_Bg_Degital.png", 1},
-    {"Image_Bnr_Area.png", 0.5f},      {"Image_Lever.png", 0.5f},
-    {"Game_Surround_L.png", 2},        {"Game_Surround_R.png", 2},
-    {"Game_Surround_T.png", 2},        {"Game_Surround_B.png", 2},
-    {"Image_Swipe_Trigger.png", 0.5f}, {"Lever_Area.png", 0.5f},
+    {"Title_Image_Bg.png", 1},           {"Image_Logo.png", 0.5f},
+    {"Title_Image_Surround_L.png", 2},   {"Title_Image_Surround_R.png", 2},
+    {"Btn_Menu_Start.png", 0.5f},        {"Btn_Menu_Mode.png", 0.5f},
+    {"Btn_Menu_Data.png", 0.5f},         {"Btn_Dock_Twitter.png", 0.5f},
+    {"Btn_Dock_Review.png", 0.5f, true}, {"Btn_Dock_Config.png", 0.5f, true},
+    {"Btn_Dock_Web.png", 0.5f, true},    {"Btn_Dock_App.png", 0.5f, true},
+    {"Btn_Dock_Help.png", 0.5f},         {"Bg_Password.png", 0.5f},
+    {"Image_Bg_Lever.png", 0.5f},        {"Image_Bg_Degital.png", 1},
+    {"Image_Bnr_Area.png", 0.5f},        {"Image_Lever.png", 0.5f, true},
+    {"Game_Surround_L.png", 2},          {"Game_Surround_R.png", 2},
+    {"Game_Surround_T.png", 2},          {"Game_Surround_B.png", 2},
+    {"Image_Swipe_Trigger.png", 0.5f},   {"Lever_Area.png", 0.5f},
+};
+
+// The fonts and sizes the title's and play's labels are set in, with a text of the kind they
+// show (digits make a counter's strip): opening a font at a size and making a strip take a
+// frame's worth of time or more, which the splash has to spare and the scene changes do not.
+struct WarmText {
+    const char* font;
+    float size;
+    const char* text;
+};
+constexpr WarmText kWarmTexts[] = {
+    {"Bodoni72-Book.ttf", 28, "Mode"},    {"Virgo-Regular.ttf", 28.4f, "TURBO"},
+    {"DigitalCNT-Regular.ttf", 22, "0"},  {"DigitalCNT-Regular.ttf", 92, "0"},
+    {"Bodoni72-Book.ttf", 25.5f, "Mode"},
 };
 
 // The title's and play's pictures, in the order the splash prepares them, so that each is
@@ -146,7 +164,11 @@ void SplashScene::warmNext() {
         warmSprite_ = nullptr;
     }
     if (warmed_ >= std::size(kWarmPictures)) {
-        unschedule("SplashScene.warm");
+        const std::size_t t = warmed_++ - std::size(kWarmPictures);
+        if (t < std::size(kWarmTexts))
+            mk::Label::createWithTTF(kWarmTexts[t].text, kWarmTexts[t].font, kWarmTexts[t].size);
+        else
+            unschedule("SplashScene.warm");
         return;
     }
     const WarmPicture& p = kWarmPictures[warmed_++];
@@ -160,6 +182,7 @@ void SplashScene::warmNext() {
         return;
     warmSprite_->setScale(p.scale);
     warmSprite_->setOpacity(1);  // drawn, so the renderer prepares it, yet never seen
-    warmSprite_->setPosition(visibleSize.width / 2, visibleSize.height / 2);
+    const float off = p.offGrid ? 0.3f : 0;
+    warmSprite_->setPosition(visibleSize.width / 2 + off, visibleSize.height / 2 + off);
     addChild(warmSprite_, -1);
 }

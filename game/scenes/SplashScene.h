@@ -23,7 +23,7 @@ public:
 private:
     mk::Size visibleSize;
     void warmNext();
-    std::size_t warmed_ = 0;  // pictures of the title and play prepared so far
+    std::size_t warmed_ = 0;  // pictures (then fonts) of the title and play prepared so far
     mk::Sprite* warmSprite_ = nullptr;
     int splashFrames_ = 0;
 };

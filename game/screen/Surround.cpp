@@ -37,13 +37,7 @@ void fit(mk::Sprite* sprite, float need, float reach) {
 }  // namespace
 
 Surround* Surround::create(const std::string& stem, const mk::Rect& design, bool caps) {
-    auto* node = new Surround();
-    if (!node->initWith(stem, design, caps)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return createNodeWith<Surround>(&Surround::initWith, stem, design, caps);
 }
 
 bool Surround::initWith(const std::string& stem, const mk::Rect& design, bool caps) {

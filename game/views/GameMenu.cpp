@@ -43,13 +43,11 @@ constexpr float kHeaderHeight = 92.0f;
 class MenuHeader : public LayerColor {
 public:
     static MenuHeader* create(float x) {
-        auto* header = new MenuHeader();
-        if (!header->initWithColor(Color4B(155, 155, 155, 255), view::kColumnWidth,
-                                   kHeaderHeight)) {
-            delete header;
+        auto* header =
+            createNodeWith<MenuHeader>(&LayerColor::initWithColor, Color4B(155, 155, 155, 255),
+                                       view::kColumnWidth, kHeaderHeight);
+        if (!header)
             return nullptr;
-        }
-        header->autorelease();
         header->setAnchorPoint(Vec2(0.5f, 0));
         header->setPosition(x, view::kDesignHeight);
         if ((header->hood_ = Sprite::create("Game_Surround_T.png"))) {

@@ -13,7 +13,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { launch, serve } from "./chromium.mjs";
-import { cssPoint, findNode, savedInt } from "./page.mjs";
+import { cssPoint, findNode, pageScript, savedInt, withSavedInt } from "./page.mjs";
 
 const [pageDir, shotsDir] = process.argv.slice(2);
 if (!pageDir || !shotsDir) {
@@ -182,7 +182,7 @@ class Game {
 }
 
 // A save with the 1/2 mode open and chosen: the game's own fresh save, edited before it starts.
-function halfModeBeforeStart() {
+function halfModeBeforeStart(savedInt, withSavedInt) {
   window.mkBeforeStart = (FS, dir) => {
     const file = dir + "/Data_Mode.plist";
     let xml;
@@ -191,26 +191,11 @@ function halfModeBeforeStart() {
     } catch {
       return;
     }
-    const setInt = (record, key, value) => {
-      const at = xml.indexOf("<key>data_" + record + "</key>");
-      const end = xml.indexOf("</dict>", at);
-      const body = xml.slice(at, end).replace(
-        new RegExp("(<key>" + key + "</key>\\s*<integer>)-?\\d+(</integer>)"), "$1" + value + "$2");
-      xml = xml.slice(0, at) + body + xml.slice(end);
-    };
-    const record = (n) => {
-      const at = xml.indexOf("<key>data_" + n + "</key>");
-      return xml.slice(at, xml.indexOf("</dict>", at));
-    };
-    const int = (n, key) => {
-      const m = record(n).match(new RegExp("<key>" + key + "</key>\\s*<integer>(-?\\d+)</integer>"));
-      return m ? Number(m[1]) : null;
-    };
-    window.mkSavedBefore = { freezes: int(1, "フリーズ回数"), mode: int(19, "ゲームモード") };
+    window.mkSavedBefore = { freezes: savedInt(xml, 1, "フリーズ回数"), mode: savedInt(xml, 19, "ゲームモード") };
     if (sessionStorage.getItem("mk-edited")) return;
     sessionStorage.setItem("mk-edited", "1");
-    setInt(1, "解放", 1);
-    setInt(19, "ゲームモード", 1);
+    xml = withSavedInt(xml, 1, "解放", 1);
+    xml = withSavedInt(xml, 19, "ゲームモード", 1);
     FS.writeFile(file, xml);
   };
 }
@@ -233,7 +218,7 @@ const desktop = { width: 576, height: 1024, deviceScaleFactor: 1, isMobile: fals
 
 async function phoneJourney(browser, url) {
   const context = await browser.createBrowserContext();
-  const game = await Game.open(context, url, "phone", phone, halfModeBeforeStart);
+  const game = await Game.open(context, url, "phone", phone, pageScript(halfModeBeforeStart, savedInt, withSavedInt));
   // The first start writes the fresh save; hidden, the game saves at once, and the edit of
   // the reload opens the 1/2 mode.
   await game.hide();

@@ -43,3 +43,20 @@ export function savedInt(xml, record, key) {
   const m = body.match(new RegExp("<key>" + key + "</key>\\s*<integer>(-?\\d+)</integer>"));
   return m ? Number(m[1]) : null;
 }
+
+// A save file's text with an integer of a record set to `value`; the text as it was when the
+// record is not there.
+export function withSavedInt(xml, record, key, value) {
+  const at = xml.indexOf("<key>data_" + record + "</key>");
+  if (at < 0) return xml;
+  const end = xml.indexOf("</dict>", at);
+  const body = xml.slice(at, end).replace(
+    new RegExp("(<key>" + key + "</key>\\s*<integer>)-?\\d+(</integer>)"), "$1" + value + "$2");
+  return xml.slice(0, at) + body + xml.slice(end);
+}
+
+// The source of a script that calls `fn` in the page with the page functions above as its
+// arguments: a function handed to the page takes nothing of this module along with it.
+export function pageScript(fn, ...helpers) {
+  return "(" + fn + ")(" + helpers.join(", ") + ")";
+}

@@ -5,7 +5,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -116,9 +119,6 @@ inline std::uint32_t mean4(std::uint32_t p00, std::uint32_t p01, std::uint32_t p
     return ((rb >> 2) & kLanes) | ((ag << 6) & ~kLanes);
 }
 
-// The texture's pixels with premultiplied colour, so that bilinear sampling does not pull the
-// colour of transparent texels into edges; and, made when first needed, copies averaged down
-// to half, a quarter ... of the size for turned quads that shrink.
 }  // namespace
 
 // A picture's samples as one quad drew them, row by row: a quad drawn again in the same place at
@@ -142,6 +142,9 @@ struct DrawnCopy {
     }
 };
 
+// The texture's pixels with premultiplied colour, so that bilinear sampling does not pull the
+// colour of transparent texels into edges; and, made when first needed, copies averaged down
+// to half, a quarter ... of the size for turned quads that shrink.
 struct Premultiplied : Level {
     std::vector<Level> halved;
     bool opaque = false;  // every texel of full alpha
@@ -149,6 +152,9 @@ struct Premultiplied : Level {
     // A picture drawn only at half its size, on the texel grid, is drawn from its halved copy,
     // and the full one goes (`pixels` empty, the size kept) until a draw of another size wants it.
     bool fullWanted = false;
+    // A kept picture (SoftwareRenderer::drawKeptPicture), whose pixels change under the same
+    // object: it keeps no drawn copies.
+    bool kept = false;
 
     const Level& level(int n) {
         while (static_cast<int>(halved.size()) < n) {
@@ -343,6 +349,84 @@ void SoftwareRenderer::beginFrame(Size visibleSize, Color4B clearColor) {
 void SoftwareRenderer::endFrame() {
     flushFrame();
     quadsLastFrame_ = quads_;
+    // A picture no longer drawn (its transition is over) gives its memory back.
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (std::exchange(it->second.used, false))
+            ++it;
+        else
+            it = kept_.erase(it);
+    }
+}
+
+void SoftwareRenderer::swapDrawing(Drawing& d) {
+    std::swap(frame_, d.frame);
+    std::swap(pending_, d.pending);
+    std::swap(drawn_, d.drawn);
+    std::swap(pendingClear_, d.pendingClear);
+    std::swap(drawnClear_, d.drawnClear);
+    std::swap(drawnScale_, d.drawnScale);
+    std::swap(framePending_, d.framePending);
+    std::swap(drawnValid_, d.drawnValid);
+    std::swap(unchanged_, d.unchanged);
+    std::swap(damage_, d.damage);
+}
+
+bool SoftwareRenderer::drawKeptPicture(std::uint64_t key, Size sizePoints, Color4B clearColor,
+                                       const std::function<void()>& content, const Rect& dest,
+                                       const AffineTransform& toWorld, Color4B color) {
+    // A clear that is not opaque would make the picture's pixels differ from an off-screen
+    // target read back (that one is unpremultiplied and premultiplied again).
+    if (!keptPictures_ || !offscreen_.empty() || !framePending_ || clearColor.a != 255)
+        return false;
+    const float scale = frame_.scale > 0 ? frame_.scale : 1;
+    const int w = std::max(1, static_cast<int>(std::lround(sizePoints.width * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(sizePoints.height * scale)));
+    KeptPicture& k = kept_[key];
+    if (k.used)
+        return false;  // drawn once already this frame: its pixels are this frame's
+    k.used = true;
+    if (!k.picture) {
+        k.picture = std::make_shared<Premultiplied>();
+        k.picture->kept = true;
+    }
+    Drawing& d = k.drawing;
+    std::swap(d.frame.pixels, k.picture->pixels);
+    if (d.frame.width != w || d.frame.height != h || d.frame.scale != scale) {
+        d.frame.width = w;
+        d.frame.height = h;
+        d.frame.scale = scale;
+        d.frame.pixels.assign(static_cast<size_t>(w) * h, 0);
+        d.drawnValid = false;
+    }
+    d.pending.clear();
+    d.pendingClear = clearColor;
+    d.framePending = true;
+    swapDrawing(d);
+    ++keptDepth_;
+    content();
+    flushFrame();
+    --keptDepth_;
+    swapDrawing(d);
+    std::swap(d.frame.pixels, k.picture->pixels);
+    Premultiplied& p = *k.picture;
+    if (!d.unchanged || k.serial == 0) {
+        // What was made from the old pixels is no longer theirs; a new serial tells the frame
+        // that the picture changed although it is the same object.
+        static std::uint64_t keptSerials = 0;
+        k.serial = (std::uint64_t{1} << 63) | ++keptSerials;
+        p.halved.clear();
+        p.clear.clear();
+        p.drawn.clear();
+    }
+    p.width = w;
+    p.height = h;
+    p.opaque = true;
+    // Unseen (drawn ahead of the frame that shows it): only kept.
+    if (color.a != 0)
+        pending_.push_back({{k.serial, Rect(0, 0, static_cast<float>(w), static_cast<float>(h)),
+                             dest, toWorld, color},
+                            k.picture});
+    return true;
 }
 
 namespace {
@@ -996,6 +1080,25 @@ void fillDrawnCopy(DrawnCopy& copy, const Quad& q, AreaTaps& area,
     copy.filled = true;
 }
 
+// The copy's rows from `rowFirst` to `rowLast` blended onto the canvas (`width` pixels a row),
+// within `clip` when one is given.
+void blendDrawnCopy(const DrawnCopy& copy, std::uint32_t* pixels, int width, int rowFirst,
+                    int rowLast, const SoftwareRenderer::PixelBox* clip, const Tinter& tint) {
+    for (int y = rowFirst; y <= rowLast; ++y) {
+        const std::size_t r = static_cast<std::size_t>(y - copy.rowFirst);
+        if (copy.at[r] < 0)
+            continue;
+        const int xs = copy.xs[r], xe = xs + copy.count[r] - 1;
+        const int from = clip ? std::max(xs, clip->x0) : xs;
+        const int to = clip ? std::min(xe, clip->x1 - 1) : xe;
+        if (from > to)
+            continue;
+        blendSpan(&pixels[static_cast<size_t>(y) * width + from],
+                  &copy.samples[static_cast<size_t>(copy.at[r] + (from - xs))], to - from + 1,
+                  tint);
+    }
+}
+
 }  // namespace
 
 void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& srcPixels,
@@ -1023,23 +1126,11 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
     if (!halved && picture && picture->pixels.empty())
         return;  // never: drawQuad restores the full copy for every other quad
     DrawnCopy* copy = nullptr;
-    if (drawnCopies_ && !halved && picture && q.sampler != Sampler::Exact &&
+    if (drawnCopies_ && !halved && picture && !picture->kept && q.sampler != Sampler::Exact &&
         q.sampler != Sampler::Fill)
         copy = drawnCopyFor(*picture, q, srcPixels, c.width, c.height);
     if (copy && copy->filled) {
-        for (int y = rowFirst; y <= rowLast; ++y) {
-            const std::size_t r = static_cast<std::size_t>(y - copy->rowFirst);
-            if (copy->at[r] < 0)
-                continue;
-            const int xs = copy->xs[r], xe = xs + copy->count[r] - 1;
-            const int from = clip ? std::max(xs, clip->x0) : xs;
-            const int to = clip ? std::min(xe, clip->x1 - 1) : xe;
-            if (from > to)
-                continue;
-            blendSpan(&c.pixels[static_cast<size_t>(y) * c.width + from],
-                      &copy->samples[static_cast<size_t>(copy->at[r] + (from - xs))], to - from + 1,
-                      q.tint);
-        }
+        blendDrawnCopy(*copy, c.pixels.data(), c.width, rowFirst, rowLast, clip, q.tint);
         return;
     }
     if (q.sampler == Sampler::Area && !halved)
@@ -1233,7 +1324,8 @@ void SoftwareRenderer::flushFrame() {
                     partly ? &box : nullptr);
         }
     }
-    ++drawnCopyClock;
+    if (keptDepth_ == 0)
+        ++drawnCopyClock;  // counts frames, not the kept pictures drawn within them
     std::swap(drawn_, pending_);
     pending_.clear();
     drawnClear_ = pendingClear_;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,12 @@ public:
     Image readPixels() override;
     void beginOffscreen(Size sizePoints, Color4B clear) override;
     Image endOffscreen() override;
+    // Keeps the picture in memory of the frame's size and density, drawn again only inside the
+    // boxes around what changed in it (as a frame is); only while a frame is being made, not
+    // inside an off-screen target, and only for an opaque clear (else false).
+    bool drawKeptPicture(std::uint64_t key, Size sizePoints, Color4B clear,
+                         const std::function<void()>& content, const Rect& dest,
+                         const AffineTransform& toWorld, Color4B color) override;
 
     void resize(int pixelWidth, int pixelHeight);
     int width() const { return frame_.width; }
@@ -55,6 +63,9 @@ public:
     // (kept with the picture) rather than filtering it again. Off, every quad filters (for
     // comparison).
     void setDrawnCopies(bool on) { drawnCopies_ = on; }
+    // Off, drawKeptPicture keeps nothing (the caller draws off-screen each frame).
+    void setKeptPictures(bool on) { keptPictures_ = on; }
+    std::size_t keptPictures() const { return kept_.size(); }
     // Texels the CPU renderers hold for a picture (its premultiplied copies, halved ones
     // included, not the drawn copies); 0 before one draws it.
     static std::size_t texelsHeldFor(const Texture& texture);
@@ -88,6 +99,24 @@ private:
     static void clear(Canvas& canvas, Color4B straight);
     static Image toImage(const Canvas& canvas);
 
+    // What a frame in the making and the frame drawn before it are: a kept picture has one of
+    // its own, swapped in while its content is drawn, so that it is drawn as a frame is.
+    struct Drawing {
+        Canvas frame;
+        std::vector<PendingQuad> pending, drawn;
+        Color4B pendingClear, drawnClear;
+        float drawnScale = 0;
+        bool framePending = false, drawnValid = false, unchanged = false;
+        std::vector<PixelBox> damage;
+    };
+    struct KeptPicture {
+        Drawing drawing;  // its canvas's pixels are lent to `picture` between its draws
+        std::shared_ptr<Premultiplied> picture;
+        std::uint64_t serial = 0;
+        bool used = false;
+    };
+    void swapDrawing(Drawing& other);
+
     Canvas frame_;
     std::vector<Canvas> offscreen_;
     int quads_ = 0, quadsLastFrame_ = 0;
@@ -95,8 +124,10 @@ private:
     Color4B pendingClear_, drawnClear_;
     float drawnScale_ = 0;
     bool framePending_ = false, drawnValid_ = false, unchanged_ = false;
-    bool partialRedraw_ = true, drawnCopies_ = true;
+    bool partialRedraw_ = true, drawnCopies_ = true, keptPictures_ = true;
+    int keptDepth_ = 0;  // kept pictures being drawn
     std::vector<PixelBox> damage_;
+    std::map<std::uint64_t, KeptPicture> kept_;
 };
 
 }  // namespace mk::sdl

@@ -76,6 +76,16 @@ protected:
         FileUtils::getInstance().setSearchPaths({});
         std::filesystem::remove_all(dir_);
     }
+    // The renderer of this run's kind, a 576 x 1024 frame, drawing the harness's frames.
+    std::unique_ptr<Renderer> drawingFrames(Harness& harness) const {
+        std::unique_ptr<Renderer> renderer;
+        if (GetParam() == Kind::Own)
+            renderer = std::make_unique<sdl::SoftwareRenderer>(576, 1024);
+        else
+            renderer = sdl::SdlRenderer::createSoftware(576, 1024);
+        harness.setRenderer(renderer.get());
+        return renderer;
+    }
     std::filesystem::path dir_;
 };
 
@@ -83,12 +93,7 @@ protected:
 
 TEST_P(SceneDrawTest, RotatedTintedSpriteNineSliceButtonAndJapaneseLabel) {
     Harness harness;
-    std::unique_ptr<Renderer> renderer;
-    if (GetParam() == Kind::Own)
-        renderer = std::make_unique<sdl::SoftwareRenderer>(576, 1024);
-    else
-        renderer = sdl::SdlRenderer::createSoftware(576, 1024);
-    harness.setRenderer(renderer.get());
+    std::unique_ptr<Renderer> renderer = drawingFrames(harness);
 
     Scene* scene = Scene::create();
     scene->addChild(LayerColor::create({0, 0, 0, 255}), -10);
@@ -169,12 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, SceneDrawTest, ::testing::Values(Kind::Sdl, K
 // it when it arrives, with no renderer keeping the empty picture it had.
 TEST_P(SceneDrawTest, APictureStillOnItsWayHoldsItsSceneUntilItArrives) {
     Harness harness;
-    std::unique_ptr<Renderer> renderer;
-    if (GetParam() == Kind::Own)
-        renderer = std::make_unique<sdl::SoftwareRenderer>(576, 1024);
-    else
-        renderer = sdl::SdlRenderer::createSoftware(576, 1024);
-    harness.setRenderer(renderer.get());
+    std::unique_ptr<Renderer> renderer = drawingFrames(harness);
     TextureCache::getInstance().removeAllTextures();  // not the picture of another run
     auto& files = FileUtils::getInstance();
     const std::string late = (dir_ / "late.png").string();

@@ -3,17 +3,21 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/actions/IntervalActions.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SoftwareRenderer.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionCrossFade.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/RecordingRenderer.h"
 #include "engine/ui/Button.h"
+#include "tests/support/SolidImage.h"
 
 using namespace mk;
 
@@ -211,5 +215,69 @@ TEST(CrossFade, AReplaceDuringItFinishesItFirst) {
         EXPECT_EQ(firstTicks, before[0]);
         EXPECT_EQ(secondTicks, before[1]);
         EXPECT_GT(thirdTicks, before[2]);
+    }
+}
+
+// The CPU renderer keeps each scene's picture between frames and draws again only what changed
+// in it. Every frame of a cross-fade between two scenes that move (at times, and in parts) must
+// have the pixels of the same frame with the new scene drawn off screen in full each frame, at
+// a scale of whole pixels and at one where pictures are filtered; and the kept pictures go
+// once it is over.
+TEST(CrossFade, KeptScenePicturesGiveTheFramesOfOneDrawnOffScreenEachFrame) {
+    struct Shape {
+        int w, h;
+    };
+    for (Shape shape : {Shape{72, 128}, Shape{61, 107}}) {
+        SCOPED_TRACE(std::to_string(shape.w) + " x " + std::to_string(shape.h));
+        auto run = [shape](bool kept, std::size_t* keptMid, std::size_t* keptAfter) {
+            Harness h(HarnessOptions{shape.w, shape.h});
+            sdl::SoftwareRenderer cpu(shape.w, shape.h);
+            cpu.setKeptPictures(kept);
+            if (!kept) {
+                cpu.setPartialRedraw(false);
+                cpu.setDrawnCopies(false);
+            }
+            h.setRenderer(&cpu);
+            auto picture = [](Color4B c) {
+                return std::make_shared<Texture>(solidImage(40, 24, c), std::string());
+            };
+            Director* d = Director::getInstance();
+            Scene* from = solidScene({200, 30, 0, 255});
+            Sprite* drifting = Sprite::createWithTexture(picture({0, 200, 90, 160}));
+            drifting->setPosition(150, 700);
+            drifting->setScale(1.7f);
+            drifting->runAction(MoveBy::create(0.3f, Vec2(60, -200)));  // stops mid-fade
+            from->addChild(drifting);
+            d->runWithScene(from);
+            h.advance(0.1);
+            Scene* to = solidScene({0, 40, 220, 255});
+            Sprite* turning = Sprite::createWithTexture(picture({255, 255, 0, 200}));
+            turning->setPosition(400, 300);
+            turning->runAction(RotateBy::create(0.2f, 40));
+            to->addChild(turning);
+            LayerColor* band = LayerColor::create({255, 255, 255, 120}, 300, 90);
+            band->runAction(MoveBy::create(0.5f, Vec2(0, 500)));
+            to->addChild(band);
+            d->replaceScene(TransitionCrossFade::create(0.6f, to));
+            std::vector<std::vector<std::uint32_t>> frames;
+            for (int i = 0; i < 34; ++i) {
+                h.step();
+                frames.push_back(cpu.framePixels());
+                if (i == 15)
+                    *keptMid = cpu.keptPictures();
+            }
+            *keptAfter = cpu.keptPictures();
+            h.setRenderer(nullptr);
+            return frames;
+        };
+        std::size_t keptMid = 0, keptAfter = 0, unusedMid = 0, unusedAfter = 0;
+        const auto keptFrames = run(true, &keptMid, &keptAfter);
+        const auto offscreenFrames = run(false, &unusedMid, &unusedAfter);
+        ASSERT_EQ(keptFrames.size(), offscreenFrames.size());
+        for (std::size_t i = 0; i < keptFrames.size(); ++i)
+            EXPECT_TRUE(keptFrames[i] == offscreenFrames[i]) << "frame " << i << " differs";
+        EXPECT_EQ(keptMid, 2u);
+        EXPECT_EQ(keptAfter, 0u);
+        EXPECT_EQ(unusedMid, 0u);
     }
 }

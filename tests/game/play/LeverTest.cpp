@@ -62,6 +62,39 @@ TEST_F(LeverTest, ReleasingStopsTheRunAtOnce) {
     EXPECT_FALSE(game->isLeverHeld());
 }
 
+// A mouse click or touchpad tap can send its press and release within one frame, before the
+// run's first tick.
+TEST_F(LeverTest, APressReleasedWithinOneFrameStillPlaysOneGame) {
+    using L = LeverSetting;
+    struct Case {
+        LeverSetting setting;
+        int turboStock;
+    };
+    const Case cases[] = {{L::OneGame, 0},
+                          {L::FiveGames, 0},
+                          {L::Endless, 0},
+                          {L::TurboEndless, 0},
+                          {L::OneGame, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.setting) * 100 + c.turboStock);
+        store->setLeverSetting(c.setting);
+        store->setInt(savekey::kSettingsRecord, savekey::kAutoTurbo, c.turboStock > 0 ? 1 : 0);
+        store->setInt(savekey::kSettingsRecord, savekey::kAutoTurboStock, c.turboStock);
+        GameScene* game = startGame(1);
+        fixTable(game, 0);
+        const std::int64_t before = games(1);
+        harness->touchDown(lever());
+        harness->touchUp(lever());
+        harness->advance(0.5);
+        EXPECT_EQ(games(1) - before, 1);
+        EXPECT_FALSE(game->isLeverHeld());
+        if (c.turboStock > 0) {
+            EXPECT_EQ(store->getInt(savekey::kSettingsRecord, savekey::kAutoTurboStock),
+                      c.turboStock - 1);
+        }
+    }
+}
+
 TEST_F(LeverTest, TheScreenIsKeptOnExactlyWhileTheLeverRuns) {
     std::vector<bool> told;
     mk::Application::setKeepScreenOnHandler([&told](bool on) { told.push_back(on); });

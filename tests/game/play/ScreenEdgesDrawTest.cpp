@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "engine/backend/sdl/SdlRenderer.h"
 #include "game/play/GameScene.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/scenes/SplashScene.h"
@@ -15,6 +14,7 @@
 #include "game/views/ResultView.h"
 #include "tests/game/play/PlayFixture.h"
 #include "tests/game/views/Ink.h"
+#include "tests/support/FrameSizes.h"
 
 namespace {
 
@@ -81,26 +81,21 @@ TEST_F(ScreenEdgesDrawTest, EveryScreenReachesEveryEdgeInLandscapeAndOnATallPhon
              harness->advance(1.2);
          }},
     };
-    for (const mk::Vec2 frame : {mk::Vec2(1920, 1080), mk::Vec2(390, 844)}) {
-        const int w = static_cast<int>(frame.x), h = static_cast<int>(frame.y);
-        d->setFrameSize(frame.x, frame.y);
-        auto renderer = mk::sdl::SdlRenderer::createSoftware(w, h);
-        ASSERT_NE(renderer, nullptr);
-        harness->setRenderer(renderer.get());
-        for (const Screen& s : screens) {
-            SCOPED_TRACE(testing::Message() << s.name << " at " << w << "x" << h);
-            s.show();
-            const mk::Image image = ink::frame(*harness, *renderer);
-            ink::keep(image, std::string("edges-") + s.name + "-" + std::to_string(w) + "x" +
-                                 std::to_string(h) + ".png");
-            // No flat band wider than 2% of the screen at any edge.
-            EXPECT_LE(flatRun(image, true, false), w / 50) << "left";
-            EXPECT_LE(flatRun(image, true, true), w / 50) << "right";
-            EXPECT_LE(flatRun(image, false, false), h / 50) << "top";
-            EXPECT_LE(flatRun(image, false, true), h / 50) << "bottom";
-        }
-        harness->setRenderer(nullptr);
-    }
+    atEachFrameSize(
+        *harness, {{1920, 1080}, {390, 844}}, [&](mk::Renderer& renderer, int w, int h) {
+            for (const Screen& s : screens) {
+                SCOPED_TRACE(testing::Message() << s.name << " at " << w << "x" << h);
+                s.show();
+                const mk::Image image = ink::frame(*harness, renderer);
+                ink::keep(image, std::string("edges-") + s.name + "-" + std::to_string(w) + "x" +
+                                     std::to_string(h) + ".png");
+                // No flat band wider than 2% of the screen at any edge.
+                EXPECT_LE(flatRun(image, true, false), w / 50) << "left";
+                EXPECT_LE(flatRun(image, true, true), w / 50) << "right";
+                EXPECT_LE(flatRun(image, false, false), h / 50) << "top";
+                EXPECT_LE(flatRun(image, false, true), h / 50) << "bottom";
+            }
+        });
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/scene/Label.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/scenes/TitleScene.h"
@@ -15,6 +14,7 @@
 #include "game/views/UnlockAnnouncement.h"
 #include "tests/game/views/Ink.h"
 #include "tests/game/views/ViewFixture.h"
+#include "tests/support/FrameSizes.h"
 
 namespace {
 
@@ -54,30 +54,25 @@ TEST_F(BannerDrawTest, EveryTextOfABannerStandsOutOnPhones) {
          1.5},
     };
     mk::Director* d = mk::Director::getInstance();
-    for (const mk::Vec2 frame : {mk::Vec2(390, 844), mk::Vec2(360, 800), mk::Vec2(270, 480)}) {
-        const int w = static_cast<int>(frame.x), h = static_cast<int>(frame.y);
-        d->setFrameSize(frame.x, frame.y);
-        auto renderer = mk::sdl::SdlRenderer::createSoftware(w, h);
-        ASSERT_NE(renderer, nullptr);
-        harness->setRenderer(renderer.get());
-        for (const Banner& b : banners) {
-            SCOPED_TRACE(testing::Message() << b.name << " at " << w << "x" << h);
-            d->runWithScene(TitleScene::createScene());
-            harness->advance(2.5);
-            mk::Node* view = b.open(contentOf<TitleScene>());
-            harness->advance(b.settle);
-            ink::keep(ink::frame(*harness, *renderer), std::string("banner-") + b.name + "-" +
-                                                           std::to_string(w) + "x" +
-                                                           std::to_string(h) + ".png");
-            const std::vector<mk::Label*> texts = labelsBelow(view);
-            ASSERT_GE(texts.size(), 3u);
-            for (mk::Label* text : texts) {
-                const double c = ink::textContrast(*harness, *renderer, text);
-                EXPECT_GE(c, 4.5) << text->getString();
+    atEachFrameSize(
+        *harness, {{390, 844}, {360, 800}, {270, 480}}, [&](mk::Renderer& renderer, int w, int h) {
+            for (const Banner& b : banners) {
+                SCOPED_TRACE(testing::Message() << b.name << " at " << w << "x" << h);
+                d->runWithScene(TitleScene::createScene());
+                harness->advance(2.5);
+                mk::Node* view = b.open(contentOf<TitleScene>());
+                harness->advance(b.settle);
+                ink::keep(ink::frame(*harness, renderer), std::string("banner-") + b.name + "-" +
+                                                              std::to_string(w) + "x" +
+                                                              std::to_string(h) + ".png");
+                const std::vector<mk::Label*> texts = labelsBelow(view);
+                ASSERT_GE(texts.size(), 3u);
+                for (mk::Label* text : texts) {
+                    const double c = ink::textContrast(*harness, renderer, text);
+                    EXPECT_GE(c, 4.5) << text->getString();
+                }
             }
-        }
-        harness->setRenderer(nullptr);
-    }
+        });
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 #include "game/views/GameOverView.h"
 
 #include "ViewFixture.h"
-#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/scene/Label.h"
 #include "game/views/UnlockAnnouncement.h"
 #include "tests/game/views/Ink.h"
+#include "tests/support/FrameSizes.h"
 
 using mk::Vec2;
 
@@ -63,13 +63,8 @@ TEST_F(GameOverViewTest, StepUpIsGrantedAfterTheThirdChallengeAndAnnounced) {
 TEST_F(GameOverViewTest, TheHeadingSitsOnItsPlaqueAndStandsOut) {
     store->setInt(20, "「オートレバー10」", 2);
     mk::Director* d = mk::Director::getInstance();
-    for (const Vec2 frame : {Vec2(390, 844), Vec2(360, 800)}) {
-        SCOPED_TRACE(testing::Message() << frame.x << "x" << frame.y);
-        d->setFrameSize(frame.x, frame.y);
-        auto renderer = mk::sdl::SdlRenderer::createSoftware(static_cast<int>(frame.x),
-                                                             static_cast<int>(frame.y));
-        ASSERT_NE(renderer, nullptr);
-        harness->setRenderer(renderer.get());
+    atEachFrameSize(*harness, {{390, 844}, {360, 800}}, [&](mk::Renderer& renderer, int w, int h) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
         runOwnerScene();
         open();
         mk::Node* plate = harness->find("GameOver_Plate");
@@ -90,9 +85,8 @@ TEST_F(GameOverViewTest, TheHeadingSitsOnItsPlaqueAndStandsOut) {
         EXPECT_LE(art.maxX(), columnLeft + 576);
         EXPECT_LT(plate->getLocalZOrder(), heading->getLocalZOrder());
         EXPECT_LT(button.maxY(), text.minY());
-        EXPECT_GE(ink::textContrast(*harness, *renderer, heading), 7.0);
-        harness->setRenderer(nullptr);
-    }
+        EXPECT_GE(ink::textContrast(*harness, renderer, heading), 7.0);
+    });
 }
 
 }  // namespace

@@ -138,6 +138,11 @@ inline double textContrast(mk::Harness& harness, mk::Renderer& renderer, mk::Nod
     return textContrast(shown, hidden);
 }
 
+// The name a frame of `what` drawn at w x h pixels is kept under: "prefix-what-WxH.png".
+inline std::string shotName(const std::string& prefix, const std::string& what, int w, int h) {
+    return prefix + "-" + what + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+}
+
 // Keeps a frame as a PNG when MK_SHOTS_DIR is set, to look at what a test measured.
 inline void keep(const mk::Image& image, const std::string& name) {
     if (const char* dir = std::getenv("MK_SHOTS_DIR")) {

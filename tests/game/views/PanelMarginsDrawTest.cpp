@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "engine/backend/sdl/SdlRenderer.h"
 #include "game/scenes/HelpScene.h"
 #include "game/views/ConfigView.h"
 #include "game/views/ListView.h"
 #include "tests/game/views/Ink.h"
 #include "tests/game/views/ViewFixture.h"
+#include "tests/support/FrameSizes.h"
 
 namespace {
 
@@ -52,26 +52,21 @@ TEST_F(PanelMarginsDrawTest, PanelsKeepAMarginOnPhonesAndCoverTheScreenDownToThe
         {"help", [this] { owner->addChild(HelpScene::create(), 10); }, {"HelpPages"}, nullptr},
     };
     mk::Director* d = mk::Director::getInstance();
-    for (const mk::Vec2 frame : {mk::Vec2(390, 844), mk::Vec2(360, 800)}) {
-        const int w = static_cast<int>(frame.x), h = static_cast<int>(frame.y);
-        d->setFrameSize(frame.x, frame.y);
+    atEachFrameSize(*harness, {{390, 844}, {360, 800}}, [&](mk::Renderer& renderer, int w, int h) {
         const float pixelsPerPoint = d->getContentScale();
         const int margin = static_cast<int>(8 * pixelsPerPoint);
-        auto renderer = mk::sdl::SdlRenderer::createSoftware(w, h);
-        ASSERT_NE(renderer, nullptr);
-        harness->setRenderer(renderer.get());
         for (const Panel& p : panels) {
             SCOPED_TRACE(testing::Message() << p.name << " at " << w << "x" << h);
             owner->removeAllChildren();
             p.open();
             harness->advance(1.6);
-            ink::keep(ink::frame(*harness, *renderer), std::string("panel-") + p.name + "-" +
-                                                           std::to_string(w) + "x" +
-                                                           std::to_string(h) + ".png");
+            ink::keep(ink::frame(*harness, renderer), std::string("panel-") + p.name + "-" +
+                                                          std::to_string(w) + "x" +
+                                                          std::to_string(h) + ".png");
             for (const char* part : p.parts) {
                 mk::Node* node = harness->find(part);
                 ASSERT_NE(node, nullptr) << part;
-                const ink::Box box = ink::inkOf(*harness, *renderer, node).box();
+                const ink::Box box = ink::inkOf(*harness, renderer, node).box();
                 ASSERT_FALSE(box.empty()) << part;
                 EXPECT_GE(box.x0, margin) << part << " reaches the left edge";
                 EXPECT_LE(box.x1, w - 1 - margin) << part << " reaches the right edge";
@@ -83,8 +78,7 @@ TEST_F(PanelMarginsDrawTest, PanelsKeepAMarginOnPhonesAndCoverTheScreenDownToThe
                 }
             }
         }
-        harness->setRenderer(nullptr);
-    }
+    });
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/scene/Label.h"
 #include "game/play/GameScene.h"
 #include "game/savedata/SaveKeys.h"
@@ -24,6 +23,7 @@
 #include "tests/game/views/Captions.h"
 #include "tests/game/views/Ink.h"
 #include "tests/game/views/ViewFixture.h"
+#include "tests/support/FrameSizes.h"
 
 namespace {
 
@@ -136,40 +136,37 @@ TEST_F(SmallTextDrawTest, EveryTextIsElevenPixelsAndStandsOutOnPhones) {
         text::setCurrent(language);
         mk::FileUtils::getInstance().setVariantFolder(
             std::string(language) == "ja" ? std::string() : "lang/" + std::string(language));
-        for (const mk::Vec2 frame : {mk::Vec2(390, 844), mk::Vec2(360, 800)}) {
-            const int w = static_cast<int>(frame.x), h = static_cast<int>(frame.y);
-            d->setFrameSize(frame.x, frame.y);
-            auto renderer = mk::sdl::SdlRenderer::createSoftware(w, h);
-            ASSERT_NE(renderer, nullptr);
-            harness->setRenderer(renderer.get());
-            for (const Screen& s : screens) {
-                SCOPED_TRACE(testing::Message()
-                             << s.name << " in " << language << " at " << w << "x" << h);
-                mk::Node* view = s.open();
-                harness->advance(s.settle);
-                ink::keep(ink::frame(*harness, *renderer),
-                          std::string("small-text-") + s.name + "-" + language + "-" +
-                              std::to_string(w) + "x" + std::to_string(h) + ".png");
-                for (mk::Label* text : s.labels ? labelsBelow(view) : std::vector<mk::Label*>()) {
-                    if (!text->isVisibleOnScreen() || text->getString().empty() ||
-                        text->getDisplayedOpacity() == 0)
-                        continue;
-                    const mk::AffineTransform t = text->getNodeToWorldTransform();
-                    const float pixels = text->getFontSize() * d->getContentScale() *
-                                         std::min(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
-                    EXPECT_GE(pixels, 11.0f) << text->getString();
-                    EXPECT_GE(ink::textContrast(*harness, *renderer, text), 4.5)
-                        << text->getString();
+        atEachFrameSize(
+            *harness, {{390, 844}, {360, 800}}, [&](mk::Renderer& renderer, int w, int h) {
+                for (const Screen& s : screens) {
+                    SCOPED_TRACE(testing::Message()
+                                 << s.name << " in " << language << " at " << w << "x" << h);
+                    mk::Node* view = s.open();
+                    harness->advance(s.settle);
+                    ink::keep(
+                        ink::frame(*harness, renderer),
+                        ink::shotName("small-text", std::string(s.name) + "-" + language, w, h));
+                    for (mk::Label* text :
+                         s.labels ? labelsBelow(view) : std::vector<mk::Label*>()) {
+                        if (!text->isVisibleOnScreen() || text->getString().empty() ||
+                            text->getDisplayedOpacity() == 0)
+                            continue;
+                        const mk::AffineTransform t = text->getNodeToWorldTransform();
+                        const float pixels = text->getFontSize() * d->getContentScale() *
+                                             std::min(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
+                        EXPECT_GE(pixels, 11.0f) << text->getString();
+                        EXPECT_GE(ink::textContrast(*harness, renderer, text), 4.5)
+                            << text->getString();
+                    }
+                    const std::vector<captions::Measure> painted =
+                        captions::measure(renderer, view);
+                    EXPECT_FALSE(painted.empty()) << "no painted caption measured";
+                    for (const captions::Measure& c : painted) {
+                        EXPECT_GE(c.pixels, 11.0f) << c.text << " on " << c.picture;
+                        EXPECT_GE(c.contrast, 4.5) << c.text << " on " << c.picture;
+                    }
                 }
-                const std::vector<captions::Measure> painted = captions::measure(*renderer, view);
-                EXPECT_FALSE(painted.empty()) << "no painted caption measured";
-                for (const captions::Measure& c : painted) {
-                    EXPECT_GE(c.pixels, 11.0f) << c.text << " on " << c.picture;
-                    EXPECT_GE(c.contrast, 4.5) << c.text << " on " << c.picture;
-                }
-            }
-            harness->setRenderer(nullptr);
-        }
+            });
     }
 }
 
