@@ -311,7 +311,7 @@ def button(w, h, title, sub=None, style="red", r=None, title_kind="techno", sub_
                   (225, 225, 232), (225, 225, 232)),
     }
     body, rim, tcol, subcol = bodies[style]
-    inner = bevel_panel(img, (pad, pad, w - pad, h - pad - max(2, h // 24)), r, body, rim, gloss_alpha=60)
+    inner = bevel_panel(img, (pad, pad, w - pad, h - pad - max(2, h // 24)), r, body, rim, gloss_alpha=40)
     iw, ih = inner[2] - inner[0], inner[3] - inner[1]
     cx = (inner[0] + inner[2]) / 2
     if icon:

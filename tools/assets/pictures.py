@@ -346,9 +346,9 @@ def dock(w, h, caption, draw_icon, body=DARK_STOPS):
     inner = bevel_panel(img, (6, 6, w - 6, h - 8), 30, body, GOLD_STOPS)
     draw_icon(img, w, h)
     # the caption on a darker strip of its own, clear of the icon's glow and the rim
-    fill(img, _box_mask(w, h, 16, int(h * 0.65), w - 16, int(h * 0.88), 10), (8, 4, 12, 170))
-    label(img, (w / 2, h * 0.76), caption, "narrow_bold", CAPTION_MIN, (255, 246, 206), max_w=w * 0.84,
-          stroke=2, stroke_paint=(20, 0, 0), bold=2)
+    fill(img, _box_mask(w, h, 14, int(h * 0.63), w - 14, int(h * 0.89), 10), (8, 4, 12, 230))
+    label(img, (w / 2, h * 0.765), caption, "narrow_bold", CAPTION_MIN, (255, 250, 226), max_w=w * 0.84,
+          stroke=2, stroke_paint=(20, 0, 0), bold=3)
     return img
 
 
@@ -929,7 +929,7 @@ def p_cfg_sound(w, h):
     bevel_panel(img, (16, 0, w - 16, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
                 rim=6, shadow=False, gloss=False)
     for x0, cap in ((0, tr("pic.volumeSe")), (604, tr("pic.volumeBgm"))):
-        label(img, (x0 + 274, 34), cap, "gothic", 36, GOLD_HI, max_w=420)
+        label(img, (x0 + 274, 34), cap, "gothic_bold", 36, GOLD_HI, max_w=420)
         # pip wells
         for k in range(10):
             px = x0 + 148 + 28 * k
@@ -944,14 +944,14 @@ def p_cfg_play(w, h):
     img = new(w, h)
     bevel_panel(img, (16, 0, w - 16, h), 34, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
                 rim=6, shadow=False, gloss=False)
-    label(img, (w / 2, 52), tr("pic.leverSetting"), "gothic", 36, GOLD_HI)
+    label(img, (w / 2, 52), tr("pic.leverSetting"), "gothic_bold", 36, GOLD_HI)
     sub = tr("pic.vibration.sub")
     # between the close button (ends at x 716) and the switch (starts at x 906)
     caption = tr("pic.vibration")
-    label(img, (811, h - (140 if sub else 120)), caption, "gothic_bold" if caption.isascii() else "gothic", 36,
+    label(img, (811, h - (140 if sub else 120)), caption, "gothic_bold", 36,
           (220, 220, 230), max_w=180)
     if sub:
-        label(img, (811, h - 100), sub, "gothic", 36, (220, 220, 230), max_w=180)
+        label(img, (811, h - 100), sub, "gothic_bold", 36, (220, 220, 230), max_w=180)
     ImageDraw.Draw(img).line([(40, h - 214), (w - 40, h - 214)], fill=GOLD + (120,), width=2)
     return img
 
@@ -1000,7 +1000,8 @@ def p_cfg_access(w, h):
         lines = tr(key).split("\n")
         for i, line in enumerate(lines):
             y = h / 2 + (i - (len(lines) - 1) / 2) * 42
-            label(img, (x, y), line, "gothic", 36, GOLD_HI if i == 0 else (220, 220, 230), max_w=room)
+            label(img, (x, y), line, "gothic" if line.isascii() else "gothic_bold", 36,
+                  GOLD_HI if i == 0 else (220, 220, 230), max_w=room)
     ImageDraw.Draw(img).line([(576, 20), (576, h - 20)], fill=GOLD + (160,), width=3)
     return img
 
