@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -27,15 +29,24 @@
 #include "game/audio/AudioManager.h"
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
+#include "tests/support/FirstStart.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// MK_BENCH_FRAMES=1 prints each frame's game time and milliseconds on stderr, to see which
+// frame of a change is the long one.
 double stepMs(mk::Harness& h) {
+    static const bool print = std::getenv("MK_BENCH_FRAMES") != nullptr;
+    const double at = h.time();
     const auto t0 = std::chrono::steady_clock::now();
     h.step();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (print)
+        std::fprintf(stderr, "%.3f %.3f\n", at, ms);
+    return ms;
 }
 
 void BM_SceneChangeFrames(benchmark::State& state) {
@@ -45,15 +56,7 @@ void BM_SceneChangeFrames(benchmark::State& state) {
     std::vector<double> splash, start, steady, steadyPlay;
     for (auto _ : state) {
         state.PauseTiming();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        auto& files = mk::FileUtils::getInstance();
-        files.setWritablePath(dir.string());
-        files.setResourceRoot(MK_ASSETS_DIR);
-        files.setSearchPaths({});
-        SaveStore::resetForTests();
-        mk::AudioEngine::setBackendFactory(nullptr);
-        AudioManager::deleteInstance();
+        prepareFirstStart(dir);
         auto harness = std::make_unique<mk::Harness>();
         // Today's bonus already taken, so START is the first thing the title offers.
         SaveStore::getInstance()->setInt64(savekey::kSettingsRecord, savekey::kLastLogin,
@@ -102,14 +105,23 @@ void BM_SceneChangeFrames(benchmark::State& state) {
         SaveStore::resetForTests();
         state.ResumeTiming();
     }
+    // The worst frame of each run (each a fresh start of the game; the first also of the
+    // process, with nothing cached) and their median, which one frame a busy machine holds up
+    // in one run does not move.
     auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     state.counters["splash_to_title_worst_ms"] = worst(splash);
     state.counters["start_to_play_worst_ms"] = worst(start);
-    state.counters["quiet_title_frame_ms"] = worst(steady);
-    state.counters["quiet_play_frame_ms"] = worst(steadyPlay);
-    state.counters["splash_to_title_x_quiet"] = worst(splash) / worst(steady);
-    state.counters["start_to_play_x_quiet"] = worst(start) / worst(steadyPlay);
-    state.counters["start_to_play_x_quiet_title"] = worst(start) / worst(steady);
+    state.counters["splash_to_title_median_ms"] = median(splash);
+    state.counters["start_to_play_median_ms"] = median(start);
+    state.counters["quiet_title_frame_ms"] = median(steady);
+    state.counters["quiet_play_frame_ms"] = median(steadyPlay);
+    state.counters["splash_to_title_x_quiet"] = median(splash) / median(steady);
+    state.counters["start_to_play_x_quiet"] = median(start) / median(steadyPlay);
+    state.counters["start_to_play_x_quiet_title"] = median(start) / median(steady);
     fs::remove_all(dir);
 }
 

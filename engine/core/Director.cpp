@@ -255,9 +255,11 @@ void Director::mainLoop(float dt) {
     }
     AutoreleasePool::drain();
     // Freed now, a scene that was replaced no longer holds its pictures; those no other scene
-    // shows go, rather than the cache keeping every picture the game ever showed.
-    if (std::exchange(sceneLeft_, false))
+    // shows go, rather than the cache keeping every picture the game ever showed. They go on
+    // the next frame, not on the one that changed scenes and drew the new one first.
+    if (std::exchange(sceneLeftBefore_, false))
         TextureCache::getInstance().removeUnusedTextures();
+    sceneLeftBefore_ = std::exchange(sceneLeft_, false);
 }
 
 double Director::secondsUntilWork() const {
@@ -266,7 +268,7 @@ double Director::secondsUntilWork() const {
         if (!queue_.empty())
             return 0;
     }
-    if (AudioEngine::needsFrames() || next_ || sceneLeft_)
+    if (AudioEngine::needsFrames() || next_ || sceneLeft_ || sceneLeftBefore_)
         return 0;
     if (!animating_)
         return std::numeric_limits<double>::infinity();
@@ -369,6 +371,7 @@ void Director::reset() {
     keyBindings_.clear();
     next_ = nullptr;
     sceneLeft_ = false;
+    sceneLeftBefore_ = false;
     if (running_) {
         RefPtr<Scene> old(running_);
         if (auto* t = dynamic_cast<TransitionScene*>(old.get())) {

@@ -156,6 +156,7 @@ private:
     RefPtr<Scene> running_;
     RefPtr<Scene> next_;      // replaces running_ at the start of the next frame
     bool sceneLeft_ = false;  // a scene ended this frame: its pictures may go once it is freed
+    bool sceneLeftBefore_ = false;  // one ended the frame before: they go now
     // Until the runtime and the game set them, points are pixels of an empty screen.
     Size design_;
     Size frame_;

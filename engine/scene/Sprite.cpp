@@ -10,6 +10,16 @@
 
 namespace mk {
 
+namespace {
+
+// A picture's name in dumps: its file without the folders.
+std::string fileNameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
 Sprite* Sprite::create() {
     return createNode<Sprite>();
 }
@@ -47,8 +57,7 @@ bool Sprite::initWithFile(const std::string& file) {
     if (!t)
         return false;
     setTexture(t);
-    auto slash = file.find_last_of('/');
-    imageName_ = slash == std::string::npos ? file : file.substr(slash + 1);
+    imageName_ = fileNameOf(file);
     return true;
 }
 
@@ -70,9 +79,7 @@ void Sprite::setTexture(TexturePtr texture) {
         Size s = texture_->contentSize();
         textureRect_ = Rect(0, 0, s.width, s.height);
         setContentSize(s);
-        auto slash = texture_->path().find_last_of('/');
-        imageName_ =
-            slash == std::string::npos ? texture_->path() : texture_->path().substr(slash + 1);
+        imageName_ = fileNameOf(texture_->path());
     } else {
         sourcePixels_ = Rect();
         textureRect_ = Rect();

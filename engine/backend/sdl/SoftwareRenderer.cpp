@@ -14,6 +14,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// 256-bit vectors are chosen when the program runs, on processors that have them.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
+#define MK_WIDE_VECTORS 1
+#include <immintrin.h>
+#endif
 
 #include "engine/backend/sdl/TextureUpload.h"
 
@@ -27,6 +32,8 @@
 namespace mk::sdl {
 
 namespace {
+
+bool wideVectorsOn = true;  // see setWideVectors
 
 static_assert(std::endian::native == std::endian::little,
               "pixels are packed as RGBA bytes in little-endian words");
@@ -89,7 +96,8 @@ struct Level {
             return;
         clearColumns = (width + kClearBlock - 1) / kClearBlock;
         const int rows = (height + kClearBlock - 1) / kClearBlock;
-        clear.assign(static_cast<size_t>(clearColumns) * rows, 0);
+        // Three bytes past the end, so that a 4-byte read of the last entry stays inside.
+        clear.assign(static_cast<size_t>(clearColumns) * rows + 3, 0);
         for (int by = 0; by < rows; ++by)
             for (int bx = 0; bx < clearColumns; ++bx) {
                 const int x1 = std::min(width - 1, (bx + 1) * kClearBlock);
@@ -307,6 +315,10 @@ void spanOf(double a, double b, double& lo, double& hi) {
 
 }  // namespace
 
+void SoftwareRenderer::setWideVectors(bool on) {
+    wideVectorsOn = on;
+}
+
 std::size_t SoftwareRenderer::texelsHeldFor(const Texture& texture) {
     auto* cached =
         dynamic_cast<PremultipliedUpload*>(static_cast<TextureUpload*>(texture.backendData()));
@@ -404,6 +416,19 @@ bool SoftwareRenderer::drawKeptPicture(std::uint64_t key, Size sizePoints, Color
     swapDrawing(d);
     ++keptDepth_;
     content();
+    // A new picture of what the frame on the screen showed (the old scene of a fade that has
+    // just begun) starts from that frame's pixels and quads, and so draws only what changed
+    // since; the pixels are those of its quads either way.
+    if (!drawnValid_ && d.drawnValid && !pending_.empty() && !d.drawn.empty() &&
+        pending_.front() == d.drawn.front() && d.frame.width == w && d.frame.height == h &&
+        d.drawnScale == scale && d.drawnClear == clearColor) {
+        frame_.pixels = d.frame.pixels;
+        frame_.opaque = d.frame.opaque;
+        drawn_ = d.drawn;
+        drawnClear_ = d.drawnClear;
+        drawnScale_ = d.drawnScale;
+        drawnValid_ = true;
+    }
     flushFrame();
     --keptDepth_;
     swapDrawing(d);
@@ -482,6 +507,39 @@ inline __m128i inverseAlpha(__m128i px) {
     for (; i < n; ++i)
         if (s[i] >> 24 != 0)
             d[i] = over(tint(s[i]), d[i]);
+}
+
+// As blendSpan, over the pixels `u` rather than those already in `d` (which it replaces).
+[[gnu::noinline]] void blendSpanOver(std::uint32_t* d, const std::uint32_t* u,
+                                     const std::uint32_t* s, int n, const Tinter& tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const bool untinted = tint.colourless && tint.a == 255;
+    const auto f16 = [](std::uint32_t v) { return static_cast<short>(v); };
+    const __m128i f = tint.colourless
+                          ? _mm_set1_epi16(f16(tint.a))
+                          : _mm_setr_epi16(f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a),
+                                           f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), dp);
+            continue;
+        }
+        __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
+        if (!untinted) {
+            slo = mul255x8(slo, f);
+            shi = mul255x8(shi, f);
+        }
+        const __m128i dlo = mul255x8(_mm_unpacklo_epi8(dp, zero), inverseAlpha(slo));
+        const __m128i dhi = mul255x8(_mm_unpackhi_epi8(dp, zero), inverseAlpha(shi));
+        const __m128i out = _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+#endif
+    for (; i < n; ++i) d[i] = s[i] >> 24 != 0 ? over(tint(s[i]), u[i]) : u[i];
 }
 
 // A colour (premultiplied, `keep` = 255 - its alpha) over a span.
@@ -819,6 +877,97 @@ void setupArea(const Quad& q, AreaTaps& a) {
     return line.data();
 }
 
+#if defined(MK_WIDE_VECTORS)
+bool haveWideVectors() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+// Each pixel's weight in its four channel lanes, in the order unpacklo/hi_epi8 leave the
+// pixels (0, 1, 4, 5 and 2, 3, 6, 7).
+[[gnu::target("avx2"), gnu::always_inline]] inline void spread8(__m256i w, __m256i& lo,
+                                                                __m256i& hi) {
+    const __m256i twice = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    lo = _mm256_unpacklo_epi32(twice, twice);
+    hi = _mm256_unpackhi_epi32(twice, twice);
+}
+
+// Bilinear weights of sixteen channels (weights that sum to 256) applied to their four texels.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i sample8(__m256i p00, __m256i p01,
+                                                                   __m256i p10, __m256i p11,
+                                                                   __m256i wx, __m256i wy) {
+    const __m256i w256 = _mm256_set1_epi16(256), half = _mm256_set1_epi16(128);
+    const __m256i w11 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(wx, wy), half), 8);
+    const __m256i w01 = _mm256_sub_epi16(wx, w11), w10 = _mm256_sub_epi16(wy, w11);
+    const __m256i w00 = _mm256_add_epi16(_mm256_sub_epi16(_mm256_sub_epi16(w256, wx), wy), w11);
+    __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(p00, w00), _mm256_mullo_epi16(p01, w01));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(p10, w10));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(p11, w11));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, half), 8);
+}
+
+// A turned picture's bilinear samples eight at a time: the arithmetic of the 128-bit loop in
+// bilinearSpan, pixel for pixel, in 32-bit positions (the caller checks that every position of
+// the span fits). Returns how many pixels it sampled (a multiple of eight) and moves fx and fy
+// past them.
+[[gnu::target("avx2")]] int turnedBilinear8(const Quad& q, std::int64_t& fx, std::int64_t& fy,
+                                            std::int64_t fdx, std::int64_t fdy, int n,
+                                            std::uint32_t* out) {
+    const auto* texels = reinterpret_cast<const int*>(q.level->pixels.data());
+    const auto* clear = reinterpret_cast<const int*>(q.level->clear.data());
+    const int stride = q.level->width;
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i dx = _mm256_set1_epi32(static_cast<int>(fdx)),
+                  dy = _mm256_set1_epi32(static_cast<int>(fdy));
+    const __m256i minX = _mm256_set1_epi32(q.lx0 << 16), maxX = _mm256_set1_epi32(q.lx1 << 16);
+    const __m256i minY = _mm256_set1_epi32(q.ly0 << 16), maxY = _mm256_set1_epi32(q.ly1 << 16);
+    const __m256i lastX = _mm256_set1_epi32(q.lx1), lastY = _mm256_set1_epi32(q.ly1);
+    const __m256i strideV = _mm256_set1_epi32(stride), one = _mm256_set1_epi32(1);
+    const __m256i columns = _mm256_set1_epi32(q.level->clearColumns);
+    const __m256i byteMask = _mm256_set1_epi32(0xff), zero = _mm256_setzero_si256();
+    __m256i x =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fx)), _mm256_mullo_epi32(steps, dx));
+    __m256i y =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fy)), _mm256_mullo_epi32(steps, dy));
+    const __m256i dx8 = _mm256_slli_epi32(dx, 3), dy8 = _mm256_slli_epi32(dy, 3);
+    int i = 0;
+    for (; i + 8 <= n; i += 8, x = _mm256_add_epi32(x, dx8), y = _mm256_add_epi32(y, dy8)) {
+        const __m256i cx = _mm256_min_epi32(_mm256_max_epi32(x, minX), maxX);
+        const __m256i cy = _mm256_min_epi32(_mm256_max_epi32(y, minY), maxY);
+        const __m256i ix = _mm256_srli_epi32(cx, 16), iy = _mm256_srli_epi32(cy, 16);
+        // All eight in transparent blocks (with their ring): nothing to read.
+        const __m256i block = _mm256_add_epi32(
+            _mm256_mullo_epi32(_mm256_srli_epi32(iy, 2), columns), _mm256_srli_epi32(ix, 2));
+        const __m256i isClear = _mm256_and_si256(_mm256_i32gather_epi32(clear, block, 1), byteMask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(isClear, zero)) == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), zero);
+            continue;
+        }
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, strideV), ix);
+        const __m256i right = _mm256_and_si256(_mm256_cmpgt_epi32(lastX, ix), one);
+        const __m256i down = _mm256_and_si256(_mm256_cmpgt_epi32(lastY, iy), strideV);
+        const __m256i p00 = _mm256_i32gather_epi32(texels, at, 4);
+        const __m256i p01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(at, right), 4);
+        const __m256i atDown = _mm256_add_epi32(at, down);
+        const __m256i p10 = _mm256_i32gather_epi32(texels, atDown, 4);
+        const __m256i p11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(atDown, right), 4);
+        __m256i wxLo, wxHi, wyLo, wyHi;
+        spread8(_mm256_and_si256(_mm256_srli_epi32(cx, 8), byteMask), wxLo, wxHi);
+        spread8(_mm256_and_si256(_mm256_srli_epi32(cy, 8), byteMask), wyLo, wyHi);
+        const __m256i lo =
+            sample8(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero),
+                    _mm256_unpacklo_epi8(p10, zero), _mm256_unpacklo_epi8(p11, zero), wxLo, wyLo);
+        const __m256i hi =
+            sample8(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p01, zero),
+                    _mm256_unpackhi_epi8(p10, zero), _mm256_unpackhi_epi8(p11, zero), wxHi, wyHi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    fx += fdx * i;
+    fy += fdy * i;
+    return i;
+}
+#endif
+
 // Bilinear, in 16.16 fixed point stepped by whole numbers along the span.
 [[gnu::noinline]] const std::uint32_t* bilinearSpan(const Quad& q, double tx, double ty, int n,
                                                     std::vector<std::uint32_t>& line) {
@@ -900,8 +1049,20 @@ void setupArea(const Quad& q, AreaTaps& a) {
     }
     // Turned pictures (rays, say) are often mostly transparent: four samples whose texels all
     // are give nothing, without reading them.
-    if (fdy != 0)
+    if (fdy != 0) {
         q.level->makeClearBlocks();
+#if defined(MK_WIDE_VECTORS)
+        // Eight at a time where every position of the span fits in 32 bits.
+        auto fits = [](std::int64_t v) {
+            return v > -(std::int64_t{1} << 30) && v < (std::int64_t{1} << 30);
+        };
+        if (wideVectorsOn && haveWideVectors() && fits(fx) && fits(fy) && fits(fx + fdx * n) &&
+            fits(fy + fdy * n) && fits(fdx * 8) && fits(fdy * 8) &&
+            (std::int64_t{q.lx1} << 16) < (std::int64_t{1} << 30) &&
+            (std::int64_t{q.ly1} << 16) < (std::int64_t{1} << 30))
+            i = turnedBilinear8(q, fx, fy, fdx, fdy, n, out);
+#endif
+    }
     for (; i + 4 <= n; i += 4) {
         int at[4], right[4], down[4];
         std::uint32_t wx[4], wy[4];
@@ -1047,6 +1208,24 @@ DrawnCopy* drawnCopyFor(Premultiplied& picture, const Quad& q, const Rect& src, 
     return nullptr;
 }
 
+// For a quad that is hidden this frame: its copy to make now, or null (made already, or a place
+// seen for the first time, which is only noted, as a quad that moves on needs none).
+DrawnCopy* copyToPrime(Premultiplied& picture, const Quad& q, const Rect& src, int canvasWidth,
+                       int canvasHeight) {
+    DrawnCopy key;
+    key.x0 = q.x0, key.y0 = q.y0, key.e1x = q.e1x, key.e1y = q.e1y, key.e2x = q.e2x,
+    key.e2y = q.e2y;
+    key.src = src;
+    key.canvasWidth = canvasWidth, key.canvasHeight = canvasHeight;
+    for (DrawnCopy& c : picture.drawn)
+        if (c.same(key)) {
+            c.lastUse = drawnCopyClock;
+            return c.filled ? nullptr : &c;
+        }
+    drawnCopyFor(picture, q, src, canvasWidth, canvasHeight);
+    return nullptr;
+}
+
 void fillDrawnCopy(DrawnCopy& copy, const Quad& q, AreaTaps& area,
                    std::vector<std::uint32_t>& line) {
     const std::size_t rows = static_cast<std::size_t>(q.rowLast - q.rowFirst + 1);
@@ -1103,7 +1282,7 @@ void blendDrawnCopy(const DrawnCopy& copy, std::uint32_t* pixels, int width, int
 
 void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& srcPixels,
                                const Rect& dest, const AffineTransform& toWorld, Color4B color,
-                               const PixelBox* clip) {
+                               const PixelBox* clip, const Premultiplied* under) {
     if (picture && !sourceInRange(srcPixels))
         return;
     Quad q;
@@ -1171,6 +1350,14 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
         switch (q.sampler) {
             case Sampler::Exact:
                 samples = exactSpan(q, tx, ty, whole, line);
+                if (under) {
+                    static thread_local std::vector<std::uint32_t> underLine;
+                    Quad u = q;
+                    u.tex = const_cast<Premultiplied*>(under);
+                    const std::uint32_t* below = exactSpan(u, tx, ty, whole, underLine);
+                    blendSpanOver(d, below + (from - xs), samples + (from - xs), n, q.tint);
+                    continue;
+                }
                 // An opaque picture drawn as it is replaces what lies under it.
                 if (q.tex->opaque && q.tint.colourless && q.tint.a == 255) {
                     std::memcpy(d, samples + (from - xs), static_cast<size_t>(n) * sizeof *d);
@@ -1202,9 +1389,80 @@ void SoftwareRenderer::drawNow(Canvas& c, Premultiplied* picture, const Rect& sr
 }
 
 bool SoftwareRenderer::coversFrameOpaquely(const PendingQuad& p) {
-    if (p.color.a != 255 || p.toWorld.b != 0 || p.toWorld.c != 0)
+    if (p.color.a != 255)
         return false;
     if (p.picture && !p.picture->opaque)
+        return false;
+    return coversFrame(p);
+}
+
+bool SoftwareRenderer::blendsOverKept(const PendingQuad& lower, const PendingQuad& upper) {
+    if (!lower.picture || !upper.picture || !lower.picture->kept || !upper.picture->kept)
+        return false;
+    if (lower.color != Color4B(255, 255, 255, 255) || upper.color.r != 255 ||
+        upper.color.g != 255 || upper.color.b != 255)
+        return false;
+    if (lower.src != upper.src || lower.dest != upper.dest || !(lower.toWorld == upper.toWorld) ||
+        lower.picture->width != upper.picture->width ||
+        lower.picture->height != upper.picture->height)
+        return false;
+    if (!coversFrameOpaquely(lower) || !coversFrame(upper))
+        return false;
+    Quad q;
+    if (!setupQuad(q, frame_.scale, frame_.height, frame_.width, frame_.height, upper.dest,
+                   upper.toWorld))
+        return false;
+    q.tex = upper.picture.get();
+    setupSampler(q, upper.src, upper.color);
+    return q.sampler == Sampler::Exact;
+}
+
+std::size_t SoftwareRenderer::quadsHidden() {
+    // Only what lies above the topmost quad that hides the whole frame can be seen.
+    std::size_t first = pending_.size();
+    while (first > 0 && !coversFrameOpaquely(pending_[first - 1])) --first;
+    if (first > 0)
+        --first;  // that quad replaces every pixel: nothing below it, not even the clear
+    return first;
+}
+
+void SoftwareRenderer::primeHiddenCopies(std::size_t hidden) {
+    if (!drawnCopies_)
+        return;
+    static thread_local AreaTaps area;
+    static thread_local std::vector<std::uint32_t> line;
+    bool filled = false;
+    primeLeft_ = false;
+    for (std::size_t i = 0; i < hidden; ++i) {
+        const PendingQuad& p = pending_[i];
+        Premultiplied* picture = p.picture.get();
+        if (!picture || picture->kept || picture->pixels.empty() || !sourceInRange(p.src))
+            continue;
+        Quad q;
+        if (!setupQuad(q, frame_.scale, frame_.height, frame_.width, frame_.height, p.dest,
+                       p.toWorld))
+            continue;
+        q.tex = picture;
+        setupSampler(q, p.src, p.color);
+        if (q.sampler == Sampler::Exact || q.sampler == Sampler::Fill ||
+            (onHalvedCopy(q) && !picture->halved.empty()))
+            continue;  // drawn without a copy
+        // Every hidden place is noted (and so kept); one copy a frame is made.
+        const std::size_t had = picture->drawn.size();
+        DrawnCopy* copy = copyToPrime(*picture, q, p.src, frame_.width, frame_.height);
+        if (picture->drawn.size() != had || (copy && filled))
+            primeLeft_ = true;  // a place to make a copy of on a later frame
+        if (!copy || filled)
+            continue;
+        if (q.sampler == Sampler::Area)
+            setupArea(q, area);
+        fillDrawnCopy(*copy, q, area, line);
+        filled = true;
+    }
+}
+
+bool SoftwareRenderer::coversFrame(const PendingQuad& p) const {
+    if (p.toWorld.b != 0 || p.toWorld.c != 0)
         return false;
     Quad q;
     if (!setupQuad(q, frame_.scale, frame_.height, frame_.width, frame_.height, p.dest, p.toWorld))
@@ -1299,31 +1557,39 @@ void SoftwareRenderer::flushFrame() {
     if (unchanged_) {
         damage_.clear();
         quads_ = static_cast<int>(pending_.size());
+        if (primeLeft_)
+            primeHiddenCopies(quadsHidden());
         return;  // the pixels of the last frame are this frame's
     }
     const bool partly = partialRedraw_ && findDamage();
     if (!partly)
         damage_.assign(1, PixelBox{0, 0, frame_.width, frame_.height});
-    // Only what lies above the topmost quad that hides the whole frame can be seen.
-    std::size_t first = pending_.size();
-    while (first > 0 && !coversFrameOpaquely(pending_[first - 1])) --first;
-    if (first > 0)
-        --first;  // that quad replaces every pixel: nothing below it, not even the clear
+    const std::size_t first = quadsHidden();
     frame_.opaque = first > 0 || pendingClear_.a == 255;
     const std::uint32_t cleared =
         pack(mul255(pendingClear_.r, pendingClear_.a), mul255(pendingClear_.g, pendingClear_.a),
              mul255(pendingClear_.b, pendingClear_.a), pendingClear_.a);
+    const bool fuse =
+        first + 2 == pending_.size() && blendsOverKept(pending_[first], pending_[first + 1]);
     for (const PixelBox& box : damage_) {
         if (first == 0)
             for (int y = box.y0; y < box.y1; ++y)
                 std::fill_n(&frame_.pixels[static_cast<size_t>(y) * frame_.width + box.x0],
                             box.x1 - box.x0, cleared);
-        for (std::size_t i = first; i < pending_.size(); ++i) {
+        std::size_t i = first;
+        if (fuse) {
+            const PendingQuad& p = pending_[first + 1];
+            drawNow(frame_, p.picture.get(), p.src, p.dest, p.toWorld, p.color,
+                    partly ? &box : nullptr, pending_[first].picture.get());
+            i = first + 2;
+        }
+        for (; i < pending_.size(); ++i) {
             const PendingQuad& p = pending_[i];
             drawNow(frame_, p.picture.get(), p.src, p.dest, p.toWorld, p.color,
                     partly ? &box : nullptr);
         }
     }
+    primeHiddenCopies(first);
     if (keptDepth_ == 0)
         ++drawnCopyClock;  // counts frames, not the kept pictures drawn within them
     std::swap(drawn_, pending_);

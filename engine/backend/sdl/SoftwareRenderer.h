@@ -63,6 +63,10 @@ public:
     // (kept with the picture) rather than filtering it again. Off, every quad filters (for
     // comparison).
     void setDrawnCopies(bool on) { drawnCopies_ = on; }
+    // Where the processor has them, turned pictures are sampled eight pixels at a time with
+    // 256-bit vectors (the same arithmetic). Off, every CPU renderer keeps to 128-bit vectors
+    // (for comparison).
+    static void setWideVectors(bool on);
     // Off, drawKeptPicture keeps nothing (the caller draws off-screen each frame).
     void setKeptPictures(bool on) { keptPictures_ = on; }
     std::size_t keptPictures() const { return kept_.size(); }
@@ -89,13 +93,25 @@ private:
     Canvas& target() { return offscreen_.empty() ? frame_ : offscreen_.back(); }
     // Within `clip` (when given) only, with exactly the pixels of the whole quad.
     void drawNow(Canvas& canvas, Premultiplied* picture, const Rect& srcPixels, const Rect& dest,
-                 const AffineTransform& toWorld, Color4B color, const PixelBox* clip = nullptr);
+                 const AffineTransform& toWorld, Color4B color, const PixelBox* clip = nullptr,
+                 const Premultiplied* under = nullptr);
     void flushFrame();
     // The boxes to draw again, in damage_; false when the frame is to be drawn in full.
     bool findDamage();
     bool boundsOf(const PendingQuad& p, PixelBox& box) const;
 
     bool coversFrameOpaquely(const PendingQuad& q);
+    bool coversFrame(const PendingQuad& q) const;
+    // Quads hidden under one that fills the frame (an entrance's flash) show as soon as it
+    // fades: the drawn copies of the first `hidden` quads are made meanwhile, one a frame, so
+    // that the first frames of the fade filter nothing.
+    void primeHiddenCopies(std::size_t hidden);
+    // How many quads of the frame lie under the topmost one that hides all of it (0: none).
+    std::size_t quadsHidden();
+    // Two kept pictures of the frame's size, one over the other, the lower opaque and drawn as
+    // it is, the upper drawn texel for pixel with only an opacity (a cross-fade): the upper is
+    // then blended straight over the lower's pixels, in one pass rather than a copy and a blend.
+    bool blendsOverKept(const PendingQuad& lower, const PendingQuad& upper);
     static void clear(Canvas& canvas, Color4B straight);
     static Image toImage(const Canvas& canvas);
 
@@ -125,7 +141,8 @@ private:
     float drawnScale_ = 0;
     bool framePending_ = false, drawnValid_ = false, unchanged_ = false;
     bool partialRedraw_ = true, drawnCopies_ = true, keptPictures_ = true;
-    int keptDepth_ = 0;  // kept pictures being drawn
+    int keptDepth_ = 0;       // kept pictures being drawn
+    bool primeLeft_ = false;  // hidden quads whose copies are still to be made
     std::vector<PixelBox> damage_;
     std::map<std::uint64_t, KeptPicture> kept_;
 };

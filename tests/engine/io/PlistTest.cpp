@@ -10,6 +10,7 @@
 
 #include "engine/core/Trace.h"
 #include "engine/io/FileUtils.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/UnderNode.h"
 #include "tests/support/WritesFail.h"
 
@@ -19,19 +20,6 @@ using mk::ValueMap;
 using mk::ValueVector;
 
 namespace {
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/mk-plist-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return (path / name).string(); }
-};
 
 void writeBytes(const std::string& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;

@@ -258,9 +258,10 @@ TEST_F(MediaFixture, SpriteSheetFramesLoadThroughTheSearchPaths) {
     EXPECT_EQ(TextureCache::getInstance().addImage("Btn.png"), file->getTexture());
 }
 
-// A scene that is replaced, at once or at the end of a cross-fade, takes with it the pictures
-// only it showed, under every name they were asked by; pictures preloaded, pixels registered
-// under a key and pictures the new scene shows stay. A picture gone is read again when asked.
+// A scene that is replaced, at once or at the end of a cross-fade, takes with it (a frame later)
+// the pictures only it showed, under every name they were asked by; pictures preloaded, pixels
+// registered under a key and pictures the new scene shows stay. A picture gone is read again when
+// asked.
 TEST_F(MediaFixture, ReplacedScenesLetGoOfThePicturesOnlyTheyShowed) {
     auto& cache = TextureCache::getInstance();
     for (const char* name : {"Gone.png", "Kept.png", "Shared.png"})
@@ -287,6 +288,10 @@ TEST_F(MediaFixture, ReplacedScenesLetGoOfThePicturesOnlyTheyShowed) {
         if (crossFade) {
             EXPECT_NE(cache.getTextureForKey("Gone.png"), nullptr) << "still fading out";
             h.advance(1);
+        } else {
+            // Not on the frame that draws the new scene first: on the next.
+            EXPECT_NE(cache.getTextureForKey("Gone.png"), nullptr) << "the change's own frame";
+            h.step();
         }
         const char* how = crossFade ? "cross-fade" : "at once";
         EXPECT_EQ(cache.getTextureForKey("Gone.png"), nullptr) << how;

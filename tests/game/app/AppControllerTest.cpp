@@ -26,6 +26,7 @@
 #include "game/savedata/SaveStore.h"
 #include "game/scenes/SplashScene.h"
 #include "game/scenes/TitleScene.h"
+#include "tests/support/FirstStart.h"
 
 namespace fs = std::filesystem;
 
@@ -67,15 +68,7 @@ protected:
     void fresh() {
         app.reset();
         harness.reset();
-        fs::remove_all(dataDir);
-        fs::create_directories(dataDir);
-        auto& files = mk::FileUtils::getInstance();
-        files.setWritablePath(dataDir.string());
-        files.setResourceRoot(MK_ASSETS_DIR);
-        files.setSearchPaths({});
-        SaveStore::resetForTests();
-        mk::AudioEngine::setBackendFactory(nullptr);
-        AudioManager::deleteInstance();
+        prepareFirstStart(dataDir);
         harness = std::make_unique<mk::Harness>();
         app = std::make_unique<TestApp>();
         events.clear();

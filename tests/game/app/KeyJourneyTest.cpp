@@ -25,6 +25,7 @@
 #include "game/savedata/SaveKeys.h"
 #include "game/savedata/SaveStore.h"
 #include "game/scenes/TitleScene.h"
+#include "tests/support/FirstStart.h"
 
 namespace fs = std::filesystem;
 
@@ -87,20 +88,12 @@ protected:
     void SetUp() override {
         dataDir = fs::temp_directory_path() /
                   ("mk-keys-" + std::to_string(::getpid()) + "-" + GetParam().name);
-        fs::remove_all(dataDir);
-        fs::create_directories(dataDir);
         mk::sdl::installMediaServices();
-        auto& files = mk::FileUtils::getInstance();
-        files.setWritablePath(dataDir.string());
-        files.setResourceRoot(MK_ASSETS_DIR);
-        files.setSearchPaths({});
-        SaveStore::resetForTests();
+        prepareFirstStart(dataDir);
         SaveStore* store = SaveStore::getInstance();
         store->setInt(catalog::recordIndex(1), savekey::kUnlocked, 1);
         ASSERT_TRUE(store->save());
         SaveStore::resetForTests();
-        mk::AudioEngine::setBackendFactory(nullptr);
-        AudioManager::deleteInstance();
         harness = std::make_unique<mk::Harness>();
         app = std::make_unique<AppController>();
     }

@@ -10,6 +10,7 @@
 #include "game/views/GameMenuPanel.h"
 #include "game/views/StatisticsPanel.h"
 #include "tests/game/views/Ink.h"
+#include "tests/support/FrameSizes.h"
 
 namespace {
 
@@ -73,61 +74,57 @@ TEST_F(GameMenuDrawTest, TheMachineShowsOnlyFaintlyBehindTheMenuTexts) {
 // strip above the machine shows the hood, not a flat black band.
 TEST_F(GameMenuDrawTest, EveryMenuTextReadsOverTheBusiestMachineOnEveryShape) {
     mk::Director* d = mk::Director::getInstance();
-    for (const mk::Vec2 frame :
-         {mk::Vec2(390, 844), mk::Vec2(360, 800), mk::Vec2(768, 1024), mk::Vec2(1366, 768)}) {
-        const int w = static_cast<int>(frame.x), h = static_cast<int>(frame.y);
-        SCOPED_TRACE(testing::Message() << w << "x" << h);
-        d->setFrameSize(frame.x, frame.y);
-        auto renderer = mk::sdl::SdlRenderer::createSoftware(w, h);
-        ASSERT_NE(renderer, nullptr);
-        harness->setRenderer(renderer.get());
-        store->setInt64(0, "ゲーム数", 1234567);
-        GameScene* game = startGame(0);
-        fixTable(game, 0);
-        harness->advance(1.5);
-        const mk::Image before = ink::frame(*harness, *renderer);
-        const float leverUp = game->getLever()->getPositionY();
-        hold(0.3);  // the press plays its one game; the lever stays down while it is held
-        ASSERT_LT(game->getLever()->getPositionY(), leverUp);
-        game->openGameMenu();
-        harness->advance(1.5);
-        GameMenu* menu = game->getGameMenu();
-        ASSERT_NE(menu, nullptr);
-        const mk::Image open = ink::frame(*harness, *renderer);
-        ink::keep(open, "menu-busy-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+    atEachFrameSize(
+        *harness, {{390, 844}, {360, 800}, {768, 1024}, {1366, 768}},
+        [&](mk::Renderer& renderer, int w, int h) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h);
+            store->setInt64(0, "ゲーム数", 1234567);
+            GameScene* game = startGame(0);
+            fixTable(game, 0);
+            harness->advance(1.5);
+            const mk::Image before = ink::frame(*harness, renderer);
+            const float leverUp = game->getLever()->getPositionY();
+            hold(0.3);  // the press plays its one game; the lever stays down while it is held
+            ASSERT_LT(game->getLever()->getPositionY(), leverUp);
+            game->openGameMenu();
+            harness->advance(1.5);
+            GameMenu* menu = game->getGameMenu();
+            ASSERT_NE(menu, nullptr);
+            const mk::Image open = ink::frame(*harness, renderer);
+            ink::keep(open, "menu-busy-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
 
-        const std::vector<mk::Label*> texts = labelsBelow(menu);
-        ASSERT_GE(texts.size(), 8u);
-        for (mk::Label* text : texts)
-            EXPECT_GE(ink::textContrast(*harness, *renderer, text), 4.5) << text->getString();
+            const std::vector<mk::Label*> texts = labelsBelow(menu);
+            ASSERT_GE(texts.size(), 8u);
+            for (mk::Label* text : texts)
+                EXPECT_GE(ink::textContrast(*harness, renderer, text), 4.5) << text->getString();
 
-        // Where the screen is wider than the sheet, its sides are finished by a rim.
-        const float pixelsPerPoint = d->getContentScale();
-        for (const char* side : {"Swipe_Sheet_Rim_L", "Swipe_Sheet_Rim_R"}) {
-            mk::Node* rim = harness->find(side);
-            ASSERT_NE(rim, nullptr) << side;
-            if (w * 1024 >= h * 768) {
-                EXPECT_GT(ink::inkOf(*harness, *renderer, rim).count(), static_cast<size_t>(h / 2))
-                    << side;
+            // Where the screen is wider than the sheet, its sides are finished by a rim.
+            const float pixelsPerPoint = d->getContentScale();
+            for (const char* side : {"Swipe_Sheet_Rim_L", "Swipe_Sheet_Rim_R"}) {
+                mk::Node* rim = harness->find(side);
+                ASSERT_NE(rim, nullptr) << side;
+                if (w * 1024 >= h * 768) {
+                    EXPECT_GT(ink::inkOf(*harness, renderer, rim).count(),
+                              static_cast<size_t>(h / 2))
+                        << side;
+                }
             }
-        }
 
-        // On a tall phone the band above the machine keeps the hood it showed before the menu.
-        const mk::Rect screen = d->getScreenRect();
-        const int band = static_cast<int>((screen.maxY() - 1024) * pixelsPerPoint) - 1;
-        long diff = 0, n = 0;
-        for (int y = 0; y < band; ++y)
-            for (int x = 0; x < w; ++x, ++n) {
-                const auto* p = open.pixel(x, y);
-                const auto* q = before.pixel(x, y);
-                diff += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+            // On a tall phone the band above the machine keeps the hood it showed before the menu.
+            const mk::Rect screen = d->getScreenRect();
+            const int band = static_cast<int>((screen.maxY() - 1024) * pixelsPerPoint) - 1;
+            long diff = 0, n = 0;
+            for (int y = 0; y < band; ++y)
+                for (int x = 0; x < w; ++x, ++n) {
+                    const auto* p = open.pixel(x, y);
+                    const auto* q = before.pixel(x, y);
+                    diff += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+                }
+            if (n > 0) {
+                EXPECT_LE(diff / n, 12) << "the band above the machine";
             }
-        if (n > 0) {
-            EXPECT_LE(diff / n, 12) << "the band above the machine";
-        }
-        release();
-        harness->setRenderer(nullptr);
-    }
+            release();
+        });
 }
 
 }  // namespace

@@ -81,21 +81,20 @@ TEST_F(ScreenEdgesDrawTest, EveryScreenReachesEveryEdgeInLandscapeAndOnATallPhon
              harness->advance(1.2);
          }},
     };
-    atEachFrameSize(
-        *harness, {{1920, 1080}, {390, 844}}, [&](mk::Renderer& renderer, int w, int h) {
-            for (const Screen& s : screens) {
-                SCOPED_TRACE(testing::Message() << s.name << " at " << w << "x" << h);
-                s.show();
-                const mk::Image image = ink::frame(*harness, renderer);
-                ink::keep(image, std::string("edges-") + s.name + "-" + std::to_string(w) + "x" +
-                                     std::to_string(h) + ".png");
-                // No flat band wider than 2% of the screen at any edge.
-                EXPECT_LE(flatRun(image, true, false), w / 50) << "left";
-                EXPECT_LE(flatRun(image, true, true), w / 50) << "right";
-                EXPECT_LE(flatRun(image, false, false), h / 50) << "top";
-                EXPECT_LE(flatRun(image, false, true), h / 50) << "bottom";
-            }
-        });
+    atEachFrameSize(*harness, {{1920, 1080}, {390, 844}},
+                    [&](mk::Renderer& renderer, int w, int h) {
+                        for (const Screen& s : screens) {
+                            SCOPED_TRACE(testing::Message() << s.name << " at " << w << "x" << h);
+                            s.show();
+                            const mk::Image image = ink::frame(*harness, renderer);
+                            ink::keep(image, ink::shotName("edges", s.name, w, h));
+                            // No flat band wider than 2% of the screen at any edge.
+                            EXPECT_LE(flatRun(image, true, false), w / 50) << "left";
+                            EXPECT_LE(flatRun(image, true, true), w / 50) << "right";
+                            EXPECT_LE(flatRun(image, false, false), h / 50) << "top";
+                            EXPECT_LE(flatRun(image, false, true), h / 50) << "bottom";
+                        }
+                    });
 }
 
 }  // namespace

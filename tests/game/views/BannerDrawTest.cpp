@@ -62,9 +62,7 @@ TEST_F(BannerDrawTest, EveryTextOfABannerStandsOutOnPhones) {
                 harness->advance(2.5);
                 mk::Node* view = b.open(contentOf<TitleScene>());
                 harness->advance(b.settle);
-                ink::keep(ink::frame(*harness, renderer), std::string("banner-") + b.name + "-" +
-                                                              std::to_string(w) + "x" +
-                                                              std::to_string(h) + ".png");
+                ink::keep(ink::frame(*harness, renderer), ink::shotName("banner", b.name, w, h));
                 const std::vector<mk::Label*> texts = labelsBelow(view);
                 ASSERT_GE(texts.size(), 3u);
                 for (mk::Label* text : texts) {

@@ -60,9 +60,7 @@ TEST_F(PanelMarginsDrawTest, PanelsKeepAMarginOnPhonesAndCoverTheScreenDownToThe
             owner->removeAllChildren();
             p.open();
             harness->advance(1.6);
-            ink::keep(ink::frame(*harness, renderer), std::string("panel-") + p.name + "-" +
-                                                          std::to_string(w) + "x" +
-                                                          std::to_string(h) + ".png");
+            ink::keep(ink::frame(*harness, renderer), ink::shotName("panel", p.name, w, h));
             for (const char* part : p.parts) {
                 mk::Node* node = harness->find(part);
                 ASSERT_NE(node, nullptr) << part;
