@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "engine/backend/sdl/TextureUpload.h"
 
@@ -497,10 +500,61 @@ inline __m128i inverseAlpha(__m128i px) {
             d[i] = over(tint(s[i]), d[i]);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MK_BLEND_AVX2 1
+// Eight pixels at a time where the processor has AVX2 (most of the last decade's): a cross-fade
+// blends every pixel of the frame each frame. The same arithmetic as the SSE2 loop, lane for
+// lane; returns how many pixels it did.
+[[gnu::target("avx2")]] int blendSpanOverAvx2(std::uint32_t* d, const std::uint32_t* u,
+                                              const std::uint32_t* s, int n, const Tinter& tint) {
+    const auto f16 = [](std::uint32_t v) { return static_cast<short>(v); };
+    const bool untinted = tint.colourless && tint.a == 255;
+    const __m256i f = tint.colourless
+                          ? _mm256_set1_epi16(f16(tint.a))
+                          : _mm256_setr_epi16(f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a),
+                                              f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a),
+                                              f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a),
+                                              f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a));
+    const __m256i zero = _mm256_setzero_si256(), c128 = _mm256_set1_epi16(128),
+                  c255 = _mm256_set1_epi16(255);
+    const auto mul255 = [&](__m256i x, __m256i k) {
+        const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, k), c128);
+        return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    };
+    const auto inverseAlpha = [&](__m256i px) {
+        const __m256i a = _mm256_shufflehi_epi16(
+            _mm256_shufflelo_epi16(px, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm256_sub_epi16(c255, a);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + i));
+        // unpack within 128-bit lanes, pack back within them: the pixel order is kept.
+        __m256i slo = _mm256_unpacklo_epi8(sp, zero), shi = _mm256_unpackhi_epi8(sp, zero);
+        if (!untinted) {
+            slo = mul255(slo, f);
+            shi = mul255(shi, f);
+        }
+        const __m256i dlo = mul255(_mm256_unpacklo_epi8(dp, zero), inverseAlpha(slo));
+        const __m256i dhi = mul255(_mm256_unpackhi_epi8(dp, zero), inverseAlpha(shi));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(d + i),
+            _mm256_packus_epi16(_mm256_add_epi16(slo, dlo), _mm256_add_epi16(shi, dhi)));
+    }
+    return i;
+}
+#endif
+
 // As blendSpan, over the pixels `u` rather than those already in `d` (which it replaces).
 [[gnu::noinline]] void blendSpanOver(std::uint32_t* d, const std::uint32_t* u,
                                      const std::uint32_t* s, int n, const Tinter& tint) {
     int i = 0;
+#if defined(MK_BLEND_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        i = blendSpanOverAvx2(d, u, s, n, tint);
+#endif
 #if defined(__SSE2__)
     const bool untinted = tint.colourless && tint.a == 255;
     const auto f16 = [](std::uint32_t v) { return static_cast<short>(v); };
