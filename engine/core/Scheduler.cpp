@@ -113,18 +113,21 @@ void Scheduler::compact() {
     entries_.swap(keep);
 }
 
-bool Scheduler::tick(Timer& t, Node* target, double dt) {
-    (void)target;
+bool Scheduler::tick(Timer& t, double dt) {
+    // One call; false when it was the last (unscheduled inside, or its repeats used up).
+    const auto fire = [&t](double seconds) {
+        t.callback(static_cast<float>(seconds));
+        if (t.cancelled)
+            return false;
+        return t.repeat == kRepeatForever || ++t.fired <= t.repeat;
+    };
     t.elapsed += dt;
     if (!t.delayDone) {
         if (t.elapsed + kTimeEpsilon < t.delay)
             return true;
         t.elapsed -= t.delay;
         t.delayDone = true;
-        t.callback(static_cast<float>(t.delay));
-        if (t.cancelled)
-            return false;
-        if (t.repeat != kRepeatForever && ++t.fired > t.repeat)
+        if (!fire(t.delay))
             return false;
         if (t.interval <= 0) {
             // Every-frame timers count the frame that finished the delay as their first.
@@ -134,20 +137,12 @@ bool Scheduler::tick(Timer& t, Node* target, double dt) {
     }
     if (t.interval <= 0) {
         t.elapsed = 0;
-        t.callback(static_cast<float>(dt));
-        if (t.cancelled)
-            return false;
-        if (t.repeat != kRepeatForever && ++t.fired > t.repeat)
-            return false;
-        return true;
+        return fire(dt);
     }
     // Catch up: one call per whole interval held; unscheduling inside a call stops at once.
     while (t.elapsed + kTimeEpsilon >= t.interval) {
         t.elapsed -= t.interval;
-        t.callback(static_cast<float>(t.interval));
-        if (t.cancelled)
-            return false;
-        if (t.repeat != kRepeatForever && ++t.fired > t.repeat)
+        if (!fire(t.interval))
             return false;
     }
     return true;
@@ -174,7 +169,7 @@ void Scheduler::update(float dt) {
             Timer* t = e->timers[k];
             if (t->cancelled || t->addedIn == serial_)
                 continue;
-            if (!tick(*t, const_cast<Node*>(e->target), seconds))
+            if (!tick(*t, seconds))
                 t->cancelled = true;
             if (e->paused)
                 break;

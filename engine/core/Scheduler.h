@@ -78,7 +78,7 @@ private:
     Entry& entryFor(const Node* target, bool paused);
     void compact();
     // Fires the timer for the time it holds; false once it is finished or cancelled.
-    bool tick(Timer& timer, Node* target, double dt);
+    bool tick(Timer& timer, double dt);
 
     PerTarget<Entry> entries_;
     std::uint64_t serial_ = 0;

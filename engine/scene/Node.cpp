@@ -15,8 +15,15 @@
 namespace mk {
 
 namespace {
+
 std::uint64_t nextArrival = 0;
+
+// The children as they stand, each kept alive: a child's callback may add or remove siblings.
+std::vector<RefPtr<Node>> heldCopy(const std::vector<Node*>& children) {
+    return std::vector<RefPtr<Node>>(children.begin(), children.end());
 }
+
+}  // namespace
 
 Node* Node::create() {
     return createNode<Node>();
@@ -405,23 +412,19 @@ void Node::onEnter() {
     resume();
     if (fillsScreenWidth_)
         fitScreenWidth(Director::getInstance()->getScreenRect());
-    // Copy: a child's onEnter may add or remove siblings.
-    std::vector<RefPtr<Node>> kids(getChildren().begin(), getChildren().end());
-    for (auto& c : kids)
+    for (auto& c : heldCopy(getChildren()))
         if (c->parent_ == this && !c->running_)
             c->onEnter();
 }
 
 void Node::onEnterTransitionDidFinish() {
-    std::vector<RefPtr<Node>> kids(getChildren().begin(), getChildren().end());
-    for (auto& c : kids)
+    for (auto& c : heldCopy(getChildren()))
         if (c->parent_ == this)
             c->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<RefPtr<Node>> kids(getChildren().begin(), getChildren().end());
-    for (auto& c : kids)
+    for (auto& c : heldCopy(getChildren()))
         if (c->parent_ == this)
             c->onExitTransitionDidStart();
 }
@@ -430,8 +433,7 @@ void Node::onExit() {
     running_ = false;
     pause();
     paused_ = false;
-    std::vector<RefPtr<Node>> kids(getChildren().begin(), getChildren().end());
-    for (auto& c : kids)
+    for (auto& c : heldCopy(getChildren()))
         if (c->parent_ == this && c->running_)
             c->onExit();
 }

@@ -85,23 +85,22 @@ protected:
     // Runs the game headless in dir_; `shell` comes first (environment, limits), `args` after
     // the program.
     Outcome run(const std::string& args, const std::string& shell = "") {
-        std::string cmd = "cd '" + dir_.string() + "' && bash -c '" + shell +
-                          " exec \"$0\" --headless --script s.txt " + args +
-                          "' '" MK_GAME_EXE "' 2>err.txt >/dev/null";
-        Outcome r;
-        int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.err = readFile(dir_ / "err.txt");
-        return r;
+        return outcomeOf("cd '" + dir_.string() + "' && bash -c '" + shell +
+                         " exec \"$0\" --headless --script s.txt " + args +
+                         "' '" MK_GAME_EXE "' 2>err.txt >/dev/null");
     }
 
     // The game with exactly these arguments (shell words), in dir_.
     Outcome runWith(const std::string& args) {
         // Redirections first, so that `args` may name its own.
-        std::string cmd =
-            "cd '" + dir_.string() + "' && '" MK_GAME_EXE "' 2>err.txt >/dev/null " + args;
+        return outcomeOf("cd '" + dir_.string() + "' && '" MK_GAME_EXE "' 2>err.txt >/dev/null " +
+                         args);
+    }
+
+    // The exit status of a shell command that leaves the game's messages in dir_/err.txt.
+    Outcome outcomeOf(const std::string& cmd) {
         Outcome r;
-        int raw = std::system(cmd.c_str());
+        const int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         r.err = readFile(dir_ / "err.txt");
         return r;
