@@ -6,7 +6,11 @@
 # alternate the order). The display has no GPU, so GL here is Mesa's software rasteriser.
 # Given BEFORE_EXE (another build of the game), each round instead runs both on the CPU
 # renderer, and prints the share of a core each took and their ratio.
-# Usage: bench/session_cpu.sh [GAME_EXE] [ROUNDS] [BEFORE_EXE]
+# Each build keeps its decoded pictures in a store of its own (--picture-cache), filled by one
+# unmeasured run first, so the rounds measure what a returning player's session costs; with
+# START=first the store is emptied before every run (a first start: every picture decoded).
+# Links the game would open go to a stand-in that opens nothing.
+# Usage: [START=first] bench/session_cpu.sh [GAME_EXE] [ROUNDS] [BEFORE_EXE]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/journey.sh"
@@ -15,23 +19,37 @@ rounds=${2:-3}
 before=${3:+$(realpath "$3")}
 dir=$(mktemp -d /tmp/mk-session-XXXXXX)
 trap 'rm -rf "$dir"' EXIT
+start=${START:-returning}
+case $start in first | returning) ;; *) echo "START is first or returning, not '$start'" >&2; exit 2 ;; esac
 journey_script "$dir/session.txt" 24 0.5 share
 mode_half_save
+mkdir "$dir/bin"
+printf '#!/bin/sh\nexit 0\n' > "$dir/bin/xdg-open"
+chmod +x "$dir/bin/xdg-open"
 cat > "$dir/measure.sh" <<INNER
 dir='$dir'
 . '$here/journey.sh'
+PATH="$dir/bin:\$PATH"
 # runwith EXE ARGS...: the session's user and system CPU seconds (and its wall seconds in
-# $dir/wall).
+# $dir/wall). Each build has its own store of decoded pictures.
 runwith() {
     fresh_data
     game=\$1
     shift
+    store="$dir/store-\$(printf '%s' "\$game" | cksum | cut -d' ' -f1)"
+    [ "$start" = first ] && rm -rf "\$store"
     /usr/bin/time -f '%U %S %e' -o "$dir/t" "\$game" --size 576x1024 --seed 7 --data-dir "$dir/data" \
-        --script "$dir/session.txt" "\$@" > /dev/null 2> "$dir/err" || { cat "$dir/err" >&2; exit 1; }
+        --script "$dir/session.txt" --picture-cache "\$store" "\$@" > /dev/null 2> "$dir/err" ||
+        { cat "$dir/err" >&2; exit 1; }
     awk '{ print \$3 }' "$dir/t" > "$dir/wall"
     awk '{ print \$1 + \$2 }' "$dir/t"
 }
 run() { runwith "$exe" "\$@"; }
+echo "session of a $start player"
+if [ "$start" = returning ]; then
+    run --renderer cpu > /dev/null
+    [ -z "$before" ] || runwith "$before" --renderer cpu > /dev/null
+fi
 r=0
 if [ -n "$before" ]; then
     while [ \$r -lt $rounds ]; do

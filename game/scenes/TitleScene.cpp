@@ -50,6 +50,7 @@ using savekey::kSettingsRecord;
 
 constexpr int kTagMode = 7;
 constexpr int kTagData = 8;
+constexpr float kFlashSteps = 22.5f;     // steps a second of the entrance's white fade
 constexpr float kAmbientSteps = 11.25f;  // steps a second of the background's breathing
 enum DockTag { kDockShare = 1, kDockReview, kDockConfig, kDockWeb, kDockApps, kDockHelp };
 constexpr const char* kDockPictures[6] = {"Btn_Dock_Twitter.png", "Btn_Dock_Review.png",
@@ -96,9 +97,13 @@ bool TitleScene::init() {
 
     mk::LayerColor* flash = view::makeScreenLayer(mk::Color4B(255, 255, 255, 255), {0.5f, 0.5f});
     addChild(flash, kZCover);
-    flash->runAction(mk::Sequence::create(mk::DelayTime::create(0.5f),
-                                          mk::EaseIn::create(mk::FadeTo::create(1.0f, 0), 1.0f),
-                                          mk::RemoveSelf::create()));
+    // A fade of a second over the whole screen: at film rate it looks the same, and every
+    // other frame of it needs no drawing.
+    flash->runAction(mk::Paced::create(
+        mk::Sequence::create(mk::DelayTime::create(0.5f),
+                             mk::EaseIn::create(mk::FadeTo::create(1.0f, 0), 1.0f),
+                             mk::RemoveSelf::create()),
+        kFlashSteps));
 
     addChild(view::makeScreenLayer(mk::Color4B(255, 255, 255, 255), {0.5f, 0.5f}), kZBase);
 

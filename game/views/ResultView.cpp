@@ -142,8 +142,10 @@ void ResultView::start() {
     using namespace mk;
     voice::say(spoken);
     if (whiteCover) {
-        whiteCover->runAction(
-            Sequence::create(EaseIn::create(FadeTo::create(1.0f, 0), 1.0f), RemoveSelf::create()));
+        // Over the whole screen for a second: stepped with the rays, it is drawn as often.
+        whiteCover->runAction(Paced::create(
+            Sequence::create(EaseIn::create(FadeTo::create(1.0f, 0), 1.0f), RemoveSelf::create()),
+            kRaySteps));
         whiteCover = nullptr;
     }
     scheduleOnce([this](float dt) { Btn_Twitter_Create(dt); }, 2.0f, "Btn_Twitter_Create");

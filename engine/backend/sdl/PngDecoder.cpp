@@ -181,7 +181,53 @@ bool readPng(const std::string& bytes, Image* out, int& width, int& height, std:
     return true;
 }
 
+void onWrite(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), length);
+}
+
+void onFlush(png_structp) {}
+
+bool writePixels(png_structp png, png_infop info, const Image& image, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Level 1 with the row filter that suits drawn screens best on its own (SUB): the
+    // adaptive choice among all five filters costs more than it saves at this level.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    return true;
+}
+
 }  // namespace
+
+bool encodePng(const Image& image, std::string& out) {
+    out.clear();
+    if (image.empty() || image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4)
+        return false;
+    Decoding d{nullptr, 0, 0, {}, {}};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &d, onError, onWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    png_set_write_fn(png, &out, onWrite, onFlush);
+    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+    for (int y = 0; y < image.height; ++y)
+        rows[static_cast<size_t>(y)] = const_cast<png_bytep>(image.pixel(0, y));
+    const bool ok = writePixels(png, info, image, rows.data());
+    png_destroy_write_struct(&png, &info);
+    if (!ok)
+        out.clear();
+    return ok && !out.empty();
+}
 
 bool decodePng(const std::string& bytes, Image& out, std::string& problem) {
     int w = 0, h = 0;

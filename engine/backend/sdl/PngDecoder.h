@@ -23,5 +23,10 @@ bool decodePng(const std::string& bytes, Image& out, std::string& problem);
 // The same checks and the header alone: the size decodePng will give, without the pixels.
 // A picture that passes may still fail to decode (its pixel data damaged).
 bool probePng(const std::string& bytes, int& width, int& height, std::string& problem);
+// RGBA pixels to a PNG file's bytes (straight alpha, 8 bits a channel). Pictures the game
+// writes are screenshots to share or compare: zlib's fastest level, a quarter to a fifth of
+// the time of the default one for files a fifth to a third larger. False on an empty or short
+// image.
+bool encodePng(const Image& image, std::string& out);
 
 }  // namespace mk::sdl

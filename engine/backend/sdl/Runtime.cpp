@@ -237,7 +237,9 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
     // Pictures decoded once are kept decoded in the player's cache folder (never in the asset
     // folder: an installed one is read-only, and a build's is what its tests check). A headless
     // or scripted run (tests, benchmarks) keeps to the folders it is given.
-    if (!options.headless && options.scriptFile.empty()) {
+    if (!options.pictureCache.empty()) {
+        DecodedPictureStore::setFolder(options.pictureCache);
+    } else if (!options.headless && options.scriptFile.empty()) {
         const char* xdg = std::getenv("XDG_CACHE_HOME");
         const char* home = std::getenv("HOME");
         std::string cache;

@@ -95,6 +95,10 @@ bool parseRuntimeOptions(int argc, const char* const* argv, RuntimeOptions& out,
             if (!needValue())
                 return false;
             out.assetsDir = value;
+        } else if (arg == "--picture-cache") {
+            if (!needValue())
+                return false;
+            out.pictureCache = value;
         } else if (arg == "--size") {
             if (!needValue())
                 return false;
@@ -175,7 +179,10 @@ std::string runtimeUsage(const RuntimeSetup& setup) {
         app.dataFolder +
         ")\n"
         "  --assets DIR       asset folder (default: the one installed with the program,\n"
-        "                     or the one of its build tree)\n";
+        "                     or the one of its build tree)\n"
+        "  --picture-cache DIR  keep decoded pictures in DIR for later starts (default for a\n"
+        "                     window: $XDG_CACHE_HOME/" +
+        app.dataFolder + "/pictures; none headless or with --script)\n";
     if (setup.makeDemoApplication)
         text +=
             "  --demo             run the small demo scene instead of the game (checks the\n"

@@ -16,6 +16,9 @@ struct RuntimeOptions {
     bool demo = false;  // the engine's demo scene instead of the game
     std::string dataDir;
     std::string assetsDir;
+    // --picture-cache DIR: where decoded pictures are kept between runs (a window keeps them in
+    // the player's cache folder by itself; headless and scripted runs only when given this).
+    std::string pictureCache;
     int width = 0, height = 0;  // pixels; 0 = the largest window of the frame's shape that fits
     std::optional<std::uint64_t> seed;
     std::string scriptFile;

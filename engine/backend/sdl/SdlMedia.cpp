@@ -61,70 +61,6 @@ bool surfaceToImage(SDL_Surface* src, Image& out) {
     return true;
 }
 
-// An SDL_RWops that appends whatever is written to a std::string, so PNGs never touch disk.
-struct StringSink {
-    std::string* out;
-    Sint64 pos = 0;
-};
-
-Sint64 sinkSize(SDL_RWops* ctx) {
-    auto* s = static_cast<StringSink*>(ctx->hidden.unknown.data1);
-    return static_cast<Sint64>(s->out->size());
-}
-
-Sint64 sinkSeek(SDL_RWops* ctx, Sint64 offset, int whence) {
-    auto* s = static_cast<StringSink*>(ctx->hidden.unknown.data1);
-    Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? s->pos : sinkSize(ctx);
-    if (base + offset < 0)
-        return -1;
-    s->pos = base + offset;
-    return s->pos;
-}
-
-size_t sinkRead(SDL_RWops*, void*, size_t, size_t) {
-    return 0;
-}
-
-size_t sinkWrite(SDL_RWops* ctx, const void* ptr, size_t size, size_t num) {
-    auto* s = static_cast<StringSink*>(ctx->hidden.unknown.data1);
-    size_t n = size * num;
-    size_t end = static_cast<size_t>(s->pos) + n;
-    if (s->out->size() < end)
-        s->out->resize(end);
-    std::memcpy(s->out->data() + s->pos, ptr, n);
-    s->pos = static_cast<Sint64>(end);
-    return num;
-}
-
-int sinkClose(SDL_RWops* ctx) {
-    SDL_FreeRW(ctx);
-    return 0;
-}
-
-bool encodePng(const Image& image, std::string& out) {
-    if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4)
-        return false;
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(image.rgba.data()), image.width, image.height, 32,
-        image.width * 4, SDL_PIXELFORMAT_RGBA32));
-    if (!surface)
-        return false;
-    out.clear();
-    StringSink sink{&out};
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw)
-        return false;
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->size = sinkSize;
-    rw->seek = sinkSeek;
-    rw->read = sinkRead;
-    rw->write = sinkWrite;
-    rw->close = sinkClose;
-    rw->hidden.unknown.data1 = &sink;
-    bool ok = IMG_SavePNG_RW(surface.get(), rw, 1) == 0;
-    return ok && !out.empty();
-}
-
 // Fonts stay open for the life of the process: a game uses a handful of faces and sizes.
 // Names are resolved through the search paths once, until the paths change.
 class FontCache {
@@ -386,7 +322,7 @@ DigitStripPtr digitStrip(const std::string& fontFile, float size) {
 void installMediaServices() {
     static bool imageReady = false;
     if (!imageReady) {
-        IMG_Init(IMG_INIT_PNG);  // for writing shots; reading goes through decodePng
+        IMG_Init(IMG_INIT_PNG);  // for the window's icon; pictures go through decodePng
         imageReady = true;
     }
     if (!TTF_WasInit())

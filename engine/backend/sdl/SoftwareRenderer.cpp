@@ -14,7 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+// 256-bit vectors are chosen when the program runs, on processors that have them.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
+#define MK_WIDE_VECTORS 1
 #include <immintrin.h>
 #endif
 
@@ -30,6 +32,8 @@
 namespace mk::sdl {
 
 namespace {
+
+bool wideVectorsOn = true;  // see setWideVectors
 
 static_assert(std::endian::native == std::endian::little,
               "pixels are packed as RGBA bytes in little-endian words");
@@ -92,7 +96,8 @@ struct Level {
             return;
         clearColumns = (width + kClearBlock - 1) / kClearBlock;
         const int rows = (height + kClearBlock - 1) / kClearBlock;
-        clear.assign(static_cast<size_t>(clearColumns) * rows, 0);
+        // Three bytes past the end, so that a 4-byte read of the last entry stays inside.
+        clear.assign(static_cast<size_t>(clearColumns) * rows + 3, 0);
         for (int by = 0; by < rows; ++by)
             for (int bx = 0; bx < clearColumns; ++bx) {
                 const int x1 = std::min(width - 1, (bx + 1) * kClearBlock);
@@ -310,6 +315,10 @@ void spanOf(double a, double b, double& lo, double& hi) {
 
 }  // namespace
 
+void SoftwareRenderer::setWideVectors(bool on) {
+    wideVectorsOn = on;
+}
+
 std::size_t SoftwareRenderer::texelsHeldFor(const Texture& texture) {
     auto* cached =
         dynamic_cast<PremultipliedUpload*>(static_cast<TextureUpload*>(texture.backendData()));
@@ -500,8 +509,9 @@ inline __m128i inverseAlpha(__m128i px) {
             d[i] = over(tint(s[i]), d[i]);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define MK_BLEND_AVX2 1
+#if defined(MK_WIDE_VECTORS)
+bool haveWideVectors();
+
 // Eight pixels at a time where the processor has AVX2 (most of the last decade's): a cross-fade
 // blends every pixel of the frame each frame. The same arithmetic as the SSE2 loop, lane for
 // lane; returns how many pixels it did.
@@ -559,9 +569,8 @@ inline __m128i inverseAlpha(__m128i px) {
 [[gnu::noinline]] void blendSpanOver(std::uint32_t* d, const std::uint32_t* u,
                                      const std::uint32_t* s, int n, const Tinter& tint) {
     int i = 0;
-#if defined(MK_BLEND_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+#if defined(MK_WIDE_VECTORS)
+    if (wideVectorsOn && haveWideVectors())
         i = blendSpanOverAvx2(d, u, s, n, tint);
 #endif
 #if defined(__SSE2__)
@@ -928,6 +937,97 @@ void setupArea(const Quad& q, AreaTaps& a) {
     return line.data();
 }
 
+#if defined(MK_WIDE_VECTORS)
+bool haveWideVectors() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+// Each pixel's weight in its four channel lanes, in the order unpacklo/hi_epi8 leave the
+// pixels (0, 1, 4, 5 and 2, 3, 6, 7).
+[[gnu::target("avx2"), gnu::always_inline]] inline void spread8(__m256i w, __m256i& lo,
+                                                                __m256i& hi) {
+    const __m256i twice = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    lo = _mm256_unpacklo_epi32(twice, twice);
+    hi = _mm256_unpackhi_epi32(twice, twice);
+}
+
+// Bilinear weights of sixteen channels (weights that sum to 256) applied to their four texels.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i sample8(__m256i p00, __m256i p01,
+                                                                   __m256i p10, __m256i p11,
+                                                                   __m256i wx, __m256i wy) {
+    const __m256i w256 = _mm256_set1_epi16(256), half = _mm256_set1_epi16(128);
+    const __m256i w11 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(wx, wy), half), 8);
+    const __m256i w01 = _mm256_sub_epi16(wx, w11), w10 = _mm256_sub_epi16(wy, w11);
+    const __m256i w00 = _mm256_add_epi16(_mm256_sub_epi16(_mm256_sub_epi16(w256, wx), wy), w11);
+    __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(p00, w00), _mm256_mullo_epi16(p01, w01));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(p10, w10));
+    sum = _mm256_add_epi16(sum, _mm256_mullo_epi16(p11, w11));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, half), 8);
+}
+
+// A turned picture's bilinear samples eight at a time: the arithmetic of the 128-bit loop in
+// bilinearSpan, pixel for pixel, in 32-bit positions (the caller checks that every position of
+// the span fits). Returns how many pixels it sampled (a multiple of eight) and moves fx and fy
+// past them.
+[[gnu::target("avx2")]] int turnedBilinear8(const Quad& q, std::int64_t& fx, std::int64_t& fy,
+                                            std::int64_t fdx, std::int64_t fdy, int n,
+                                            std::uint32_t* out) {
+    const auto* texels = reinterpret_cast<const int*>(q.level->pixels.data());
+    const auto* clear = reinterpret_cast<const int*>(q.level->clear.data());
+    const int stride = q.level->width;
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i dx = _mm256_set1_epi32(static_cast<int>(fdx)),
+                  dy = _mm256_set1_epi32(static_cast<int>(fdy));
+    const __m256i minX = _mm256_set1_epi32(q.lx0 << 16), maxX = _mm256_set1_epi32(q.lx1 << 16);
+    const __m256i minY = _mm256_set1_epi32(q.ly0 << 16), maxY = _mm256_set1_epi32(q.ly1 << 16);
+    const __m256i lastX = _mm256_set1_epi32(q.lx1), lastY = _mm256_set1_epi32(q.ly1);
+    const __m256i strideV = _mm256_set1_epi32(stride), one = _mm256_set1_epi32(1);
+    const __m256i columns = _mm256_set1_epi32(q.level->clearColumns);
+    const __m256i byteMask = _mm256_set1_epi32(0xff), zero = _mm256_setzero_si256();
+    __m256i x =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fx)), _mm256_mullo_epi32(steps, dx));
+    __m256i y =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fy)), _mm256_mullo_epi32(steps, dy));
+    const __m256i dx8 = _mm256_slli_epi32(dx, 3), dy8 = _mm256_slli_epi32(dy, 3);
+    int i = 0;
+    for (; i + 8 <= n; i += 8, x = _mm256_add_epi32(x, dx8), y = _mm256_add_epi32(y, dy8)) {
+        const __m256i cx = _mm256_min_epi32(_mm256_max_epi32(x, minX), maxX);
+        const __m256i cy = _mm256_min_epi32(_mm256_max_epi32(y, minY), maxY);
+        const __m256i ix = _mm256_srli_epi32(cx, 16), iy = _mm256_srli_epi32(cy, 16);
+        // All eight in transparent blocks (with their ring): nothing to read.
+        const __m256i block = _mm256_add_epi32(
+            _mm256_mullo_epi32(_mm256_srli_epi32(iy, 2), columns), _mm256_srli_epi32(ix, 2));
+        const __m256i isClear = _mm256_and_si256(_mm256_i32gather_epi32(clear, block, 1), byteMask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(isClear, zero)) == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), zero);
+            continue;
+        }
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(iy, strideV), ix);
+        const __m256i right = _mm256_and_si256(_mm256_cmpgt_epi32(lastX, ix), one);
+        const __m256i down = _mm256_and_si256(_mm256_cmpgt_epi32(lastY, iy), strideV);
+        const __m256i p00 = _mm256_i32gather_epi32(texels, at, 4);
+        const __m256i p01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(at, right), 4);
+        const __m256i atDown = _mm256_add_epi32(at, down);
+        const __m256i p10 = _mm256_i32gather_epi32(texels, atDown, 4);
+        const __m256i p11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(atDown, right), 4);
+        __m256i wxLo, wxHi, wyLo, wyHi;
+        spread8(_mm256_and_si256(_mm256_srli_epi32(cx, 8), byteMask), wxLo, wxHi);
+        spread8(_mm256_and_si256(_mm256_srli_epi32(cy, 8), byteMask), wyLo, wyHi);
+        const __m256i lo =
+            sample8(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero),
+                    _mm256_unpacklo_epi8(p10, zero), _mm256_unpacklo_epi8(p11, zero), wxLo, wyLo);
+        const __m256i hi =
+            sample8(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p01, zero),
+                    _mm256_unpackhi_epi8(p10, zero), _mm256_unpackhi_epi8(p11, zero), wxHi, wyHi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    fx += fdx * i;
+    fy += fdy * i;
+    return i;
+}
+#endif
+
 // Bilinear, in 16.16 fixed point stepped by whole numbers along the span.
 [[gnu::noinline]] const std::uint32_t* bilinearSpan(const Quad& q, double tx, double ty, int n,
                                                     std::vector<std::uint32_t>& line) {
@@ -1009,8 +1109,20 @@ void setupArea(const Quad& q, AreaTaps& a) {
     }
     // Turned pictures (rays, say) are often mostly transparent: four samples whose texels all
     // are give nothing, without reading them.
-    if (fdy != 0)
+    if (fdy != 0) {
         q.level->makeClearBlocks();
+#if defined(MK_WIDE_VECTORS)
+        // Eight at a time where every position of the span fits in 32 bits.
+        auto fits = [](std::int64_t v) {
+            return v > -(std::int64_t{1} << 30) && v < (std::int64_t{1} << 30);
+        };
+        if (wideVectorsOn && haveWideVectors() && fits(fx) && fits(fy) && fits(fx + fdx * n) &&
+            fits(fy + fdy * n) && fits(fdx * 8) && fits(fdy * 8) &&
+            (std::int64_t{q.lx1} << 16) < (std::int64_t{1} << 30) &&
+            (std::int64_t{q.ly1} << 16) < (std::int64_t{1} << 30))
+            i = turnedBilinear8(q, fx, fy, fdx, fdy, n, out);
+#endif
+    }
     for (; i + 4 <= n; i += 4) {
         int at[4], right[4], down[4];
         std::uint32_t wx[4], wy[4];

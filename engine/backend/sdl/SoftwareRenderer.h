@@ -63,6 +63,10 @@ public:
     // (kept with the picture) rather than filtering it again. Off, every quad filters (for
     // comparison).
     void setDrawnCopies(bool on) { drawnCopies_ = on; }
+    // Where the processor has them, turned pictures are sampled eight pixels at a time with
+    // 256-bit vectors (the same arithmetic). Off, every CPU renderer keeps to 128-bit vectors
+    // (for comparison).
+    static void setWideVectors(bool on);
     // Off, drawKeptPicture keeps nothing (the caller draws off-screen each frame).
     void setKeptPictures(bool on) { keptPictures_ = on; }
     std::size_t keptPictures() const { return kept_.size(); }

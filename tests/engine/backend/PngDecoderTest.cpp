@@ -90,6 +90,35 @@ struct PictureFolder {
 
 }  // namespace
 
+// What the encoder writes decodes to the same pixels, alpha and odd sizes included; what it
+// cannot write is refused rather than written empty.
+TEST(PngDecoder, EncodedPicturesDecodeToTheSamePixels) {
+    for (const auto& [w, h] : {std::pair{1, 1}, {7, 3}, {97, 61}}) {
+        mk::Image image;
+        image.width = w;
+        image.height = h;
+        image.rgba.resize(static_cast<size_t>(w) * h * 4);
+        std::uint32_t x = 12345u * static_cast<std::uint32_t>(w);
+        for (auto& b : image.rgba)
+            b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 23);
+        std::string png, problem;
+        ASSERT_TRUE(mk::sdl::encodePng(image, png)) << w << "x" << h;
+        mk::Image back;
+        ASSERT_TRUE(mk::sdl::decodePng(png, back, problem)) << problem;
+        EXPECT_EQ(back.width, w);
+        EXPECT_EQ(back.height, h);
+        EXPECT_EQ(back.rgba, image.rgba) << w << "x" << h;
+    }
+    mk::Image shortImage;
+    shortImage.width = 4;
+    shortImage.height = 4;
+    shortImage.rgba.resize(4 * 4 * 4 - 1);
+    std::string png = "stale";
+    EXPECT_FALSE(mk::sdl::encodePng(shortImage, png));
+    EXPECT_FALSE(mk::sdl::encodePng(mk::Image{}, png));
+    EXPECT_TRUE(png.empty());
+}
+
 TEST(PngDecoder, RefusesWhatIsNotAPngOrTooBigBeforeDecoding) {
     const std::string png = smallPng();
     std::string bigChunk = png.substr(0, 33) + chunk("tEXt", "k", 33u << 20) + png.substr(33);

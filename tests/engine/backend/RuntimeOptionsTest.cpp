@@ -19,9 +19,10 @@ bool parse(std::vector<const char*> args, RuntimeOptions& out, std::string& erro
 TEST(RuntimeOptions, ReadsEveryOption) {
     RuntimeOptions o;
     std::string error;
-    ASSERT_TRUE(parse({"--headless", "--script", "s.txt", "--seed=7", "--size", "360x640",
-                       "--trace", "t.jsonl", "--data-dir", "/tmp/d", "--assets=/a"},
-                      o, error))
+    ASSERT_TRUE(
+        parse({"--headless", "--script", "s.txt", "--seed=7", "--size", "360x640", "--trace",
+               "t.jsonl", "--data-dir", "/tmp/d", "--assets=/a", "--picture-cache", "/tmp/p"},
+              o, error))
         << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.scriptFile, "s.txt");
@@ -31,6 +32,7 @@ TEST(RuntimeOptions, ReadsEveryOption) {
     EXPECT_EQ(o.traceFile, "t.jsonl");
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.assetsDir, "/a");
+    EXPECT_EQ(o.pictureCache, "/tmp/p");
 }
 
 TEST(RuntimeOptions, RefusesBadValues) {

@@ -710,3 +710,59 @@ TEST(SoftwareRenderer, TurnedPicturesKeepTheInkBesideTheirTransparentParts) {
     EXPECT_GT(least, 4 * 255 * 8 / 10);
     EXPECT_LT(most, 4 * 255 * 12 / 10);
 }
+
+TEST(SoftwareRenderer, TurnedPicturesSampleTheSameEightAtATime) {
+    // Where the processor has 256-bit vectors, turned pictures are sampled eight pixels at a
+    // time: every pixel must equal the 128-bit path's, at the picture's edges (clamped taps),
+    // across transparent blocks and inked ones, grown, shrunk and cut from a larger picture.
+    Image image;
+    image.width = 61;
+    image.height = 47;
+    image.rgba.assign(static_cast<size_t>(61 * 47 * 4), 0);
+    std::uint32_t seed = 7;
+    for (int y = 0; y < 47; ++y)
+        for (int x = 0; x < 61; ++x) {
+            // Rays of ink on a transparent ground, so both kinds of block occur.
+            if ((x / 5 + y / 7) % 3 == 0)
+                continue;
+            std::uint8_t* p = &image.rgba[static_cast<size_t>(y * 61 + x) * 4];
+            for (int c = 0; c < 4; ++c)
+                p[c] = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+        }
+    auto picture = std::make_shared<Texture>(std::move(image), "rays");
+    struct Case {
+        float angle, scale;
+        Rect src;
+        Vec2 at;
+    } cases[] = {
+        {30, 1, {0, 0, 61, 47}, {48, 40}},       {-107, 1.7f, {0, 0, 61, 47}, {40, 44}},
+        {3, 0.6f, {0, 0, 61, 47}, {50, 30}},     {200, 1.3f, {9, 5, 40, 33}, {45, 45}},
+        {89.5f, 2.2f, {0, 0, 61, 47}, {10, 80}},
+    };
+    auto draw = [&](const Case& c, bool wide) {
+        sdl::SoftwareRenderer::setWideVectors(wide);
+        sdl::SoftwareRenderer r(97, 91);
+        r.setDrawnCopies(false);
+        r.beginFrame({97, 91}, {20, 40, 60, 255});
+        const AffineTransform place =
+            AffineTransform::translation(c.at.x, c.at.y) * AffineTransform::rotation(c.angle) *
+            AffineTransform::scale(c.scale, c.scale) *
+            AffineTransform::translation(-c.src.size.width / 2, -c.src.size.height / 2);
+        r.drawQuad(picture.get(), c.src, {0, 0, c.src.size.width, c.src.size.height}, place,
+                   {255, 255, 255, 200});
+        r.endFrame();
+        return r.readPixels();
+    };
+    for (const Case& c : cases) {
+        const Image narrow = draw(c, false), wide = draw(c, true);
+        ASSERT_EQ(narrow.rgba.size(), wide.rgba.size());
+        std::size_t differ = 0, inked = 0;
+        for (std::size_t i = 0; i < narrow.rgba.size(); ++i)
+            differ += narrow.rgba[i] != wide.rgba[i];
+        for (std::size_t i = 0; i + 3 < narrow.rgba.size(); i += 4)
+            inked += narrow.rgba[i] != 20 || narrow.rgba[i + 1] != 40;
+        EXPECT_EQ(differ, 0u) << "angle " << c.angle << ", scale " << c.scale;
+        EXPECT_GT(inked, 500u) << "angle " << c.angle;
+    }
+    sdl::SoftwareRenderer::setWideVectors(true);
+}
