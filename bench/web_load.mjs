@@ -75,8 +75,14 @@ async function network() {
       await client.send("Network.emulateNetworkConditions", conditions);
       const done = [];  // [monotonic seconds, bytes on the wire, bytes unpacked] of each file
       const sizes = new Map();
+      // What the page makes of bytes it already has (the program's script and the splash
+      // picture as blob: addresses) is no second download.
+      const local = new Set();
+      client.on("Network.requestWillBeSent", (e) => { if (/^(blob|data):/.test(e.request.url)) local.add(e.requestId); });
       client.on("Network.dataReceived", (e) => sizes.set(e.requestId, (sizes.get(e.requestId) || 0) + e.dataLength));
-      client.on("Network.loadingFinished", (e) => done.push([e.timestamp, e.encodedDataLength, sizes.get(e.requestId) || 0]));
+      client.on("Network.loadingFinished", (e) => {
+        if (!local.has(e.requestId)) done.push([e.timestamp, e.encodedDataLength, sizes.get(e.requestId) || 0]);
+      });
       const start = Date.now();
       await page.goto(url, { waitUntil: "domcontentloaded", timeout: 120000 });
       await page.waitForFunction(() => window.mkPage && mkPage.firstFrameAt > 0, { timeout: 120000, polling: 50 });

@@ -14,10 +14,13 @@ foreach(lang C CXX)
 endforeach()
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os")
 
-# A malformed save is set aside by catching the parser's exception, as on the desktop.
-add_compile_options(-fexceptions)
+# A malformed save is set aside by catching the parser's exception, as on the desktop. These are
+# WebAssembly's own exceptions (every browser the page is tested in has them), not emulated ones,
+# which wrap each call that may throw in a call out to JavaScript: 0.2 MB more to download
+# before the first frame, and time at every such call.
+add_compile_options(-fwasm-exceptions)
 include_directories(SYSTEM "${MK_WEB_PREFIX}/include")
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
 
 # The same imported names as the desktop's pkg-config targets, so that no module changes.
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)

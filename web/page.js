@@ -25,6 +25,7 @@
     soundAsked: 0,     // gestures that asked the browser to start the sound
     sleeps: 0,         // times the still screen let the program sleep
     asleep: false,
+    splashShownAt: 0,  // when the page showed the splash picture, before the program drew it
     said: [],          // what the game's voice said, for the browser test (the last 100)
     arrived: [],       // the packs fetched after the first frame, in order
     later: null,       // { done, total } bytes of those packs
@@ -114,6 +115,11 @@
       got.reduce((a, b) => a + b, 0));
     report();
     return Promise.all(files.map(async (f, i) => {
+      const bytes = await fetchOne(f, i);
+      if (f.arrived) f.arrived(f.compile ? bytes.bytes : bytes);
+      return bytes;
+    }));
+    async function fetchOne(f, i) {
       let response = await fetch(f.name, { cache: "no-cache" });
       if (!response.ok) throw new Error(f.name + ": " + response.status + " " + response.statusText);
       let compiled = null;
@@ -125,7 +131,7 @@
       }
       const bytes = await read(response, f.size, (length) => { got[i] = length; report(); });
       return f.compile ? { module: compiled && await compiled, bytes } : bytes;
-    }));
+    }
   }
 
   // A response's bytes, telling how many have come.
@@ -158,6 +164,56 @@
       const full = "/assets/" + path;
       Module.FS.mkdirTree(full.slice(0, full.lastIndexOf("/")));
       Module.FS.writeFile(full, data.subarray(offset, offset + size));
+    }
+  }
+
+  // The splash picture, as soon as its pack is here: the player sees the splash while the
+  // program still loads, and the game's splash counts that time (mkSplashShown). Laid out as
+  // the game lays it out: its column of 576 x 1024 points fits the screen, the picture in the
+  // middle, the cabinet's pieces above and below it where a tall screen has room.
+  const splashFiles = { art: "res/Default-768x1024.png", top: "res/Default_Surround_T.png",
+                        bottom: "res/Default_Surround_B.png" };
+  function showSplash(pack, bytes) {
+    if (page.firstFrameAt || !$("splash").hidden) return;
+    const urls = {};
+    for (const [path, offset, size] of pack.files)
+      for (const [part, file] of Object.entries(splashFiles))
+        if (path === file)
+          urls[part] = URL.createObjectURL(new Blob([new Uint8Array(bytes, offset, size)], { type: "image/png" }));
+    if (!urls.art) return;
+    const images = Object.keys(urls).map((part) => {
+      const img = $("splash-" + part);
+      img.src = urls[part];
+      return img.decode ? img.decode() : new Promise((resolve) => { img.onload = resolve; });
+    });
+    Promise.all(images).then(() => {
+      if (page.firstFrameAt) return;
+      layoutSplash();
+      $("splash").hidden = false;
+      $("loading").classList.add("over-splash");
+      page.splashShownAt = performance.now();
+      window.addEventListener("resize", layoutSplash);
+    }, () => {});
+  }
+  function layoutSplash() {
+    const w = window.innerWidth, h = window.innerHeight;
+    const scale = Math.min(w / 576, h / 1024);  // CSS pixels a point
+    const place = (img, x, y, width, height) => {
+      Object.assign(img.style, { left: x + "px", top: y + "px", width: width + "px", height: height + "px" });
+    };
+    const art = $("splash-art");
+    const artW = art.naturalWidth * scale, artH = art.naturalHeight * scale;
+    const artY = (h - artH) / 2;
+    place(art, (w - artW) / 2, artY, artW, artH);
+    // A piece is two points a pixel, grown to reach the screen's edge when it falls short.
+    const need = (h / scale - art.naturalHeight) / 2;
+    for (const part of ["top", "bottom"]) {
+      const img = $("splash-" + part);
+      img.hidden = !img.naturalWidth || need <= 0.5;
+      if (img.hidden) continue;
+      const grow = 2 * Math.max(1, need / (2 * img.naturalHeight)) * scale;
+      const pw = img.naturalWidth * grow, ph = img.naturalHeight * grow;
+      place(img, (w - pw) / 2, part === "top" ? artY - ph : artY + artH, pw, ph);
     }
   }
 
@@ -405,7 +461,8 @@
     const first = listing.packs.filter(isFirst);
     const later = listing.packs.filter((p) => !isFirst(p) && mine(p)).concat(listing.packs.filter((p) => !mine(p)));
     // The program's script too, beside the rest rather than after it.
-    const [program, script, ...data] = await download([{ ...listing.wasm, compile: true }, listing.program, ...first]);
+    const [program, script, ...data] = await download([{ ...listing.wasm, compile: true }, listing.program,
+                                                       ...first.map((p) => ({ ...p, arrived: (bytes) => showSplash(p, bytes) }))]);
     $("status").textContent = t("page.starting") || "Starting…";
     let firstFrame;
     const framed = new Promise((resolve) => { firstFrame = resolve; });
@@ -436,6 +493,9 @@
         if (!page.firstFrameAt) {
           page.firstFrameAt = now;
           show(null);
+          $("splash").hidden = true;
+          $("loading").classList.remove("over-splash");
+          window.removeEventListener("resize", layoutSplash);
           canvas.focus();
           firstFrame();
         }
@@ -468,6 +528,8 @@
       // ?awake keeps the loop running every frame, as before the still screen slept (for the benchmark).
       mkSleep: params.has("awake") ? null : sleep,
       mkKeepScreenOn: keepScreenOn,
+      // Seconds the page has shown the splash picture; the game's splash lasts that much less.
+      mkSplashShown: () => (page.splashShownAt ? (performance.now() - page.splashShownAt) / 1000 : 0),
       mkBeforeStart: window.mkBeforeStart || null,
       // ?storage=none plays as a browser without IndexedDB does: nothing is kept.
       mkNoStorage: params.get("storage") === "none",

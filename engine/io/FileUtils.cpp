@@ -196,6 +196,19 @@ std::size_t FileUtils::arrivingCount() const {
     return arriving_.size();
 }
 
+bool FileUtils::isArrivingBelow(const std::string& folder, const std::string& suffix) const {
+    std::string prefix = absolutePath(joinPath(resourceRoot_, folder));
+    if (prefix.empty() || prefix.back() != '/')
+        prefix += '/';
+    std::lock_guard<std::mutex> lock(arrivingMutex_);
+    for (const auto& [path, file] : arriving_)
+        if (path.size() >= prefix.size() + suffix.size() &&
+            path.compare(0, prefix.size(), prefix) == 0 &&
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return true;
+    return false;
+}
+
 void FileUtils::addArrivalListener(std::function<void(const std::vector<std::string>&)> listener) {
     arrivalListeners_.push_back(std::move(listener));
 }

@@ -56,6 +56,10 @@ public:
     // The expected file's picture size; false when the path is not arriving.
     bool arrivingSize(const std::string& fullPath, int& width, int& height) const;
     std::size_t arrivingCount() const;
+    // Whether any file expected below that folder of the resource root ("fonts"), of those
+    // whose names end in `suffix` (".ttf"; "" for all), has yet to arrive: what lays out a
+    // screen (its fonts) is waited for before the screen is made.
+    bool isArrivingBelow(const std::string& folder, const std::string& suffix = "") const;
     // Called on the thread that checks for arrivals, with the full paths that arrived.
     void addArrivalListener(std::function<void(const std::vector<std::string>&)> listener);
 

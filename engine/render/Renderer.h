@@ -109,6 +109,9 @@ struct MediaServices {
     // The digit strip of a font (resolved path, or empty for the default) at a size, made once
     // per font and size; null where the font does not allow one.
     std::function<DigitStripPtr(const std::string& fontFile, float size)> digitStrip;
+    // Whether the font renderText would use for `fontFile` (as there) is still on its way
+    // (FileUtils::expectFiles): a label waits for it rather than take another.
+    std::function<bool(const std::string& fontFile)> fontArriving;
 };
 
 MediaServices& mediaServices();

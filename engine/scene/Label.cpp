@@ -6,6 +6,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/TextureCache.h"
 #include "engine/render/Renderer.h"
 
 namespace mk {
@@ -120,7 +121,10 @@ void Label::refresh() {
     fromStrip_ = false;
     auto& media = mediaServices();
     bool measured = false;
-    if (media.renderText && !text_.empty()) {
+    // A font still on its way: laid out at the estimate until it comes (see draw).
+    awaitingFont_ = media.renderText && !text_.empty() && media.fontArriving &&
+                    media.fontArriving(resolvedFont());
+    if (media.renderText && !text_.empty() && !awaitingFont_) {
         const std::string& font = resolvedFont();
         // Only counters use a strip; other text would make one for nothing.
         if (DigitStrip::isDigits(text_)) {
@@ -174,7 +178,21 @@ const TexturePtr& Label::getTextTexture() const {
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B color) {
-    if (color.a == 0 || !getTextTexture())
+    if (color.a == 0)
+        return;
+    if (awaitingFont_) {
+        // The scene waits for the font as for a picture on its way.
+        const auto& arriving = mediaServices().fontArriving;
+        TextureCache::getInstance().noteAwaitedDrawn();
+        if (arriving && arriving(fontPath_))
+            return;
+        // Here now, the text is measured in it. This frame was laid out for the estimate: the
+        // next one, asked for now, shows it.
+        refresh();
+        Director::getInstance()->performFunctionInMainThread([] {});
+        return;
+    }
+    if (!getTextTexture())
         return;
     Color4B c(static_cast<std::uint8_t>(color.r * textColor_.r / 255),
               static_cast<std::uint8_t>(color.g * textColor_.g / 255),

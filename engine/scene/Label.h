@@ -82,6 +82,8 @@ private:
     // The texture is made (from the strip, or rendered) when it is next needed.
     mutable bool textStale_ = false;
     bool fromStrip_ = false;
+    // Its font is still on its way: it draws nothing, and the scene waits (see draw).
+    bool awaitingFont_ = false;
 };
 
 }  // namespace mk

@@ -13,6 +13,7 @@
 #include "game/app/GameSetup.h"
 #include "game/platform/SocialShare.h"
 #include "game/platform/Vibration.h"
+#include "game/scenes/SplashScene.h"
 #include "game/screen/GameLanguage.h"
 #include "game/screen/Voice.h"
 
@@ -67,6 +68,10 @@ int main(int argc, char** argv) {
     SocialShare::setBackend(std::make_unique<WebSocialShare>());
     gamelanguage::setListener(mk::sdl::setPageLanguage);
     voice::setListener(mk::sdl::sayOnPage);
+    // The page shows the splash picture while the program loads; that time counts.
+    SplashScene::setShownBefore([] {
+        return EM_ASM_DOUBLE({ return Module["mkSplashShown"] ? Module["mkSplashShown"]() : 0; });
+    });
     mk::sdl::runWeb(argc, argv, [] { return std::make_unique<AppController>(); });
     return 0;
 }

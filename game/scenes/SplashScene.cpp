@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "game/scenes/SplashScene.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -91,7 +93,16 @@ std::vector<std::string> animationFrames() {
     return names;
 }
 
+std::function<double()>& shownBefore() {
+    static std::function<double()> seconds;
+    return seconds;
+}
+
 }  // namespace
+
+void SplashScene::setShownBefore(std::function<double()> seconds) {
+    shownBefore() = std::move(seconds);
+}
 
 mk::Scene* SplashScene::createScene() {
     mk::Scene* scene = mk::Scene::create();
@@ -137,13 +148,36 @@ bool SplashScene::init() {
 
     schedule([this](float) { warmNext(); }, 0, "SplashScene.warm");
 
-    scheduleOnce(
-        [](float) {
-            mk::TextureCache::getInstance().finishPreloads(true);
-            mk::Director::getInstance()->replaceScene(TitleScene::createScene());
-        },
-        kSplashSeconds, "SplashScene.title");
+    const double shown = shownBefore() ? std::max(0.0, shownBefore()()) : 0.0;
+    scheduleOnce([this](float) { leave(); },
+                 static_cast<float>(std::max(0.0, kSplashSeconds - shown)), "SplashScene.title");
     return true;
+}
+
+void SplashScene::leave() {
+    // The title is laid out in its fonts: should they still be on their way, the splash stays
+    // until they are here, and waits as a screen waits for its pictures (see draw).
+    if (mk::FileUtils::getInstance().isArrivingBelow("fonts", ".ttf")) {
+        if (!waitingForFonts_) {
+            waitingForFonts_ = true;
+            schedule([this](float) { leave(); }, 0, "SplashScene.fonts");
+        }
+        return;
+    }
+    if (waitingForFonts_)
+        unschedule("SplashScene.fonts");
+    waitingForFonts_ = false;
+    mk::TextureCache::getInstance().finishPreloads(true);
+    mk::Director::getInstance()->replaceScene(TitleScene::createScene());
+}
+
+void SplashScene::draw(mk::Renderer& renderer, const mk::AffineTransform& toWorld,
+                       mk::Color4B color) {
+    // Timers are held while a frame notes this, the one that leaves too: once the fonts are
+    // here the frame notes nothing and the next one leaves.
+    if (waitingForFonts_ && mk::FileUtils::getInstance().isArrivingBelow("fonts", ".ttf"))
+        mk::TextureCache::getInstance().noteAwaitedDrawn();
+    mk::Layer::draw(renderer, toWorld, color);
 }
 
 void SplashScene::warmNext() {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 #include "engine/scene/Layer.h"
 
 namespace mk {
@@ -9,9 +11,15 @@ class Sprite;
 }  // namespace mk
 
 // The first scene: the splash picture and the version for 1.5 s while the frames of the two
-// full-screen animations load into the texture cache, then the title.
+// full-screen animations load into the texture cache, then the title: once the fonts are there,
+// which a browser page fetches while the splash shows.
 class SplashScene : public mk::Layer {
 public:
+    // How long the player has seen the splash picture before the program drew it, in seconds
+    // (a browser page shows it while the program loads): the splash lasts that much less. Asked
+    // when the splash starts; none by default.
+    static void setShownBefore(std::function<double()> seconds);
+
     static mk::Scene* createScene();
     static SplashScene* create();
     bool init() override;
@@ -22,7 +30,11 @@ public:
 
 private:
     mk::Size visibleSize;
+    void draw(mk::Renderer& renderer, const mk::AffineTransform& toWorld,
+              mk::Color4B color) override;
     void warmNext();
+    void leave();
+    bool waitingForFonts_ = false;
     std::size_t warmed_ = 0;  // pictures (then fonts) of the title and play prepared so far
     mk::Sprite* warmSprite_ = nullptr;
     int splashFrames_ = 0;

@@ -670,11 +670,14 @@ async function laterPacksWait(browser, url) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport(phone);
-    const held = [];
+    const held = [], titleHeld = [];
     let holding = true;
+    // Once, the title's pack (with the fonts) is late too: the splash stays until it comes.
+    let holdingTitle = !goToPlay;
     await page.setRequestInterception(true);
     page.on("request", (request) => {
-      if (holding && /movrik-kota-web-(play|freeze)[^/]*\.data$|\/music\//.test(request.url())) held.push(request);
+      if (holdingTitle && /movrik-kota-web-title[^/]*\.data$/.test(request.url())) titleHeld.push(request);
+      else if (holding && /movrik-kota-web-(play|freeze)[^/]*\.data$|\/music\//.test(request.url())) held.push(request);
       else request.continue();
     });
     const release = () => {
@@ -685,8 +688,20 @@ async function laterPacksWait(browser, url) {
     await game.load();
     const before = await page.evaluate(() => performance.getEntriesByType("resource")
       .filter((e) => e.startTime < mkPage.firstFrameAt).map((e) => e.name.split("/").pop()));
-    if (before.some((n) => /-(menus|play|freeze)\.data$|\.ogg$/.test(n)))
+    if (before.some((n) => /-(title|menus|play|freeze)\.data$|\.ogg$/.test(n)))
       throw new Error(game.name + ": fetched before the first frame: " + before.join(", "));
+    // The page showed the splash picture while the program loaded.
+    if (!(await page.evaluate(() => mkPage.splashShownAt > 0 && mkPage.splashShownAt <= mkPage.firstFrameAt)))
+      throw new Error(game.name + ": the page did not show the splash before the first frame");
+    if (holdingTitle) {
+      await sleep(3000);
+      if (!(await game.find("SplashScene")) || !(await page.evaluate(() => mkPage.waitingForAssets)))
+        throw new Error(game.name + ": the splash did not wait for the title's fonts");
+      holdingTitle = false;
+      for (const request of titleHeld.splice(0)) request.continue();
+      await page.waitForFunction(() => !mkPage.waitingForAssets, { timeout: 30000 });
+      if (!(await game.find("TitleScene"))) throw new Error(game.name + ": no title once its fonts came");
+    }
     await sleep(5500);
     await game.tap(288, 433);  // the login bonus
     await game.waitForTrace((e) => e.kind === "audio.play" && /^title\./.test(e.file) && e.arriving, 10,

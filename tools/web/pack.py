@@ -13,9 +13,9 @@ name the game asks for:
   - the fonts keep only the characters the game can show (its sources and data, and ASCII),
     and being changed they are renamed (the IPA Font License and the OFL reserve the
     originals' names), with where the original comes from in their description.
-The tree is split into packs in the order the player needs them: what the splash and the login
-bonus show (with the fonts and data files) comes before the first frame; then the title's
-pictures, the side pieces a wide screen shows, the menus' and the buttons' sounds, the play screen's, the freeze's, and the music
+The tree is split into packs in the order the player needs them: what the splash shows (with
+its font and the data files) comes before the first frame; then the title's and the login
+bonus's pictures with the other fonts, the side pieces a wide screen shows, the menus' and the buttons' sounds, the play screen's, the freeze's, and the music
 last. A pack is its files end to end; music, compressed already, stays one file a piece, so
 that a host compressing packs does not compress it again. files.json lists the packs in that
 order with every file's place, size and picture size (so that a picture not yet there is laid
@@ -37,15 +37,19 @@ from concurrent.futures import ThreadPoolExecutor
 FOLDERS = ["img", "bgm", "sounds", "data", "fonts", "res", "lang"]
 
 # The packs after the first, in the order they are fetched, by the folders they take; what no
-# rule names comes with the menus, early. The first pack holds what the first screens show.
-FIRST = ("data/", "fonts/", "res/Default-768x1024", "res/Default_Surround_T", "res/Default_Surround_B",
-         "img/Login_Parts/", "img/Bonus_Parts/", "img/Common_Parts/")
-# The title's pictures come first after the first frame, while the splash shows (they would
-# hold the splash's first frame back by as long as the splash lasts on a slow network); then the
-# splash's and the title's side pieces, which only a screen wider than the pictures shows.
+# rule names comes with the menus, early. The first pack holds what the splash shows: its
+# picture, the pieces above and below it on a tall screen, and the font of its version line.
+FIRST = ("data/", "fonts/Bodoni72-Book.ttf", "res/Default-768x1024", "res/Default_Surround_T",
+         "res/Default_Surround_B")
+# What the title and the login bonus over it show, the other fonts with it, comes first after
+# the first frame, while the splash shows (it would hold the splash's first frame back by as
+# long as the splash lasts on a slow network; the splash waits for the fonts before it makes the
+# title); then the splash's and the title's side pieces, which only a screen wider than the
+# pictures shows.
 SIDES = ("res/Default_Surround_L", "res/Default_Surround_R", "img/Title_Parts/Title_Image_Surround_L",
          "img/Title_Parts/Title_Image_Surround_R")
-LATER = [("title", ("img/Title_Parts/",)),
+LATER = [("title", ("img/Title_Parts/", "fonts/", "img/Login_Parts/", "img/Bonus_Parts/",
+                    "img/Common_Parts/")),
          ("sides", SIDES),
          ("menus", ()),
          ("play", ("img/Game_Parts/", "img/Pause_Parts/", "img/Result_Parts/", "img/StepMode_Parts/",

@@ -160,13 +160,20 @@ TTF_Font* openFont(const std::string& fontFile, int pixelSize) {
     if (!TTF_WasInit() && TTF_Init() != 0)
         return nullptr;
     auto& cache = fontCache();
+    auto& files = FileUtils::getInstance();
     TTF_Font* font = nullptr;
     const std::string& path = cache.resolve(fontFile);
+    // A font still on its way is neither opened (a failure would be remembered) nor replaced:
+    // the label waits for it.
+    if (!path.empty() && files.isArriving(path))
+        return nullptr;
     if (!path.empty())
         font = cache.get(path, pixelSize);
     if (font)
         return font;
     const std::string& fallback = cache.defaultPath();
+    if (!fallback.empty() && files.isArriving(fallback))
+        return nullptr;
     if (!fontFile.empty())
         cache.reportMissing(fontFile, fallback.empty() ? "none" : fallback);
     if (fallback.empty()) {
@@ -310,6 +317,16 @@ DigitStripPtr makeDigitStrip(TTF_Font* font) {
     return strip;
 }
 
+bool fontArriving(const std::string& fontFile) {
+    auto& cache = fontCache();
+    auto& files = FileUtils::getInstance();
+    const std::string& path = cache.resolve(fontFile);
+    if (!path.empty())
+        return files.isArriving(path);
+    const std::string& fallback = cache.defaultPath();
+    return !fallback.empty() && files.isArriving(fallback);
+}
+
 DigitStripPtr digitStrip(const std::string& fontFile, float size) {
     if (!(size > 0))
         return nullptr;
@@ -334,6 +351,7 @@ void installMediaServices() {
     media.renderText = renderText;
     media.measureText = measureText;
     media.digitStrip = digitStrip;
+    media.fontArriving = fontArriving;
 }
 
 void clearFontCache() {

@@ -226,6 +226,58 @@ TEST_P(SceneDrawTest, APictureStillOnItsWayHoldsItsSceneUntilItArrives) {
     EXPECT_EQ(presses, 1);
 }
 
+// A label whose font comes after the start is laid out at the estimate meanwhile, draws
+// nothing (not even in the default font) and holds its scene as a picture on its way does; once
+// the font is here it takes the font's measure and draws in it.
+TEST_P(SceneDrawTest, ALabelWhoseFontIsStillOnItsWayWaitsForIt) {
+    Harness harness;
+    std::unique_ptr<Renderer> renderer;
+    if (GetParam() == Kind::Own)
+        renderer = std::make_unique<sdl::SoftwareRenderer>(576, 1024);
+    else
+        renderer = sdl::SdlRenderer::createSoftware(576, 1024);
+    harness.setRenderer(renderer.get());
+    auto& files = FileUtils::getInstance();
+    const std::string font = files.fullPathForFilename("default.ttf");
+    ASSERT_FALSE(font.empty());
+    const std::string late = (dir_ / "late.ttf").string();
+    files.expectFiles({{late, {0, 0}}});
+
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create({0, 0, 0, 255}), -10);
+    Label* label = Label::createWithTTF("確率", "late.ttf", 48);
+    label->setTextColor({80, 80, 255, 255});
+    label->setPosition(300, 200);
+    scene->addChild(label);
+    const Size estimate = Label::estimateTextSize("確率", 48);
+    EXPECT_EQ(label->getContentSize(), estimate);
+    int ticks = 0;
+    scene->schedule([&](float) { ++ticks; }, "tick");
+    Director::getInstance()->runWithScene(scene);
+    const auto inked = [&] {
+        Image frame = renderer->readPixels();
+        int n = 0;
+        for (int y = 150; y < 250; ++y)
+            for (int x = 200; x < 400; ++x) n += at(frame, x, y).b > 200;
+        return n;
+    };
+    for (int i = 0; i < 5; ++i) harness.step();
+    EXPECT_TRUE(Director::getInstance()->isWaitingForPictures());
+    EXPECT_LE(ticks, 1);
+    EXPECT_EQ(inked(), 0);
+
+    std::filesystem::copy_file(font, late);
+    EXPECT_EQ(files.checkArrivals(), 1u);
+    for (int i = 0; i < 3; ++i) harness.step();
+    EXPECT_FALSE(Director::getInstance()->isWaitingForPictures());
+    EXPECT_NE(label->getContentSize(), estimate);
+    EXPECT_GT(label->getContentSize().width, 80);
+    EXPECT_GT(inked(), 300);
+    const int heldTicks = ticks;
+    harness.step();
+    EXPECT_GT(ticks, heldTicks);
+}
+
 TEST(HeadlessFrames, AShotMidFadeEqualsTheFrameOfARunThatDrawsEveryFrame) {
     auto run = [](bool drawEveryFrame) {
         Harness h(HarnessOptions{120, 200});

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -496,6 +500,51 @@ TEST_F(TitleTest, SplashShowsTheVersionLoadsTheFramesAndHandsOverAfterOneAndAHal
     for (const char* frame :
          {"MovrikAnime000.png", "MovrikAnime006.png", "StopAnime000.png", "StopAnime007.png"})
         EXPECT_NE(mk::TextureCache::getInstance().getTextureForKey(frame), nullptr) << frame;
+}
+
+// A browser page shows the splash picture while the program loads: that time counts, so the
+// player sees it 1.5 s in all. The fonts come during the splash (the title is laid out in
+// them): should one be late, the splash stays until it is here.
+TEST_F(TitleTest, SplashCountsTheTimeThePageShowedItAndWaitsForTheFonts) {
+    // The asset tree as links, so that a font can arrive in it and leave the real one alone.
+    namespace fs = std::filesystem;
+    auto& files = mk::FileUtils::getInstance();
+    const fs::path root =
+        fs::temp_directory_path() / ("mk-splash-fonts-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    for (const auto& e : fs::recursive_directory_iterator(MK_ASSETS_DIR)) {
+        const fs::path to = root / fs::relative(e.path(), MK_ASSETS_DIR);
+        if (e.is_directory())
+            fs::create_directories(to);
+        else
+            fs::create_symlink(e.path(), to);
+    }
+    struct Restore {
+        fs::path root;
+        ~Restore() {
+            mk::FileUtils::getInstance().setResourceRoot(MK_ASSETS_DIR);
+            std::error_code ec;
+            fs::remove_all(root, ec);
+        }
+    } restore{root};
+    files.setResourceRoot(root.string());
+    const std::string font = (root / "fonts" / "late.ttf").string();
+    SplashScene::setShownBefore([] { return 1.0; });
+    mk::Director::getInstance()->runWithScene(SplashScene::createScene());
+    SplashScene::setShownBefore(nullptr);
+    harness->advance(0.45);
+    EXPECT_NE(contentOf<SplashScene>(), nullptr);
+    harness->advance(0.1);
+    EXPECT_NE(title(), nullptr);
+
+    files.expectFiles({{font, {0, 0}}});
+    mk::Director::getInstance()->replaceScene(SplashScene::createScene());
+    harness->advance(2);
+    EXPECT_NE(contentOf<SplashScene>(), nullptr) << "the title waits for its fonts";
+    ASSERT_TRUE(mk::FileUtils::writeFileAtomically(font, "font"));
+    EXPECT_EQ(files.checkArrivals(), 1u);
+    harness->advance(0.1);
+    EXPECT_NE(title(), nullptr);
 }
 
 // --- coming back to the foreground on the title -------------------------------------------------
