@@ -621,6 +621,12 @@ void SdlRenderer::beginOffscreen(Size sizePoints, Color4B clear) {
     clearTarget(clear);
 }
 
+bool SdlRenderer::drawKeptPicture(std::uint64_t key, Size sizePoints, Color4B clear,
+                                  const std::function<void()>& content, const Rect& dest,
+                                  const AffineTransform& toWorld, Color4B color) {
+    return cpu_ && cpu_->drawKeptPicture(key, sizePoints, clear, content, dest, toWorld, color);
+}
+
 Image SdlRenderer::endOffscreen() {
     if (cpu_)
         return cpu_->endOffscreen();

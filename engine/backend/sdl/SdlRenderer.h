@@ -50,6 +50,10 @@ public:
     Image readPixels() override;
     void beginOffscreen(Size sizePoints, Color4B clear) override;
     Image endOffscreen() override;
+    // A window drawn by the CPU renderer keeps pictures as that renderer does.
+    bool drawKeptPicture(std::uint64_t key, Size sizePoints, Color4B clear,
+                         const std::function<void()>& content, const Rect& dest,
+                         const AffineTransform& toWorld, Color4B color) override;
 
     // Resizes the software surface (headless); windows follow their own size.
     void resizeSoftware(int pixelWidth, int pixelHeight);

@@ -642,6 +642,38 @@ TEST(SdlMedia, LabelsRenderOnlyWhenShown) {
     mediaServices().renderText = saved;
 }
 
+// A picture kept from frame to frame (a cross-fade's scenes) is kept by our own renderer and
+// by a window it draws (which once fell back to drawing off screen every frame); SDL's own
+// renderer keeps none. Kept or not, the pixels are those of the picture drawn off screen.
+TEST_P(SdlRendererTest, KeepsPicturesWhereItsCpuRendererDoes) {
+    auto r = make(40, 30);
+    ASSERT_TRUE(r);
+    auto content = [&r] {
+        r->drawQuad(nullptr, {}, {5, 5, 20, 10}, AffineTransform::identity(), {0, 200, 90, 255});
+    };
+    r->beginFrame({40, 30}, {0, 0, 0, 255});
+    r->beginOffscreen({40, 30}, {200, 30, 0, 255});
+    content();
+    auto picture = std::make_shared<Texture>(r->endOffscreen(), std::string());
+    r->drawQuad(picture.get(), {0, 0, 40, 30}, {0, 0, 40, 30}, AffineTransform::identity(),
+                {255, 255, 255, 160});
+    r->endFrame();
+    const Image offscreen = r->readPixels();
+    r->beginFrame({40, 30}, {0, 0, 0, 255});
+    const bool kept = r->drawKeptPicture(1, {40, 30}, {200, 30, 0, 255}, content, {0, 0, 40, 30},
+                                         AffineTransform::identity(), {255, 255, 255, 160});
+    if (!kept) {
+        r->beginOffscreen({40, 30}, {200, 30, 0, 255});
+        content();
+        picture = std::make_shared<Texture>(r->endOffscreen(), std::string());
+        r->drawQuad(picture.get(), {0, 0, 40, 30}, {0, 0, 40, 30}, AffineTransform::identity(),
+                    {255, 255, 255, 160});
+    }
+    r->endFrame();
+    EXPECT_EQ(kept, GetParam() != Kind::Sdl);
+    EXPECT_EQ(r->readPixels().rgba, offscreen.rgba);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SdlRendererTest,
                          ::testing::Values(Kind::Sdl, Kind::Own, Kind::Window),
                          [](const auto& info) {
