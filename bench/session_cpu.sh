@@ -45,7 +45,11 @@ runwith() {
     awk '{ print \$1 + \$2 }' "$dir/t"
 }
 run() { runwith "$exe" "\$@"; }
-echo "session of a $start player"
+if [ "$start" = first ]; then
+    echo "a first start's session: every picture decoded"
+else
+    echo "a returning player's session: pictures read back from the store of decoded pictures"
+fi
 if [ "$start" = returning ]; then
     run --renderer cpu > /dev/null
     [ -z "$before" ] || runwith "$before" --renderer cpu > /dev/null

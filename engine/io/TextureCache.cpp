@@ -228,20 +228,32 @@ bool TextureCache::takePrefetched(const std::string& path, Image& out) {
 }
 
 void TextureCache::preload(const std::vector<std::string>& files) {
+    startDecoding(files, true);
+}
+
+void TextureCache::decodeAhead(const std::vector<std::string>& files) {
+    if (streamsPictures())
+        startDecoding(files, false);
+}
+
+void TextureCache::startDecoding(const std::vector<std::string>& files, bool keep) {
     std::vector<std::shared_ptr<Decoding>> jobs;
     for (const std::string& file : files) {
         if (file.empty())
             continue;
         if (auto it = textures_.find(file); it != textures_.end()) {
-            kept_.insert(it->second->path());
+            if (keep)
+                kept_.insert(it->second->path());
             continue;
         }
         const std::string path = FileUtils::getInstance().fullPathForFilename(file);
         if (path.empty() || unreadable_.count(path))
             continue;
-        kept_.insert(path);
+        if (keep)
+            kept_.insert(path);
         if (FileUtils::getInstance().isArriving(path)) {
-            preloadOnArrival_.insert(path);
+            if (keep)
+                preloadOnArrival_.insert(path);
             continue;
         }
         if (textures_.count(path))

@@ -27,6 +27,11 @@ public:
     // are decoded now): each becomes a texture of the cache, made on this thread, when it is
     // first asked for or when `finishPreloads` runs, so that a splash can show while they load.
     void preload(const std::vector<std::string>& files);
+    // Starts decoding, on worker threads, pictures the first frame will show, before there is
+    // anything to show them in (a window that is still opening): the first sprite to ask for
+    // one takes it (waiting if need be). Unlike preloads they are not kept once nothing shows
+    // them. Only where pictures are decoded ahead and there are threads; else nothing.
+    void decodeAhead(const std::vector<std::string>& files);
     // The frames of a frame animation: where animations fetch the frames they show next on
     // worker threads (see prefetch), only sized from their headers and kept, so that the frames
     // of every animation are not all held decoded at once; elsewhere preloaded like any picture.
@@ -76,6 +81,7 @@ private:
     void arrived(const std::vector<std::string>& paths);
     // Each job on a worker thread (a few workers share a long list), or now without threads.
     static void runOnWorkers(std::vector<std::shared_ptr<Decoding>> jobs);
+    void startDecoding(const std::vector<std::string>& files, bool keep);
     TexturePtr adopt(const std::string& file, const std::string& path, Decoding& job);
     std::map<std::string, TexturePtr> textures_;  // by the name asked for and by full path
     std::set<std::string> unreadable_;            // full paths that failed to decode

@@ -343,10 +343,16 @@ std::optional<Script> loadScript(const std::string& path, std::string& error) {
         error = path + ": cannot read the script";
         return std::nullopt;
     }
-    // Read at most one byte past the limit: a larger file is refused without reading it all.
-    std::string text(kMaxScriptBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    // Read in pieces up to one byte past the limit: a larger file is refused without reading it
+    // all, and a script of a few lines costs a few lines (not the limit's worth of memory,
+    // which every window started from a script would pay before its first frame).
+    std::string text;
+    char piece[64 * 1024];
+    while (text.size() <= kMaxScriptBytes && in) {
+        const std::size_t room = std::min(sizeof piece, kMaxScriptBytes + 1 - text.size());
+        in.read(piece, static_cast<std::streamsize>(room));
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
+    }
     if (text.size() > kMaxScriptBytes) {
         error = path + ": the script is larger than " +
                 std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB, more than any script needs";

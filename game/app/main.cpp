@@ -23,6 +23,7 @@
 #include "game/play/OddsLab.h"
 #include "game/play/OddsPlot.h"
 #include "game/savedata/SaveStore.h"
+#include "game/scenes/SplashScene.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
         Vibration::setHandler(mk::sdl::rumbleControllers);
         return std::make_unique<AppController>();
     };
+    setup.firstPictures = SplashScene::firstPictures();
     setup.makeDemoApplication = [] { return std::make_unique<DemoApplication>(); };
     setup.session.files = gameSessionFiles();
     setup.session.summarize = gameSessionSummary;

@@ -25,6 +25,7 @@
 namespace {
 
 constexpr float kSplashSeconds = 1.5f;
+constexpr const char* kSplashPicture = "Default-768x1024.png";
 
 // The pictures the title and play show at once, with the scale they are drawn at. The splash
 // waits 1.5 s anyway: meanwhile it decodes them and has each drawn once, one a frame, hidden
@@ -115,6 +116,11 @@ SplashScene* SplashScene::create() {
     return mk::createNode<SplashScene>();
 }
 
+std::vector<std::string> SplashScene::firstPictures() {
+    // Asked for before the game sets its search paths: named by their place in the assets.
+    return {std::string("res/") + kSplashPicture};
+}
+
 std::string SplashScene::versionText() {
     mk::Application* app = mk::Application::getInstance();
     return std::string("ver.") + (app ? app->getVersion() : std::string(MK_VERSION));
@@ -128,7 +134,7 @@ bool SplashScene::init() {
     voice::say(text::tr("voice.splash"));
     visibleSize = mk::Director::getInstance()->getVisibleSize();
 
-    if (mk::Sprite* splash = mk::Sprite::create("Default-768x1024.png")) {
+    if (mk::Sprite* splash = mk::Sprite::create(kSplashPicture)) {
         splash->setPosition(visibleSize.width / 2, visibleSize.height / 2);
         addChild(splash, 0);
         // Around the art, the cabinet it is painted on: above and below it on a tall phone, to

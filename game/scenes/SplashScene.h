@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/scene/Layer.h"
 
@@ -25,6 +27,8 @@ public:
     bool init() override;
     std::string typeName() const override { return "SplashScene"; }
 
+    // The pictures its first frame shows (decoded while the window opens).
+    static std::vector<std::string> firstPictures();
     // The text of the version label: "ver." and the version name, nothing added.
     static std::string versionText();
 

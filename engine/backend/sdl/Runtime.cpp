@@ -30,6 +30,7 @@
 #include "engine/io/DecodedPictureStore.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/OutputPaths.h"
+#include "engine/io/TextureCache.h"
 #include "engine/testing/Script.h"
 
 namespace mk::sdl {
@@ -338,6 +339,11 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
         HeadlessRunner headless(options, makeApplication, std::move(*script), setup.session);
         status = runToEnd(headless);
     } else {
+        // The first frame's pictures decode on workers while the display and the window open
+        // (the media services read nothing of the display).
+        installMediaServices();
+        if (!options.demo)
+            TextureCache::getInstance().decodeAhead(setup.firstPictures);
         if (!openDisplay()) {
             std::fprintf(stderr,
                          "%s: no display to open a window on (%s).\n"
@@ -348,7 +354,6 @@ int runDesktop(int argc, char** argv, const RuntimeSetup& setup) {
             SDL_Quit();
             return 1;
         }
-        installMediaServices();
         catchEndingSignals(false);  // SDL turns SIGTERM and SIGINT into a quit
         WindowRunner window(options, makeApplication, std::move(script), setup.session);
         status = runToEnd(window);

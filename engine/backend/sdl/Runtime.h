@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/backend/sdl/SessionRecording.h"
 #include "engine/base/AppSetup.h"
@@ -27,6 +28,10 @@ struct RuntimeSetup {
     // Makes the one application object; called once, after the command line was read, the
     // window (if any) opened and the media services installed.
     std::function<std::unique_ptr<Application>()> makeApplication;
+    // The pictures the application's first frame shows, as paths in the asset folder: a window
+    // starts decoding them before it opens, so that the first frame need not wait for them
+    // (not for --demo).
+    std::vector<std::string> firstPictures;
     // --demo: a stand-in application that exercises the platform layer without the game.
     std::function<std::unique_ptr<Application>()> makeDemoApplication;
     // What --record, F9 in a window and the replay of a recording need of the game.

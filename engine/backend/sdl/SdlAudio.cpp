@@ -26,6 +26,79 @@ namespace mk::sdl {
 
 namespace {
 
+// SDL_mixer brings some forty libraries with it (its codecs and theirs): linked, the loader
+// would map and bind them all before main, and the window's first frame would wait for them.
+// The audio worker loads it instead, as it opens the device beside the window. The page links
+// it in.
+#define MK_MIXER_CALLS(X)   \
+    X(Mix_Init)             \
+    X(Mix_Quit)             \
+    X(Mix_OpenAudio)        \
+    X(Mix_CloseAudio)       \
+    X(Mix_QuerySpec)        \
+    X(Mix_AllocateChannels) \
+    X(Mix_ChannelFinished)  \
+    X(Mix_LoadWAV)          \
+    X(Mix_FreeChunk)        \
+    X(Mix_PlayChannel)      \
+    X(Mix_HaltChannel)      \
+    X(Mix_Pause)            \
+    X(Mix_Resume)           \
+    X(Mix_Paused)           \
+    X(Mix_Playing)          \
+    X(Mix_Volume)           \
+    X(Mix_GetChunk)
+
+struct MixerCalls {
+#define MK_MIXER_DECLARE(name) decltype(&::name) name = nullptr;
+    MK_MIXER_CALLS(MK_MIXER_DECLARE)
+#undef MK_MIXER_DECLARE
+};
+MixerCalls g_mix;
+
+// Loads SDL_mixer once; false (with the reason in `error`) when it is not there or lacks a
+// call, and the game then runs without sound as without a device.
+bool loadMixer(std::string& error) {
+    static std::string failure;
+    static const bool loaded = [] {
+#ifdef __EMSCRIPTEN__
+#define MK_MIXER_TAKE(name) g_mix.name = &::name;
+        MK_MIXER_CALLS(MK_MIXER_TAKE)
+#undef MK_MIXER_TAKE
+        return true;
+#else
+#if defined(_WIN32)
+        const char* const names[] = {"SDL2_mixer.dll"};
+#elif defined(__APPLE__)
+        const char* const names[] = {"libSDL2_mixer-2.0.0.dylib", "libSDL2_mixer.dylib"};
+#else
+        const char* const names[] = {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"};
+#endif
+        void* library = nullptr;
+        for (const char* name : names)
+            if ((library = SDL_LoadObject(name)))
+                break;
+        if (!library) {
+            failure = std::string("SDL_mixer could not be loaded: ") + SDL_GetError();
+            return false;
+        }
+        // Kept for the life of the process: the device may open again.
+#define MK_MIXER_FIND(name)                                                             \
+    g_mix.name = reinterpret_cast<decltype(&::name)>(SDL_LoadFunction(library, #name)); \
+    if (!g_mix.name) {                                                                  \
+        failure = "SDL_mixer lacks " #name;                                             \
+        return false;                                                                   \
+    }
+        MK_MIXER_CALLS(MK_MIXER_FIND)
+#undef MK_MIXER_FIND
+        return true;
+#endif
+    }();
+    if (!loaded)
+        error = failure;
+    return loaded;
+}
+
 constexpr int kFirstChannels = 32;
 constexpr int kMaxChannels = 256;
 
@@ -63,26 +136,29 @@ void onChannelDone(int channel) {
 class SdlAudioBackend : public AudioBackend {
 public:
     static std::unique_ptr<AudioBackend> open(std::string& error) {
+        if (!loadMixer(error))
+            return nullptr;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
             return nullptr;
         }
-        Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            error = Mix_GetError();
-            Mix_Quit();
+        g_mix.Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+        if (g_mix.Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            error = SDL_GetError();
+            g_mix.Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
         for (auto& c : g_channelIds) c.store(AudioEngine::kInvalidId);
-        Mix_AllocateChannels(kFirstChannels);
-        Mix_ChannelFinished(&onChannelDone);
+        g_mix.Mix_AllocateChannels(kFirstChannels);
+        g_mix.Mix_ChannelFinished(&onChannelDone);
         return std::unique_ptr<AudioBackend>(new SdlAudioBackend(kFirstChannels));
     }
 
     bool silent() const {
         for (int c = 0; c < int(owners_.size()); ++c)
-            if (owners_[c] != AudioEngine::kInvalidId && Mix_Playing(c) && !Mix_Paused(c))
+            if (owners_[c] != AudioEngine::kInvalidId && g_mix.Mix_Playing(c) &&
+                !g_mix.Mix_Paused(c))
                 return false;
         return true;
     }
@@ -91,11 +167,11 @@ public:
         if (g_open == this)
             g_open = nullptr;
         for (auto& c : g_channelIds) c.store(AudioEngine::kInvalidId);
-        Mix_ChannelFinished(nullptr);
-        Mix_HaltChannel(-1);
-        for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
-        Mix_Quit();
+        g_mix.Mix_ChannelFinished(nullptr);
+        g_mix.Mix_HaltChannel(-1);
+        for (auto& [path, chunk] : chunks_) g_mix.Mix_FreeChunk(chunk);
+        g_mix.Mix_CloseAudio();
+        g_mix.Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -113,8 +189,8 @@ public:
         // its end to the right id.
         g_channelIds[channel].store(id);
         owners_[channel] = id;
-        Mix_Volume(channel, toMixVolume(volume));
-        if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        g_mix.Mix_Volume(channel, toMixVolume(volume));
+        if (g_mix.Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
             g_channelIds[channel].store(AudioEngine::kInvalidId);
             owners_[channel] = AudioEngine::kInvalidId;
             return false;
@@ -126,34 +202,34 @@ public:
     void stop(int id) override {
         int channel = release(id);
         if (channel >= 0)
-            Mix_HaltChannel(channel);
+            g_mix.Mix_HaltChannel(channel);
     }
 
     void pause(int id) override {
         auto it = channelOf_.find(id);
         if (it != channelOf_.end())
-            Mix_Pause(it->second);
+            g_mix.Mix_Pause(it->second);
     }
 
     void resume(int id) override {
         auto it = channelOf_.find(id);
         if (it != channelOf_.end()) {
             wakeRestingAudio();
-            Mix_Resume(it->second);
+            g_mix.Mix_Resume(it->second);
         }
     }
 
     void setVolume(int id, float volume) override {
         auto it = channelOf_.find(id);
         if (it != channelOf_.end())
-            Mix_Volume(it->second, toMixVolume(volume));
+            g_mix.Mix_Volume(it->second, toMixVolume(volume));
     }
 
     float duration(const std::string& fullPath) override {
         Mix_Chunk* chunk = load(fullPath);
         int freq = 0, channels = 0;
         Uint16 format = 0;
-        if (!chunk || !Mix_QuerySpec(&freq, &format, &channels))
+        if (!chunk || !g_mix.Mix_QuerySpec(&freq, &format, &channels))
             return AudioEngine::kTimeUnknown;
         double bytesPerSecond = double(freq) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
         return bytesPerSecond > 0 ? float(chunk->alen / bytesPerSecond) : AudioEngine::kTimeUnknown;
@@ -167,15 +243,15 @@ public:
             return;
         // The engine stopped its sounds already; make sure no channel still reads the chunk.
         for (int c = 0; c < int(owners_.size()); ++c)
-            if (Mix_GetChunk(c) == it->second && Mix_Playing(c))
+            if (g_mix.Mix_GetChunk(c) == it->second && g_mix.Mix_Playing(c))
                 haltChannel(c);
-        Mix_FreeChunk(it->second);
+        g_mix.Mix_FreeChunk(it->second);
         chunks_.erase(it);
     }
 
     void uncacheAll() override {
         for (int c = 0; c < int(owners_.size()); ++c) haltChannel(c);
-        for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+        for (auto& [path, chunk] : chunks_) g_mix.Mix_FreeChunk(chunk);
         chunks_.clear();
     }
 
@@ -183,7 +259,7 @@ public:
         // Frees channels whose sound ended; reports the end if the hook has not done so yet.
         for (int c = 0; c < int(owners_.size()); ++c) {
             int id = owners_[c];
-            if (id == AudioEngine::kInvalidId || Mix_Playing(c))
+            if (id == AudioEngine::kInvalidId || g_mix.Mix_Playing(c))
                 continue;
             owners_[c] = AudioEngine::kInvalidId;
             channelOf_.erase(id);
@@ -203,7 +279,7 @@ private:
         auto it = chunks_.find(fullPath);
         if (it != chunks_.end())
             return it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
+        Mix_Chunk* chunk = g_mix.Mix_LoadWAV(fullPath.c_str());
         if (chunk)
             chunks_[fullPath] = chunk;
         return chunk;
@@ -217,7 +293,7 @@ private:
         if (count >= kMaxChannels)
             return -1;
         int grown = std::min(count * 2, kMaxChannels);
-        Mix_AllocateChannels(grown);
+        g_mix.Mix_AllocateChannels(grown);
         owners_.resize(grown, AudioEngine::kInvalidId);
         return count;
     }
@@ -239,7 +315,7 @@ private:
         if (id != AudioEngine::kInvalidId)
             release(id);
         g_channelIds[c].store(AudioEngine::kInvalidId);
-        Mix_HaltChannel(c);
+        g_mix.Mix_HaltChannel(c);
     }
 
     std::map<std::string, Mix_Chunk*> chunks_;

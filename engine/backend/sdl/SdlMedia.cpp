@@ -2,7 +2,6 @@
 #include "engine/backend/sdl/SdlMedia.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <cmath>
@@ -337,11 +336,6 @@ DigitStripPtr digitStrip(const std::string& fontFile, float size) {
 }  // namespace
 
 void installMediaServices() {
-    static bool imageReady = false;
-    if (!imageReady) {
-        IMG_Init(IMG_INIT_PNG);  // for the window's icon; pictures go through decodePng
-        imageReady = true;
-    }
     if (!TTF_WasInit())
         TTF_Init();
     auto& media = mediaServices();

@@ -2,7 +2,6 @@
 #include "engine/backend/sdl/WindowRunner.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/sdl/EndingSignals.h"
 #include "engine/backend/sdl/OpenLink.h"
+#include "engine/backend/sdl/PngDecoder.h"
 #include "engine/backend/sdl/RendererChoice.h"
 #include "engine/backend/sdl/RuntimeOptions.h"
 #include "engine/backend/sdl/ScriptHooks.h"
@@ -83,7 +83,12 @@ void setWindowIcon(SDL_Window* window) {
     if (icon.empty())
         return;
     const std::string path = FileUtils::getInstance().fullPathForFilename(icon);
-    SDL_Surface* loaded = path.empty() ? nullptr : IMG_Load(path.c_str());
+    Image image;
+    std::string problem;
+    if (path.empty() || !decodePng(FileUtils::getInstance().getDataFromFile(path), image, problem))
+        return;
+    SDL_Surface* loaded = SDL_CreateRGBSurfaceWithFormatFrom(
+        image.rgba.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* picture =
         loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     SDL_FreeSurface(loaded);
@@ -288,9 +293,6 @@ bool WindowRunner::start() {
     // Mouse and touch each arrive once, as themselves.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    // Game pads are welcome but not needed: without them the keyboard and mouse remain. Pads
-    // already plugged in announce themselves as added on the first frame.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     // Drawn without a GPU, frames go to an X11 window as they are (through shared memory):
     // SDL's default would bring up GL only to copy each one, which costs what it saves (other
     // window systems may have no such way, so they keep SDL's). The CPU renderer may also be
@@ -487,6 +489,10 @@ bool WindowRunner::frame() {
                                            .count()));
         // The icon does not show in the first frame, which goes first.
         setWindowIcon(window_);
+        // Game pads are welcome but not needed: without them the keyboard and mouse remain.
+        // Looking for them (the device list, udev) waits until the first frame is out; pads
+        // already plugged in announce themselves as added on the next one.
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
     return !director->isEnding();
 }

@@ -233,6 +233,25 @@ TEST(PngDecoder, PreloadedPicturesMatchThoseLoadedOnTheSpot) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
+// The first frame's pictures, decoded while the window opens, are taken by the first sprite
+// that names them (by another name for the same file) and, unlike preloads, go once unused.
+TEST(PngDecoder, PicturesDecodedAheadOfTheFirstFrameAreTakenThenNotKept) {
+    MK_SKIP_UNDER_NODE("the browser build has no workers to decode ahead on");
+    PictureFolder folder("mk-decode-ahead", {{"Small.png", smallPng()}});
+    auto& cache = mk::TextureCache::getInstance();
+    cache.decodeAhead({folder.path("Small.png"), "Missing.png"});
+    EXPECT_EQ(cache.preloadsPending(), 1u);
+    {
+        const mk::TexturePtr small = cache.addImage("Small.png");
+        ASSERT_NE(small, nullptr);
+        EXPECT_EQ(cache.preloadsPending(), 0u) << "decoded a second time";
+        EXPECT_FALSE(small->pixelsReleased());
+        EXPECT_EQ(small->image().rgba, std::vector<std::uint8_t>(4 * 3 * 4, 200));
+    }
+    EXPECT_EQ(cache.removeUnusedTextures(), 1u);
+    EXPECT_EQ(cache.getTextureForKey("Small.png"), nullptr);
+}
+
 // Not decoding ahead (a headless run), a preload only sizes its pictures: nothing is pending,
 // the pixels come when first asked for, and a preloaded picture stays when unused ones go.
 TEST(PngDecoder, APreloadThatDoesNotDecodeAheadSizesAndKeepsItsPictures) {

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/backend/sdl/OpenLink.h"
@@ -92,6 +96,34 @@ TEST(ScriptParse, ReportsFileLineAndWhatWasExpected) {
     std::string error;
     EXPECT_FALSE(loadScript("/nonexistent/script.txt", error));
     EXPECT_NE(error.find("/nonexistent/script.txt"), std::string::npos);
+}
+
+// The file is read in pieces: one of exactly the limit is read whole (its last command
+// included), one byte more is refused.
+TEST(ScriptParse, AScriptFileIsReadWholeUpToTheLimit) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("mk-script-limit-" + std::to_string(::getpid()) + ".txt");
+    for (const std::size_t size : {kMaxScriptBytes, kMaxScriptBytes + 1}) {
+        const std::string last = "quit\n";
+        std::string text(size - last.size(), '#');
+        for (std::size_t i = 79; i < text.size(); i += 80) text[i] = '\n';
+        text.back() = '\n';
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << text << last;
+        }
+        std::string error;
+        const auto script = loadScript(path.string(), error);
+        if (size == kMaxScriptBytes) {
+            ASSERT_TRUE(script) << error;
+            ASSERT_EQ(script->commands.size(), 1u);
+            EXPECT_EQ(script->commands[0].kind, Kind::Quit);
+        } else {
+            EXPECT_FALSE(script);
+            EXPECT_NE(error.find("larger than 16 MB"), std::string::npos) << error;
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(ScriptParse, ReadsARecordingsHeaderKeysAndLastLine) {
