@@ -115,6 +115,25 @@ const std::string& Label::resolvedFont() {
     return fontPath_;
 }
 
+bool Label::measureFromStrip(const std::string& font) {
+    // Only counters use a strip; other text would make one for nothing.
+    if (!DigitStrip::isDigits(text_))
+        return false;
+    if (!stripLooked_) {
+        auto& media = mediaServices();
+        strip_ = media.digitStrip ? media.digitStrip(font, fontSize_) : nullptr;
+        stripLooked_ = true;
+    }
+    if (!strip_)
+        return false;
+    textSize_ = Size(static_cast<float>(strip_->widthOf(text_)),
+                     static_cast<float>(strip_->digits[0].height)) *
+                strip_->pointsPerPixel;
+    fromStrip_ = true;
+    textStale_ = true;
+    return true;
+}
+
 void Label::refresh() {
     texture_.reset();
     textStale_ = false;
@@ -126,27 +145,14 @@ void Label::refresh() {
                     media.fontArriving(resolvedFont());
     if (media.renderText && !text_.empty() && !awaitingFont_) {
         const std::string& font = resolvedFont();
-        // Only counters use a strip; other text would make one for nothing.
-        if (DigitStrip::isDigits(text_)) {
-            if (!stripLooked_) {
-                strip_ = media.digitStrip ? media.digitStrip(font, fontSize_) : nullptr;
-                stripLooked_ = true;
-            }
-            if (strip_) {
-                textSize_ = Size(static_cast<float>(strip_->widthOf(text_)),
-                                 static_cast<float>(strip_->digits[0].height)) *
-                            strip_->pointsPerPixel;
-                fromStrip_ = true;
-                textStale_ = true;
-                measured = true;
-            }
-        }
-        if (!measured && media.measureText) {
+        if (measureFromStrip(font)) {
+            measured = true;
+        } else if (media.measureText) {
             // Rendered when first drawn; text that cannot be rendered keeps the estimate.
             measured =
                 media.measureText(text_, font, fontSize_, static_cast<int>(hAlign_), textSize_);
             textStale_ = measured;
-        } else if (!measured) {
+        } else {
             texture_ = media.renderText(text_, font, fontSize_, static_cast<int>(hAlign_));
         }
     }

@@ -62,6 +62,9 @@ public:
 
 private:
     void refresh();
+    // A counter measured from its font's digit strip (looked up once per font and size);
+    // false for other text, or where the font has no strip.
+    bool measureFromStrip(const std::string& font);
     const std::string& resolvedFont();
 
     std::string text_;

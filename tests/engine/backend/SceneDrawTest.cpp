@@ -231,12 +231,7 @@ TEST_P(SceneDrawTest, APictureStillOnItsWayHoldsItsSceneUntilItArrives) {
 // the font is here it takes the font's measure and draws in it.
 TEST_P(SceneDrawTest, ALabelWhoseFontIsStillOnItsWayWaitsForIt) {
     Harness harness;
-    std::unique_ptr<Renderer> renderer;
-    if (GetParam() == Kind::Own)
-        renderer = std::make_unique<sdl::SoftwareRenderer>(576, 1024);
-    else
-        renderer = sdl::SdlRenderer::createSoftware(576, 1024);
-    harness.setRenderer(renderer.get());
+    std::unique_ptr<Renderer> renderer = drawingFrames(harness);
     auto& files = FileUtils::getInstance();
     const std::string font = files.fullPathForFilename("default.ttf");
     ASSERT_FALSE(font.empty());
