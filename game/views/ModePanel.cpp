@@ -48,6 +48,11 @@ const Color3B kHeldTitle{0, 255, 0};
 const Color3B kLockedName{168, 166, 180};
 // Points at a locked plate's right end that its lock mark takes.
 constexpr float kLockRoom = 24.0f;
+// A locked name keeps this clear of the plate's left end and of the mark.
+constexpr float kNameMargin = 6.0f;
+// The smallest a long locked name gets: 11 pixels on the narrowest phone the game is made for
+// (a 576-point column on 360 pixels).
+constexpr float kSmallestName = 18.0f;
 
 }  // namespace
 
@@ -110,9 +115,15 @@ void ModePanel::addModeButton(int mode) {
         // of a lock mark at the plate's right end, so that a locked mode still reads.
         button->getTitleLabel()->setVisible(false);
         const float right = place.x + place.width / 2;
+        const float left = place.x - place.width / 2 + kNameMargin;
+        const float end = right - kLockRoom - kNameMargin;
         Label* name = Label::createWithTTF(std::string(catalog::kModes[mode].panelTitle), "", 28);
+        // A long name (STEP-UP MODE in a wide Latin face) takes a smaller size to keep clear of
+        // the plate's end and the mark.
+        while (name->getContentSize().width > end - left && name->getFontSize() > kSmallestName)
+            name->setFontSize(name->getFontSize() - 1);
         name->setColor(kLockedName);
-        name->setPosition(place.x - kLockRoom / 2, place.y);
+        name->setPosition((left + end) / 2, place.y);
         addChild(name, 3, "LockedName");
         if (Sprite* lock = Sprite::create("Icon_Lock.png")) {
             lock->setScale(0.5f);

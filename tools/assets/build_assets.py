@@ -114,6 +114,35 @@ def job_picture(args):
     return name
 
 
+def job_captions(args):
+    """Paints a picture once more for every caption in it, with that caption left out, in
+    every language, into `folder`/<language>/<stem>.<n>.png, so that a test can tell on screen
+    which pixels are the caption's. Returns rows (language, picture, n, face, size, text)."""
+    name, w, h, folder = args
+    from pictures import PAINTERS
+    import paint as paints
+    fn = PAINTERS[name]
+    params = inspect.signature(fn).parameters
+    rows = []
+    for code in texts.languages():
+        texts.use(code)
+        paints.CAPTIONS.clear()
+        fn(w, h, name=name) if "name" in params else fn(w, h)
+        captions = list(paints.CAPTIONS)
+        os.makedirs(os.path.join(folder, code), exist_ok=True)
+        for n, (text, kind, size) in enumerate(captions):
+            paints.CAPTIONS.clear()
+            paints.LEAVE_OUT[0] = n
+            try:
+                img = fn(w, h, name=name) if "name" in params else fn(w, h)
+            finally:
+                paints.LEAVE_OUT[0] = -1
+            write_bytes(os.path.join(folder, code, "%s.%d.png" % (name[:-len(".png")], n)),
+                        png_bytes(img.convert("RGBA")))
+            rows.append((code, name, n, kind, size, text.replace("\n", " ")))
+    return rows
+
+
 def job_help(args):
     folder, frames, out, web = args
     import help as helppages
@@ -214,6 +243,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--only", nargs="*", help="build only these names (for working on a picture)")
     ap.add_argument("--icons", help="also write the program's icon as a hicolor theme below this folder")
+    ap.add_argument("--captions", help="also paint every picture without each of its captions below this "
+                    "folder, with a list of the captions (for measuring them on screen)")
     ap.add_argument("--icon-name", default="app", help="file name of the theme icons, without .png")
     a = ap.parse_args()
     t0 = time.time()
@@ -266,8 +297,18 @@ def main():
             results.append(pool.apply_async(job_help, ((web_help, help_frames, os.path.join(a.out, WEB_FOLDER), True),)))
         for j in jobs_pic:
             results.append(pool.apply_async(job_picture, (j,)))
+        captions = []
+        if a.captions:
+            for r in rows:
+                if r["kind"] == "picture" and r["name"] in PAINTERS and (not a.only or r["name"] in a.only):
+                    captions.append(pool.apply_async(job_captions, ((r["name"], r["w"], r["h"], a.captions),)))
         for r in results:
             r.get()
+        if a.captions:
+            lines = ["# language\tpicture\tcaption\tface\tsize (picture pixels)\ttext"]
+            for c in captions:
+                lines += ["\t".join(str(v) for v in row) for row in c.get()]
+            write_bytes(os.path.join(a.captions, "captions.tsv"), ("\n".join(lines) + "\n").encode())
     if a.icons:
         write_theme_icons(a.out, a.icons, a.icon_name)
     if a.stamp:

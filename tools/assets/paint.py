@@ -19,6 +19,10 @@ FONT_FILES = {
     "garamond_bold": "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Bold.otf",
     "techno": "/usr/share/fonts/opentype/jura/Jura-Bold.otf",
     "techno_medium": "/usr/share/fonts/opentype/jura/Jura-Medium.otf",
+    # small captions: a bold gothic (Japanese and Latin) and a narrow bold Latin, whose strokes
+    # stay whole at 11 pixels where the thinner faces break up
+    "gothic_bold": "/usr/share/fonts/opentype/mplus/Mplus1-Bold.otf",
+    "narrow_bold": "/usr/share/fonts/opentype/mplus/MplusCodeLatin50-Bold.otf",
     "sans_bold": "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
     "sans": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "seg": "/usr/share/fonts/truetype/dseg/DSEG7Classic-Bold.ttf",
@@ -205,21 +209,36 @@ def fit_font(kind, s, max_w, max_h, start):
     return font(kind, size)
 
 
+# Every caption painted since the list was last cleared: (text, face, size in picture pixels).
+# A picture's captions are measured on screen by painting it once more with one caption's
+# letters left out (LEAVE_OUT holds its index in this list, or -1).
+CAPTIONS = []
+LEAVE_OUT = [-1]
+
+
 def label(img, xy, s, kind, size, paint, max_w=None, max_h=None, stroke=0, stroke_paint=None,
-          shadow=None, halo=None, anchor="mm"):
+          shadow=None, halo=None, anchor="mm", bold=0, caption=True):
     """Text centred on xy, shrunk to fit max_w x max_h; paint is a colour or a gradient image.
-    shadow=(dx, dy, colour), halo=(colour, radius)."""
+    shadow=(dx, dy, colour), halo=(colour, radius). `bold` thickens the letters by that many
+    pixels (small captions, whose strokes would otherwise thin out to grey on a phone). Not a
+    `caption`: a logo or a glyph drawn as art, not read as words."""
     w, h = img.size
     f = fit_font(kind, s, max_w or w * 4, max_h or h * 4, size) if (max_w or max_h) else font(kind, size)
     sp = max(2, f.size // 6)
+    leave_out = False
+    if caption and any(c.isalpha() for c in s):  # words, not a lone "7" or "?" drawn as a symbol
+        CAPTIONS.append((s, kind, f.size))
+        leave_out = len(CAPTIONS) - 1 == LEAVE_OUT[0]
     if halo:
         glow(img, text_mask(img.size, xy, s, f, anchor, sp, stroke=stroke + 1), halo[0], halo[1])
     if shadow:
         dx, dy, col = shadow
         fill(img, text_mask(img.size, (xy[0] + dx, xy[1] + dy), s, f, anchor, sp, stroke=stroke), col)
     if stroke:
-        fill(img, text_mask(img.size, xy, s, f, anchor, sp, stroke=stroke), stroke_paint or BLACK)
-    m = text_mask(img.size, xy, s, f, anchor, sp)
+        fill(img, text_mask(img.size, xy, s, f, anchor, sp, stroke=stroke + bold), stroke_paint or BLACK)
+    if leave_out:  # its outline and shadow stay: they are what the letters stand out from
+        return f
+    m = text_mask(img.size, xy, s, f, anchor, sp, stroke=bold)
     if isinstance(paint, list):  # vertical gradient over the text's own height
         bb = m.getbbox() or (0, 0, w, h)
         g = new(w, h)
@@ -229,6 +248,10 @@ def label(img, xy, s, kind, size, paint, max_w=None, max_h=None, stroke=0, strok
     return f
 
 
+# The smallest caption painted into a picture the game draws at half scale (most of them): 18
+# points, which is 11.25 pixels on the narrowest phone the game is made for (360 wide).
+CAPTION_MIN = 36
+
 GOLD_STOPS = [(0.0, GOLD_HI), (0.45, GOLD), (0.55, (200, 140, 30)), (1.0, GOLD_LO)]
 RED_STOPS = [(0.0, RED_HI), (0.5, RED), (1.0, RED_LO)]
 DARK_STOPS = [(0.0, CABINET_HI), (0.5, CABINET), (1.0, BLACK)]
@@ -236,7 +259,8 @@ CHROME_STOPS = [(0.0, (250, 250, 255)), (0.45, (160, 165, 180)), (0.55, (90, 94,
                 (1.0, (210, 214, 228))]
 
 
-def bevel_panel(img, box, r, body_stops, rim_stops=GOLD_STOPS, rim=None, gloss=True, shadow=True):
+def bevel_panel(img, box, r, body_stops, rim_stops=GOLD_STOPS, rim=None, gloss=True, shadow=True,
+                gloss_alpha=110):
     """A rounded plate: drop shadow, metallic rim, gradient body and a top gloss."""
     x0, y0, x1, y1 = box
     w, h = x1 - x0, y1 - y0
@@ -261,32 +285,33 @@ def bevel_panel(img, box, r, body_stops, rim_stops=GOLD_STOPS, rim=None, gloss=T
         gm = Image.new("L", (W, H), 0)
         gm.paste(rrect_mask(w - 2 * rim - 4, gh, max(1, r - rim - 2)), (x0 + rim + 2, y0 + rim + 2))
         gl = new(W, H)
-        gl.paste(vgrad(w - 2 * rim - 4, gh, [(0.0, (255, 255, 255, 110)), (1.0, (255, 255, 255, 0))]),
+        gl.paste(vgrad(w - 2 * rim - 4, gh, [(0.0, (255, 255, 255, gloss_alpha)), (1.0, (255, 255, 255, 0))]),
                  (x0 + rim + 2, y0 + rim + 2))
         fill(img, gm, gl)
     return (x0 + rim, y0 + rim, x1 - rim, y1 - rim)
 
 
-def button(w, h, title, sub=None, style="red", r=None, title_kind="techno", sub_kind="gothic",
+def button(w, h, title, sub=None, style="red", r=None, title_kind="techno", sub_kind="gothic_bold",
            title_size=None, icon=None):
     """A labelled cabinet button. Styles: red, gold, dark, green, pink, steel."""
     img = new(w, h)
     r = r if r is not None else h // 3
     pad = max(3, h // 20)
     bodies = {
-        "red": (RED_STOPS, GOLD_STOPS, WHITE, [(0, GOLD_HI), (1, GOLD)]),
+        # a deeper red than the plates' so that white letters stand out from its top half too
+        "red": ([(0.0, (222, 40, 58)), (0.5, (180, 10, 34)), (1.0, RED_LO)], GOLD_STOPS, WHITE, WHITE),
         "gold": ([(0, GOLD_HI), (0.5, GOLD), (1, (170, 110, 20))], [(0, (120, 60, 0)), (1, (60, 20, 0))],
                  (60, 20, 0), [(0, (90, 10, 10)), (1, (40, 0, 0))]),
-        "dark": (DARK_STOPS, GOLD_STOPS, WHITE, [(0, GOLD_HI), (1, GOLD)]),
+        "dark": (DARK_STOPS, GOLD_STOPS, WHITE, GOLD_HI),
         "green": ([(0, (90, 255, 140)), (0.5, (0, 170, 60)), (1, (0, 70, 20))], GOLD_STOPS, WHITE,
                   [(0, GOLD_HI), (1, GOLD)]),
         "pink": ([(0, (255, 120, 190)), (0.5, (220, 0, 110)), (1, (90, 0, 50))], GOLD_STOPS, WHITE,
                  [(0, GOLD_HI), (1, GOLD)]),
-        "steel": ([(0, (90, 96, 110)), (0.5, (50, 54, 66)), (1, (24, 26, 32))], CHROME_STOPS,
-                  (200, 200, 210), [(0, (200, 200, 210)), (1, (150, 150, 160))]),
+        "steel": ([(0, (70, 76, 90)), (0.5, (44, 48, 60)), (1, (24, 26, 32))], CHROME_STOPS,
+                  (225, 225, 232), (225, 225, 232)),
     }
     body, rim, tcol, subcol = bodies[style]
-    inner = bevel_panel(img, (pad, pad, w - pad, h - pad - max(2, h // 24)), r, body, rim)
+    inner = bevel_panel(img, (pad, pad, w - pad, h - pad - max(2, h // 24)), r, body, rim, gloss_alpha=40)
     iw, ih = inner[2] - inner[0], inner[3] - inner[1]
     cx = (inner[0] + inner[2]) / 2
     if icon:
@@ -294,17 +319,25 @@ def button(w, h, title, sub=None, style="red", r=None, title_kind="techno", sub_
         return img
     dark_text = style == "gold"
     stroke_col = (255, 240, 200) if dark_text else (40, 0, 10)
+    # The second line only where it can be read: at the smallest caption size or more, with
+    # the title still that large above it. Otherwise the title alone says it.
     if sub:
-        ty = inner[1] + ih * 0.40
-        sy = inner[1] + ih * 0.80
-        label(img, (cx, ty), title, title_kind, title_size or ih * 0.56, tcol, max_w=iw * 0.9,
-              max_h=ih * 0.58, stroke=max(1, ih // 40), stroke_paint=stroke_col,
-              shadow=(0, max(1, ih // 30), (0, 0, 0, 140)))
-        label(img, (cx, sy), sub, sub_kind, ih * 0.24, subcol, max_w=iw * 0.9, max_h=ih * 0.28)
+        sf = fit_font(sub_kind, sub, iw * 0.9, ih * 0.4, max(CAPTION_MIN, ih * 0.24))
+        if sf.size < CAPTION_MIN or ih < 110:
+            sub = None
+    if sub:
+        top = ih - sf.size * 1.15  # the title's share of the button, above the second line
+        ty = inner[1] + top * 0.55
+        sy = inner[3] - sf.size * 0.66
+        label(img, (cx, ty), title, title_kind, title_size or min(ih * 0.56, top * 0.86), tcol,
+              max_w=iw * 0.9, max_h=top * 0.9, stroke=max(1, ih // 40), stroke_paint=stroke_col,
+              shadow=(0, max(1, ih // 30), (0, 0, 0, 140)), bold=2)
+        label(img, (cx, sy), sub, sub_kind, sf.size, subcol, max_w=iw * 0.9,
+              stroke=max(1, ih // 60), stroke_paint=stroke_col, bold=1)
     else:
         label(img, (cx, inner[1] + ih * 0.52), title, title_kind, title_size or ih * 0.6, tcol,
               max_w=iw * 0.88, max_h=ih * 0.7, stroke=max(1, ih // 40), stroke_paint=stroke_col,
-              shadow=(0, max(1, ih // 30), (0, 0, 0, 140)))
+              shadow=(0, max(1, ih // 30), (0, 0, 0, 140)), bold=2)
     return img
 
 

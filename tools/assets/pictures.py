@@ -12,7 +12,8 @@ from texts import tr
 
 from paint import (BLACK, CABINET, CABINET_HI, CHROME_STOPS, DARK_STOPS, GOLD, GOLD_HI, GOLD_LO,
                    GOLD_STOPS, NEON_CYAN, NEON_GREEN, NEON_ORANGE, NEON_PINK, RED, RED_HI, RED_LO,
-                   RED_STOPS, WHITE, bevel_panel, button, ellipse_mask, fill, font, glow, hgrad,
+                   RED_STOPS, WHITE, CAPTION_MIN, bevel_panel, button, ellipse_mask, fill, fit_font,
+                   font, glow, hgrad,
                    label, new, noise, poly_mask, rays, rgrad, rrect_mask, sparkle, text_mask,
                    vgrad, with_opacity)
 
@@ -44,7 +45,7 @@ def logo_art(w, h, glow_strength=1.0):
     top = h * 0.36
     label(img, (cx, top), "MOVRIK", "didot_bold", h * 0.42, [(0, GOLD_HI), (0.5, GOLD), (1, GOLD_LO)],
           max_w=w * 0.94, max_h=h * 0.5, stroke=max(2, h // 80), stroke_paint=(60, 20, 0),
-          shadow=(0, h // 60, (0, 0, 0, 200)), halo=((255, 180, 40), h // 22))
+          shadow=(0, h // 60, (0, 0, 0, 200)), halo=((255, 180, 40), h // 22), caption=False)
     pw, ph = int(w * 0.62), int(h * 0.30)
     px0, py0 = int(cx - pw / 2), int(h * 0.64)
     m = Image.new("L", (w, h), 0)
@@ -52,7 +53,7 @@ def logo_art(w, h, glow_strength=1.0):
     glow(img, m, NEON_PINK, h // 18, glow_strength)
     bevel_panel(img, (px0, py0, px0 + pw, py0 + ph), ph // 2, RED_STOPS, GOLD_STOPS, shadow=False)
     label(img, (cx, py0 + ph * 0.52), "K O T A", "techno", ph * 0.72, WHITE, max_w=pw * 0.8,
-          max_h=ph * 0.8, stroke=max(1, h // 120), stroke_paint=(80, 0, 10))
+          max_h=ph * 0.8, stroke=max(1, h // 120), stroke_paint=(80, 0, 10), caption=False)
     for sx, sy, s in ((0.08, 0.16, 0.07), (0.93, 0.10, 0.05), (0.86, 0.62, 0.045), (0.14, 0.70, 0.04)):
         sparkle(img, int(w * sx), int(h * sy), int(h * s))
     return img
@@ -298,8 +299,11 @@ def medallion(w, h, title, sub, body, glyph):
     fill(img, ellipse_mask(w, h, (30, 22, w - 30, h * 0.6)), gl)
     glyph(img, w, h)
     label(img, (w / 2, h * 0.60), title, "techno", h * 0.2, WHITE, max_w=w * 0.7, stroke=2,
-          stroke_paint=(40, 0, 10), shadow=(0, 2, (0, 0, 0, 160)))
-    label(img, (w / 2, h * 0.76), sub, "gothic", h * 0.09, GOLD_HI, max_w=w * 0.6)
+          stroke_paint=(40, 0, 10), shadow=(0, 2, (0, 0, 0, 160)), bold=2)
+    # The second line only where it reads at the smallest caption size (the title says it too).
+    if sub and fit_font("gothic_bold", sub, w * 0.66, h, CAPTION_MIN).size >= CAPTION_MIN:
+        label(img, (w / 2, h * 0.77), sub, "gothic_bold", CAPTION_MIN, GOLD_HI, stroke=1,
+              stroke_paint=(40, 0, 10), bold=1)
     return img
 
 
@@ -341,8 +345,10 @@ def dock(w, h, caption, draw_icon, body=DARK_STOPS):
     img = new(w, h)
     inner = bevel_panel(img, (6, 6, w - 6, h - 8), 30, body, GOLD_STOPS)
     draw_icon(img, w, h)
-    label(img, (w / 2, h * 0.78), caption, "techno", 24, GOLD_HI, max_w=w * 0.8, stroke=1,
-          stroke_paint=(20, 0, 0))
+    # the caption on a darker strip of its own, clear of the icon's glow and the rim
+    fill(img, _box_mask(w, h, 14, int(h * 0.63), w - 14, int(h * 0.89), 10), (8, 4, 12, 230))
+    label(img, (w / 2, h * 0.765), caption, "narrow_bold", CAPTION_MIN, (255, 250, 226), max_w=w * 0.84,
+          stroke=2, stroke_paint=(20, 0, 0), bold=3)
     return img
 
 
@@ -473,7 +479,7 @@ def p_trigger(w, h):
     m2 = Image.new("L", (w, h), 0)
     m2.paste(rrect_mask(w - 20, h + 30, 22), (10, -38))
     fill(img, m2, vgrad(w, h, [(0, (60, 10, 20)), (1, (20, 4, 8))]))
-    label(img, (w / 2 - 40, h * 0.45), "MENU", "techno", 34, GOLD_HI)
+    label(img, (w / 2 - 40, h * 0.45), "MENU", "techno", CAPTION_MIN + 4, GOLD_HI, bold=2)
     pts = [(w / 2 + 50, h * 0.30), (w / 2 + 90, h * 0.30), (w / 2 + 70, h * 0.62)]
     pm = poly_mask(w, h, pts)
     glow(img, pm, NEON_PINK, 4)
@@ -503,8 +509,9 @@ def p_bg_digital(w, h):
     fill(img, gm, sl)
     # small captions beside the read-outs, in the clear between the bezel (ends at panel x 466)
     # and the column's edge (576)
-    label(img, (96 + 516, 1024 - 840), "TURBO\nLEFT", "techno", 15, (0, 200, 60))
-    label(img, (96 + 516, 1024 - 782), "GAME", "techno", 18, (255, 60, 120))
+    # (drawn at full scale: 18 pixels is the smallest caption on a 360-wide phone)
+    label(img, (96 + 516, 1024 - 840), "TURBO\nLEFT", "narrow_bold", 20, (40, 230, 90), bold=1)
+    label(img, (96 + 516, 1024 - 782), "GAME", "narrow_bold", 20, (255, 90, 140), bold=1)
     # mode plate under the window (mode label at panel (288, 678))
     plate = (96 + 120, 1024 - 700, 96 + 456, 1024 - 656)
     bevel_panel(img, plate, 22, [(0, (40, 20, 10)), (1, (10, 4, 2))], GOLD_STOPS, gloss=False, shadow=False)
@@ -541,7 +548,8 @@ def p_lever(w, h):
                                  (1, (60, 0, 10))], cx=cx - r * 0.35, cy=cy - r * 0.4, radius=r * 1.5))
     hl = ellipse_mask(w, h, (cx - r * 0.55, cy - r * 0.75, cx + r * 0.1, cy - r * 0.3))
     fill(img, hl, (255, 255, 255, 170))
-    label(img, (cx, cy + r * 0.15), "PUSH", "techno", r * 0.42, WHITE, stroke=2, stroke_paint=(90, 0, 10))
+    label(img, (cx, cy + r * 0.15), "PUSH", "techno", r * 0.42, WHITE, stroke=2, stroke_paint=(90, 0, 10),
+          bold=2)
     return img
 
 
@@ -626,10 +634,15 @@ def toggle(w, h, caption, on, color):
     else:
         fill(img, lm, rgrad(w, h, [(0, (90, 90, 96)), (1, (30, 30, 34))], cx=lx, cy=ly, radius=lr * 1.2))
     tx = (inner[0] + lx - lr) / 2 if on else (lx + lr + inner[2]) / 2
-    label(img, (tx, ly - ih * 0.2), caption, "techno", max(36, ih * 0.4), WHITE if on else (170, 170, 180),
-          max_w=(inner[2] - inner[0]) * 0.62)
-    label(img, (tx, ly + ih * 0.24), "ON" if on else "OFF", "techno", max(36, ih * 0.4),
-          color if on else (150, 150, 160), max_w=(inner[2] - inner[0]) * 0.6)
+    room = (inner[2] - inner[0]) - 2 * lr - ih * 0.5
+    state = "ON" if on else "OFF"
+    # One line, the caption and the state, where it fits at a readable size; otherwise the
+    # state alone (the settings name their switches beside them).
+    text = caption + " " + state
+    if fit_font("narrow_bold", text, room, ih, CAPTION_MIN).size < CAPTION_MIN:
+        text = state
+    label(img, (tx, ly), text, "narrow_bold", CAPTION_MIN + 6, WHITE if on else (200, 200, 210),
+          max_w=room, bold=2)
     return img
 
 
@@ -663,10 +676,14 @@ def p_app_icon(w, h, name=""):
     glyphs = ["7", "BAR", "♣", "DEV"]
     img = new(w, h)
     bevel_panel(img, (6, 6, w - 6, h - 6), 44, bodies[idx], GOLD_STOPS)
-    label(img, (w / 2, h * 0.46), glyphs[idx], "didot_bold" if idx != 2 else "sans_bold", h * 0.42,
-          WHITE, max_w=w * 0.7, stroke=3, stroke_paint=(40, 0, 0), shadow=(0, 3, (0, 0, 0, 150)))
-    label(img, (w / 2, h * 0.80), ["SLOT 7", "BAR RUSH", "CLUB", "MORE"][idx], "techno", 22, WHITE,
-          max_w=w * 0.8)
+    label(img, (w / 2, h * 0.42), glyphs[idx], "didot_bold" if idx != 2 else "sans_bold", h * 0.38,
+          WHITE, max_w=w * 0.66, stroke=3, stroke_paint=(40, 0, 0), shadow=(0, 3, (0, 0, 0, 150)),
+          caption=False)
+    # the name on a dark band, so that it reads on every body colour
+    band = _box_mask(w, h, 16, int(h * 0.68), w - 16, int(h * 0.92), 14)
+    fill(img, band, (20, 10, 16, 200))
+    label(img, (w / 2, h * 0.80), ["SLOT 7", "BAR RUSH", "CLUB", "MORE"][idx], "narrow_bold",
+          CAPTION_MIN, WHITE, max_w=w * 0.8, bold=2)
     return img
 
 
@@ -912,7 +929,7 @@ def p_cfg_sound(w, h):
     bevel_panel(img, (16, 0, w - 16, h), 30, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
                 rim=6, shadow=False, gloss=False)
     for x0, cap in ((0, tr("pic.volumeSe")), (604, tr("pic.volumeBgm"))):
-        label(img, (x0 + 274, 34), cap, "gothic", 36, GOLD_HI, max_w=420)
+        label(img, (x0 + 274, 34), cap, "gothic_bold", 36, GOLD_HI, max_w=420)
         # pip wells
         for k in range(10):
             px = x0 + 148 + 28 * k
@@ -927,14 +944,14 @@ def p_cfg_play(w, h):
     img = new(w, h)
     bevel_panel(img, (16, 0, w - 16, h), 34, [(0, (34, 24, 44, 240)), (1, (10, 6, 14, 240))], GOLD_STOPS,
                 rim=6, shadow=False, gloss=False)
-    label(img, (w / 2, 52), tr("pic.leverSetting"), "gothic", 36, GOLD_HI)
+    label(img, (w / 2, 52), tr("pic.leverSetting"), "gothic_bold", 36, GOLD_HI)
     sub = tr("pic.vibration.sub")
     # between the close button (ends at x 716) and the switch (starts at x 906)
     caption = tr("pic.vibration")
-    label(img, (811, h - (140 if sub else 120)), caption, "techno_medium" if caption.isascii() else "gothic", 36,
+    label(img, (811, h - (140 if sub else 120)), caption, "gothic_bold", 36,
           (220, 220, 230), max_w=180)
     if sub:
-        label(img, (811, h - 100), sub, "gothic", 36, (220, 220, 230), max_w=180)
+        label(img, (811, h - 100), sub, "gothic_bold", 36, (220, 220, 230), max_w=180)
     ImageDraw.Draw(img).line([(40, h - 214), (w - 40, h - 214)], fill=GOLD + (120,), width=2)
     return img
 
@@ -983,7 +1000,8 @@ def p_cfg_access(w, h):
         lines = tr(key).split("\n")
         for i, line in enumerate(lines):
             y = h / 2 + (i - (len(lines) - 1) / 2) * 42
-            label(img, (x, y), line, "gothic", 36, GOLD_HI if i == 0 else (220, 220, 230), max_w=room)
+            label(img, (x, y), line, "gothic" if line.isascii() else "gothic_bold", 36,
+                  GOLD_HI if i == 0 else (220, 220, 230), max_w=room)
     ImageDraw.Draw(img).line([(576, 20), (576, h - 20)], fill=GOLD + (160,), width=3)
     return img
 
@@ -1019,14 +1037,18 @@ def lever_button(w, h, idx, state):
     # The number says how many games; the two endless settings say their name instead of a
     # caption too small to read on a phone.
     title = small if big == "∞" else big
-    img.alpha_composite(button(w - 2 * pad, h - 2 * pad, title, None, style, r=18,
-                               title_kind="techno" if big == "∞" else kind,
-                               title_size=36 if big == "∞" else None), (pad, pad))
+    title_kind = "narrow_bold" if big == "∞" else kind
+    title_size = CAPTION_MIN + 4 if big == "∞" else None
+    img.alpha_composite(button(w - 2 * pad, h - 2 * pad, title if state != "dis" else "", None, style,
+                               r=18, title_kind=title_kind, title_size=title_size), (pad, pad))
     if state != "dis":
         return img
-    # Locked: dimmed, caption kept (the two endless settings differ only by it), and a padlock
-    # badge in the corner, clear of the number.
+    # Locked: the body dimmed, the caption kept at full strength (the two endless settings
+    # differ only by it, and a locked one must still say what it is), and a padlock badge in
+    # the corner, clear of the number.
     img = with_opacity(img, 0.55)
+    label(img, (w / 2, pad + (h - 2 * pad) * 0.47), title, title_kind,
+          title_size or (h - 2 * pad) * 0.45, (200, 200, 210), max_w=(w - 2 * pad) * 0.78, bold=2)
     cx, cy = w - pad - 20, pad + 22
     m = Image.new("L", (w, h), 0)
     d = ImageDraw.Draw(m)

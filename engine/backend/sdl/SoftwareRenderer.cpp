@@ -509,10 +509,70 @@ inline __m128i inverseAlpha(__m128i px) {
             d[i] = over(tint(s[i]), d[i]);
 }
 
+#if defined(MK_WIDE_VECTORS)
+bool haveWideVectors();
+
+// Eight pixels at a time where the processor has AVX2 (most of the last decade's): a cross-fade
+// blends every pixel of the frame each frame. The same arithmetic as the SSE2 loop, lane for
+// lane; returns how many pixels it did.
+[[gnu::target("avx2")]] int blendSpanOverAvx2(std::uint32_t* d, const std::uint32_t* u,
+                                              const std::uint32_t* s, int n, const Tinter& tint) {
+    const auto f16 = [](std::uint32_t v) { return static_cast<short>(v); };
+    const bool untinted = tint.colourless && tint.a == 255;
+    const __m256i f = tint.colourless
+                          ? _mm256_set1_epi16(f16(tint.a))
+                          : _mm256_setr_epi16(f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a),
+                                              f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a),
+                                              f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a),
+                                              f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a));
+    const __m256i zero = _mm256_setzero_si256(), c128 = _mm256_set1_epi16(128),
+                  c255 = _mm256_set1_epi16(255);
+    // x * k / 255 rounded, as mul255x8; and 255 - alpha in every lane of a pixel, as
+    // inverseAlpha. Written out rather than as helpers: an unoptimised build would call them,
+    // and a call passing AVX values from a function of another target is not allowed.
+#define MK_MUL255(x, k)                                                                  \
+    _mm256_srli_epi16(                                                                   \
+        _mm256_add_epi16(                                                                \
+            _mm256_add_epi16(_mm256_mullo_epi16((x), (k)), c128),                        \
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16((x), (k)), c128), 8)), \
+        8)
+#define MK_INVERSE_ALPHA(px)                                                                       \
+    _mm256_sub_epi16(c255,                                                                         \
+                     _mm256_shufflehi_epi16(_mm256_shufflelo_epi16((px), _MM_SHUFFLE(3, 3, 3, 3)), \
+                                            _MM_SHUFFLE(3, 3, 3, 3)))
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + i));
+        // unpack within 128-bit lanes, pack back within them: the pixel order is kept.
+        __m256i slo = _mm256_unpacklo_epi8(sp, zero), shi = _mm256_unpackhi_epi8(sp, zero);
+        if (!untinted) {
+            slo = MK_MUL255(slo, f);
+            shi = MK_MUL255(shi, f);
+        }
+        const __m256i dlo16 = _mm256_unpacklo_epi8(dp, zero),
+                      dhi16 = _mm256_unpackhi_epi8(dp, zero);
+        const __m256i ilo = MK_INVERSE_ALPHA(slo), ihi = MK_INVERSE_ALPHA(shi);
+        const __m256i dlo = MK_MUL255(dlo16, ilo);
+        const __m256i dhi = MK_MUL255(dhi16, ihi);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(d + i),
+            _mm256_packus_epi16(_mm256_add_epi16(slo, dlo), _mm256_add_epi16(shi, dhi)));
+    }
+#undef MK_MUL255
+#undef MK_INVERSE_ALPHA
+    return i;
+}
+#endif
+
 // As blendSpan, over the pixels `u` rather than those already in `d` (which it replaces).
 [[gnu::noinline]] void blendSpanOver(std::uint32_t* d, const std::uint32_t* u,
                                      const std::uint32_t* s, int n, const Tinter& tint) {
     int i = 0;
+#if defined(MK_WIDE_VECTORS)
+    if (wideVectorsOn && haveWideVectors())
+        i = blendSpanOverAvx2(d, u, s, n, tint);
+#endif
 #if defined(__SSE2__)
     const bool untinted = tint.colourless && tint.a == 255;
     const auto f16 = [](std::uint32_t v) { return static_cast<short>(v); };

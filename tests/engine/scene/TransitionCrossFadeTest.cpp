@@ -227,7 +227,7 @@ TEST(CrossFade, KeptScenePicturesGiveTheFramesOfOneDrawnOffScreenEachFrame) {
     struct Shape {
         int w, h;
     };
-    for (Shape shape : {Shape{72, 128}, Shape{61, 107}}) {
+    for (Shape shape : {Shape{72, 128}, Shape{77, 128}, Shape{61, 107}}) {
         SCOPED_TRACE(std::to_string(shape.w) + " x " + std::to_string(shape.h));
         auto run = [shape](bool kept, std::size_t* keptMid, std::size_t* keptAfter) {
             Harness h(HarnessOptions{shape.w, shape.h});

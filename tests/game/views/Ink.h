@@ -88,11 +88,8 @@ inline Mask inkOf(mk::Harness& harness, mk::Renderer& renderer, mk::Node* node,
 // of its glyphs (the fifth of its ink that hiding it changes most, not the anti-aliased rims)
 // against the middle of the rest of its box, a few pixels clear of the ink. 0 when the text
 // leaves no ink.
-inline double textContrast(mk::Harness& harness, mk::Renderer& renderer, mk::Node* text) {
-    const mk::Image shown = frame(harness, renderer);
-    text->setVisible(false);
-    const mk::Image hidden = frame(harness, renderer);
-    text->setVisible(true);
+// `shown` and `hidden` are the same frame with and without the text.
+inline double textContrast(const mk::Image& shown, const mk::Image& hidden) {
     const auto change = [&](int x, int y) {
         const auto* a = shown.pixel(x, y);
         const auto* b = hidden.pixel(x, y);
@@ -131,6 +128,14 @@ inline double textContrast(mk::Harness& harness, mk::Renderer& renderer, mk::Nod
     std::sort(solid.begin(), solid.end());
     std::sort(surround.begin(), surround.end());
     return contrast(solid[solid.size() / 2], surround[surround.size() / 2]);
+}
+
+inline double textContrast(mk::Harness& harness, mk::Renderer& renderer, mk::Node* text) {
+    const mk::Image shown = frame(harness, renderer);
+    text->setVisible(false);
+    const mk::Image hidden = frame(harness, renderer);
+    text->setVisible(true);
+    return textContrast(shown, hidden);
 }
 
 // The name a frame of `what` drawn at w x h pixels is kept under: "prefix-what-WxH.png".

@@ -57,41 +57,51 @@ protected:
 // mark inside the plate's right end tells it is locked.
 TEST_F(LayoutDrawTest, LockedModesReadWithALockMark) {
     store->setInt(catalog::recordIndex(1), savekey::kUnlocked, 1);
-    open(ListView::Content::ModeSelect);
-    int locked = 0;
-    for (mk::Node* child : harness->find("Dodai")->getChildren()) {
-        for (mk::Node* node : child->getChildren()) {
-            auto* button = dynamic_cast<mk::Button*>(node);
-            if (!button || button->isTouchEnabled())
-                continue;
-            ++locked;
-            SCOPED_TRACE(button->getTitleText());
-            EXPECT_EQ(button->getOpacity(), 51) << "the plate stays dimmed";
-            const mk::Rect plate = button->getWorldBoundingBox();
-            mk::Label* name = nullptr;
-            mk::Node* lock = nullptr;
-            for (mk::Node* n : child->getChildren()) {
-                if (!plate.containsPoint(n->getWorldBoundingBox().origin +
-                                         mk::Vec2(n->getWorldBoundingBox().size.width / 2,
-                                                  n->getWorldBoundingBox().size.height / 2)))
+    for (const char* language : {"ja", "en"}) {
+        SCOPED_TRACE(language);
+        text::setCurrent(language);
+        owner->removeAllChildren();
+        open(ListView::Content::ModeSelect);
+        int locked = 0;
+        for (mk::Node* child : harness->find("Dodai")->getChildren()) {
+            for (mk::Node* node : child->getChildren()) {
+                auto* button = dynamic_cast<mk::Button*>(node);
+                if (!button || button->isTouchEnabled())
                     continue;
-                if (n->getName() == "LockedName")
-                    name = dynamic_cast<mk::Label*>(n);
-                if (n->getName() == "LockMark")
-                    lock = n;
+                ++locked;
+                SCOPED_TRACE(button->getTitleText());
+                EXPECT_EQ(button->getOpacity(), 51) << "the plate stays dimmed";
+                const mk::Rect plate = button->getWorldBoundingBox();
+                mk::Label* name = nullptr;
+                mk::Node* lock = nullptr;
+                for (mk::Node* n : child->getChildren()) {
+                    if (!plate.containsPoint(n->getWorldBoundingBox().origin +
+                                             mk::Vec2(n->getWorldBoundingBox().size.width / 2,
+                                                      n->getWorldBoundingBox().size.height / 2)))
+                        continue;
+                    if (n->getName() == "LockedName")
+                        name = dynamic_cast<mk::Label*>(n);
+                    if (n->getName() == "LockMark")
+                        lock = n;
+                }
+                ASSERT_NE(name, nullptr);
+                ASSERT_NE(lock, nullptr);
+                EXPECT_EQ(name->getString(), button->getTitleText());
+                EXPECT_GE(ink::textContrast(*harness, *renderer, name), 4.5);
+                const mk::Rect mark = lock->getWorldBoundingBox();
+                EXPECT_GE(mark.minX(), plate.minX());
+                EXPECT_LE(mark.maxX(), plate.maxX());
+                // The whole name on its plate, clear of its left end and of the mark, and no
+                // smaller than 11 pixels on a 360-wide phone (a 576-point column).
+                const mk::Rect box = name->getWorldBoundingBox();
+                EXPECT_GE(box.minX(), plate.minX() + 4) << "name clear of the plate's end";
+                EXPECT_LE(box.maxX(), mark.minX() - 2) << "name and mark apart";
+                EXPECT_GE(name->getFontSize() * 360 / 576, 11.0f);
             }
-            ASSERT_NE(name, nullptr);
-            ASSERT_NE(lock, nullptr);
-            EXPECT_EQ(name->getString(), button->getTitleText());
-            EXPECT_GE(ink::textContrast(*harness, *renderer, name), 4.5);
-            const mk::Rect mark = lock->getWorldBoundingBox();
-            EXPECT_GE(mark.minX(), plate.minX());
-            EXPECT_LE(mark.maxX(), plate.maxX());
-            EXPECT_LE(name->getWorldBoundingBox().maxX(), mark.minX() + 2) << "name and mark apart";
         }
+        EXPECT_EQ(locked, catalog::kModeCount - 2);  // all but Free and 1/4
+        shoot(std::string("modes-locked-") + language + ".png");
     }
-    EXPECT_EQ(locked, catalog::kModeCount - 2);  // all but Free and 1/4
-    shoot("modes-locked.png");
 }
 
 TEST_F(LayoutDrawTest, ModeTitlesFitTheirButtonsAndTheTextStaysOnTheBackdrop) {
