@@ -108,7 +108,7 @@
   // otherwise). The sizes come from the build (files.json), since a compressing host sends no
   // usable length. A file marked `compile` (the program) is compiled while it comes where the
   // browser can: its result is then { module, bytes }, the module null where that failed.
-  async function download(files, told) {
+  async function download(files, told, signal) {
     const total = files.reduce((n, f) => n + f.size, 0);
     const got = files.map(() => 0);
     const report = () => (told || ((done) => progress(done, total, t("page.loading") || "Loading")))(
@@ -120,7 +120,7 @@
       return bytes;
     }));
     async function fetchOne(f, i) {
-      let response = await fetch(f.name, { cache: "no-cache" });
+      let response = await fetch(f.name, { cache: "no-cache", signal });
       if (!response.ok) throw new Error(f.name + ": " + response.status + " " + response.statusText);
       let compiled = null;
       if (f.compile && WebAssembly.compileStreaming && response.body && response.body.tee) {
@@ -221,6 +221,8 @@
   // player needs them. The program lays out a picture not yet there at its size and waits for
   // it where it is needed (a sound starts when it comes); meanwhile the page says what it is
   // still fetching. A dropped connection is tried again: the game cannot go on without them.
+  // ?stall=MS shortens the wait, for the tests.
+  const kStallMs = Number(params.get("stall")) > 0 ? Number(params.get("stall")) : 30000;
   async function fetchLater(packs) {
     const total = packs.reduce((n, p) => n + p.size, 0);
     let before = 0;
@@ -236,13 +238,25 @@
     }, 200);
     for (const pack of packs) {
       for (let attempt = 0; ; attempt++) {
+        // A connection can also stall without failing (a phone moving between networks): with
+        // no byte for a while the fetch is given up and tried again, or the game would wait on.
+        const stop = new AbortController();
+        let stall = 0;
+        const alive = () => {
+          clearTimeout(stall);
+          stall = setTimeout(() => stop.abort(), kStallMs);
+        };
+        alive();
         try {
-          const [bytes] = await download([pack], (done) => { page.later.done = before + done; });
+          const [bytes] = await download([pack], (done) => { page.later.done = before + done; alive(); },
+                                         stop.signal);
           unpack(pack, bytes);
           break;
         } catch (e) {
           console.warn("fetching " + pack.name + " again: " + (e && e.message || e));
           await new Promise((resolve) => setTimeout(resolve, Math.min(10000, 1000 * (attempt + 1))));
+        } finally {
+          clearTimeout(stall);
         }
       }
       before += pack.size;

@@ -733,8 +733,31 @@ async function laterPacksWait(browser, url) {
   }
 }
 
+// A connection that stalls without failing: the pack is given up after a while without a byte
+// and fetched again, or the game would wait on for ever.
+async function stalledPackIsFetchedAgain(browser, url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(phone);
+  let asked = 0;
+  await page.setRequestInterception(true);
+  page.on("request", (request) => {
+    // The first request for the menus' pack is never answered.
+    if (/movrik-kota-web-menus\.data$/.test(request.url()) && asked++ === 0) return;
+    request.continue();
+  });
+  const game = new Game(page, url, "stalled");
+  await page.goto(url + "?seed=7&trace&stall=1500", { waitUntil: "load" });
+  await page.waitForFunction(() => window.mkPage && mkPage.arrived.some((n) => /-menus\.data$/.test(n)),
+                             { timeout: 60000 });
+  if (asked < 2) throw new Error(game.name + ": the stalled pack was not fetched again (" + asked + ")");
+  await game.check();
+  await context.close();
+}
+
 const tests = [
   ["what the first frame does not need comes after it, and is waited for where it is needed", laterPacksWait],
+  ["a pack whose connection stalls is fetched again", stalledPackIsFetchedAgain],
   ["a phone plays the journey to a freeze and back, and the save survives a reload", phoneJourney],
   ["a desktop window plays with Space and Escape, and a hidden page has saved", desktopPlay],
   ["a malformed save is set aside and the game starts", malformedSave],

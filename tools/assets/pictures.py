@@ -347,8 +347,9 @@ def dock(w, h, caption, draw_icon, body=DARK_STOPS):
     draw_icon(img, w, h)
     # the caption on a darker strip of its own, clear of the icon's glow and the rim
     fill(img, _box_mask(w, h, 14, int(h * 0.63), w - 14, int(h * 0.89), 10), (8, 4, 12, 230))
+    # On the strip the letters need no outline: one at this size smears them into one another.
     label(img, (w / 2, h * 0.765), caption, "narrow_bold", CAPTION_MIN, (255, 250, 226), max_w=w * 0.84,
-          stroke=2, stroke_paint=(20, 0, 0), bold=3)
+          bold=1)
     return img
 
 
