@@ -473,6 +473,25 @@ inline __m128i inverseAlpha(__m128i px) {
                                           _MM_SHUFFLE(3, 3, 3, 3));
     return _mm_sub_epi16(_mm_set1_epi16(255), a);
 }
+// A tint's factors in 16-bit lanes, two pixels' worth.
+inline __m128i tintFactors(const Tinter& tint) {
+    const auto f16 = [](std::uint32_t v) { return static_cast<short>(v); };
+    return tint.colourless ? _mm_set1_epi16(f16(tint.a))
+                           : _mm_setr_epi16(f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a),
+                                            f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a));
+}
+// Four texels, tinted by f unless untinted, over four target pixels.
+inline __m128i over4(__m128i sp, __m128i dp, __m128i f, bool untinted) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
+    if (!untinted) {
+        slo = mul255x8(slo, f);
+        shi = mul255x8(shi, f);
+    }
+    const __m128i dlo = mul255x8(_mm_unpacklo_epi8(dp, zero), inverseAlpha(slo));
+    const __m128i dhi = mul255x8(_mm_unpackhi_epi8(dp, zero), inverseAlpha(shi));
+    return _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi));
+}
 #endif
 
 // d[i] = tint(s[i]) over d[i].
@@ -481,11 +500,7 @@ inline __m128i inverseAlpha(__m128i px) {
     int i = 0;
 #if defined(__SSE2__)
     const bool untinted = tint.colourless && tint.a == 255;
-    const auto f16 = [](std::uint32_t v) { return static_cast<short>(v); };
-    const __m128i f = tint.colourless
-                          ? _mm_set1_epi16(f16(tint.a))
-                          : _mm_setr_epi16(f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a),
-                                           f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a));
+    const __m128i f = tintFactors(tint);
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
@@ -493,15 +508,7 @@ inline __m128i inverseAlpha(__m128i px) {
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xffff)
             continue;
         const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
-        if (!untinted) {
-            slo = mul255x8(slo, f);
-            shi = mul255x8(shi, f);
-        }
-        const __m128i dlo = mul255x8(_mm_unpacklo_epi8(dp, zero), inverseAlpha(slo));
-        const __m128i dhi = mul255x8(_mm_unpackhi_epi8(dp, zero), inverseAlpha(shi));
-        const __m128i out = _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), over4(sp, dp, f, untinted));
     }
 #endif
     for (; i < n; ++i)
@@ -575,11 +582,7 @@ bool haveWideVectors();
 #endif
 #if defined(__SSE2__)
     const bool untinted = tint.colourless && tint.a == 255;
-    const auto f16 = [](std::uint32_t v) { return static_cast<short>(v); };
-    const __m128i f = tint.colourless
-                          ? _mm_set1_epi16(f16(tint.a))
-                          : _mm_setr_epi16(f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a),
-                                           f16(tint.r), f16(tint.g), f16(tint.b), f16(tint.a));
+    const __m128i f = tintFactors(tint);
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
@@ -588,15 +591,7 @@ bool haveWideVectors();
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), dp);
             continue;
         }
-        __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
-        if (!untinted) {
-            slo = mul255x8(slo, f);
-            shi = mul255x8(shi, f);
-        }
-        const __m128i dlo = mul255x8(_mm_unpacklo_epi8(dp, zero), inverseAlpha(slo));
-        const __m128i dhi = mul255x8(_mm_unpackhi_epi8(dp, zero), inverseAlpha(shi));
-        const __m128i out = _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), over4(sp, dp, f, untinted));
     }
 #endif
     for (; i < n; ++i) d[i] = s[i] >> 24 != 0 ? over(tint(s[i]), u[i]) : u[i];
